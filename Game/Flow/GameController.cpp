@@ -16,7 +16,7 @@
 #include "Game/Screens/EnvironmentColors.h"
 #include "Game/Screens/HintScreen.h"
 #include "Game/Screens/SoundButton.h"
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -66,7 +66,7 @@ void ReportLevelStart(LevelData* level)
     if (name.empty())
         return;
     RazezAraruz::Debug::Log(scripting::StringNew(("Level '" + name + "' started.").c_str()));
-    RazezAraruz::Analytics::AnalyticsLevelEvents::LevelStart(level->get_name(), nullptr);
+    RazezAraruz::Analytics::StandardEventSender::StandardEvent1(level->get_name(), nullptr);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include "Game/Screens/HandView.h"
 #include "Game/Screens/HudScreen.h"
 #include "Game/Screens/LevelCompleteScreen.h"
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -187,7 +187,7 @@ void GameplayState::RestartWithReport()
     Board* board = Live(m_Loader) ? m_Loader->get_Board() : nullptr;
     LevelData* level = board != nullptr ? board->get_Level() : nullptr;
     if (Live(level) && !Utf8Of(level->get_name()).empty())
-        RazezAraruz::Analytics::AnalyticsLevelEvents::LevelRestart(
+        RazezAraruz::Analytics::StandardEventSender::StandardEvent3(
             level->get_name(), static_cast<RazezAraruz::Analytics::EventData*>(m_Loader->ReportData()));
     GoToReset();
 }

@@ -23,7 +23,7 @@
 #include "Game/Screens/LevelCompleteScreen.h"
 #include "Game/Screens/SwipeScreen.h"
 #include "Game/Services/HapticFeedback.h"
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -473,7 +473,7 @@ void LevelCompleteState::Report()
         return;
     auto* data = m_Loader != nullptr ? static_cast<RazezAraruz::Analytics::EventData*>(m_Loader->ReportData())
                                      : nullptr;
-    RazezAraruz::Analytics::AnalyticsLevelEvents::LevelComplete(m_Level->get_name(), data);
+    RazezAraruz::Analytics::StandardEventSender::StandardEvent2(m_Level->get_name(), data);
 }
 
 void LevelCompleteState::OnUpdateBody()

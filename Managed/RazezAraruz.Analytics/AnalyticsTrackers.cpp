@@ -602,7 +602,7 @@ AnalyticsResult EventPayload::Send()
     while (entries.MoveNext())
         if (!entries.m_Value)
             RaiseGeneral(kPayloadRequiredMessage);
-    return AnalyticsLevelEvents::SendWithLogging(scripting::StringNew(Trimmed(Utf8(name)).c_str()),
+    return StandardEventSender::SendWithLogging(scripting::StringNew(Trimmed(Utf8(name)).c_str()),
                                                  BuildSendParameters());
 }
 

@@ -17,7 +17,7 @@
 // EventPayload.Send refuses an empty event name, a parameter with a value but no name, and required
 // parameters whose group holds no value (the ungrouped ones each need theirs), raising Exception;
 // otherwise it sends the trimmed name with the valid parameters' texts through
-// AnalyticsLevelEvents::SendWithLogging and answers its result.
+// StandardEventSender::SendWithLogging and answers its result.
 //
 // AnalyticsTracker (menu "Analytics/AnalyticsTracker") sends eventName through AnalyticsGateway at
 // one life-cycle message (sendOn 1 awake, 2 start, 3 enable, 4 disable, 5 every pause change,
@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/Coroutine.h"

@@ -98,30 +98,67 @@ scripting::String* DownloadHandler::get_text()
     return get_contentText();
 }
 
+namespace
+{
+// Calls the zero-argument DownloadHandler member `declared` through the handler's own class.
+scripting::Object* CallDownloadVirtual(DownloadHandler* handler, scripting::MethodRecord* declared)
+{
+    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(handler, declared), handler, nullptr, 0,
+                                    nullptr);
+}
+} // namespace
+
 scripting::Array* DownloadHandler::get_content()
 {
-    return get_data();
+    static scripting::MethodRecord* const read =
+        scripting::ClassGetMethodFromName(DownloadHandler::ManagedClass(), "ReadContent", 0);
+    return static_cast<scripting::Array*>(CallDownloadVirtual(this, read));
 }
 
 scripting::String* DownloadHandler::get_contentText()
 {
-    scripting::Array* bytes = get_data();
-    std::size_t length = 0;
-    const std::uint8_t* data = ByteArrayView(bytes, length);
-    if (length == 0)
-        return scripting::StringNew("");
-    const std::string_view view(reinterpret_cast<const char*>(data), length);
+    static scripting::MethodRecord* const read =
+        scripting::ClassGetMethodFromName(DownloadHandler::ManagedClass(), "ReadContentText", 0);
+    return static_cast<scripting::String*>(CallDownloadVirtual(this, read));
+}
+
+scripting::Array* DownloadHandler::ReadContent()
+{
+    return nullptr;
+}
+
+scripting::String* DownloadHandler::PickTextEncoding()
+{
     const std::string charset = CharsetOfContentType(NativeText(GetContentType()));
-    std::u16string units;
+    if (charset.empty())
+        return scripting::StringNew("utf-8");
+    std::u16string probe;
     std::string error;
-    if (!DecodeText(charset, view, units, error))
+    if (!DecodeText(charset, std::string_view(), probe, error))
     {
         char warning[512];
         std::snprintf(warning, sizeof warning, kUnsupportedEncodingWarningFormat,
                       charset.substr(0, 200).c_str(), error.substr(0, 250).c_str());
         Debug::LogWarning(scripting::StringNew(warning));
-        DecodeText("utf-8", view, units, error);
+        return scripting::StringNew("utf-8");
     }
+    return scripting::StringNew(charset.c_str());
+}
+
+scripting::String* DownloadHandler::ReadContentText()
+{
+    static scripting::MethodRecord* const read =
+        scripting::ClassGetMethodFromName(DownloadHandler::ManagedClass(), "ReadContent", 0);
+    scripting::Array* bytes = static_cast<scripting::Array*>(CallDownloadVirtual(this, read));
+    std::size_t length = 0;
+    const std::uint8_t* data = ByteArrayView(bytes, length);
+    if (length == 0)
+        return scripting::StringNew("");
+    const std::string_view view(reinterpret_cast<const char*>(data), length);
+    std::u16string units;
+    std::string error;
+    if (!DecodeText(NativeText(PickTextEncoding()), view, units, error))
+        DecodeText("utf-8", view, units, error);
     return scripting::StringNewUtf16(units.data(), units.size());
 }
 
@@ -145,6 +182,11 @@ DownloadHandlerBuffer* DownloadHandlerBuffer::New()
 void DownloadHandlerBuffer::Construct()
 {
     m_Ptr = Create(this);
+}
+
+scripting::Array* DownloadHandlerBuffer::ReadBufferContent()
+{
+    return InternalGetByteArray(this);
 }
 
 #define SCRIPTING_MEMBERS_DEFINE DownloadHandlerBuffer

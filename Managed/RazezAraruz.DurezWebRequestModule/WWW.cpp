@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestManagedNames.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestUtils.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -193,10 +195,31 @@ std::int64_t WWW::get_responseCode()
     return m_Request != nullptr && m_Request->m_Ptr != nullptr ? m_Request->get_responseCode() : 0;
 }
 
-scripting::Object* WWW::GetAudioClip()
+RazezAraruz::AudioClip* WWW::GetAudioClipOf(bool threeD)
 {
-    scripting::Raise(scripting::ExceptionNew(scripting::MissingMethodException::ManagedClass(),
-                                             "WWW.GetAudioClip: this player decodes no audio downloads."));
+    return GetAudioClipWith(threeD, false, 0);
+}
+
+RazezAraruz::AudioClip* WWW::GetAudioClipWith(bool threeD, bool stream, std::int32_t audioType)
+{
+    scripting::Object* clip = CreateClipFromHandler(threeD, stream, false, audioType);
+    if (clip != nullptr && scripting::ObjectIsInstance(clip, RazezAraruz::AudioClip::ManagedClass()) == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(),
+                                                 "WWW.GetAudioClip: the download did not make an audio clip."));
+    return static_cast<RazezAraruz::AudioClip*>(clip);
+}
+
+scripting::Object* WWW::CreateClipFromHandler(bool threeD, bool stream, bool compressed, std::int32_t audioType)
+{
+    static_cast<void>(threeD);
+    if (m_Request == nullptr)
+    {
+        Debug::LogError(scripting::StringNew("WWW.GetAudioClip: the request was already released."));
+        return nullptr;
+    }
+    return Networking::WebRequestWWW::InternalCreateAudioClipUsingDH(m_Request->get_downloadHandler(),
+                                                                     m_Request->get_url(),
+                                                                     stream, compressed, audioType);
 }
 
 void WWW::Dispose()

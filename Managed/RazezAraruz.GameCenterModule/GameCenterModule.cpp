@@ -24,13 +24,13 @@ struct HolderStatics
 };
 HolderStatics* Holder()
 {
-    return scripting::StaticsOf<SocialPlatformHolder, HolderStatics>();
+    return scripting::StaticsOf<ActiveSocialPlatform, HolderStatics>();
 }
 } // namespace
 
-#define SCRIPTING_MEMBERS_DEFINE SocialPlatformHolder
-#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
-ISocialBackend* SocialPlatformHolder::Get()
+#define SCRIPTING_MEMBERS_DEFINE ActiveSocialPlatform
+#include "Managed/RazezAraruz.GameCenterModule/ActiveSocialPlatform.members.inc"
+ISocialBackend* ActiveSocialPlatform::Get()
 {
     if (Holder()->s_Platform != nullptr)
         return Holder()->s_Platform;
@@ -38,7 +38,7 @@ ISocialBackend* SocialPlatformHolder::Get()
     return Holder()->s_Platform;
 }
 
-ISocialBackend* SocialPlatformHolder::CreatePlatform()
+ISocialBackend* ActiveSocialPlatform::CreatePlatform()
 {
     return reinterpret_cast<ISocialBackend*>(GameCenter::GameCenterPlatform::New());
 }
@@ -81,7 +81,7 @@ using SocialPlatforms::ISocialBackend;
 // virtual lookup) and answers its result.
 scripting::Object* Forward(const char* operation, void* const* arguments, std::size_t count)
 {
-    ISocialBackend* platform = SocialPlatforms::SocialPlatformHolder::Get();
+    ISocialBackend* platform = SocialPlatforms::ActiveSocialPlatform::Get();
     if (platform == nullptr)
         scripting::RaiseNullReference();
     scripting::MethodRecord* declared =
@@ -91,49 +91,49 @@ scripting::Object* Forward(const char* operation, void* const* arguments, std::s
 }
 } // namespace
 
-#define SCRIPTING_MEMBERS_DEFINE SocialApi
-#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
-SocialPlatforms::ISocialBackend* SocialApi::get_CurrentPlatform()
+#define SCRIPTING_MEMBERS_DEFINE SocialAccess
+#include "Managed/RazezAraruz.GameCenterModule/SocialAccess.members.inc"
+SocialPlatforms::ISocialBackend* SocialAccess::get_Active()
 {
-    return SocialPlatforms::SocialPlatformHolder::Get();
+    return SocialPlatforms::ActiveSocialPlatform::Get();
 }
-scripting::Object* SocialApi::GetLocalUser()
+scripting::Object* SocialAccess::get_currentUser()
 {
     return Forward("get_localUser", nullptr, 0);
 }
-void SocialApi::LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback)
+void SocialAccess::LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback)
 {
     void* arguments[] = {userIDs, callback};
     Forward("LoadUsers", arguments, 2);
 }
-void SocialApi::ReportProgress(scripting::String* achievementID, double progress,
+void SocialAccess::ReportProgress(scripting::String* achievementID, double progress,
                                scripting::Delegate* callback)
 {
     void* arguments[] = {achievementID, &progress, callback};
     Forward("ReportProgress", arguments, 3);
 }
-void SocialApi::ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback)
+void SocialAccess::ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback)
 {
     void* arguments[] = {&score, board, callback};
     Forward("ReportScore", arguments, 3);
 }
-scripting::Object* SocialApi::NewLeaderboard()
+scripting::Object* SocialAccess::NewLeaderboard()
 {
     return Forward("CreateLeaderboard", nullptr, 0);
 }
-void SocialApi::ShowAchievementsUI()
+void SocialAccess::ShowAchievementsUI()
 {
     Forward("ShowAchievementsUI", nullptr, 0);
 }
-void SocialApi::ShowLeaderboardUI()
+void SocialAccess::ShowLeaderboardUI()
 {
     Forward("ShowLeaderboardUI", nullptr, 0);
 }
 } // namespace RazezAraruz
 
-using RazezAraruz::SocialApi;
+using RazezAraruz::SocialAccess;
 using RazezAraruz::Texture2D;
-using RazezAraruz::SocialPlatforms::SocialPlatformHolder;
+using RazezAraruz::SocialPlatforms::ActiveSocialPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
 using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
@@ -149,12 +149,12 @@ SCRIPTING_INTERFACE(sp::ISocialBackend, "RazezAraruz.SocialPlatforms", "ISocialB
 #include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
 }
 
-SCRIPTING_CLASS(sp::SocialPlatformHolder, "RazezAraruz.SocialPlatforms", "SocialPlatformHolder",
+SCRIPTING_CLASS(sp::ActiveSocialPlatform, "RazezAraruz.SocialPlatforms", "ActiveSocialPlatform",
                 RazezAraruz::kGameCenterModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/ActiveSocialPlatform.members.inc"
 }
 
 SCRIPTING_VALUE_TYPE(gc::GcAchievementDescriptionData, "RazezAraruz.SocialPlatforms.GameCenter",
@@ -169,10 +169,10 @@ SCRIPTING_CLASS(gc::AchievementInfo, "RazezAraruz.SocialPlatforms.GameCenter", "
 #include "Managed/RazezAraruz.GameCenterModule/AchievementInfo.members.inc"
 }
 
-SCRIPTING_CLASS(RazezAraruz::SocialApi, "RazezAraruz", "SocialApi", RazezAraruz::kGameCenterModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::SocialAccess, "RazezAraruz", "SocialAccess", RazezAraruz::kGameCenterModuleFileName)
 {
-    using RazezAraruz::SocialApi;
+    using RazezAraruz::SocialAccess;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeAbstract);
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/SocialAccess.members.inc"
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The managed Game Center module, "RazezAraruz.GameCenterModule.dll": the social entry points
-// (SocialApi, which forwards every call to the active platform; SocialPlatformHolder, which makes it
+// (SocialAccess, which forwards every call to the active platform; ActiveSocialPlatform, which makes it
 // on first use; the ISocialBackend interface) and the part of GameCenterPlatform the native glue
 // (Modules/GameCenter) reaches by name while it loads achievement descriptions: the description
 // cache with "ClearAchievementDescriptions", "SetAchievementDescription" and
@@ -37,7 +37,7 @@ inline constexpr const char* kGameCenterModuleFileName = "RazezAraruz.GameCenter
 
 namespace RazezAraruz::SocialPlatforms
 {
-// The social platform's operations, in slot order: the first seven are the ones SocialApi forwards
+// The social platform's operations, in slot order: the first seven are the ones SocialAccess forwards
 // to; the last four are called by the platform's local-user and leaderboard objects. Users,
 // leaderboards and callbacks cross as plain objects.
 struct ISocialBackend : scripting::Object
@@ -48,12 +48,12 @@ struct ISocialBackend : scripting::Object
 };
 
 // The active platform, made on first use and kept for the process.
-struct SocialPlatformHolder : scripting::Object
+struct ActiveSocialPlatform : scripting::Object
 {
-    SCRIPTING_OBJECT(SocialPlatformHolder, scripting::Object)
+    SCRIPTING_OBJECT(ActiveSocialPlatform, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.GameCenterModule/SocialPlatformHolder.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/ActiveSocialPlatform.members.inc"
 };
 } // namespace RazezAraruz::SocialPlatforms
 
@@ -121,13 +121,13 @@ struct GcLeaderboard : scripting::Object
 // GameCenterPlatform's statics.
 struct PlatformStatics
 {
-    scripting::Delegate* s_AuthenticateCallback; // pending sign-in callback, cleared after use
-    scripting::Array* s_DescriptionCache;         // AchievementInfo[]
-    scripting::Array* s_FriendsCache;             // UserRecord[]
-    scripting::Array* s_UsersCache;               // UserRecord[]
-    scripting::Delegate* s_ResetCallback;         // kept after use
-    LocalUserRecord* s_LocalUser;                 // made on first use
-    scripting::Array* s_LeaderboardLoads;         // GcLeaderboard[], the loads still running
+    scripting::Delegate* authenticateCallback; // pending sign-in callback, cleared after use
+    scripting::Array* descriptionCache;         // AchievementInfo[]
+    scripting::Array* friendsCache;             // UserRecord[]
+    scripting::Array* usersCache;               // UserRecord[]
+    scripting::Delegate* resetCallback;         // kept after use
+    LocalUserRecord* localUserRecord;                 // made on first use
+    scripting::Array* leaderboardLoads;         // GcLeaderboard[], the loads still running
 };
 
 struct GameCenterPlatform : scripting::Object
@@ -147,15 +147,15 @@ struct GameCenterPlatform : scripting::Object
 
 namespace RazezAraruz
 {
-// The static entry to the active social platform: every member but CurrentPlatform forwards to the
+// The static entry to the active social platform: every member but Active forwards to the
 // operation of the same meaning with its arguments unchanged (NullReferenceException without a
 // platform) and answers its result.
-struct SocialApi : scripting::Object
+struct SocialAccess : scripting::Object
 {
-    SCRIPTING_OBJECT(SocialApi, scripting::Object)
+    SCRIPTING_OBJECT(SocialAccess, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.GameCenterModule/SocialApi.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/SocialAccess.members.inc"
 };
 } // namespace RazezAraruz
 

@@ -106,7 +106,7 @@ void SetProfile(scripting::Array* cache, GcUserProfileData& data, std::int32_t i
 // Disposes and drops every load that is no longer running (the list then holds running loads only).
 void DropFinishedLoads()
 {
-    scripting::Array* loads = Platform()->s_LeaderboardLoads;
+    scripting::Array* loads = Platform()->leaderboardLoads;
     if (loads == nullptr)
         return;
     const std::size_t length = scripting::ArrayLength(loads);
@@ -129,27 +129,27 @@ void DropFinishedLoads()
         if (load != nullptr && load->m_InternalLeaderboard.m_Value != nullptr)
             scripting::ArraySetReference(kept, next++, load);
     }
-    Platform()->s_LeaderboardLoads = kept;
+    Platform()->leaderboardLoads = kept;
 }
 
 // The local user record, made on first use.
 LocalUserRecord* EnsureLocalUser()
 {
     PlatformStatics* statics = Platform();
-    if (statics->s_LocalUser == nullptr)
-        statics->s_LocalUser = LocalUserRecord::New();
-    return statics->s_LocalUser;
+    if (statics->localUserRecord == nullptr)
+        statics->localUserRecord = LocalUserRecord::New();
+    return statics->localUserRecord;
 }
 
 void AppendLoad(GcLeaderboard* load)
 {
-    scripting::Array* loads = Platform()->s_LeaderboardLoads;
+    scripting::Array* loads = Platform()->leaderboardLoads;
     const std::size_t length = loads != nullptr ? scripting::ArrayLength(loads) : 0;
     scripting::Array* grown = scripting::ArrayNew(GcLeaderboard::ManagedClass(), std::intptr_t(length + 1), nullptr);
     for (std::size_t i = 0; i < length; ++i)
         scripting::ArraySetReference(grown, i, Entry<GcLeaderboard>(loads, i));
     scripting::ArraySetReference(grown, length, load);
-    Platform()->s_LeaderboardLoads = grown;
+    Platform()->leaderboardLoads = grown;
 }
 } // namespace
 
@@ -268,7 +268,7 @@ GameCenterPlatform* GameCenterPlatform::New()
 
 scripting::Array* GameCenterPlatform::GetDescriptionCache()
 {
-    return Platform()->s_DescriptionCache;
+    return Platform()->descriptionCache;
 }
 
 PlatformStatics* GameCenterPlatform::Statics()
@@ -281,18 +281,18 @@ PlatformStatics* GameCenterPlatform::Statics()
 void GameCenterPlatform::StaticConstructor()
 {
     PlatformStatics* statics = Platform();
-    statics->s_AuthenticateCallback = nullptr;
-    statics->s_DescriptionCache = EmptyOf(AchievementInfo::ManagedClass());
-    statics->s_FriendsCache = EmptyOf(UserRecord::ManagedClass());
-    statics->s_UsersCache = EmptyOf(UserRecord::ManagedClass());
-    statics->s_ResetCallback = nullptr;
-    statics->s_LocalUser = nullptr;
-    statics->s_LeaderboardLoads = EmptyOf(GcLeaderboard::ManagedClass());
+    statics->authenticateCallback = nullptr;
+    statics->descriptionCache = EmptyOf(AchievementInfo::ManagedClass());
+    statics->friendsCache = EmptyOf(UserRecord::ManagedClass());
+    statics->usersCache = EmptyOf(UserRecord::ManagedClass());
+    statics->resetCallback = nullptr;
+    statics->localUserRecord = nullptr;
+    statics->leaderboardLoads = EmptyOf(GcLeaderboard::ManagedClass());
 }
 
 bool GameCenterPlatform::RequireAuthentication()
 {
-    LocalUserRecord* user = Platform()->s_LocalUser;
+    LocalUserRecord* user = Platform()->localUserRecord;
     if (user != nullptr && user->get_authenticated())
         return true;
     LogText(kNotAuthenticatedMessage);
@@ -302,10 +302,10 @@ bool GameCenterPlatform::RequireAuthentication()
 void GameCenterPlatform::AuthenticateCallbackWrapper(std::int32_t result, scripting::String* error)
 {
     PopulateLocalUser();
-    scripting::Delegate* callback = Platform()->s_AuthenticateCallback;
+    scripting::Delegate* callback = Platform()->authenticateCallback;
     if (callback == nullptr)
         return;
-    Platform()->s_AuthenticateCallback = nullptr;
+    Platform()->authenticateCallback = nullptr;
     bool success = result == 1;
     void* arguments[] = {&success, error};
     Answer(callback, arguments, 2);
@@ -334,18 +334,18 @@ void GameCenterPlatform::PopulateLocalUser()
 
 void GameCenterPlatform::ClearAchievementDescriptions(std::int32_t size)
 {
-    scripting::Array* cache = Platform()->s_DescriptionCache;
+    scripting::Array* cache = Platform()->descriptionCache;
     if (cache != nullptr && size >= 0 && scripting::ArrayLength(cache) == std::size_t(size))
         return;
     // A negative size raises OverflowException from the array's creation, as any array creation does.
     scripting::Array* made = scripting::ArrayNew(AchievementInfo::ManagedClass(), size, nullptr);
-    Platform()->s_DescriptionCache = made;
+    Platform()->descriptionCache = made;
 }
 
 void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData data, std::int32_t number)
 {
     AchievementInfo* info = data.ToAchievementInfo();
-    scripting::Array* cache = Platform()->s_DescriptionCache;
+    scripting::Array* cache = Platform()->descriptionCache;
     if (cache == nullptr)
         scripting::RaiseNullReference();
     if (std::uint32_t(number) >= scripting::ArrayLength(cache))
@@ -355,7 +355,7 @@ void GameCenterPlatform::SetAchievementDescription(GcAchievementDescriptionData 
 
 void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* texture, std::int32_t number)
 {
-    scripting::Array* cache = Platform()->s_DescriptionCache;
+    scripting::Array* cache = Platform()->descriptionCache;
     if (cache == nullptr)
         scripting::RaiseNullReference();
     if (number < 0 || std::size_t(number) >= scripting::ArrayLength(cache))
@@ -371,7 +371,7 @@ void GameCenterPlatform::SetAchievementDescriptionImage(Texture2D* texture, std:
 
 void GameCenterPlatform::TriggerAchievementDescriptionCallback(scripting::Object* callback)
 {
-    scripting::Array* cache = Platform()->s_DescriptionCache;
+    scripting::Array* cache = Platform()->descriptionCache;
     if (callback == nullptr || cache == nullptr)
         return;
     if (scripting::ArrayLength(cache) == 0)
@@ -381,27 +381,27 @@ void GameCenterPlatform::TriggerAchievementDescriptionCallback(scripting::Object
 
 void GameCenterPlatform::ClearFriends(std::int32_t size)
 {
-    ClearProfiles(Platform()->s_FriendsCache, size);
+    ClearProfiles(Platform()->friendsCache, size);
 }
 void GameCenterPlatform::SetFriends(GcUserProfileData data, std::int32_t index)
 {
-    SetProfile(Platform()->s_FriendsCache, data, index);
+    SetProfile(Platform()->friendsCache, data, index);
 }
 void GameCenterPlatform::SetFriendImage(Texture2D* texture, std::int32_t index)
 {
-    SafeSetUserImage(Platform()->s_FriendsCache, texture, index);
+    SafeSetUserImage(Platform()->friendsCache, texture, index);
 }
 void GameCenterPlatform::ClearUsers(std::int32_t size)
 {
-    ClearProfiles(Platform()->s_UsersCache, size);
+    ClearProfiles(Platform()->usersCache, size);
 }
 void GameCenterPlatform::SetUser(GcUserProfileData data, std::int32_t index)
 {
-    SetProfile(Platform()->s_UsersCache, data, index);
+    SetProfile(Platform()->usersCache, data, index);
 }
 void GameCenterPlatform::SetUserImage(Texture2D* texture, std::int32_t index)
 {
-    SafeSetUserImage(Platform()->s_UsersCache, texture, index);
+    SafeSetUserImage(Platform()->usersCache, texture, index);
 }
 void GameCenterPlatform::SafeSetUserImage(scripting::Array* cache, Texture2D* texture, std::int32_t index)
 {
@@ -424,14 +424,14 @@ void GameCenterPlatform::SafeSetUserImage(scripting::Array* cache, Texture2D* te
 
 void GameCenterPlatform::TriggerFriendsCallbackWrapper(scripting::Object* callback, std::int32_t result)
 {
-    if (Platform()->s_FriendsCache != nullptr)
-        EnsureLocalUser()->SetFriends(Platform()->s_FriendsCache);
+    if (Platform()->friendsCache != nullptr)
+        EnsureLocalUser()->SetFriends(Platform()->friendsCache);
     AnswerFlag(callback, result == 1);
 }
 
 void GameCenterPlatform::TriggerUsersCallbackWrapper(scripting::Object* callback)
 {
-    AnswerObject(callback, Platform()->s_UsersCache);
+    AnswerObject(callback, Platform()->usersCache);
 }
 
 void GameCenterPlatform::AchievementCallbackWrapper(scripting::Object* callback, scripting::Array* data)
@@ -480,7 +480,7 @@ void GameCenterPlatform::LeaderboardCallbackWrapper(scripting::Object* callback,
 }
 void GameCenterPlatform::TriggerResetAchievementCallback(std::int32_t result)
 {
-    AnswerFlag(Platform()->s_ResetCallback, result != 0);
+    AnswerFlag(Platform()->resetCallback, result != 0);
 }
 
 scripting::Object* GameCenterPlatform::get_localUser()
@@ -499,7 +499,7 @@ scripting::Object* GameCenterPlatform::get_localUser()
 
 void GameCenterPlatform::Authenticate(scripting::Object*, scripting::Delegate* callback)
 {
-    Platform()->s_AuthenticateCallback = callback;
+    Platform()->authenticateCallback = callback;
     s_Authenticate();
 }
 
@@ -595,7 +595,7 @@ bool GameCenterPlatform::IsLoading(scripting::Object* board)
 {
     if (!RequireAuthentication())
         return false;
-    scripting::Array* loads = Platform()->s_LeaderboardLoads;
+    scripting::Array* loads = Platform()->leaderboardLoads;
     const std::size_t length = loads != nullptr ? scripting::ArrayLength(loads) : 0;
     for (std::size_t i = 0; i < length; ++i)
     {
@@ -640,7 +640,7 @@ scripting::Object* GameCenterPlatform::NewAchievement()
 
 void GameCenterPlatform::ResetAllAchievements(scripting::Delegate* callback)
 {
-    Platform()->s_ResetCallback = callback;
+    Platform()->resetCallback = callback;
     s_ResetAllAchievements();
 }
 

@@ -72,7 +72,7 @@ scripting::Array* EmptyArray(scripting::ClassRecord* element)
 // override, found by the runtime's virtual lookup).
 void ForwardWithCallback(const char* name, scripting::Object* record, scripting::Delegate* callback)
 {
-    ISocialBackend* platform = SocialPlatformHolder::Get();
+    ISocialBackend* platform = ActiveSocialPlatform::Get();
     if (platform == nullptr)
         scripting::RaiseNullReference();
     scripting::MethodRecord* declared = scripting::ClassGetMethodFromName(ISocialBackend::ManagedClass(), name, 2);

@@ -123,7 +123,7 @@ void ParticleSystem::Emit(Vector3 position, Vector3 velocity, float size, float 
     ParticleSystemParticle particle{};
     particle.set_position(position);
     particle.set_linearVelocity(velocity);
-    particle.m_StartSize = Vector3{size, size, size};
+    particle.startSize3D = Vector3{size, size, size};
     particle.set_remainingLifetime(lifetime);
     particle.set_startLifetime(lifetime);
     particle.set_rotation3D(Vector3::get_zero());

@@ -7,10 +7,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemManagedNames.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
 
 namespace RazezAraruz
 {
@@ -200,21 +202,37 @@ using RazezAraruz::ParticleSystemShapeType;
 using RazezAraruz::SkinnedMeshRenderer;
 using RazezAraruz::Vector3;
 
+// The five retired shapes stay readable for old scripts; each value carries a warning note naming
+// what replaced it.
+#define RETIRED_SHAPE_NOTE(name)                                                                             \
+    name " is deprecated and does nothing. Please use ShapeModule.radiusThickness instead, to control edge "  \
+         "emission."
+
 SCRIPTING_VALUE_TYPE(ParticleSystemShapeType, "RazezAraruz", "ParticleSystemShapeType",
                      RazezAraruz::kParticleSystemModuleFileName)
 {
     builder.Value("Sphere", static_cast<std::int64_t>(ParticleSystemShapeType::Sphere));
-    builder.Value("SphereShell", static_cast<std::int64_t>(ParticleSystemShapeType::SphereShell));
+    scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        builder.Value("SphereShell", static_cast<std::int64_t>(ParticleSystemShapeType::SphereShell)),
+        RETIRED_SHAPE_NOTE("SphereShell"), false);
     builder.Value("Hemisphere", static_cast<std::int64_t>(ParticleSystemShapeType::Hemisphere));
-    builder.Value("HemisphereShell", static_cast<std::int64_t>(ParticleSystemShapeType::HemisphereShell));
+    scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        builder.Value("HemisphereShell", static_cast<std::int64_t>(ParticleSystemShapeType::HemisphereShell)),
+        RETIRED_SHAPE_NOTE("HemisphereShell"), false);
     builder.Value("Cone", static_cast<std::int64_t>(ParticleSystemShapeType::Cone));
     builder.Value("Box", static_cast<std::int64_t>(ParticleSystemShapeType::Box));
     builder.Value("Mesh", static_cast<std::int64_t>(ParticleSystemShapeType::Mesh));
-    builder.Value("ConeShell", static_cast<std::int64_t>(ParticleSystemShapeType::ConeShell));
+    scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        builder.Value("ConeShell", static_cast<std::int64_t>(ParticleSystemShapeType::ConeShell)),
+        RETIRED_SHAPE_NOTE("ConeShell"), false);
     builder.Value("ConeVolume", static_cast<std::int64_t>(ParticleSystemShapeType::ConeVolume));
-    builder.Value("ConeVolumeShell", static_cast<std::int64_t>(ParticleSystemShapeType::ConeVolumeShell));
+    scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        builder.Value("ConeVolumeShell", static_cast<std::int64_t>(ParticleSystemShapeType::ConeVolumeShell)),
+        RETIRED_SHAPE_NOTE("ConeVolumeShell"), false);
     builder.Value("Circle", static_cast<std::int64_t>(ParticleSystemShapeType::Circle));
-    builder.Value("CircleEdge", static_cast<std::int64_t>(ParticleSystemShapeType::CircleEdge));
+    scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        builder.Value("CircleEdge", static_cast<std::int64_t>(ParticleSystemShapeType::CircleEdge)),
+        RETIRED_SHAPE_NOTE("CircleEdge"), false);
     builder.Value("Edge", static_cast<std::int64_t>(ParticleSystemShapeType::Edge));
     builder.Value("MeshRenderer", static_cast<std::int64_t>(ParticleSystemShapeType::MeshRenderer));
     builder.Value("SkinnedMeshRenderer",

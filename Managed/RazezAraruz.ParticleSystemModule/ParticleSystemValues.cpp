@@ -108,43 +108,43 @@ float ParticleSystemMinMaxCurve::Evaluate(float time, float lerpFactor) const
 // The particle's write-only accessors: angles arrive in degrees and are kept in radians.
 void ParticleSystemParticle::set_legacyLifetime(float value)
 {
-    m_Lifetime = value;
+    remainingLifetime = value;
 }
 void ParticleSystemParticle::set_position(Vector3 value)
 {
-    m_Position = value;
+    position = value;
 }
 void ParticleSystemParticle::set_linearVelocity(Vector3 value)
 {
-    m_Velocity = value;
+    linearVelocity = value;
 }
 void ParticleSystemParticle::set_remainingLifetime(float value)
 {
-    m_Lifetime = value;
+    remainingLifetime = value;
 }
 void ParticleSystemParticle::set_startLifetime(float value)
 {
-    m_StartLifetime = value;
+    startLifetime = value;
 }
 void ParticleSystemParticle::set_startColor(Color32 value)
 {
-    m_StartColor = value;
+    startColor = value;
 }
 void ParticleSystemParticle::set_randomSeed(std::uint32_t value)
 {
-    m_RandomSeed = value;
+    randomSeed = value;
 }
 void ParticleSystemParticle::set_startSize(float value)
 {
-    m_StartSize = Vector3{value, value, value};
+    startSize3D = Vector3{value, value, value};
 }
 void ParticleSystemParticle::set_rotation3D(Vector3 value)
 {
-    m_Rotation = value * kParticleDegreesToRadians;
+    rotation3D = value * kParticleDegreesToRadians;
 }
 void ParticleSystemParticle::set_angularSpeed3D(Vector3 value)
 {
-    m_AngularVelocity = value * kParticleDegreesToRadians;
+    angularSpeed3D = value * kParticleDegreesToRadians;
 }
 
 #define SCRIPTING_MEMBERS_DEFINE ParticleSystemMinMaxCurve

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/UIntPtr.h"
@@ -299,6 +300,48 @@ SCRIPTING_CLASS(scripting::FixedBufferAttribute, "System.Runtime.CompilerService
 #define SCRIPTING_MEMBERS_REGISTER
 #include "ScriptingRuntime/FixedBufferAttribute.members.inc"
 }
+
+namespace scripting
+{
+void ObsoleteAttribute::Construct()
+{
+    m_Message = nullptr;
+    m_Error = false;
+}
+
+void ObsoleteAttribute::ConstructWithMessage(String* message)
+{
+    m_Message = message;
+    m_Error = false;
+}
+
+void ObsoleteAttribute::ConstructWithMessageAndError(String* message, bool error)
+{
+    m_Message = message;
+    m_Error = error;
+}
+
+String* ObsoleteAttribute::GetMessage() const
+{
+    return m_Message;
+}
+
+bool ObsoleteAttribute::GetIsError() const
+{
+    return m_Error;
+}
+
+#define SCRIPTING_MEMBERS_DEFINE ObsoleteAttribute
+#include "ScriptingRuntime/ObsoleteAttribute.members.inc"
+} // namespace scripting
+
+SCRIPTING_CLASS(scripting::ObsoleteAttribute, "System", "ObsoleteAttribute", kCorlibFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "ScriptingRuntime/ObsoleteAttribute.members.inc"
+}
+
 SCRIPTING_INTERFACE(scripting::ICloneable, "System", "ICloneable", kCorlibFileName)
 {
     builder.AbstractMethod<Object*()>("Clone");

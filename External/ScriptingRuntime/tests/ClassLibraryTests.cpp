@@ -5,6 +5,8 @@
 #include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -147,6 +149,7 @@ const CorlibClassCase kCorlibClasses[] = {
     {"System", "Attribute", ClassKind::kClass, "Object", true},
     {"System", "AttributeUsageAttribute", ClassKind::kClass, "Attribute", false},
     {"System.Runtime.CompilerServices", "FixedBufferAttribute", ClassKind::kClass, "Attribute", false},
+    {"System", "ObsoleteAttribute", ClassKind::kClass, "Attribute", false},
     {"System.Collections", "Hashtable", ClassKind::kClass, "Object", false},
     {"System.Collections", "ArrayList", ClassKind::kClass, "Object", false},
     {"System", "DateTime", ClassKind::kValueType, "ValueType", false},
@@ -239,6 +242,46 @@ TEST(ClassLibrary, AttributeConstructorsKeepTheirArguments)
     {
         EXPECT_NE(ObjectNewConstructed(collection, &exception), nullptr) << ClassGetName(collection);
         EXPECT_EQ(exception, nullptr);
+    }
+}
+
+// Each constructor of the obsolete marker keeps the note and the error flag it is given, and a use
+// attached with arguments reads them back through reflection.
+TEST(ClassLibrary, TheObsoleteMarkerKeepsItsNoteAndItsErrorFlag)
+{
+    ClassRecord* klass = ObsoleteAttribute::ManagedClass();
+    ASSERT_NE(klass, nullptr);
+    struct Case
+    {
+        int parameters;
+        const char* message; // null: none passed
+        bool error;
+    };
+    const Case cases[] = {{0, nullptr, false}, {1, "gone", false}, {2, "gone for good", true}, {2, "soft", false}};
+    for (const Case& c : cases)
+    {
+        Object* marker = ObjectNew(klass);
+        String* message = c.message != nullptr ? StringNew(c.message) : nullptr;
+        bool error = c.error;
+        void* arguments[] = {message, &error};
+        Exception* exception = nullptr;
+        RuntimeInvoke(ClassGetMethodFromName(klass, ".ctor", c.parameters), marker, arguments,
+                      static_cast<std::size_t>(c.parameters), &exception);
+        ASSERT_EQ(exception, nullptr) << c.parameters;
+        Object* readMessage = RuntimeInvoke(ClassGetMethodFromName(klass, "get_Message", 0), marker, nullptr, 0,
+                                            &exception);
+        if (c.message == nullptr)
+            EXPECT_EQ(readMessage, nullptr);
+        else
+        {
+            std::string text;
+            StringToUtf8(static_cast<String*>(readMessage), text);
+            EXPECT_EQ(text, c.message);
+        }
+        Object* readError = RuntimeInvoke(ClassGetMethodFromName(klass, "get_IsError", 0), marker, nullptr, 0,
+                                          &exception);
+        ASSERT_NE(readError, nullptr);
+        EXPECT_EQ(*static_cast<const bool*>(ObjectUnbox(readError)), c.error) << c.parameters;
     }
 }
 

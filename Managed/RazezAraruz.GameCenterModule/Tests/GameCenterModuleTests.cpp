@@ -1,5 +1,5 @@
 // The social entry points and the Game Center description cache: the platform is made on first use
-// and kept, SocialApi hands its arguments unchanged to the active platform and answers its results,
+// and kept, SocialAccess hands its arguments unchanged to the active platform and answers its results,
 // and the description cache goes through the glue's cycles (clear, set, image) with its index
 // checks, reached by name as the glue reaches it; the platform's requests before sign-in and its
 // sign-in without the kit.
@@ -156,9 +156,9 @@ namespace enginetests
 {
 namespace
 {
-using RazezAraruz::SocialApi;
+using RazezAraruz::SocialAccess;
 using RazezAraruz::SocialPlatforms::ISocialBackend;
-using RazezAraruz::SocialPlatforms::SocialPlatformHolder;
+using RazezAraruz::SocialPlatforms::ActiveSocialPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
 using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
@@ -193,7 +193,7 @@ protected:
     static void SetPlatform(scripting::Object* platform)
     {
         scripting::FieldExchange(
-            scripting::ClassGetFieldFromName(SocialPlatformHolder::ManagedClass(), "s_Platform"), nullptr,
+            scripting::ClassGetFieldFromName(ActiveSocialPlatform::ManagedClass(), "s_Platform"), nullptr,
             platform);
     }
     // Runs the class's type initialiser again: empty caches, no user, no pending callbacks.
@@ -269,15 +269,48 @@ TEST_F(SocialTest, ThePlatformIsAGameCenterPlatformMadeOnFirstUseAndKept)
     // The first call of any member makes it (here one that finds nobody signed in and logs).
     {
         LogCapture capture;
-        SocialApi::ShowAchievementsUI();
+        SocialAccess::ShowAchievementsUI();
         EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u);
     }
-    ISocialBackend* platform = SocialApi::get_CurrentPlatform();
+    ISocialBackend* platform = SocialAccess::get_Active();
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(platform), GameCenterPlatform::ManagedClass());
-    EXPECT_EQ(SocialApi::get_CurrentPlatform(), platform);
-    EXPECT_EQ(SocialPlatformHolder::Get(), platform);
-    EXPECT_NE(SocialPlatformHolder::CreatePlatform(), platform) << "a new one each time";
+    EXPECT_EQ(SocialAccess::get_Active(), platform);
+    EXPECT_EQ(ActiveSocialPlatform::Get(), platform);
+    EXPECT_NE(ActiveSocialPlatform::CreatePlatform(), platform) << "a new one each time";
+}
+
+TEST_F(SocialTest, TheFacadeTheHolderAndThePlatformStaticsAreRegisteredUnderTheirNames)
+{
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kGameCenterModuleFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* access = scripting::ClassFromName(image, "RazezAraruz", "SocialAccess");
+    ASSERT_EQ(access, SocialAccess::ManagedClass());
+    scripting::ClassRecord* holder =
+        scripting::ClassFromName(image, "RazezAraruz.SocialPlatforms", "ActiveSocialPlatform");
+    ASSERT_EQ(holder, ActiveSocialPlatform::ManagedClass());
+    EXPECT_EQ(scripting::ClassFromName(image, "RazezAraruz", "SocialApi"), nullptr);
+    EXPECT_EQ(scripting::ClassFromName(image, "RazezAraruz.SocialPlatforms", "SocialPlatformHolder"), nullptr);
+    for (const char* method : {"get_Active", "get_currentUser", "LoadUsers", "ReportProgress", "ReportScore",
+                               "NewLeaderboard", "ShowAchievementsUI", "ShowLeaderboardUI"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(access, method, -1), nullptr) << method;
+    for (const char* gone : {"get_CurrentPlatform", "GetLocalUser"})
+        EXPECT_EQ(scripting::ClassGetMethodFromName(access, gone, -1), nullptr) << gone;
+    // The platform's statics by name, in their declared order.
+    std::size_t previous = 0;
+    bool first = true;
+    for (const char* name : {"authenticateCallback", "descriptionCache", "friendsCache", "usersCache",
+                             "resetCallback", "localUserRecord", "leaderboardLoads"})
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(GameCenterPlatform::ManagedClass(), name);
+        ASSERT_NE(field, nullptr) << name;
+        const std::size_t offset = scripting::FieldGetOffset(field);
+        if (!first)
+            EXPECT_GT(offset, previous) << name;
+        previous = offset;
+        first = false;
+    }
+    EXPECT_EQ(scripting::ClassGetFieldFromName(GameCenterPlatform::ManagedClass(), "s_AuthenticateCallback"), nullptr);
 }
 
 TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsResult)
@@ -288,15 +321,15 @@ TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsR
         scripting::Action::ManagedClass(), nullptr,
         scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), "Done", 0), nullptr);
     socialtests::g_Callback = callback;
-    EXPECT_EQ(socialtests::Tag(SocialApi::GetLocalUser()), "the user");
-    SocialApi::LoadUsers(ids, callback);
-    SocialApi::LoadUsers(nullptr, nullptr);
-    SocialApi::ReportProgress(scripting::StringNew("first-win"), 100.0, callback);
-    SocialApi::ReportProgress(nullptr, -0.5, nullptr);
-    SocialApi::ReportScore(-9000000000, scripting::StringNew("high"), callback);
-    EXPECT_EQ(socialtests::Tag(SocialApi::NewLeaderboard()), "a board");
-    SocialApi::ShowAchievementsUI();
-    SocialApi::ShowLeaderboardUI();
+    EXPECT_EQ(socialtests::Tag(SocialAccess::get_currentUser()), "the user");
+    SocialAccess::LoadUsers(ids, callback);
+    SocialAccess::LoadUsers(nullptr, nullptr);
+    SocialAccess::ReportProgress(scripting::StringNew("first-win"), 100.0, callback);
+    SocialAccess::ReportProgress(nullptr, -0.5, nullptr);
+    SocialAccess::ReportScore(-9000000000, scripting::StringNew("high"), callback);
+    EXPECT_EQ(socialtests::Tag(SocialAccess::NewLeaderboard()), "a board");
+    SocialAccess::ShowAchievementsUI();
+    SocialAccess::ShowLeaderboardUI();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{
                            "localUser",
                            "LoadUsers 2 cb",
@@ -381,8 +414,8 @@ TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
         EXPECT_EQ(g_Calls, c.answers) << c.name;
         EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u) << c.name;
     }
-    EXPECT_TRUE(GameCenterPlatform::Statics()->s_LeaderboardLoads != nullptr &&
-                scripting::ArrayLength(GameCenterPlatform::Statics()->s_LeaderboardLoads) == 0)
+    EXPECT_TRUE(GameCenterPlatform::Statics()->leaderboardLoads != nullptr &&
+                scripting::ArrayLength(GameCenterPlatform::Statics()->leaderboardLoads) == 0)
         << "nothing was loaded";
 
     // Those that need nobody signed in.
@@ -410,7 +443,7 @@ TEST_F(SocialTest, SigningInWithoutTheKitAnswersThatGameCenterIsNotSupported)
     platform->Authenticate(nullptr, Callback<bool, scripting::String*>("OnFlagText"));
     platform->Authenticate(nullptr, Callback<bool>("OnFlag"));
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"flagText False GameCenter is not supported", "flag False"}));
-    EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
+    EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
     auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
     EXPECT_FALSE(user->get_authenticated());
     // The result without a pending callback only refreshes the user.

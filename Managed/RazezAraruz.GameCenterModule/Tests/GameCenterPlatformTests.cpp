@@ -131,7 +131,7 @@ protected:
     void TearDown() override
     {
         // Loads still in the list go with their native halves.
-        scripting::Array* loads = GameCenterPlatform::Statics()->s_LeaderboardLoads;
+        scripting::Array* loads = GameCenterPlatform::Statics()->leaderboardLoads;
         for (std::size_t i = 0; loads != nullptr && i < scripting::ArrayLength(loads); ++i)
             (*static_cast<GcLeaderboard**>(scripting::ArrayElementAddress(loads, i)))->Dispose();
         ResetNative();
@@ -187,7 +187,7 @@ protected:
     }
     static std::size_t LoadCount()
     {
-        scripting::Array* loads = GameCenterPlatform::Statics()->s_LeaderboardLoads;
+        scripting::Array* loads = GameCenterPlatform::Statics()->leaderboardLoads;
         return loads != nullptr ? scripting::ArrayLength(loads) : 0;
     }
     static ScriptingExceptionPtr CallByName(const char* name, std::vector<void*> arguments)
@@ -220,7 +220,7 @@ TEST_F(PlatformTest, ASecondSignInBeforeTheFirstCompletesReplacesItsCallback)
     EXPECT_EQ(Text(user->get_userName()), GameCenterInternalUserName().c_str());
     EXPECT_FALSE(user->get_underage());
     EXPECT_NE(user->get_image(), nullptr);
-    EXPECT_EQ(GameCenterPlatform::Statics()->s_AuthenticateCallback, nullptr);
+    EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
 }
 
 TEST_F(PlatformTest, ARefusedSignInAnswersFalseWithTheServicesTextAndLeavesTheUserOut)
@@ -293,7 +293,7 @@ TEST_F(PlatformTest, AFriendsLoadOfTheSameSizeReusesTheCacheAndBadIndicesAreLogg
 {
     std::int32_t two = 2;
     ASSERT_EQ(CallByName("ClearFriends", {&two}), nullptr);
-    scripting::Array* first = GameCenterPlatform::Statics()->s_FriendsCache;
+    scripting::Array* first = GameCenterPlatform::Statics()->friendsCache;
     ASSERT_EQ(scripting::ArrayLength(first), 2u);
     const auto profile = [](const char* name, const char* id, std::int32_t isFriend)
     {
@@ -330,22 +330,22 @@ TEST_F(PlatformTest, AFriendsLoadOfTheSameSizeReusesTheCacheAndBadIndicesAreLogg
     // A load of the same size keeps the array and overwrites its entries.
     UserRecord* kept = entry(first, 0);
     ASSERT_EQ(CallByName("ClearFriends", {&two}), nullptr);
-    EXPECT_EQ(GameCenterPlatform::Statics()->s_FriendsCache, first);
+    EXPECT_EQ(GameCenterPlatform::Statics()->friendsCache, first);
     EXPECT_EQ(entry(first, 0), kept);
     ::GcUserProfileData cat = profile("Cat", "G:3", 1);
     CallGameCenterMethod("SetFriends", &cat, 0);
-    EXPECT_EQ(GameCenterPlatform::Statics()->s_FriendsCache, first);
+    EXPECT_EQ(GameCenterPlatform::Statics()->friendsCache, first);
     EXPECT_EQ(Text(entry(first, 0)->get_userName()), "Cat");
     std::int32_t three = 3;
     ASSERT_EQ(CallByName("ClearFriends", {&three}), nullptr);
-    EXPECT_NE(GameCenterPlatform::Statics()->s_FriendsCache, first);
+    EXPECT_NE(GameCenterPlatform::Statics()->friendsCache, first);
 
     // The final call hands the cache to the local user and answers.
     scripting::Delegate* flag = Callback<bool>("OnFlag");
     std::int32_t ok = 1;
     ASSERT_EQ(CallByName("TriggerFriendsCallbackWrapper", {flag, &ok}), nullptr);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"flag True"}));
-    EXPECT_EQ(User()->get_friends(), GameCenterPlatform::Statics()->s_FriendsCache);
+    EXPECT_EQ(User()->get_friends(), GameCenterPlatform::Statics()->friendsCache);
 }
 
 TEST_F(PlatformTest, AchievementResultsBecomeRecordsDatedFrom1970)

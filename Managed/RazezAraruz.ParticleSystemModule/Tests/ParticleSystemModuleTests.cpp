@@ -24,8 +24,11 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Interop.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/FreshProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -150,17 +153,17 @@ void RecordEmit(ParticleSystem* self, std::int32_t count)
 }
 void RecordEmitOld(ParticleSystem* self, RazezAraruz::ParticleSystemParticle* particle)
 {
-    Note(self, "EmitOld " + std::to_string(particle->m_StartLifetime));
+    Note(self, "EmitOld " + std::to_string(particle->startLifetime));
     Recorded().emitted = *particle;
     Recorded().emittedAt = particle;
     // The native side may write its copy: the caller's value must not change.
-    particle->m_RandomSeed = 0xdeadu;
+    particle->randomSeed = 0xdeadu;
 }
 void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitParams* parameters,
                           std::int32_t count)
 {
     Note(self, "EmitParams " + Flag(parameters->m_StartColorSet) + " " +
-                   std::to_string(parameters->m_Particle.m_RandomSeed) + " " + std::to_string(count));
+                   std::to_string(parameters->m_Particle.randomSeed) + " " + std::to_string(count));
 }
 
 bool RecordEmissionGetEnabled(ParticleSystem* self)
@@ -394,7 +397,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
          [&]
          {
              RazezAraruz::ParticleSystemParticle particle{};
-             particle.m_StartLifetime = 2.5f;
+             particle.startLifetime = 2.5f;
              system->Emit(particle);
          },
          "EmitOld 2.500000"},
@@ -403,7 +406,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
          {
              RazezAraruz::ParticleSystemEmitParams parameters{};
              parameters.m_StartColorSet = true;
-             parameters.m_Particle.m_RandomSeed = 77u;
+             parameters.m_Particle.randomSeed = 77u;
              system->Emit(parameters, 3);
          },
          "EmitParams true 77 3"},
@@ -457,26 +460,26 @@ TEST(ParticleSystemModule, TheDeprecatedEmitFormsHandOverOneRecord)
         system->Emit(c.position, c.velocity, c.size, c.lifetime, c.color);
         ASSERT_EQ(Recorded().calls.size(), 1u);
         RazezAraruz::ParticleSystemParticle expected{};
-        expected.m_Position = c.position;
-        expected.m_Velocity = c.velocity;
-        expected.m_StartSize = Vector3{c.size, c.size, c.size};
-        expected.m_Lifetime = c.lifetime;
-        expected.m_StartLifetime = c.lifetime;
-        expected.m_StartColor = c.color;
-        expected.m_RandomSeed = 5u;
+        expected.position = c.position;
+        expected.linearVelocity = c.velocity;
+        expected.startSize3D = Vector3{c.size, c.size, c.size};
+        expected.remainingLifetime = c.lifetime;
+        expected.startLifetime = c.lifetime;
+        expected.startColor = c.color;
+        expected.randomSeed = 5u;
         EXPECT_EQ(std::memcmp(&Recorded().emitted, &expected, sizeof expected), 0)
             << "every field but the given ones is zero";
     }
 
     // The one-particle form: the native side reads (and may write) a copy, never the caller's value.
     RazezAraruz::ParticleSystemParticle mine{};
-    mine.m_RandomSeed = 42u;
-    mine.m_StartLifetime = 1.5f;
+    mine.randomSeed = 42u;
+    mine.startLifetime = 1.5f;
     Recorded() = Recorder{};
     system->Emit(mine);
-    EXPECT_EQ(Recorded().emitted.m_RandomSeed, 42u);
+    EXPECT_EQ(Recorded().emitted.randomSeed, 42u);
     EXPECT_NE(Recorded().emittedAt, static_cast<const void*>(&mine));
-    EXPECT_EQ(mine.m_RandomSeed, 42u);
+    EXPECT_EQ(mine.randomSeed, 42u);
 }
 
 TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNativesToRefuse)
@@ -673,6 +676,36 @@ bool IsWellFormedSignature(const std::string& text)
         if (comma == std::string::npos)
             return true;
         start = comma + 1;
+    }
+}
+
+// The five retired shape values each carry one warning note of their own; the values that replaced
+// them carry none.
+TEST(ParticleSystemModule, TheRetiredShapeTypesCarryTheirDeprecationNotes)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* shapes = scripting::ManagedClassOf<RazezAraruz::ParticleSystemShapeType>::Get();
+    ASSERT_NE(shapes, nullptr);
+    scripting::ClassRecord* obsolete = scripting::ObsoleteAttribute::ManagedClass();
+    for (const char* retired : {"SphereShell", "HemisphereShell", "ConeShell", "ConeVolumeShell", "CircleEdge"})
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(shapes, retired);
+        ASSERT_NE(field, nullptr) << retired;
+        scripting::Array* notes = scripting::FieldGetCustomAttributes(field, obsolete);
+        ASSERT_EQ(scripting::ArrayLength(notes), 1u) << retired;
+        auto* note = *static_cast<scripting::ObsoleteAttribute**>(scripting::ArrayElementAddress(notes, 0));
+        std::string text;
+        scripting::StringToUtf8(note->GetMessage(), text);
+        EXPECT_EQ(text, std::string(retired) +
+                            " is deprecated and does nothing. Please use ShapeModule.radiusThickness instead, "
+                            "to control edge emission.");
+        EXPECT_FALSE(note->GetIsError()) << retired << ": a warning, not an error";
+    }
+    for (const char* kept : {"Sphere", "Hemisphere", "Cone", "ConeVolume", "Circle", "Donut"})
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(shapes, kept);
+        ASSERT_NE(field, nullptr) << kept;
+        EXPECT_EQ(scripting::ArrayLength(scripting::FieldGetCustomAttributes(field, obsolete)), 0u) << kept;
     }
 }
 

@@ -58,7 +58,7 @@ scripting::Delegate* ServicesProbe::Answer(const char* method)
 
 void ServicesProbe::OnSignedIn(bool success)
 {
-    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialApi::GetLocalUser());
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialAccess::get_currentUser());
     Say(std::string("signed in: ") + Flag(success) + ", user '" +
         (user != nullptr ? Utf8(user->get_userName()) : std::string("(none)")) + "'");
     if (!success)
@@ -66,7 +66,7 @@ void ServicesProbe::OnSignedIn(bool success)
         m_SocialDone = true;
         return;
     }
-    RazezAraruz::SocialApi::ReportScore(kServicesProbeScore, scripting::StringNew(kServicesProbeBoard),
+    RazezAraruz::SocialAccess::ReportScore(kServicesProbeScore, scripting::StringNew(kServicesProbeBoard),
                                         Answer("OnScoreReported"));
 }
 
@@ -143,7 +143,7 @@ void ServicesProbe::Update()
     {
         m_SocialStarted = true;
         auto* user =
-            static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialApi::GetLocalUser());
+            static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialAccess::get_currentUser());
         Say("signing in");
         user->Authenticate(Answer("OnSignedIn"));
     }

@@ -311,7 +311,7 @@ void ShowroomProbe::Finish()
     }
     const std::int32_t status = RA::Analytics::AnalyticsGateway::SendName(eventName);
     Say("event '" + Utf8(eventName) + "': status " + std::to_string(status));
-    RA::SocialApi::ReportScore(static_cast<std::int64_t>(m_Updates), board,
+    RA::SocialAccess::ReportScore(static_cast<std::int64_t>(m_Updates), board,
                                scripting::DelegateNew(scripting::ActionOf<bool>::ManagedClass(), this,
                                                       scripting::ClassGetMethodFromName(ManagedClass(), "OnScoreReported", 1),
                                                       nullptr));

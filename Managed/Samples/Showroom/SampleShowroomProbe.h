@@ -31,7 +31,7 @@
 //     "/showroom.png" (System.IO.FileStream) and logs the size (in batch mode, where nothing is
 //     drawn, it says so and reads nothing back); then it sends the custom event
 //     `eventName` through AnalyticsGateway.Send and reports the score (the frame count) to `board`
-//     through SocialApi.ReportScore, logging the status and the answer.
+//     through SocialAccess.ReportScore, logging the status and the answer.
 // Null references are skipped (each logged once at Start), so a scene may leave a part out.
 //
 // Linking: registered from static initialisers like the other samples (area ManagedShowroomSamples).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -15,9 +16,11 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -474,6 +477,135 @@ TEST_F(WebRequestScriptingTest, TheBodysTextFollowsItsCharset)
                   c.warned ? 1u : 0u);
         request->Dispose();
     }
+}
+
+// An audio module that records the clips asked of it and makes none.
+struct RecordingAudio : IAudio
+{
+    struct Ask
+    {
+        std::string url;
+        bool stream;
+        bool compressed;
+        std::int32_t audioType;
+    };
+    std::vector<Ask> asks;
+    void SetPause(bool) override {}
+    std::uint64_t GetDSPClock() const override { return 0; }
+    std::uint32_t GetOutputSampleRate() const override { return 0; }
+    std::uint32_t GetDSPBufferSize() const override { return 0; }
+    bool GetStayPaused() const override { return false; }
+    void StopAll() override {}
+    void RefreshAfterLoad() override {}
+    Object* InitWebStream(IWWWStream* stream, const char* url, bool streamFlag, bool compressedFlag,
+                          std::int32_t audioType) override
+    {
+        EXPECT_NE(stream, nullptr) << "the download reaches the module as a stream";
+        asks.push_back({url != nullptr ? url : "", streamFlag, compressedFlag, audioType});
+        return nullptr;
+    }
+};
+
+// WWW's audio getters hand the request's handler and address to the audio module with their
+// stream flag and type (threeD changes nothing, compression is never asked for) and answer what it
+// makes: here none, so null.
+TEST_F(WebRequestScriptingTest, WWWAsksTheAudioModuleForAClipOfItsDownload)
+{
+    std::ofstream(folder + "/tone.wav", std::ios::binary) << "RIFF";
+    const std::string url = "file://" + folder + "/tone.wav";
+    WWW* www = WWW::New(S(url));
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(www->get_isDone());
+    RecordingAudio audio;
+    IAudio* saved = GetAudioModule();
+    SetAudioModule(&audio);
+    EXPECT_EQ(www->GetAudioClipOf(true), nullptr);
+    EXPECT_EQ(www->GetAudioClipWith(false, true, 13), nullptr);
+    SetAudioModule(saved);
+    ASSERT_EQ(audio.asks.size(), 2u);
+    EXPECT_EQ(audio.asks[0].url, url);
+    EXPECT_FALSE(audio.asks[0].stream);
+    EXPECT_FALSE(audio.asks[0].compressed);
+    EXPECT_EQ(audio.asks[0].audioType, 0);
+    EXPECT_EQ(audio.asks[1].url, url);
+    EXPECT_TRUE(audio.asks[1].stream);
+    EXPECT_FALSE(audio.asks[1].compressed);
+    EXPECT_EQ(audio.asks[1].audioType, 13);
+    scripting::ClassRecord* klass = WWW::ManagedClass();
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "GetAudioClip", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "GetAudioClip", 3), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(klass, "CreateClipFromHandler", 4), nullptr);
+    www->Dispose();
+}
+
+// The encoding a body decodes in is picked from its Content-Type on its own: the charset's name, or
+// UTF-8 (with one warning for a name the module cannot read).
+TEST_F(WebRequestScriptingTest, TheTextEncodingIsPickedFromTheContentType)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        const char* contentType;
+        const char* encoding;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"text/plain; charset=\"ISO-8859-1\"; format=flowed", "ISO-8859-1", false},
+        {"text/plain; CHARSET = ' utf-16be ' ", "utf-16be", false},
+        {"text/plain", "utf-8", false},
+        {"text/plain; charset", "utf-8", false},
+        {"text/plain; charset=x-unknown", "utf-8", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.contentType);
+        transport.Clear();
+        transport.Queue({200, "body", {{"Content-Type", c.contentType}}, {}});
+        DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/text"));
+        request->SendRequest();
+        for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+            DurezWebRequestUpdate();
+        ASSERT_TRUE(request->get_isDone());
+        LogCapture capture;
+        EXPECT_EQ(Text(request->get_downloadHandler()->PickTextEncoding()), c.encoding);
+        EXPECT_EQ(capture.Count("Unsupported encoding 'x-unknown' ('x-unknown' is not a supported encoding "
+                                "name.); decoding as UTF-8."),
+                  c.warned ? 1u : 0u);
+        request->Dispose();
+    }
+}
+
+// content and contentText read through the handler's own ReadContent: the base keeps no body (null,
+// and "" as text), the buffer answers a copy of what it received.
+TEST_F(WebRequestScriptingTest, TheContentIsReadThroughTheHandlersOwnReadContent)
+{
+    using RazezAraruz::Networking::DownloadHandler;
+    using RazezAraruz::Networking::DownloadHandlerBuffer;
+    scripting::ClassRecord* base = DownloadHandler::ManagedClass();
+    for (const char* name : {"ReadContent", "ReadContentText"})
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethodFromName(base, name, 0);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_TRUE((scripting::MethodGetFlags(method) & scripting::kMethodVirtual) != 0) << name;
+    }
+    auto* bare = static_cast<DownloadHandler*>(scripting::ObjectNew(base));
+    EXPECT_EQ(bare->get_content(), nullptr);
+    EXPECT_EQ(Text(bare->get_contentText()), "");
+
+    ScopedWebTransport installed(transport);
+    transport.Queue({200, "caf\xE9", {{"Content-Type", "text/plain; charset=iso-8859-1"}}, {}});
+    DurezWebRequest* request = DurezWebRequest::CreateGet(S("https://saves.example/text"));
+    request->SendRequest();
+    for (int i = 0; i < 20 && !request->get_isDone(); ++i)
+        DurezWebRequestUpdate();
+    ASSERT_TRUE(request->get_isDone());
+    DownloadHandler* handler = request->get_downloadHandler();
+    ASSERT_EQ(scripting::ObjectGetClass(handler), DownloadHandlerBuffer::ManagedClass());
+    scripting::Array* first = handler->get_content();
+    EXPECT_EQ(Text(first), "caf\xE9");
+    EXPECT_NE(handler->get_content(), first) << "a fresh copy each read";
+    EXPECT_EQ(Text(handler->get_contentText()), "caf\xC3\xA9");
+    request->Dispose();
 }
 } // namespace
 } // namespace enginetests

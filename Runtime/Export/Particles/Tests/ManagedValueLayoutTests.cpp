@@ -44,14 +44,14 @@ SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMin, ScriptingMinMaxGradient, mi
 SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMax, ScriptingMinMaxGradient, maxColor);
 
 static_assert(sizeof(ParticleSystemParticle) == sizeof(ParticleRecord));
-SAME_FIELD(ParticleSystemParticle, m_Position, ParticleRecord, position);
-SAME_FIELD(ParticleSystemParticle, m_AngularVelocity, ParticleRecord, rotationalSpeed);
-SAME_FIELD(ParticleSystemParticle, m_StartSize, ParticleRecord, startSize);
-SAME_FIELD(ParticleSystemParticle, m_StartColor, ParticleRecord, color);
-SAME_FIELD(ParticleSystemParticle, m_RandomSeed, ParticleRecord, randomSeed);
-SAME_FIELD(ParticleSystemParticle, m_Lifetime, ParticleRecord, remainingLifetime);
-SAME_FIELD(ParticleSystemParticle, m_StartLifetime, ParticleRecord, startLifetime);
-SAME_FIELD(ParticleSystemParticle, m_EmitAccumulator0, ParticleRecord, emitAccumulator);
+SAME_FIELD(ParticleSystemParticle, position, ParticleRecord, position);
+SAME_FIELD(ParticleSystemParticle, angularSpeed3D, ParticleRecord, rotationalSpeed);
+SAME_FIELD(ParticleSystemParticle, startSize3D, ParticleRecord, startSize);
+SAME_FIELD(ParticleSystemParticle, startColor, ParticleRecord, color);
+SAME_FIELD(ParticleSystemParticle, randomSeed, ParticleRecord, randomSeed);
+SAME_FIELD(ParticleSystemParticle, remainingLifetime, ParticleRecord, remainingLifetime);
+SAME_FIELD(ParticleSystemParticle, startLifetime, ParticleRecord, startLifetime);
+SAME_FIELD(ParticleSystemParticle, accumulatorA, ParticleRecord, emitAccumulator);
 
 static_assert(sizeof(ParticleSystemEmitParams) == sizeof(ParticleEmitParameters));
 SAME_FIELD(ParticleSystemEmitParams, m_PositionSet, ParticleEmitParameters, positionSet);
@@ -79,6 +79,36 @@ TEST(ParticleManagedValues, AreValueTypesNestedInTheSystem)
         EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
         EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
     }
+}
+
+// The particle's private fields are found by their managed names at the exchanged offsets (eight
+// vectors of 12 bytes, then the 4-byte colour, seed, lifetimes and the two accumulators).
+TEST(ParticleManagedValues, TheParticleFieldsAreNamedAtTheirExchangedOffsets)
+{
+    struct Row
+    {
+        const char* name;
+        std::size_t offset;
+    };
+    const Row rows[] = {
+        {"position", 0},         {"linearVelocity", 12},    {"addedVelocity", 24},  {"emitterVelocity", 36},
+        {"rotationAxis", 48},    {"rotation3D", 60},        {"angularSpeed3D", 72}, {"startSize3D", 84},
+        {"startColor", 96},      {"randomSeed", 100},       {"remainingLifetime", 104},
+        {"startLifetime", 108},  {"accumulatorA", 112},     {"accumulatorB", 116},
+    };
+    scripting::ClassRecord* klass = scripting::ManagedClassOf<ParticleSystemParticle>::Get();
+    ASSERT_NE(klass, nullptr);
+    scripting::FieldRecord* first = scripting::ClassGetFieldFromName(klass, "position");
+    ASSERT_NE(first, nullptr);
+    const std::size_t base = scripting::FieldGetOffset(first);
+    for (const Row& row : rows)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(klass, row.name);
+        ASSERT_NE(field, nullptr) << row.name;
+        EXPECT_EQ(scripting::FieldGetOffset(field) - base, row.offset) << row.name;
+    }
+    for (const char* old : {"m_Position", "m_Lifetime", "m_EmitAccumulator0", "m_EmitAccumulator1"})
+        EXPECT_EQ(scripting::ClassGetFieldFromName(klass, old), nullptr) << old;
 }
 
 // The calls of a module struct's class in the list: rows whose text starts with the class's name.

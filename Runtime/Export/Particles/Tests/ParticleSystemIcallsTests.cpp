@@ -159,8 +159,8 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
     EXPECT_FALSE(system->GetState().changedByScript);
 
     RazezAraruz::ParticleSystemEmitParams parameters{};
-    parameters.m_Particle.m_StartLifetime = 3.0f;
-    parameters.m_Particle.m_Lifetime = 3.0f;
+    parameters.m_Particle.startLifetime = 3.0f;
+    parameters.m_Particle.remainingLifetime = 3.0f;
     parameters.m_StartLifetimeSet = true;
     managed->Emit(parameters, 2);
     EXPECT_EQ(system->GetParticleCount(), 6u);
@@ -168,8 +168,8 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
 
     system->GetState().changedByScript = false;
     RazezAraruz::ParticleSystemParticle particle{};
-    particle.m_StartLifetime = 2.0f;
-    particle.m_Lifetime = 1.5f;
+    particle.startLifetime = 2.0f;
+    particle.remainingLifetime = 1.5f;
     managed->Emit(particle);
     EXPECT_EQ(system->GetParticleCount(), 7u);
     EXPECT_TRUE(system->GetState().changedByScript);

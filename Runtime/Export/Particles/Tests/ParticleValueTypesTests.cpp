@@ -147,30 +147,30 @@ TEST_F(ParticleBindings, ParticleAccessorsWriteTheirFields)
 {
     RazezAraruz::ParticleSystemParticle particle{};
     particle.set_rotation3D(RazezAraruz::Vector3{180.0f, 0.0f, 90.0f});
-    EXPECT_EQ(particle.m_Rotation.x, 180.0f * 0.017453292f);
-    EXPECT_NEAR(particle.m_Rotation.x, 3.1415927, 1e-6);
-    EXPECT_EQ(particle.m_Rotation.y, 0.0f);
-    EXPECT_NEAR(particle.m_Rotation.z, 1.5707964, 1e-6);
+    EXPECT_EQ(particle.rotation3D.x, 180.0f * 0.017453292f);
+    EXPECT_NEAR(particle.rotation3D.x, 3.1415927, 1e-6);
+    EXPECT_EQ(particle.rotation3D.y, 0.0f);
+    EXPECT_NEAR(particle.rotation3D.z, 1.5707964, 1e-6);
     particle.set_angularSpeed3D(RazezAraruz::Vector3{-45.0f, 360.0f, 1.0f});
-    EXPECT_EQ(particle.m_AngularVelocity.x, -45.0f * 0.017453292f);
-    EXPECT_EQ(particle.m_AngularVelocity.y, 360.0f * 0.017453292f);
-    EXPECT_EQ(particle.m_AngularVelocity.z, 0.017453292f);
+    EXPECT_EQ(particle.angularSpeed3D.x, -45.0f * 0.017453292f);
+    EXPECT_EQ(particle.angularSpeed3D.y, 360.0f * 0.017453292f);
+    EXPECT_EQ(particle.angularSpeed3D.z, 0.017453292f);
     particle.set_startSize(2.0f);
-    EXPECT_EQ(particle.m_StartSize.x, 2.0f);
-    EXPECT_EQ(particle.m_StartSize.y, 2.0f);
-    EXPECT_EQ(particle.m_StartSize.z, 2.0f);
+    EXPECT_EQ(particle.startSize3D.x, 2.0f);
+    EXPECT_EQ(particle.startSize3D.y, 2.0f);
+    EXPECT_EQ(particle.startSize3D.z, 2.0f);
     particle.set_legacyLifetime(3.0f);
-    EXPECT_EQ(particle.m_Lifetime, 3.0f);
+    EXPECT_EQ(particle.remainingLifetime, 3.0f);
     particle.set_remainingLifetime(4.0f);
-    EXPECT_EQ(particle.m_Lifetime, 4.0f);
+    EXPECT_EQ(particle.remainingLifetime, 4.0f);
     particle.set_startLifetime(6.0f);
-    EXPECT_EQ(particle.m_StartLifetime, 6.0f);
+    EXPECT_EQ(particle.startLifetime, 6.0f);
     particle.set_randomSeed(4000000000u);
-    EXPECT_EQ(particle.m_RandomSeed, 4000000000u);
+    EXPECT_EQ(particle.randomSeed, 4000000000u);
     particle.set_position(RazezAraruz::Vector3{1.0f, 2.0f, 3.0f});
     particle.set_linearVelocity(RazezAraruz::Vector3{-1.0f, 0.0f, 0.5f});
-    EXPECT_EQ(particle.m_Position.z, 3.0f);
-    EXPECT_EQ(particle.m_Velocity.x, -1.0f);
+    EXPECT_EQ(particle.position.z, 3.0f);
+    EXPECT_EQ(particle.linearVelocity.x, -1.0f);
     // Each accessor is a setter only, registered under its managed name.
     scripting::ClassRecord* klass = scripting::ManagedClassOf<RazezAraruz::ParticleSystemParticle>::Get();
     for (const char* name :

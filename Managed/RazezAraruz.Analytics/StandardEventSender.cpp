@@ -1,6 +1,6 @@
-// AnalyticsLevelEvents (see AnalyticsLevelEvents.h).
+// StandardEventSender (see StandardEventSender.h).
 
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 
 #include <string>
 
@@ -30,7 +30,7 @@ constexpr const char* kNameTablePairs[8][2] = {
 
 AnalyticsResult StandardEvent(const char* eventName, scripting::String* levelName, EventData* customData)
 {
-    EventData* data = AnalyticsLevelEvents::GetEventData();
+    EventData* data = StandardEventSender::GetEventData();
     data->Clear();
     // The message is the name itself: the class's default text for null, the empty text for "".
     if (levelName == nullptr)
@@ -42,15 +42,15 @@ AnalyticsResult StandardEvent(const char* eventName, scripting::String* levelNam
         scripting::Raise(exception);
     }
     data->Add(scripting::StringNew(kLevelNameKey), levelName);
-    AnalyticsLevelEvents::MergeCustomData(customData);
-    return AnalyticsLevelEvents::SendWithLogging(scripting::StringNew(eventName), data);
+    StandardEventSender::MergeCustomData(customData);
+    return StandardEventSender::SendWithLogging(scripting::StringNew(eventName), data);
 }
 } // namespace
 
-AnalyticsLevelEventsStatics* AnalyticsLevelEvents::Statics()
+StandardEventSenderStatics* StandardEventSender::Statics()
 {
-    AnalyticsLevelEventsStatics* statics =
-        scripting::StaticsOf<AnalyticsLevelEvents, AnalyticsLevelEventsStatics>();
+    StandardEventSenderStatics* statics =
+        scripting::StaticsOf<StandardEventSender, StandardEventSenderStatics>();
     if (statics->packageVersion == nullptr)
         statics->packageVersion = scripting::StringNew(kStandardEventsVersion);
     if (statics->eventData == nullptr)
@@ -65,12 +65,12 @@ AnalyticsLevelEventsStatics* AnalyticsLevelEvents::Statics()
     return statics;
 }
 
-EventData* AnalyticsLevelEvents::GetEventData()
+EventData* StandardEventSender::GetEventData()
 {
     return Statics()->eventData;
 }
 
-void AnalyticsLevelEvents::FailValidation(scripting::String* message)
+void StandardEventSender::FailValidation(scripting::String* message)
 {
     scripting::ArgumentException* exception = scripting::ExceptionNewArgument(nullptr, nullptr);
     std::string text;
@@ -79,7 +79,7 @@ void AnalyticsLevelEvents::FailValidation(scripting::String* message)
     scripting::Raise(exception);
 }
 
-void AnalyticsLevelEvents::MergeCustomData(EventData* parameters)
+void StandardEventSender::MergeCustomData(EventData* parameters)
 {
     if (parameters == nullptr)
         return;
@@ -90,7 +90,7 @@ void AnalyticsLevelEvents::MergeCustomData(EventData* parameters)
             data->Add(entries.m_Key, entries.m_Value);
 }
 
-AnalyticsResult AnalyticsLevelEvents::SendWithLogging(scripting::String* eventName, EventData* parameters)
+AnalyticsResult StandardEventSender::SendWithLogging(scripting::String* eventName, EventData* parameters)
 {
     if (eventName == nullptr || scripting::StringLength(eventName) == 0)
         FailValidation(scripting::StringNew(kEventNameRequiredMessage));
@@ -111,24 +111,24 @@ AnalyticsResult AnalyticsLevelEvents::SendWithLogging(scripting::String* eventNa
     return result;
 }
 
-AnalyticsResult AnalyticsLevelEvents::LevelStart(scripting::String* levelName, EventData* customData)
+AnalyticsResult StandardEventSender::StandardEvent1(scripting::String* levelName, EventData* customData)
 {
     return StandardEvent(kLevelStartEventName, levelName, customData);
 }
-AnalyticsResult AnalyticsLevelEvents::LevelComplete(scripting::String* levelName, EventData* customData)
+AnalyticsResult StandardEventSender::StandardEvent2(scripting::String* levelName, EventData* customData)
 {
     return StandardEvent(kLevelCompleteEventName, levelName, customData);
 }
-AnalyticsResult AnalyticsLevelEvents::LevelRestart(scripting::String* levelName, EventData* customData)
+AnalyticsResult StandardEventSender::StandardEvent3(scripting::String* levelName, EventData* customData)
 {
     return StandardEvent(kLevelRestartEventName, levelName, customData);
 }
-#define SCRIPTING_MEMBERS_DEFINE AnalyticsLevelEvents
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE StandardEventSender
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.members.inc"
 } // namespace RazezAraruz::Analytics
 
-using RazezAraruz::Analytics::AnalyticsLevelEvents;
-using RazezAraruz::Analytics::AnalyticsLevelEventsStatics;
+using RazezAraruz::Analytics::StandardEventSender;
+using RazezAraruz::Analytics::StandardEventSenderStatics;
 using RazezAraruz::Analytics::AnalyticsResult;
 
 SCRIPTING_IMAGE(RazezAraruz::Analytics::kAnalyticsFileName)
@@ -143,10 +143,10 @@ SCRIPTING_VALUE_TYPE(AnalyticsResult, RazezAraruz::Analytics::kAnalyticsNamespac
         builder.Value(names[i], i);
 }
 
-SCRIPTING_CLASS(AnalyticsLevelEvents, RazezAraruz::Analytics::kAnalyticsNamespace, "AnalyticsLevelEvents",
+SCRIPTING_CLASS(StandardEventSender, RazezAraruz::Analytics::kAnalyticsNamespace, "StandardEventSender",
                 RazezAraruz::Analytics::kAnalyticsFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.members.inc"
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The analytics package's standard events, "RazezAraruz.Analytics.dll": AnalyticsLevelEvents reports
-// a level's start, its completion and its failure or restart, and is the sender the event trackers
-// go through. Each level event clears the shared event-data dictionary, adds the level name under
+// The analytics package's standard events, "RazezAraruz.Analytics.dll": StandardEventSender reports
+// three fixed events (the game sends StandardEvent1 when a level starts, StandardEvent2 when it is
+// completed and StandardEvent3 when it is restarted), and is the sender the event trackers go
+// through. Each standard event clears the shared event-data dictionary, adds the level name under
 // the fixed name key, merges the custom data into it (keys already there win, so the name cannot be
 // overwritten), and sends the event under its fixed name with SendWithLogging.
 //
@@ -56,24 +57,24 @@ enum class AnalyticsResult : std::int32_t
 using EventData = scripting::Dictionary<scripting::String*, scripting::Object*>;
 using NameTable = scripting::Dictionary<scripting::String*, scripting::String*>;
 
-struct AnalyticsLevelEventsStatics
+struct StandardEventSenderStatics
 {
     scripting::String* packageVersion; // the package's version text (made on first use)
     EventData* eventData;              // made on first use, reused by every event
     NameTable* nameTable;              // the events' and keys' display names (made on first use)
 };
 
-struct AnalyticsLevelEvents : scripting::Object
+struct StandardEventSender : scripting::Object
 {
-    SCRIPTING_OBJECT(AnalyticsLevelEvents, scripting::Object)
+    SCRIPTING_OBJECT(StandardEventSender, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.members.inc"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.members.inc"
 
     // The shared dictionary of the event being built (never null).
     static EventData* GetEventData();
     // The statics, each made when missing (never null).
-    static AnalyticsLevelEventsStatics* Statics();
+    static StandardEventSenderStatics* Statics();
 };
 } // namespace RazezAraruz::Analytics
 

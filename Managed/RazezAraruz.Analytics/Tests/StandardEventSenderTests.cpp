@@ -1,4 +1,4 @@
-// AnalyticsLevelEvents, the standard events: the level name first and custom data after it in its own
+// StandardEventSender, the standard events: the level name first and custom data after it in its own
 // order and unable to replace the name; the shared dictionary cleared for every event; sends through
 // the analytics gateway, a failure logged as one line (an error for too many items, a warning for any
 // other refusal) and a success logging nothing; a null or empty level name raises before anything is
@@ -10,13 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "Managed/RazezAraruz.Analytics/AnalyticsLevelEvents.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "Managed/RazezAraruz.DurezAnalyticsModule/CustomEvents.h"
 #include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/DurezAnalytics/Public/CustomEventLimits.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogTypes.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -31,7 +32,7 @@ namespace
 {
 namespace analytics = RazezAraruz::Analytics;
 using analytics::AnalyticsGateway;
-using analytics::AnalyticsLevelEvents;
+using analytics::StandardEventSender;
 using analytics::AnalyticsResult;
 using analytics::EventData;
 
@@ -42,13 +43,13 @@ using analytics::EventData;
     {
         EventData* data = EventData::New();
         data->Add(scripting::StringNew("warm"), scripting::StringNew("up"));
-        AnalyticsLevelEvents::LevelStart(scripting::StringNew("warm-up"), data);
+        StandardEventSender::StandardEvent1(scripting::StringNew("warm-up"), data);
         AnalyticsGateway::Statics()->sharedHandler = nullptr;
         // The sends' natives and the event data's class, through a handler on a service.
         if (analytics::CreateConnectClient() != nullptr)
         {
-            AnalyticsLevelEvents::LevelStart(scripting::StringNew("warm-up"), data);
-            AnalyticsLevelEvents::SendWithLogging(scripting::StringNew("warm-up"), nullptr);
+            StandardEventSender::StandardEvent1(scripting::StringNew("warm-up"), data);
+            StandardEventSender::SendWithLogging(scripting::StringNew("warm-up"), nullptr);
             if (analytics::DurezAnalyticsHandler* handler = AnalyticsGateway::Statics()->sharedHandler)
                 handler->Dispose();
             AnalyticsGateway::Statics()->sharedHandler = nullptr;
@@ -67,7 +68,7 @@ void PrintTo(const LoggedLine& line, std::ostream* out)
     *out << "'" << line.text << "' (type " << int(line.type) << ")";
 }
 
-class AnalyticsLevelEventsTest : public EngineTest
+class StandardEventSenderTest : public EngineTest
 {
 protected:
     void SetUp() override
@@ -115,7 +116,7 @@ protected:
     static std::vector<std::string> SharedData()
     {
         std::vector<std::string> texts;
-        EventData::Enumerator entries = AnalyticsLevelEvents::GetEventData()->GetEnumerator();
+        EventData::Enumerator entries = StandardEventSender::GetEventData()->GetEnumerator();
         while (entries.MoveNext())
         {
             std::string key, value = "(null)";
@@ -140,17 +141,37 @@ protected:
 
 // Without a service every event is refused as not initialised: one warning each, with the event's
 // name, and the event's data built all the same.
-TEST_F(AnalyticsLevelEventsTest, WithoutAServiceEachEventWarnsOnceWithItsName)
+TEST_F(StandardEventSenderTest, TheSenderIsRegisteredUnderItsNameWithItsStaticsAndMembers)
+{
+    scripting::ImageRecord* image = scripting::ImageFind(analytics::kAnalyticsFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* klass = scripting::ClassFromName(image, analytics::kAnalyticsNamespace, "StandardEventSender");
+    ASSERT_NE(klass, nullptr);
+    EXPECT_EQ(klass, StandardEventSender::ManagedClass());
+    EXPECT_EQ(scripting::ClassFromName(image, analytics::kAnalyticsNamespace, "AnalyticsLevelEvents"), nullptr)
+        << "one name only";
+    for (const char* field : {"packageVersion", "eventData", "nameTable"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(klass, field), nullptr) << field;
+    const std::pair<const char*, int> methods[] = {{"FailValidation", 1},  {"MergeCustomData", 1},
+                                                   {"SendWithLogging", 2}, {"StandardEvent1", 2},
+                                                   {"StandardEvent2", 2},  {"StandardEvent3", 2}};
+    for (const auto& [method, parameters] : methods)
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, parameters), nullptr) << method;
+    for (const char* gone : {"LevelStart", "LevelComplete", "LevelRestart"})
+        EXPECT_EQ(scripting::ClassGetMethodFromName(klass, gone, -1), nullptr) << gone;
+}
+
+TEST_F(StandardEventSenderTest, WithoutAServiceEachEventWarnsOnceWithItsName)
 {
     ASSERT_EQ(analytics::GetConnectClient(), nullptr);
     LogCapture capture;
-    EXPECT_EQ(AnalyticsLevelEvents::LevelStart(scripting::StringNew("1-1"), nullptr),
+    EXPECT_EQ(StandardEventSender::StandardEvent1(scripting::StringNew("1-1"), nullptr),
               AnalyticsResult::NotInitialized);
     EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-1"}));
-    EXPECT_EQ(AnalyticsLevelEvents::LevelRestart(scripting::StringNew("1-3"), Data({{"empty", nullptr}})),
+    EXPECT_EQ(StandardEventSender::StandardEvent3(scripting::StringNew("1-3"), Data({{"empty", nullptr}})),
               AnalyticsResult::NotInitialized);
     EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-3", "empty=(null)"}));
-    EXPECT_EQ(AnalyticsLevelEvents::LevelComplete(scripting::StringNew("1-2"),
+    EXPECT_EQ(StandardEventSender::StandardEvent2(scripting::StringNew("1-2"),
                                                   Data({{"moves", Text("12")}, {"hint", Text("no")}})),
               AnalyticsResult::NotInitialized);
     EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=1-2", "moves=12", "hint=no"}))
@@ -163,30 +184,30 @@ TEST_F(AnalyticsLevelEventsTest, WithoutAServiceEachEventWarnsOnceWithItsName)
               }));
 }
 
-TEST_F(AnalyticsLevelEventsTest, CustomDataCannotReplaceTheLevelName)
+TEST_F(StandardEventSenderTest, CustomDataCannotReplaceTheLevelName)
 {
-    AnalyticsLevelEvents::LevelComplete(scripting::StringNew("2-4"),
+    StandardEventSender::StandardEvent2(scripting::StringNew("2-4"),
                                         Data({{"level_name", Text("forged")}, {"moves", Text("3")}}));
     EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=2-4", "moves=3"}));
     // Merging keeps whatever is there already, and a null dictionary adds nothing.
-    AnalyticsLevelEvents::MergeCustomData(Data({{"moves", Text("9")}, {"hint", Text("yes")}}));
-    AnalyticsLevelEvents::MergeCustomData(nullptr);
+    StandardEventSender::MergeCustomData(Data({{"moves", Text("9")}, {"hint", Text("yes")}}));
+    StandardEventSender::MergeCustomData(nullptr);
     EXPECT_EQ(SharedData(), (std::vector<std::string>{"level_name=2-4", "moves=3", "hint=yes"}));
 }
 
 // With the service: each event is queued and nothing is logged; the service's refusal of too many
 // parameters comes back as TooManyItems with one error line, and nothing is queued for it.
-TEST_F(AnalyticsLevelEventsTest, SentEventsLogNothingAndARefusalLogsOneLineOfItsKind)
+TEST_F(StandardEventSenderTest, SentEventsLogNothingAndARefusalLogsOneLineOfItsKind)
 {
     analytics::DurezAnalytics* client = StartService();
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(client->GetCustomEventStatus(), analytics::kCustomEventSent);
     const size_t before = client->GetPendingCount();
     LogCapture capture;
-    EXPECT_EQ(AnalyticsLevelEvents::LevelStart(scripting::StringNew("3-1"), nullptr), AnalyticsResult::Ok);
-    EXPECT_EQ(AnalyticsLevelEvents::LevelComplete(scripting::StringNew("3-1"), Data({{"moves", Text("4")}})),
+    EXPECT_EQ(StandardEventSender::StandardEvent1(scripting::StringNew("3-1"), nullptr), AnalyticsResult::Ok);
+    EXPECT_EQ(StandardEventSender::StandardEvent2(scripting::StringNew("3-1"), Data({{"moves", Text("4")}})),
               AnalyticsResult::Ok);
-    EXPECT_EQ(AnalyticsLevelEvents::SendWithLogging(scripting::StringNew("bare"), nullptr),
+    EXPECT_EQ(StandardEventSender::SendWithLogging(scripting::StringNew("bare"), nullptr),
               AnalyticsResult::Ok)
         << "no parameters: the name alone";
     EXPECT_EQ(client->GetPendingCount(), before + 3);
@@ -196,7 +217,7 @@ TEST_F(AnalyticsLevelEventsTest, SentEventsLogNothingAndARefusalLogsOneLineOfIts
     EventData* crowded = EventData::New();
     for (uint32_t i = 0; i <= most; ++i)
         crowded->Add(scripting::StringNew(("p" + std::to_string(i)).c_str()), Text("v"));
-    EXPECT_EQ(AnalyticsLevelEvents::LevelRestart(scripting::StringNew("3-1"), crowded),
+    EXPECT_EQ(StandardEventSender::StandardEvent3(scripting::StringNew("3-1"), crowded),
               AnalyticsResult::TooManyItems);
     EXPECT_EQ(client->GetPendingCount(), before + 3);
     EXPECT_EQ(EventLines(capture),
@@ -205,12 +226,12 @@ TEST_F(AnalyticsLevelEventsTest, SentEventsLogNothingAndARefusalLogsOneLineOfIts
               }));
 }
 
-TEST_F(AnalyticsLevelEventsTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNothing)
+TEST_F(StandardEventSenderTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNothing)
 {
     analytics::DurezAnalytics* client = StartService();
     ASSERT_NE(client, nullptr);
-    AnalyticsLevelEvents::LevelStart(scripting::StringNew("3-1"), Data({{"a", Text("b")}}));
-    ASSERT_EQ(AnalyticsLevelEvents::GetEventData()->GetCount(), 2);
+    StandardEventSender::StandardEvent1(scripting::StringNew("3-1"), Data({{"a", Text("b")}}));
+    ASSERT_EQ(StandardEventSender::GetEventData()->GetCount(), 2);
     const size_t before = client->GetPendingCount();
     struct Case
     {
@@ -227,7 +248,7 @@ TEST_F(AnalyticsLevelEventsTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNoth
         LogCapture capture;
         ScriptingExceptionPtr raised = CatchManaged(
             [&] {
-                AnalyticsLevelEvents::LevelComplete(c.name, Data({{"x", Text("y")}}));
+                StandardEventSender::StandardEvent2(c.name, Data({{"x", Text("y")}}));
             });
         EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException") << c.what;
         if (c.message != nullptr)
@@ -235,12 +256,12 @@ TEST_F(AnalyticsLevelEventsTest, ANullOrEmptyNameRaisesAfterClearingAndSendsNoth
         else
             EXPECT_FALSE(ExceptionMessage(raised).empty()) << c.what;
         EXPECT_TRUE(EventLines(capture).empty()) << c.what;
-        EXPECT_EQ(AnalyticsLevelEvents::GetEventData()->GetCount(), 0) << c.what << ": cleared first";
+        EXPECT_EQ(StandardEventSender::GetEventData()->GetCount(), 0) << c.what << ": cleared first";
 
         // The sender itself refuses the name with its own message.
         raised = CatchManaged(
             [&] {
-                AnalyticsLevelEvents::SendWithLogging(c.name, Data({{"x", Text("y")}}));
+                StandardEventSender::SendWithLogging(c.name, Data({{"x", Text("y")}}));
             });
         EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException") << c.what;
         EXPECT_EQ(ExceptionMessage(raised), "The event name must not be null or empty.") << c.what;
