@@ -21,14 +21,6 @@ namespace Samples
 {
 namespace
 {
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 void Say(const std::string& line)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(("ServicesProbe " + line).c_str()));
@@ -39,9 +31,9 @@ std::string Describe(RazezAraruz::Networking::DurezWebRequest* request)
 {
     scripting::String* error = request->get_error();
     RazezAraruz::Networking::DownloadHandler* download = request->get_downloadHandler();
-    const std::string text = download != nullptr ? Utf8(download->get_text()) : std::string("(no handler)");
-    return Utf8(request->get_method()) + " " + Utf8(request->get_url()) + ": " +
-           std::to_string(request->get_responseCode()) + ", error " + (error == nullptr ? "none" : Utf8(error)) +
+    const std::string text = download != nullptr ? scripting::StringToUtf8(download->get_text()) : std::string("(no handler)");
+    return scripting::StringToUtf8(request->get_method()) + " " + scripting::StringToUtf8(request->get_url()) + ": " +
+           std::to_string(request->get_responseCode()) + ", error " + (error == nullptr ? "none" : scripting::StringToUtf8(error)) +
            ", text '" + text + "'";
 }
 const char* Flag(bool value)
@@ -60,7 +52,7 @@ void ServicesProbe::OnSignedIn(bool success)
 {
     auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialAccess::get_currentUser());
     Say(std::string("signed in: ") + Flag(success) + ", user '" +
-        (user != nullptr ? Utf8(user->get_userName()) : std::string("(none)")) + "'");
+        (user != nullptr ? scripting::StringToUtf8(user->get_userName()) : std::string("(none)")) + "'");
     if (!success)
     {
         m_SocialDone = true;
@@ -88,7 +80,7 @@ void ServicesProbe::OnScoresLoaded(bool success)
     std::string line = std::string("leaderboard loaded: ") + Flag(success);
     if (m_Query != nullptr)
     {
-        line += ", title '" + Utf8(m_Query->get_title()) + "', scores";
+        line += ", title '" + scripting::StringToUtf8(m_Query->get_title()) + "', scores";
         scripting::Array* scores = m_Query->get_scores();
         const std::size_t count = scores != nullptr ? scripting::ArrayLength(scores) : 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -107,7 +99,7 @@ void ServicesProbe::OnScoresLoaded(bool success)
 
 void ServicesProbe::Start()
 {
-    const std::string base = Utf8(address);
+    const std::string base = scripting::StringToUtf8(address);
     m_Get = RazezAraruz::Networking::DurezWebRequest::CreateGet(scripting::StringNew((base + "/hello").c_str()));
     m_Get->SendRequest();
 
@@ -119,7 +111,7 @@ void ServicesProbe::Start()
     Say("sent GET /hello and POST /form");
 
     const std::int32_t status = RazezAraruz::Analytics::AnalyticsGateway::SendName(eventName);
-    Say("event '" + Utf8(eventName) + "': status " + std::to_string(status));
+    Say("event '" + scripting::StringToUtf8(eventName) + "': status " + std::to_string(status));
 }
 
 void ServicesProbe::Update()

@@ -39,14 +39,6 @@ enum WebXRStep : std::int32_t
 constexpr std::int32_t kCheckFormatRGBA32 = 4;
 const char* const kStepNames[] = {"image", "settings", "settings echo", "upload echo"};
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 void Say(const std::string& line)
 {
     RA::Debug::Log(scripting::StringNew(("WebXRProbe " + line).c_str()));
@@ -71,7 +63,7 @@ bool Outcome(const char* what, RN::DurezWebRequest* request)
     scripting::String* error = request->get_error();
     RN::DownloadHandler* download = request->get_downloadHandler();
     Say(std::string(what) + ": code " + std::to_string(request->get_responseCode()) + ", error " +
-        (error == nullptr ? "none" : Utf8(error)) + ", " +
+        (error == nullptr ? "none" : scripting::StringToUtf8(error)) + ", " +
         std::to_string(download != nullptr ? Length(download->get_data()) : 0) + " bytes");
     return error == nullptr && !request->get_isNetworkError() && !request->get_isHttpError() && download != nullptr;
 }
@@ -88,7 +80,7 @@ RN::DurezWebRequest* PostBytes(const std::string& url, scripting::Array* bytes, 
 
 std::string DescribeSettings(WebXRSettings* settings)
 {
-    return "title '" + Utf8(settings->title) + "', count " + std::to_string(settings->count) + ", scale " +
+    return "title '" + scripting::StringToUtf8(settings->title) + "', count " + std::to_string(settings->count) + ", scale " +
            FormatText("%.3f", static_cast<double>(settings->scale));
 }
 
@@ -101,7 +93,7 @@ WebXRSettings* ReadSettings(scripting::String* json)
 
 void WebXRProbe::Start()
 {
-    const std::string base = Utf8(address);
+    const std::string base = scripting::StringToUtf8(address);
     m_Image = RN::DurezWebRequest::CreateGet(scripting::StringNew((base + "/redirect/2/probe.png").c_str()));
     m_Image->SendRequest();
     m_Settings = RN::DurezWebRequest::CreateGet(scripting::StringNew((base + "/settings.json").c_str()));
@@ -114,7 +106,7 @@ void WebXRProbe::Update()
     if (m_Quit)
         return;
     ++m_Updates;
-    const std::string base = Utf8(address);
+    const std::string base = scripting::StringToUtf8(address);
     bool failed = false;
     if (m_Steps == kStepImage && m_Image != nullptr && m_Image->get_isDone())
     {
@@ -139,8 +131,8 @@ void WebXRProbe::Update()
         {
             m_SentSettings = read;
             scripting::String* json = RA::JsonUtility::ToJson(read);
-            Say("settings read " + DescribeSettings(read) + "; posting " + Utf8(json));
-            std::string text = Utf8(json);
+            Say("settings read " + DescribeSettings(read) + "; posting " + scripting::StringToUtf8(json));
+            std::string text = scripting::StringToUtf8(json);
             scripting::Array* bytes = scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(text.size()), nullptr);
             if (!text.empty())
                 std::memcpy(scripting::ArrayElementAddress(bytes, 0), text.data(), text.size());
@@ -155,7 +147,7 @@ void WebXRProbe::Update()
         failed = back == nullptr;
         if (!failed)
         {
-            const bool same = Utf8(back->title) == Utf8(m_SentSettings->title) && back->count == m_SentSettings->count &&
+            const bool same = scripting::StringToUtf8(back->title) == scripting::StringToUtf8(m_SentSettings->title) && back->count == m_SentSettings->count &&
                               back->scale == m_SentSettings->scale;
             Say("settings echoed " + DescribeSettings(back) + ": " + (same ? "equal" : "differ"));
             failed = !same;

@@ -46,14 +46,6 @@ namespace Post = Vantorel::Post;
 // The RGB24 texture format of Texture2D's classic constructor.
 constexpr std::int32_t kFormatRGB24 = 3;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 void Say(const std::string& line)
 {
     RA::Debug::Log(scripting::StringNew(("ShowroomProbe " + line).c_str()));
@@ -90,15 +82,15 @@ bool ReadGradingText(const std::string& name, std::string& text, std::string& wh
         why = "no grading file named";
         return false;
     }
-    const std::string url = "file://" + Utf8(RA::Application::get_streamingAssetsPath()) + "/" + name;
+    const std::string url = "file://" + scripting::StringToUtf8(RA::Application::get_streamingAssetsPath()) + "/" + name;
     RA::WWW* www = RA::WWW::New(scripting::StringNew(url.c_str()));
     scripting::String* body = www->get_text();
     scripting::String* error = www->get_error();
     const bool ok = error == nullptr && body != nullptr;
     if (ok)
-        text = Utf8(body);
+        text = scripting::StringToUtf8(body);
     else
-        why = "reading " + name + ": " + (error != nullptr ? Utf8(error) : std::string("no body"));
+        why = "reading " + name + ": " + (error != nullptr ? scripting::StringToUtf8(error) : std::string("no body"));
     www->Dispose();
     return ok;
 }
@@ -106,7 +98,7 @@ bool ReadGradingText(const std::string& name, std::string& text, std::string& wh
 void ApplyGrading(ShowroomProbe& self)
 {
     std::string text, why;
-    if (!ReadGradingText(Utf8(self.gradingFile), text, why))
+    if (!ReadGradingText(scripting::StringToUtf8(self.gradingFile), text, why))
     {
         Complain("grading not applied: " + why);
         return;
@@ -118,12 +110,12 @@ void ApplyGrading(ShowroomProbe& self)
     }
     catch (const scripting::ExceptionCarrier& carrier)
     {
-        Complain("grading not applied: " + Utf8(self.gradingFile) + " is not a grading record: " + MessageOf(carrier));
+        Complain("grading not applied: " + scripting::StringToUtf8(self.gradingFile) + " is not a grading record: " + MessageOf(carrier));
         return;
     }
     if (grading == nullptr)
     {
-        Complain("grading not applied: " + Utf8(self.gradingFile) + " is empty");
+        Complain("grading not applied: " + scripting::StringToUtf8(self.gradingFile) + " is empty");
         return;
     }
     Say("grading read: temperature " + Fixed(grading->temperature) + ", tint " + Fixed(grading->tint) +
@@ -301,7 +293,7 @@ void ShowroomProbe::Finish()
             Complain(FormatText("frame %dx%d not encoded", width, height));
         else
         {
-            const std::string folder = Utf8(RA::Application::get_persistentDataPath());
+            const std::string folder = scripting::StringToUtf8(RA::Application::get_persistentDataPath());
             const bool written = !folder.empty() && WriteFile(folder + "/" + kShowroomFrameFile, png);
             Say(FormatText("frame %dx%d encoded as PNG (%s), %s", width, height,
                            size > 8 ? "signature checked" : "too short",
@@ -310,7 +302,7 @@ void ShowroomProbe::Finish()
         RA::Object::Destroy(frame);
     }
     const std::int32_t status = RA::Analytics::AnalyticsGateway::SendName(eventName);
-    Say("event '" + Utf8(eventName) + "': status " + std::to_string(status));
+    Say("event '" + scripting::StringToUtf8(eventName) + "': status " + std::to_string(status));
     RA::SocialAccess::ReportScore(static_cast<std::int64_t>(m_Updates), board,
                                scripting::DelegateNew(scripting::ActionOf<bool>::ManagedClass(), this,
                                                       scripting::ClassGetMethodFromName(ManagedClass(), "OnScoreReported", 1),
@@ -319,7 +311,7 @@ void ShowroomProbe::Finish()
 
 void ShowroomProbe::OnScoreReported(bool success)
 {
-    Say(FormatText("score %d to '%s': %s", m_Updates, Utf8(board).c_str(), success ? "True" : "False"));
+    Say(FormatText("score %d to '%s': %s", m_Updates, scripting::StringToUtf8(board).c_str(), success ? "True" : "False"));
 }
 
 bool ShowroomEndOfFrame::MoveNext()

@@ -29,5 +29,12 @@ inline constexpr std::size_t kMaxUtf8BytesPerUtf16Unit = 3;
 void Utf8ToUtf16(const char* utf8, std::size_t byteCount, std::u16string& out);
 // The whole string as UTF-8; false (and an empty result) for an unpaired surrogate. Null gives "".
 bool StringToUtf8(const String* string, std::string& out);
+// The same as a value (an unpaired surrogate gives "").
+inline std::string StringToUtf8(const String* string)
+{
+    std::string out;
+    StringToUtf8(string, out);
+    return out;
+}
 bool StringEqualsUtf8(const String* string, const char* utf8);
 } // namespace scripting
