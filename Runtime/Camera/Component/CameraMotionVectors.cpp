@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Component/CameraMotionVectors.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -53,8 +54,13 @@ public:
         m_Camera.SetMotionVectorsTexture(texture);
 
         // The depth drawn against: the camera's stored depth buffer, else the texture's own, else
-        // that of the camera's current target (null: the back buffer's).
+        // that of the camera's current target. The stored one is passed over when it is the back
+        // buffer's: the texture is a render texture and cannot share a target with the back buffer
+        // (a camera that draws an eye into an eye texture still holds the back buffer's surfaces
+        // it was last given, from the end of its previous stereo render).
         RenderSurfaceBase* depth = m_Camera.GetTargetDepthBuffer();
+        if (depth != nullptr && depth->isBackBuffer != 0)
+            depth = nullptr;
         if (depth == nullptr)
         {
             if (ownDepth)
@@ -108,15 +114,18 @@ public:
 
     void RestoreCameraTarget() override
     {
+        // Back to the camera's current target: a stored back-buffer depth stands for that target
+        // only while the camera draws to the back buffer; an eye texture is bound whole.
         RenderSurfaceBase* depth = m_Camera.GetTargetDepthBuffer();
-        if (depth == nullptr)
+        RenderTexture* current = m_Camera.GetCurrentTargetTexture();
+        if (depth == nullptr || (depth->isBackBuffer != 0 && current != nullptr))
         {
-            RenderTextureSetActive(m_Camera.GetCurrentTargetTexture());
+            RenderTextureSetActive(current);
             return;
         }
         // A null colour is the back buffer's.
         RenderSurfaceBase* color = m_Camera.GetTargetColorBuffer(0);
-        RenderTextureSetRenderTargets(1, &color, depth, m_Camera.GetCurrentTargetTexture(), 0, -1, 0, 0);
+        RenderTextureSetRenderTargets(1, &color, depth, current, 0, -1, 0, 0);
     }
 
     void PublishMotionVectorTexture(ShaderPassContext&) override
@@ -142,6 +151,11 @@ private:
     GfxDevice& m_Device;
 };
 } // namespace
+
+std::unique_ptr<MotionVectorHost> MakeCameraMotionVectorHost(Camera& camera, GfxDevice& device)
+{
+    return std::make_unique<CameraMotionVectorHost>(camera, device);
+}
 
 Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera, int32_t eye)
 {

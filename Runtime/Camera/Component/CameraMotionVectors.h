@@ -10,6 +10,7 @@
 // Main thread only (the per-object chunks run wherever the device runs them).
 
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -28,6 +29,9 @@ inline constexpr const char* kCameraMotionVectorsPropertyName = "_CameraMotionVe
 // The camera's non-jittered projection in the device's convention times its view: the eye's view
 // for eye 0 or 1 of a stereo camera, the world-to-camera matrix for kMotionVectorMonoEye.
 Matrix4x4f ComputeNonJitteredViewProjection(const Camera& camera, int32_t eye);
+
+// The camera's side of the pass (its texture, target, quad and stored matrices) on the device.
+std::unique_ptr<MotionVectorHost> MakeCameraMotionVectorHost(Camera& camera, GfxDevice& device);
 
 // What the pass reads of the camera for this render: its depth-texture mode, its stored previous and
 // its current non-jittered view-projection, its current target's anti-aliasing, the build's dynamic
