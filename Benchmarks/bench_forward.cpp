@@ -371,14 +371,14 @@ struct FrameFixture
             { return clip.Get(r, 0) * p.x + clip.Get(r, 1) * p.y + clip.Get(r, 2) * p.z + clip.Get(r, 3); };
             const float w = row(3);
             if (w <= 1e-5f)
-                return RectInt(0, 0, kSide, kSide);
+                return RectInt{0, 0, kSide, kSide};
             x0 = std::min(x0, row(0) / w);
             x1 = std::max(x1, row(0) / w);
             y0 = std::min(y0, row(1) / w);
             y1 = std::max(y1, row(1) / w);
         }
         const auto pixel = [](float v) { return int(std::floor((std::clamp(v, -1.0f, 1.0f) * 0.5f + 0.5f) * kSide)); };
-        return RectInt(pixel(x0), pixel(y0), pixel(x1) - pixel(x0), pixel(y1) - pixel(y0));
+        return RectInt{pixel(x0), pixel(y0), pixel(x1) - pixel(x0), pixel(y1) - pixel(y0)};
     }
 
     uint64_t DirectFrame(bool record, benchmark::State* timing = nullptr)
