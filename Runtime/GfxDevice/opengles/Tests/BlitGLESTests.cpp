@@ -540,4 +540,81 @@ TEST_F(CommandBufferBlitOnGLES, AnUnnamedMaterialIsNamedInThePassError)
         EXPECT_TRUE(Near(&pixels[0], Rgba{0, 0, 0, 0})) << "nothing is drawn";
     }
 }
+
+TEST_F(CommandBufferBlitOnGLES, IntoTheCurrentTargetTheScaledSourceLandsInWhateverIsActive)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTexture* target = MakeTarget(8);
+    RenderTargetIdentifier current;
+    current.type = kBuiltinRTCurrentActive;
+    const float half[2] = {0.5f, 0.5f};
+    const float offset[2] = {0.5f, 0.0f};
+    buffer->BlitTexture(source->GetInstanceID(), current, 0, -1, half, offset);
+    Run();
+    ASSERT_EQ(GetActiveRenderTexture(), target);
+    const std::vector<uint8_t> pixels = Read(8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(Near(&pixels[size_t(y * 8 + x) * 4], SourceTexel(4 + x / 2, y / 2)))
+                << "pixel " << x << ", " << y;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// Two single-pass stereo eyes: a material blit between two array render textures of stereo usage 2
+// draws each eye's slice; any other usage draws slice 0 alone.
+TEST_F(CommandBufferBlitOnGLES, AStereoArrayBlitDrawsEveryEyeSlice)
+{
+    if (!GetGraphicsCaps().has2DArrayTextures)
+        GTEST_SKIP() << "2D array textures need OpenGL ES 3";
+    LogCapture capture;
+    constexpr int kSide = 4;
+    const Rgba eyes[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    Material* material = GetBlitMaterial(BlitMaterialKind::kTexArraySlice);
+    ASSERT_NE(material, nullptr);
+    const float one[2] = {1, 1};
+    const float zero[2] = {0, 0};
+    for (int usage : {0, 2})
+    {
+        RenderTexture* arrays[2] = {};
+        for (RenderTexture*& array : arrays)
+        {
+            array = Make<RenderTexture>();
+            RenderTextureDescriptor desc;
+            desc.width = desc.height = kSide;
+            desc.dimension = kTexDim2DArray;
+            desc.volumeDepth = 2;
+            desc.depthFormat = kDepthFormatNone;
+            desc.flags = 0;
+            desc.vrUsage = usage;
+            array->SetDescriptor(desc);
+            ASSERT_TRUE(array->Create());
+        }
+        for (int slice = 0; slice < 2; ++slice)
+        {
+            RenderTextureSetActive(arrays[0], 0, -1, slice);
+            device->Clear(
+                kGLClearAll,
+                ColorRGBAf(eyes[slice].r / 255.0f, eyes[slice].g / 255.0f, eyes[slice].b / 255.0f, 1.0f),
+                1.0f, 0);
+            RenderTextureSetActive(arrays[1], 0, -1, slice);
+            device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        }
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"), 0.0f);
+        buffer->Clear();
+        buffer->BlitTexture(arrays[0]->GetInstanceID(), Texture(*arrays[1]), material->GetInstanceID(), -1,
+                            one, zero);
+        Run();
+        for (int slice = 0; slice < 2; ++slice)
+        {
+            RenderTextureSetActive(arrays[1], 0, -1, slice);
+            const std::vector<uint8_t> pixels = Read(kSide);
+            const Rgba expected = slice == 0 || usage == 2 ? eyes[slice] : Rgba{0, 0, 0, 0};
+            for (int i = 0; i < kSide * kSide; ++i)
+                EXPECT_TRUE(Near(&pixels[size_t(i) * 4], expected))
+                    << "usage " << usage << ", slice " << slice << ", pixel " << i;
+        }
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
 } // namespace
