@@ -342,6 +342,8 @@ bool GraphicsBlitWithFlags(Texture* source, RenderTexture* destination, uint32_t
     {
         material = GetBlitMaterial(BuiltinKindFor(*source));
         pass = kBlitAllPasses;
+        // The built-in slice copy copies an array slice by slice, as GraphicsBlit does.
+        arrayMode = arrayMode || source->GetDimension() == kTexDim2DArray;
         if (material == nullptr)
             return false;
     }

@@ -89,7 +89,7 @@ inline constexpr uint32_t kBlitFlagBindSource = 1u << 1;     // bind the source 
 //   it the material draws with what it holds.
 // - arrayMode: a 2D array destination is drawn slice by slice (as many as an array source has too),
 //   each slice made active and named to the material by "_ArraySliceIndex"; any other destination
-//   once.
+//   once. A 2D array source drawn with the built-in material is always copied so.
 // - No material and no source: the current target copied into the destination, as GraphicsBlit.
 // False when nothing could be drawn (no device, a missing material, a source that is the
 // destination, the target not made active, an invalid pass).
