@@ -230,8 +230,10 @@ void Blit(CommandBufferState& state, const RenderCommandBlit& record)
     GfxDevice& device = GetGfxDevice();
     const bool intoCurrent = record.destinationType == kBuiltinRTCurrentActive;
     uint32_t flags = intoCurrent ? 0u : kBlitFlagSetDestination;
-    if (source != nullptr &&
-        (material == nullptr || MaterialHasProperty(*material, FastPropertyNameFromString("_MainTex"))))
+    // A found source is always bound: a material's property sheet holds "_MainTex" only once it was
+    // set or declared in the shader's property block, and effect materials read it as a program
+    // uniform alone, so asking the sheet would draw them without their source.
+    if (source != nullptr)
         flags |= kBlitFlagBindSource;
     // The stereo array mode: both eyes of a single-pass target in one blit, slice by slice.
     const auto stereoArray = [](Object* object)
