@@ -136,8 +136,9 @@ bool IsValidPass(Material& material, int pass)
     const int passes = MaterialGetPassCount(material);
     if (pass >= 0 && pass < passes)
         return true;
+    const char* name = material.GetName();
     ErrorStringMsg("Invalid pass number (%d) for Graphics.Blit (Material \"%s\" with %d passes)", pass,
-                   material.GetName(), passes);
+                   name != nullptr && name[0] != '\0' ? name : "(Unknown material)", passes);
     return false;
 }
 
@@ -317,4 +318,71 @@ bool GraphicsBlitPartIntoRect(Texture& source, const float (&sourceRect)[4], Ren
     float texelWidth = 0.0f, texelHeight = 0.0f;
     source.GetTexelSize(texelWidth, texelHeight);
     return DrawQuad(*material, kBlitAllPasses, rect, sourceRect, texelHeight < 0.0f, false);
+}
+
+namespace
+{
+// The built-in material GraphicsBlit draws a source of this kind with.
+BlitMaterialKind BuiltinKindFor(const Texture& source)
+{
+    if (source.GetDimension() == kTexDim2DArray)
+        return BlitMaterialKind::kTexArraySlice;
+    return source.IsDepthTexture() ? BlitMaterialKind::kCopyDepth : BlitMaterialKind::kCopy;
+}
+} // namespace
+
+bool GraphicsBlitWithFlags(Texture* source, RenderTexture* destination, uint32_t flags, bool arrayMode,
+                           Material* material, int pass, const Vector2f& scale, const Vector2f& offset)
+{
+    if (material == nullptr && source == nullptr)
+        return GraphicsBlit(nullptr, destination);
+    if (!IsGfxDeviceCreated() || (source != nullptr && source == destination))
+        return false;
+    if (material == nullptr)
+    {
+        material = GetBlitMaterial(BuiltinKindFor(*source));
+        pass = kBlitAllPasses;
+        // The built-in slice copy copies an array slice by slice, as GraphicsBlit does.
+        arrayMode = arrayMode || source->GetDimension() == kTexDim2DArray;
+        if (material == nullptr)
+            return false;
+    }
+    if (!IsValidPass(*material, pass))
+        return false;
+    bool flipped = false;
+    if ((flags & kBlitFlagBindSource) != 0 && source != nullptr)
+    {
+        const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+        MaterialSetTextureProperty(*material, mainTex, source);
+        MaterialSetTextureScaleAndOffset(*material, mainTex, scale, offset);
+        float texelWidth = 0.0f, texelHeight = 0.0f;
+        source->GetTexelSize(texelWidth, texelHeight);
+        flipped = texelHeight < 0.0f;
+    }
+    const bool setDestination = (flags & kBlitFlagSetDestination) != 0;
+    RenderTexture* target = setDestination ? destination : GetActiveRenderTexture();
+    int slices = 1;
+    if (arrayMode && target != nullptr && target->GetDimension() == kTexDim2DArray)
+    {
+        slices = target->GetSliceCount();
+        if (source != nullptr && source->GetDimension() == kTexDim2DArray)
+            slices = std::min(slices, source->GetSliceCount());
+    }
+    const int32_t sliceIndex = FastPropertyNameFromString("_ArraySliceIndex");
+    bool drawn = slices > 0;
+    for (int slice = 0; slice < slices; ++slice)
+    {
+        int width = 0, height = 0;
+        if (arrayMode)
+            MaterialSetFloatProperty(*material, sliceIndex, float(slice));
+        if (setDestination || slices > 1)
+        {
+            if (!ActivateTarget(target, -1, slice, width, height))
+                return false;
+        }
+        else if (!TargetSize(target, width, height))
+            return false;
+        drawn = DrawFullTargetQuad(*material, pass, width, height, flipped) && drawn;
+    }
+    return drawn;
 }

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Vector2.h"
+
 class Material;
 struct RectInt;
 class RenderTexture;
@@ -55,7 +57,8 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, i
 // pass could be set up.
 bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped = false);
 // A pass other than kBlitAllPasses outside the material's passes logs "Invalid pass number (%d) for
-// Graphics.Blit (Material \"%s\" with %d passes)" and draws nothing (false), in both draws above.
+// Graphics.Blit (Material \"%s\" with %d passes)" and draws nothing (false), in every blit here; a
+// material without a name is named "(Unknown material)" in it.
 
 // The immediate quad: the destination (null: the back buffer; `slice` of an array or volume) made
 // active and left active; the source, when given and the material has "_MainTex", bound with scale
@@ -71,6 +74,27 @@ bool BlitQuad(Texture* source, const float (&texCoords)[4], RenderTexture* desti
 // depth through their shaders.
 bool BlitQuadBuiltin(BlitMaterialKind kind, Texture* source, const float (&texCoords)[4],
                      RenderTexture* destination, int slice);
+
+// The flag word of GraphicsBlitWithFlags.
+inline constexpr uint32_t kBlitFlagSetDestination = 1u << 0; // make the destination active first
+inline constexpr uint32_t kBlitFlagBindSource = 1u << 1;     // bind the source as "_MainTex"
+
+// The blit of a recorded command: the material's pass `pass` (kBlitAllPasses: each pass) drawn over
+// the whole target, or, without a material, the built-in material of the source's kind (as
+// GraphicsBlit picks it) over every pass.
+// - kBlitFlagSetDestination: the destination (null: the back buffer) is made active at mip 0 and left
+//   active; without it the blit draws into whatever target is active.
+// - kBlitFlagBindSource: the source is bound as "_MainTex" with `scale` and `offset` (texture
+//   coordinate = uv * scale + offset), drawn upside down when its texel height is negative. Without
+//   it the material draws with what it holds.
+// - arrayMode: a 2D array destination is drawn slice by slice (as many as an array source has too),
+//   each slice made active and named to the material by "_ArraySliceIndex"; any other destination
+//   once. A 2D array source drawn with the built-in material is always copied so.
+// - No material and no source: the current target copied into the destination, as GraphicsBlit.
+// False when nothing could be drawn (no device, a missing material, a source that is the
+// destination, the target not made active, an invalid pass).
+bool GraphicsBlitWithFlags(Texture* source, RenderTexture* destination, uint32_t flags, bool arrayMode,
+                           Material* material, int pass, const Vector2f& scale, const Vector2f& offset);
 
 // Graphics.Blit(source, destination): source into destination (null: the back buffer), scale (1, 1),
 // offset (0, 0), through the built-in material of the source's kind, the destination left active.

@@ -224,11 +224,32 @@ void Blit(CommandBufferState& state, const RenderCommandBlit& record)
             ? state.buffer->GetMaterials()[size_t(record.materialIndex)]
             : 0;
     Object* materialObject = materialID != 0 ? ResolveInstance(materialID) : nullptr;
-    if (materialObject != nullptr && source != nullptr && materialObject->Is<Material>())
-        BlitTextureWithMaterial(*source, destination, -1, 0, *static_cast<Material*>(materialObject),
-                                record.shaderPass);
+    Material* material = materialObject != nullptr && materialObject->Is<Material>()
+                             ? static_cast<Material*>(materialObject)
+                             : nullptr;
+    GfxDevice& device = GetGfxDevice();
+    const bool intoCurrent = record.destinationType == kBuiltinRTCurrentActive;
+    uint32_t flags = intoCurrent ? 0u : kBlitFlagSetDestination;
+    // A found source is always bound: a material's property sheet holds "_MainTex" only once it was
+    // set or declared in the shader's property block, and effect materials read it as a program
+    // uniform alone, so asking the sheet would draw them without their source.
+    if (source != nullptr)
+        flags |= kBlitFlagBindSource;
+    // The stereo array mode: both eyes of a single-pass target in one blit, slice by slice.
+    const auto stereoArray = [](Object* object)
+    {
+        const RenderTexture* target = AsRenderTexture(object);
+        return target != nullptr && target->GetDimension() == kTexDim2DArray && target->GetVRUsage() == 2;
+    };
+    const bool arrayMode = intoCurrent ? device.GetSinglePassStereoMode() != 0
+                                       : stereoArray(sourceObject) && stereoArray(destinationObject);
+    if (material != nullptr)
+        GraphicsBlitWithFlags(source, destination, flags, arrayMode, material, record.shaderPass,
+                              Vector2f(1.0f, 1.0f), Vector2f(0.0f, 0.0f));
     else
-        GraphicsBlit(source, destination);
+        GraphicsBlitWithFlags(source, destination, flags, arrayMode, nullptr, kBlitAllPasses,
+                              Vector2f(record.scale[0], record.scale[1]),
+                              Vector2f(record.offset[0], record.offset[1]));
 }
 ComputeShader* ComputeShaderByID(int32_t instanceID)
 {

@@ -16,8 +16,11 @@
 
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -206,10 +209,12 @@ TEST_F(BlitOnGLES, APartOfATextureBlittedIntoARectangleShowsOnlyThatPart)
         for (int x = 0; x < kBackBufferSize; ++x)
         {
             const Rgba expected = x < leftHalf.width ? SourceTexel(x / 2, y / 4) : Rgba{0, 255, 0, 255};
-            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], expected)) << "pixel " << x << ", " << y;
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], expected))
+                << "pixel " << x << ", " << y;
         }
     const float empty[4] = {0.25f, 0.25f, 0.0f, 0.5f};
-    EXPECT_FALSE(GraphicsBlitPartIntoRect(*source, empty, nullptr, whole)) << "an empty source part draws nothing";
+    EXPECT_FALSE(GraphicsBlitPartIntoRect(*source, empty, nullptr, whole))
+        << "an empty source part draws nothing";
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
@@ -243,13 +248,14 @@ TEST_F(BlitOnGLES, EachSliceOfAnArrayBlittedIntoItsRectangleShowsThatSlice)
     device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
     const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     for (int eye = 0; eye < 2; ++eye)
-        ASSERT_TRUE(GraphicsBlitPartIntoRect(*source, whole, nullptr,
-                                             RectInt{eye * kBackBufferSize / 2, 0, kBackBufferSize / 2, kBackBufferSize},
-                                             eye));
+        ASSERT_TRUE(GraphicsBlitPartIntoRect(
+            *source, whole, nullptr,
+            RectInt{eye * kBackBufferSize / 2, 0, kBackBufferSize / 2, kBackBufferSize}, eye));
     const std::vector<uint8_t> frame = Read(kBackBufferSize);
     for (int y = 0; y < kBackBufferSize; ++y)
         for (int x = 0; x < kBackBufferSize; ++x)
-            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], colors[x < kBackBufferSize / 2 ? 0 : 1]))
+            EXPECT_TRUE(
+                Near(&frame[size_t(y * kBackBufferSize + x) * 4], colors[x < kBackBufferSize / 2 ? 0 : 1]))
                 << "pixel " << x << ", " << y;
     EXPECT_EQ(capture.Count("GL error"), 0u);
     EXPECT_EQ(capture.Count("Dimensions must match"), 0u);
@@ -391,5 +397,224 @@ TEST_F(BlitOnGLES, APassOutsideTheMaterialIsNamedAndNothingIsDrawn)
         const std::vector<uint8_t> frame = Read(kBackBufferSize);
         EXPECT_TRUE(Near(&frame[0], c.drawn ? SourceTexel(0, 0) : Rgba{0, 255, 0, 255})) << c.pass;
     }
+}
+} // namespace
+
+// A recorded Blit replayed on the device: the recorded scale and offset reach the copy without a
+// material, a material blit whose source is not found still runs the material, and an unnamed
+// material is named "(Unknown material)" in the pass error.
+namespace
+{
+class CommandBufferBlitOnGLES : public BlitOnGLES
+{
+protected:
+    void SetUp() override
+    {
+        BlitOnGLES::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        buffer = RenderingCommandBuffer::Create(kMemRenderer);
+        buffer->SetName("Blits");
+        context.keywords = &keywords;
+        context.properties = &properties;
+    }
+    void TearDown() override
+    {
+        buffer->Release();
+        BlitOnGLES::TearDown();
+    }
+    void Run() { ExecuteCommandBuffer(*buffer, context, true, nullptr, kCommandBufferDefaultQueue, nullptr); }
+    RenderTexture* MakeTarget(int side)
+    {
+        RenderTexture* target = Make<RenderTexture>();
+        RenderTextureDescriptor desc;
+        desc.width = desc.height = side;
+        desc.depthFormat = kDepthFormatNone;
+        desc.flags = 0;
+        target->SetDescriptor(desc);
+        EXPECT_TRUE(target->Create());
+        RenderTextureSetActive(target);
+        device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        return target;
+    }
+    static RenderTargetIdentifier Texture(const Object& object)
+    {
+        RenderTargetIdentifier id;
+        id.type = kBuiltinRTBindableTexture;
+        id.instanceID = object.GetInstanceID();
+        return id;
+    }
+    RenderingCommandBuffer* buffer = nullptr;
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties{kMemShader};
+    CommandBufferPassContext context;
+};
+
+TEST_F(CommandBufferBlitOnGLES, WithoutAMaterialTheRecordedScaleAndOffsetPlaceTheSource)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    struct Case
+    {
+        float scale[2];
+        float offset[2];
+        int scaleDivisor; // destination pixel x shows texel x / divisor + offset texels
+        int offsetX, offsetY;
+    };
+    // 8 x 8 pixels from the 8 x 8 source: texel = floor((x + 0.5) / 8 * scale * 8 + offset * 8).
+    for (const Case& c : {Case{{1, 1}, {0, 0}, 1, 0, 0}, Case{{0.5f, 0.5f}, {0.25f, 0.5f}, 2, 2, 4},
+                          Case{{0.5f, 0.5f}, {0.0f, 0.0f}, 2, 0, 0}})
+    {
+        RenderTexture* target = MakeTarget(8);
+        RenderTextureSetActive(nullptr);
+        buffer->Clear();
+        buffer->BlitTexture(source->GetInstanceID(), Texture(*target), 0, -1, c.scale, c.offset);
+        Run();
+        RenderTextureSetActive(target);
+        const std::vector<uint8_t> pixels = Read(8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_TRUE(Near(&pixels[size_t(y * 8 + x) * 4],
+                                 SourceTexel(x / c.scaleDivisor + c.offsetX, y / c.scaleDivisor + c.offsetY)))
+                    << "scale " << c.scale[0] << ", offset " << c.offset[0] << ", " << c.offset[1]
+                    << ": pixel " << x << ", " << y;
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+}
+
+TEST_F(CommandBufferBlitOnGLES, AMaterialBlitWhoseSourceIsNotFoundStillRunsTheMaterial)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    ASSERT_NE(material, nullptr);
+    // The material holds the source itself; the blit must draw with it, not copy the screen.
+    MaterialSetTextureProperty(*material, FastPropertyNameFromString("_MainTex"), source);
+    RenderTexture* target = MakeTarget(8);
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0);
+    RenderTargetIdentifier missing;
+    missing.type = kBuiltinRTPropertyName;
+    missing.nameID = FastPropertyNameFromString("_NeverRequested");
+    // A scale without a material is the material's own business: it stays (1, 1).
+    const float half[2] = {0.5f, 0.5f};
+    const float offset[2] = {0.5f, 0.5f};
+    buffer->Blit(missing, Texture(*target), material->GetInstanceID(), -1, half, offset);
+    Run();
+    EXPECT_EQ(capture.Count("temporary render texture _NeverRequested not found while executing Blits (Blit "
+                            "source)"),
+              1u);
+    RenderTextureSetActive(target);
+    const std::vector<uint8_t> pixels = Read(8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(Near(&pixels[size_t(y * 8 + x) * 4], SourceTexel(x, y)))
+                << "pixel " << x << ", " << y;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+TEST_F(CommandBufferBlitOnGLES, AnUnnamedMaterialIsNamedInThePassError)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    ASSERT_NE(material, nullptr);
+    const std::string ownName = material->GetName();
+    RenderTexture* target = MakeTarget(8);
+    const float one[2] = {1, 1};
+    const float zero[2] = {0, 0};
+    for (const std::string& name : {ownName, std::string()})
+    {
+        capture.Clear();
+        material->SetName(name.c_str());
+        buffer->Clear();
+        buffer->BlitTexture(source->GetInstanceID(), Texture(*target), material->GetInstanceID(), 3, one,
+                            zero);
+        Run();
+        const std::string shown = name.empty() ? "(Unknown material)" : name;
+        const std::string message =
+            "Invalid pass number (3) for Graphics.Blit (Material \"" + shown + "\" with 1 passes)";
+        EXPECT_EQ(capture.Count(message.c_str()), 1u) << "name \"" << name << "\"";
+        RenderTextureSetActive(target);
+        const std::vector<uint8_t> pixels = Read(8);
+        EXPECT_TRUE(Near(&pixels[0], Rgba{0, 0, 0, 0})) << "nothing is drawn";
+    }
+}
+
+TEST_F(CommandBufferBlitOnGLES, IntoTheCurrentTargetTheScaledSourceLandsInWhateverIsActive)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTexture* target = MakeTarget(8);
+    RenderTargetIdentifier current;
+    current.type = kBuiltinRTCurrentActive;
+    const float half[2] = {0.5f, 0.5f};
+    const float offset[2] = {0.5f, 0.0f};
+    buffer->BlitTexture(source->GetInstanceID(), current, 0, -1, half, offset);
+    Run();
+    ASSERT_EQ(GetActiveRenderTexture(), target);
+    const std::vector<uint8_t> pixels = Read(8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(Near(&pixels[size_t(y * 8 + x) * 4], SourceTexel(4 + x / 2, y / 2)))
+                << "pixel " << x << ", " << y;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// Two single-pass stereo eyes: a material blit between two array render textures of stereo usage 2
+// draws each eye's slice; any other usage draws slice 0 alone.
+TEST_F(CommandBufferBlitOnGLES, AStereoArrayBlitDrawsEveryEyeSlice)
+{
+    if (!GetGraphicsCaps().has2DArrayTextures)
+        GTEST_SKIP() << "2D array textures need OpenGL ES 3";
+    LogCapture capture;
+    constexpr int kSide = 4;
+    const Rgba eyes[2] = {{255, 0, 0, 255}, {0, 255, 0, 255}};
+    Material* material = GetBlitMaterial(BlitMaterialKind::kTexArraySlice);
+    ASSERT_NE(material, nullptr);
+    const float one[2] = {1, 1};
+    const float zero[2] = {0, 0};
+    for (int usage : {0, 2})
+    {
+        RenderTexture* arrays[2] = {};
+        for (RenderTexture*& array : arrays)
+        {
+            array = Make<RenderTexture>();
+            RenderTextureDescriptor desc;
+            desc.width = desc.height = kSide;
+            desc.dimension = kTexDim2DArray;
+            desc.volumeDepth = 2;
+            desc.depthFormat = kDepthFormatNone;
+            desc.flags = 0;
+            desc.vrUsage = usage;
+            array->SetDescriptor(desc);
+            ASSERT_TRUE(array->Create());
+        }
+        for (int slice = 0; slice < 2; ++slice)
+        {
+            RenderTextureSetActive(arrays[0], 0, -1, slice);
+            device->Clear(
+                kGLClearAll,
+                ColorRGBAf(eyes[slice].r / 255.0f, eyes[slice].g / 255.0f, eyes[slice].b / 255.0f, 1.0f),
+                1.0f, 0);
+            RenderTextureSetActive(arrays[1], 0, -1, slice);
+            device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        }
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ArraySliceIndex"), 0.0f);
+        buffer->Clear();
+        buffer->BlitTexture(arrays[0]->GetInstanceID(), Texture(*arrays[1]), material->GetInstanceID(), -1,
+                            one, zero);
+        Run();
+        for (int slice = 0; slice < 2; ++slice)
+        {
+            RenderTextureSetActive(arrays[1], 0, -1, slice);
+            const std::vector<uint8_t> pixels = Read(kSide);
+            const Rgba expected = slice == 0 || usage == 2 ? eyes[slice] : Rgba{0, 0, 0, 0};
+            for (int i = 0; i < kSide * kSide; ++i)
+                EXPECT_TRUE(Near(&pixels[size_t(i) * 4], expected))
+                    << "usage " << usage << ", slice " << slice << ", pixel " << i;
+        }
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
