@@ -6,6 +6,7 @@ REL_TESTS_DIR := build/release-tests
 TSAN_DIR  := build/tsan
 FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 CMAKE_GEN := -G Ninja
 , := ,
 
@@ -608,14 +609,7 @@ fuzz: deps
 	$(call configure,$(FUZZ_DIR),-DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
 	    -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCHMARKS=OFF)
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@found=0; for f in $(FUZZ_DIR)/Fuzz/fuzz_*; do \
-	    [ -x "$$f" ] || continue; found=1; name=$$(basename $$f); \
-	    corpus=Fuzz/corpus/$$name; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
-	    echo "== $$name ($(FUZZ_SECONDS)s)"; \
-	    XDG_DATA_HOME=$(CURDIR)/$(FUZZ_DIR)/home/data XDG_CACHE_HOME=$(CURDIR)/$(FUZZ_DIR)/home/cache \
-	    $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $(FUZZ_DIR)/corpus/$$name \
-	        $$( [ -d $$corpus ] && echo $$corpus ) || exit 1; \
-	done; [ $$found = 1 ] || echo "no fuzz targets"
+	@bash tools/fuzz-all.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 format:
 	@git ls-files '*.h' '*.hpp' '*.cpp' '*.c' | xargs -r clang-format -i
