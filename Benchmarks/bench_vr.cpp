@@ -35,6 +35,13 @@
 // against 11 for Newton's (the per-axis small-step test, the division, the NaN test and the
 // clamp). Measured 67.3 us against 21.6 us (3.1x; the goal of 2x is below what the step rule's
 // call count alone allows).
+// Where LayerSubmit16's time goes: both cases ask the device for each layer's native texture (about
+// 40% of the engine's frame under perf: the device's record lookup). The rest is the manager's rule:
+// an update stores the pose into its layer after the index test and checks the named texture against
+// the layer's current one, and the submit walks the registered layers again to fill each record from
+// its layer (about 22% and 20% of the frame). The second copy itself is small: an update that stored
+// nothing into the layer measured 92 ns against 53 (1.74x, from 1.8x), so the goal of 1.5x is below
+// what the two passes allow.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -216,6 +216,9 @@ TEST_F(CustomEventsTest, TheHandlersReferenceKeepsTheServiceUntilItIsReleased)
     ASSERT_NE(client, nullptr);
     DurezAnalyticsHandler* handler = NewHandler();
     EXPECT_EQ(handler->m_Ptr.m_Value, client);
+    // A zero handle releases nothing: were it to drop a reference, the service would be gone below.
+    DurezAnalyticsHandler::s_Internal_Destroy(scripting::IntPtr{nullptr});
+    DurezAnalyticsHandler::s_Internal_Destroy(scripting::IntPtr{nullptr});
     // The engine drops its own reference; the handler's keeps the service usable (ASan checks).
     status::DestroyConnectClient();
     EXPECT_EQ(status::GetConnectClient(), nullptr);

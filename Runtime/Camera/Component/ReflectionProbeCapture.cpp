@@ -13,8 +13,10 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
@@ -101,9 +103,22 @@ private:
     int32_t m_RenderingPath;
 };
 
+// The render-texture format a readable cube map's faces are drawn in before they are read back:
+// the 8-bit formats through ARGB32, half and float through their own four-channel formats.
+int32_t FaceFormatForCubemap(TextureFormat format)
+{
+    constexpr int32_t kRTFormatARGBHalf = 2;
+    constexpr int32_t kRTFormatARGBFloat = 11;
+    if (format == kTexFormatRGBAHalf)
+        return kRTFormatARGBHalf;
+    if (format == kTexFormatRGBAFloat)
+        return kRTFormatARGBFloat;
+    return kRTFormatARGB32;
+}
+
 // A 2D colour-and-depth texture of the face size and the target's format; null (logged) when it
 // cannot be created.
-RenderTexture* MakeFaceTexture(const RenderTexture& target, const char* cameraName)
+RenderTexture* MakeFaceTexture(const Texture& target, const char* cameraName)
 {
     Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture,
                                            kCreateObjectDefault);
@@ -112,10 +127,21 @@ RenderTexture* MakeFaceTexture(const RenderTexture& target, const char* cameraNa
     {
         RenderTextureDescriptor desc;
         desc.width = desc.height = target.GetDataWidth();
-        desc.colorFormat = target.GetDescriptor().colorFormat;
+        if (target.Is<RenderTexture>())
+        {
+            const RenderTextureDescriptor& targetDesc =
+                static_cast<const RenderTexture&>(target).GetDescriptor();
+            desc.colorFormat = targetDesc.colorFormat;
+            desc.flags = targetDesc.flags & kRTFlagSRGB;
+        }
+        else
+        {
+            const Cubemap& cubemap = static_cast<const Cubemap&>(target);
+            desc.colorFormat = FaceFormatForCubemap(cubemap.GetTextureFormat());
+            desc.flags = cubemap.GetActiveColorSpace() == 1 ? uint32_t(kRTFlagSRGB) : 0u;
+        }
         desc.depthFormat = kDepthFormat24;
         desc.dimension = kTexDim2D;
-        desc.flags = target.GetDescriptor().flags & kRTFlagSRGB;
         face->SetHideFlags(kReflectionProbeHideFlags);
         face->SetDescriptor(desc);
         if (face->Create())
@@ -130,21 +156,15 @@ RenderTexture* MakeFaceTexture(const RenderTexture& target, const char* cameraNa
 }
 } // namespace
 
-bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMask,
-                           CubemapRenderCulling culling)
+bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, CubemapRenderCulling culling)
 {
     const char* name = NameOf(camera);
     if (!CheckCubemapRenderTarget(target, name))
         return false;
-    if (target == nullptr || !target->Is<RenderTexture>())
-    {
-        // A cube map's faces are read back from the device: that waits for the command-buffer path.
-        ErrorStringMsg(
-            "Rendering into a cubemap texture is not supported for camera with name '%s'; use a cube "
-            "render texture.",
-            name);
-        return false;
-    }
+    // Checked above: a cube render texture, or a readable cube map of a read-back format.
+    RenderTexture* const cubeTarget =
+        target->Is<RenderTexture>() ? static_cast<RenderTexture*>(target) : nullptr;
+    Cubemap* const cubemap = cubeTarget == nullptr ? static_cast<Cubemap*>(target) : nullptr;
     if (!GetGraphicsCaps().hasRenderToCubemap || !IsGfxDeviceCreated())
         return false;
     if ((faceMask & kReflectionProbeAllFaces) == 0)
@@ -161,7 +181,7 @@ bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMa
             return false;
         }
     }
-    if (!target->Create())
+    if (cubeTarget != nullptr && !cubeTarget->Create())
     {
         if (begunFrame)
             device.EndFrame();
@@ -196,10 +216,22 @@ bool CameraRenderToCubemap(Camera& camera, RenderTexture* target, int32_t faceMa
                 continue;
             camera.SetWorldToCameraMatrix(FaceViewMatrix(i, position));
             CameraStandaloneRender(camera, kCameraRenderIfInactive, nullptr, core::string(), nullptr);
-            BlitTextureWithMaterial(*face, target, i, 0, *copy, 0);
+            if (cubeTarget != nullptr)
+            {
+                BlitTextureWithMaterial(*face, cubeTarget, i, 0, *copy, 0);
+                continue;
+            }
+            // A cube map takes the face's pixels into its image i, turned the right way up when the
+            // device drew it upside down.
+            RenderTextureSetActive(face);
+            const int side = cubemap->GetDataWidth();
+            Texture2DReadPixels(*cubemap, i, 0, 0, side, side, 0, 0, device.GetInvertProjectionMatrix(),
+                                false);
         }
         device.SetInvertProjectionMatrix(invert);
     }
+    if (cubemap != nullptr)
+        Texture2DApply(*cubemap, true, false);
     RenderTextureSetActive(nullptr);
     DestroyReflectionProbeObject(face);
     if (begunFrame)

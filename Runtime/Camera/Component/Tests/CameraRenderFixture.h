@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -43,7 +46,23 @@ public:
     {
         grabs.push_back({color, x, y, width, height, GetActiveRenderTexture()});
     }
+    // Pixel reads answer false, as the null device's do, until a test gives them a fill byte: then
+    // each read records the active render texture and its rectangle and writes the byte into it.
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override
+    {
+        if (readbackFill < 0)
+            return false;
+        readbacks.push_back({nullptr, left, bottom, width, height, GetActiveRenderTexture()});
+        const int bytesPerPixel = GetTextureFormatBytesPerPixel(image.format);
+        for (int y = destY; y < destY + height && y < image.height; ++y)
+            std::memset(image.data + size_t(y) * size_t(image.rowBytes) + size_t(destX * bytesPerPixel),
+                        readbackFill, size_t(std::min(width, image.width - destX) * bytesPerPixel));
+        return true;
+    }
     std::vector<GrabRecord> grabs;
+    std::vector<GrabRecord> readbacks;
+    int readbackFill = -1;
 };
 
 constexpr int kHalfFloatGraphicsFormat = 48;

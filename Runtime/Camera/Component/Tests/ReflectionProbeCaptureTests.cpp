@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -233,6 +235,59 @@ TEST_F(ReflectionProbeCaptureTest, ASingleViewProbeRendersOneOrthographicViewSiz
         // In front of the probe by the near distance, looking back at it.
         EXPECT_TRUE(Near(g_Seen[0].position, Vector3f(0, 0, 2)));
     }
+}
+
+// A readable cube map takes each masked face from a 2D texture of its side, read back into that
+// face's image (the device's read writes 0x5A); the other faces keep their pixels, the camera its
+// settings and target.
+TEST_F(ReflectionProbeCaptureTest, AReadableCubemapReadsBackTheMaskedFaces)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    const float fov = camera->GetFov();
+    RenderTexture* const target = camera->GetTargetTexture();
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    DestroyAtTearDown(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cubemap->SetIsReadable(true);
+    const SharedTextureData* data = cubemap->GetSharedData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->imageCount, 6);
+    const size_t faceBytes = size_t(data->completeImageSize);
+    ASSERT_EQ(faceBytes, size_t(4 * 4 * 4));
+    std::memset(cubemap->GetSharedData()->imageData.data(), 0, faceBytes * 6);
+    device.readbackFill = 0x5A;
+
+    LogCapture capture;
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cubemap, 1 | 4 | 32, CubemapRenderCulling::kScene));
+    EXPECT_EQ(capture.Count("not supported"), 0u);
+    ASSERT_EQ(g_Seen.size(), 3u);
+    EXPECT_TRUE(Near(g_Seen[0].forward, Vector3f(1, 0, 0)));
+    EXPECT_TRUE(Near(g_Seen[1].forward, Vector3f(0, 1, 0)));
+    EXPECT_TRUE(Near(g_Seen[2].forward, Vector3f(0, 0, -1)));
+    EXPECT_EQ(g_Seen[0].fov, 90.0f);
+    EXPECT_EQ(g_Seen[0].aspect, 1.0f);
+    ASSERT_EQ(device.readbacks.size(), 3u);
+    for (const cameratests::GrabRecord& read : device.readbacks)
+    {
+        EXPECT_EQ(read.width, 4);
+        EXPECT_EQ(read.height, 4);
+        // From the face texture the render drew into (gone by now: only its address is compared).
+        EXPECT_NE(read.active, nullptr);
+        EXPECT_EQ(read.active, device.readbacks[0].active);
+    }
+    const uint8_t* pixels = cubemap->GetSharedData()->imageData.data();
+    for (int face = 0; face < 6; ++face)
+    {
+        const bool drawn = face == 0 || face == 2 || face == 5;
+        size_t filled = 0;
+        for (size_t b = 0; b < faceBytes; ++b)
+            filled += pixels[size_t(face) * faceBytes + b] == 0x5A ? 1u : 0u;
+        EXPECT_EQ(filled, drawn ? faceBytes : 0u) << "face " << face;
+    }
+    EXPECT_EQ(camera->GetFov(), fov);
+    EXPECT_EQ(camera->GetTargetTexture(), target);
 }
 
 TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
