@@ -384,6 +384,21 @@ TEST_F(SocialTest, ThePlatformInterfaceHoldsItsOperationsInSlotOrder)
         RazezAraruz::SocialPlatforms::CallActivePlatform(s.slot, arguments, s.parameters.size());
         EXPECT_EQ(g_Calls, std::vector<std::string>{s.recorded}) << s.name;
     }
+    // The Game Center platform's own public operations by their names (parameter counts).
+    const std::pair<const char*, int> own[] = {
+        {"LoadAchievementDescriptions", 1}, {"LoadAchievements", 1}, {"LoadScores", 2}, {"IsLoading", 1},
+        {"NewAchievement", 0}, {"ResetAllAchievements", 1}, {"ShowDefaultAchievementBanner", 1},
+        {"ShowLeaderboardUI", 2}};
+    for (const auto& [name, count] : own)
+    {
+        scripting::MethodRecord* method =
+            scripting::ClassFindMethod(GameCenterPlatform::ManagedClass(), name, count, scripting::kFindInstanceOnly);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_EQ(scripting::MethodGetFlags(method) & 0x7, scripting::kMethodPublic) << name;
+    }
+    EXPECT_EQ(scripting::ClassGetMethodFromName(GameCenterPlatform::ManagedClass(),
+                                                "ShowDefaultAchievementCompletionBanner", -1),
+              nullptr);
     // The Game Center platform fills every slot with an operation of its own.
     scripting::Object* gameCenter = GameCenterPlatform::New();
     for (const Slot& s : slots)
