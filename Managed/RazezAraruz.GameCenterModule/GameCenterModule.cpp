@@ -52,8 +52,8 @@ scripting::Object* CallActivePlatform(SocialPlatformSlot slot, void* const* argu
         scripting::ClassGetMethod(SocialPlatform::ManagedClass(), static_cast<std::size_t>(slot));
     if (declared == nullptr || scripting::MethodGetParamCount(declared) != count)
         scripting::RaiseNullReference();
-    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(platform, declared), platform, arguments,
-                                    count, nullptr);
+    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(platform, declared), platform,
+                                    arguments, count, nullptr);
 }
 } // namespace RazezAraruz::SocialPlatforms
 

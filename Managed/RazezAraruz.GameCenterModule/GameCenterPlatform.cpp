@@ -10,10 +10,10 @@
 #include "ScriptingRuntime/DateTimeText.h"
 #include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/Invoke.h"
-#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -268,8 +268,9 @@ scripting::ActionOf<bool, scripting::String*>* SignInResultOnly::Wrap(scripting:
 {
     auto* relay = static_cast<SignInResultOnly*>(scripting::ObjectNew(SignInResultOnly::ManagedClass()));
     relay->callback = callback;
-    return static_cast<scripting::ActionOf<bool, scripting::String*>*>(scripting::DelegateNewOf<&SignInResultOnly::Invoke>(
-        scripting::ActionOf<bool, scripting::String*>::ManagedClass(), relay));
+    return static_cast<scripting::ActionOf<bool, scripting::String*>*>(
+        scripting::DelegateNewOf<&SignInResultOnly::Invoke>(
+            scripting::ActionOf<bool, scripting::String*>::ManagedClass(), relay));
 }
 void SignInResultOnly::Invoke(bool success, scripting::String*)
 {

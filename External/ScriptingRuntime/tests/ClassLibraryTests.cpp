@@ -317,24 +317,27 @@ TEST(ClassLibrary, ANullableHoldsAValueOrNoneAndSaysWhich)
     };
     for (const Case& c : {Case{true, -7}, Case{true, 0}, Case{false, 0}})
     {
-        Nullable<std::int32_t> made = c.held ? Nullable<std::int32_t>::Of(c.value) : Nullable<std::int32_t>::None();
+        Nullable<std::int32_t> made =
+            c.held ? Nullable<std::int32_t>::Of(c.value) : Nullable<std::int32_t>::None();
         void* target = reinterpret_cast<char*>(&made) - kBoxedDataOffset;
         Exception* exception = nullptr;
-        Object* has = RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_HasValue", 0), target, nullptr, 0, &exception);
+        Object* has =
+            RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_HasValue", 0), target, nullptr, 0, &exception);
         ASSERT_EQ(exception, nullptr);
         ASSERT_NE(has, nullptr);
         EXPECT_EQ(*static_cast<const bool*>(ObjectUnbox(has)), c.held);
-        Object* orDefault =
-            RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 0), target, nullptr, 0, &exception);
+        Object* orDefault = RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 0), target,
+                                          nullptr, 0, &exception);
         ASSERT_EQ(exception, nullptr);
         EXPECT_EQ(*static_cast<const std::int32_t*>(ObjectUnbox(orDefault)), c.held ? c.value : 0);
         std::int32_t fallback = 99;
         void* arguments[] = {&fallback};
-        Object* orGiven =
-            RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 1), target, arguments, 1, &exception);
+        Object* orGiven = RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 1), target,
+                                        arguments, 1, &exception);
         ASSERT_EQ(exception, nullptr);
         EXPECT_EQ(*static_cast<const std::int32_t*>(ObjectUnbox(orGiven)), c.held ? c.value : 99);
-        Object* read = RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_Value", 0), target, nullptr, 0, &exception);
+        Object* read =
+            RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_Value", 0), target, nullptr, 0, &exception);
         if (c.held)
         {
             ASSERT_EQ(exception, nullptr);
@@ -354,8 +357,8 @@ TEST(ClassLibrary, ANullableHoldsAValueOrNoneAndSaysWhich)
     std::int32_t given = 12;
     void* arguments[] = {&given};
     Exception* exception = nullptr;
-    RuntimeInvoke(ClassGetMethodFromName(ofInt, ".ctor", 1), reinterpret_cast<char*>(&constructed) - kBoxedDataOffset,
-                  arguments, 1, &exception);
+    RuntimeInvoke(ClassGetMethodFromName(ofInt, ".ctor", 1),
+                  reinterpret_cast<char*>(&constructed) - kBoxedDataOffset, arguments, 1, &exception);
     ASSERT_EQ(exception, nullptr);
     EXPECT_TRUE(constructed.hasValue);
     EXPECT_EQ(constructed.value, 12);

@@ -381,7 +381,8 @@ void PostProcessLayer::BakeOcclusionMap(RR::CommandBuffer* cmd, RazezAraruz::Cam
     auto* renderer = GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
     MsvoOcclusionMethod* method = renderer->MsvoMethod();
     method->SetResources(resources);
-    if (method->sheet == nullptr && sheets != nullptr && resources != nullptr && resources->shaders != nullptr)
+    if (method->sheet == nullptr && sheets != nullptr && resources != nullptr &&
+        resources->shaders != nullptr)
         method->sheet = sheets->GetSheetOf(resources->shaders->multiScaleAO);
     method->GenerateOcclusionMapFrom(cmd, camera, destination, depthMap, invert, isMsaa);
 }

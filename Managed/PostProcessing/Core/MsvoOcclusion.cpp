@@ -263,8 +263,8 @@ void MsvoOcclusionMethod::AllocTargetArray(RR::CommandBuffer* cmd, std::int32_t 
 void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camera* camera,
                                                RR::RenderTargetIdentifier destination)
 {
-    GenerateOcclusionMapFrom(cmd, camera, destination, scripting::Nullable<RR::RenderTargetIdentifier>::None(),
-                             false, false);
+    GenerateOcclusionMapFrom(cmd, camera, destination,
+                             scripting::Nullable<RR::RenderTargetIdentifier>::None(), false, false);
 }
 
 void MsvoOcclusionMethod::GenerateOcclusionMapFrom(RR::CommandBuffer* cmd, RA::Camera* camera,

@@ -187,10 +187,11 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
                               RazezAraruz::Rendering::RenderTargetIdentifier destination);
     // The full form (see the top of this file); the form above is this one with no depth map and
     // neither flag.
-    void GenerateOcclusionMapFrom(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
-                                  RazezAraruz::Rendering::RenderTargetIdentifier destination,
-                                  scripting::Nullable<RazezAraruz::Rendering::RenderTargetIdentifier> depthMap,
-                                  bool invert, bool isMsaa);
+    void
+    GenerateOcclusionMapFrom(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
+                             RazezAraruz::Rendering::RenderTargetIdentifier destination,
+                             scripting::Nullable<RazezAraruz::Rendering::RenderTargetIdentifier> depthMap,
+                             bool invert, bool isMsaa);
     void AllocTarget(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                      std::int32_t format, bool randomWrite);
     void AllocTargetArray(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t id, std::int32_t level,

@@ -163,8 +163,8 @@ namespace enginetests
 namespace
 {
 using RazezAraruz::SocialAccess;
-using RazezAraruz::SocialPlatforms::SocialPlatform;
 using RazezAraruz::SocialPlatforms::ActiveSocialPlatform;
+using RazezAraruz::SocialPlatforms::SocialPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
 using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
@@ -260,7 +260,8 @@ protected:
     {
         return static_cast<scripting::ActionOf<T...>*>(scripting::DelegateNew(
             scripting::ActionOf<T...>::ManagedClass(), nullptr,
-            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name, int(sizeof...(T))),
+            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name,
+                                              int(sizeof...(T))),
             nullptr));
     }
     static RazezAraruz::Texture2D* NewTexture()
@@ -342,19 +343,39 @@ TEST_F(SocialTest, ThePlatformInterfaceHoldsItsOperationsInSlotOrder)
     const Slot slots[] = {
         {SocialPlatformSlot::CurrentUser, "get_currentUser", {}, "Object", "currentUser"},
         {SocialPlatformSlot::LoadUsers, "LoadUsers", {"Array", "Delegate"}, "Void", "LoadUsers 0 null"},
-        {SocialPlatformSlot::ReportProgress, "ReportProgress", {"String", "Double", "Delegate"}, "Void",
+        {SocialPlatformSlot::ReportProgress,
+         "ReportProgress",
+         {"String", "Double", "Delegate"},
+         "Void",
          "ReportProgress null 0.000000 null"},
-        {SocialPlatformSlot::ReportScore, "ReportScore", {"Int64", "String", "Delegate"}, "Void",
+        {SocialPlatformSlot::ReportScore,
+         "ReportScore",
+         {"Int64", "String", "Delegate"},
+         "Void",
          "ReportScore 0 null null"},
         {SocialPlatformSlot::NewLeaderboard, "NewLeaderboard", {}, "Object", "NewLeaderboard"},
         {SocialPlatformSlot::ShowAchievementsUI, "ShowAchievementsUI", {}, "Void", "ShowAchievementsUI"},
         {SocialPlatformSlot::ShowLeaderboardUI, "ShowLeaderboardUI", {}, "Void", "ShowLeaderboardUI"},
-        {SocialPlatformSlot::Authenticate, "Authenticate", {"Object", "Action`1"}, "Void",
+        {SocialPlatformSlot::Authenticate,
+         "Authenticate",
+         {"Object", "Action`1"},
+         "Void",
          "Authenticate(bool) null null"},
-        {SocialPlatformSlot::AuthenticateWithText, "Authenticate", {"Object", "Action`2"}, "Void",
+        {SocialPlatformSlot::AuthenticateWithText,
+         "Authenticate",
+         {"Object", "Action`2"},
+         "Void",
          "Authenticate(bool, string) null null"},
-        {SocialPlatformSlot::LoadFriends, "LoadFriends", {"Object", "Delegate"}, "Void", "LoadFriends null null"},
-        {SocialPlatformSlot::LoadScores, "LoadScores", {"Object", "Delegate"}, "Void", "LoadScores null null"},
+        {SocialPlatformSlot::LoadFriends,
+         "LoadFriends",
+         {"Object", "Delegate"},
+         "Void",
+         "LoadFriends null null"},
+        {SocialPlatformSlot::LoadScores,
+         "LoadScores",
+         {"Object", "Delegate"},
+         "Void",
+         "LoadScores null null"},
         {SocialPlatformSlot::IsLoading, "IsLoading", {"Object"}, "Boolean", "IsLoading null"},
     };
     ASSERT_EQ(scripting::ClassGetMethodCount(platformClass), std::size(slots));
@@ -385,14 +406,18 @@ TEST_F(SocialTest, ThePlatformInterfaceHoldsItsOperationsInSlotOrder)
         EXPECT_EQ(g_Calls, std::vector<std::string>{s.recorded}) << s.name;
     }
     // The Game Center platform's own public operations by their names (parameter counts).
-    const std::pair<const char*, int> own[] = {
-        {"LoadAchievementDescriptions", 1}, {"LoadAchievements", 1}, {"LoadScores", 2}, {"IsLoading", 1},
-        {"NewAchievement", 0}, {"ResetAllAchievements", 1}, {"ShowDefaultAchievementBanner", 1},
-        {"ShowLeaderboardUI", 2}};
+    const std::pair<const char*, int> own[] = {{"LoadAchievementDescriptions", 1},
+                                               {"LoadAchievements", 1},
+                                               {"LoadScores", 2},
+                                               {"IsLoading", 1},
+                                               {"NewAchievement", 0},
+                                               {"ResetAllAchievements", 1},
+                                               {"ShowDefaultAchievementBanner", 1},
+                                               {"ShowLeaderboardUI", 2}};
     for (const auto& [name, count] : own)
     {
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(GameCenterPlatform::ManagedClass(), name, count, scripting::kFindInstanceOnly);
+        scripting::MethodRecord* method = scripting::ClassFindMethod(GameCenterPlatform::ManagedClass(), name,
+                                                                     count, scripting::kFindInstanceOnly);
         ASSERT_NE(method, nullptr) << name;
         EXPECT_EQ(scripting::MethodGetFlags(method) & 0x7, scripting::kMethodPublic) << name;
     }
@@ -455,7 +480,8 @@ TEST_F(SocialTest, TheRecordsRequestsGoToTheActivePlatformWithTheRecord)
     socialtests::g_Query = query;
     // Each sign-in form reaches the platform's operation of the same callback kind.
     scripting::ActionOf<bool>* flagOnly = Callback<bool>("OnFlag");
-    scripting::ActionOf<bool, scripting::String*>* withText = Callback<bool, scripting::String*>("OnFlagText");
+    scripting::ActionOf<bool, scripting::String*>* withText =
+        Callback<bool, scripting::String*>("OnFlagText");
     socialtests::g_Callback = flagOnly;
     user->Authenticate(flagOnly);
     socialtests::g_Callback = withText;
@@ -497,12 +523,14 @@ TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
     const Case cases[] = {
         {"LoadFriends", [&] { platform->LoadFriends(nullptr, flag); }, {"flag False"}},
         {"LoadFriends without a callback", [&] { platform->LoadFriends(nullptr, nullptr); }, {}},
-        {"LoadAchievementDescriptions", [&] { platform->LoadAchievementDescriptions(array); },
+        {"LoadAchievementDescriptions",
+         [&] { platform->LoadAchievementDescriptions(array); },
          {"array 0 AchievementInfo"}},
         {"LoadAchievements", [&] { platform->LoadAchievements(array); }, {"array 0 AchievementRecord"}},
         {"ReportProgress", [&] { platform->ReportProgress(board, 100.0, flag); }, {"flag False"}},
         {"ReportScore", [&] { platform->ReportScore(7, board, flag); }, {"flag False"}},
-        {"LoadScores of a category", [&] { platform->LoadScoresOfCategory(board, array); },
+        {"LoadScores of a category",
+         [&] { platform->LoadScoresOfCategory(board, array); },
          {"array 0 ScoreRecord"}},
         {"LoadScores of a query", [&] { platform->LoadScores(query, flag); }, {"flag False"}},
         {"LoadUsers", [&] { platform->LoadUsers(nullptr, array); }, {"array 0 UserRecord"}},

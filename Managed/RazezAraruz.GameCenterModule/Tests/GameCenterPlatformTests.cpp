@@ -234,7 +234,8 @@ TEST_F(PlatformTest, AResultOnlySignInWaitsAsACallbackOfTheResultAndAText)
     scripting::Delegate* waiting = GameCenterPlatform::Statics()->authenticateCallback;
     ASSERT_NE(waiting, nullptr);
     EXPECT_NE(waiting, static_cast<scripting::Delegate*>(flag));
-    EXPECT_EQ(scripting::ObjectGetClass(waiting), (scripting::ActionOf<bool, scripting::String*>::ManagedClass()));
+    EXPECT_EQ(scripting::ObjectGetClass(waiting),
+              (scripting::ActionOf<bool, scripting::String*>::ManagedClass()));
     platform->AuthenticateWithText(User(), Callback<bool, scripting::String*>("OnFlagText"));
     ASSERT_TRUE(PassUntil(1));
     for (int pass = 0; pass < 5; ++pass)

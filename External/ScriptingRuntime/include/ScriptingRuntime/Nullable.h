@@ -41,7 +41,10 @@ struct Nullable
         made.Construct(held);
         return made;
     }
-    static Nullable None() { return Nullable{}; }
+    static Nullable None()
+    {
+        return Nullable{};
+    }
     // The closed form's class record.
     static ClassRecord* ManagedClass();
 

@@ -19,7 +19,6 @@
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -32,6 +31,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -867,7 +867,8 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
     ASSERT_NE(bake, nullptr);
     scripting::ClassRecord* nullableTarget = scripting::Nullable<RR::RenderTargetIdentifier>::ManagedClass();
     EXPECT_EQ(scripting::TypeGetClass(scripting::MethodGetParamType(bake, 3)), nullableTarget);
-    EXPECT_EQ(scripting::ClassGetGenericArgument(nullableTarget, 0), scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get());
+    EXPECT_EQ(scripting::ClassGetGenericArgument(nullableTarget, 0),
+              scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get());
     EXPECT_STREQ(scripting::MethodGetParamName(bake, 3), "depthMap");
     bool isNull = false;
     EXPECT_TRUE(scripting::MethodParamHasDefault(bake, 3, &isNull));
@@ -875,7 +876,8 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
     for (std::size_t i : {4u, 5u})
     {
         ASSERT_TRUE(scripting::MethodParamHasDefault(bake, i, nullptr)) << i;
-        EXPECT_FALSE(*static_cast<const bool*>(scripting::ObjectUnbox(scripting::MethodGetParamDefault(bake, i))))
+        EXPECT_FALSE(
+            *static_cast<const bool*>(scripting::ObjectUnbox(scripting::MethodGetParamDefault(bake, i))))
             << i;
     }
 
@@ -884,15 +886,15 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
     const std::int32_t mapId = FastPropertyNameFromString("_BakedDepthMap");
     const RR::RenderTargetIdentifier map = RR::RenderTargetIdentifier::Of(mapId);
     const std::string mapText = Id(std::int32_t(map.m_Kind)) + ":" + Id(mapId);
-    const std::string copyText = Id(std::int32_t(RR::RenderTargetIdentifier::Of(ids->msvoDepthCopyId).m_Kind)) +
-                                 ":" + Id(ids->msvoDepthCopyId);
+    const std::string copyText =
+        Id(std::int32_t(RR::RenderTargetIdentifier::Of(ids->msvoDepthCopyId).m_Kind)) + ":" +
+        Id(ids->msvoDepthCopyId);
     const std::string noneText =
         Id(std::int32_t(RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None).m_Kind)) + ":" + Id(-1);
     const std::string resolvedText = Id(kBuiltinResolvedDepth) + ":" + Id(-1);
     const float r = 100.0f / 0.5f;
     const bool reversed = RA::SystemInfo::get_usesReversedZBuffer();
-    const auto zbuffer = [&](bool flipped)
-    {
+    const auto zbuffer = [&](bool flipped) {
         return reversed != flipped ? std::vector<float>{r - 1, 1, 0, 0} : std::vector<float>{1 - r, r, 0, 0};
     };
     const bool cameraReadable = EffectUtils::ResolvedDepthReadable(m_Camera);
@@ -910,8 +912,8 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
         bool withMap;
         bool invert;
         bool msaa;
-        std::string depthSource;     // the first downsample's depth texture
-        std::string copiedFrom;      // the copy's source; empty: no copy
+        std::string depthSource; // the first downsample's depth texture
+        std::string copiedFrom;  // the copy's source; empty: no copy
         std::int32_t copyPass;
     };
     const Case cases[] = {
