@@ -20,7 +20,7 @@ namespace
 {
 struct HolderStatics
 {
-    ISocialBackend* s_Platform;
+    SocialPlatform* s_Platform;
 };
 HolderStatics* Holder()
 {
@@ -30,7 +30,7 @@ HolderStatics* Holder()
 
 #define SCRIPTING_MEMBERS_DEFINE ActiveSocialPlatform
 #include "Managed/RazezAraruz.GameCenterModule/ActiveSocialPlatform.members.inc"
-ISocialBackend* ActiveSocialPlatform::Get()
+SocialPlatform* ActiveSocialPlatform::Get()
 {
     if (Holder()->s_Platform != nullptr)
         return Holder()->s_Platform;
@@ -38,9 +38,22 @@ ISocialBackend* ActiveSocialPlatform::Get()
     return Holder()->s_Platform;
 }
 
-ISocialBackend* ActiveSocialPlatform::CreatePlatform()
+SocialPlatform* ActiveSocialPlatform::CreatePlatform()
 {
-    return reinterpret_cast<ISocialBackend*>(GameCenter::GameCenterPlatform::New());
+    return reinterpret_cast<SocialPlatform*>(GameCenter::GameCenterPlatform::New());
+}
+
+scripting::Object* CallActivePlatform(SocialPlatformSlot slot, void* const* arguments, std::size_t count)
+{
+    SocialPlatform* platform = ActiveSocialPlatform::Get();
+    if (platform == nullptr)
+        scripting::RaiseNullReference();
+    scripting::MethodRecord* declared =
+        scripting::ClassGetMethod(SocialPlatform::ManagedClass(), static_cast<std::size_t>(slot));
+    if (declared == nullptr || scripting::MethodGetParamCount(declared) != count)
+        scripting::RaiseNullReference();
+    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(platform, declared), platform,
+                                    arguments, count, nullptr);
 }
 } // namespace RazezAraruz::SocialPlatforms
 
@@ -67,67 +80,59 @@ AchievementInfo* GcAchievementDescriptionData::ToAchievementInfo()
 
 namespace RazezAraruz::SocialPlatforms
 {
-#define SCRIPTING_MEMBERS_DEFINE ISocialBackend
-#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE SocialPlatform
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatform.members.inc"
 } // namespace RazezAraruz::SocialPlatforms
 
 namespace RazezAraruz
 {
 namespace
 {
-using SocialPlatforms::ISocialBackend;
+using SocialPlatforms::SocialPlatformSlot;
 
-// Calls the interface operation on the active platform (its override, found by the runtime's
-// virtual lookup) and answers its result.
-scripting::Object* Forward(const char* operation, void* const* arguments, std::size_t count)
+scripting::Object* Forward(SocialPlatformSlot slot, void* const* arguments, std::size_t count)
 {
-    ISocialBackend* platform = SocialPlatforms::ActiveSocialPlatform::Get();
-    if (platform == nullptr)
-        scripting::RaiseNullReference();
-    scripting::MethodRecord* declared =
-        scripting::ClassGetMethodFromName(ISocialBackend::ManagedClass(), operation, int(count));
-    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(platform, declared), platform,
-                                    arguments, count, nullptr);
+    return SocialPlatforms::CallActivePlatform(slot, arguments, count);
 }
 } // namespace
 
 #define SCRIPTING_MEMBERS_DEFINE SocialAccess
 #include "Managed/RazezAraruz.GameCenterModule/SocialAccess.members.inc"
-SocialPlatforms::ISocialBackend* SocialAccess::get_Active()
+SocialPlatforms::SocialPlatform* SocialAccess::get_Active()
 {
     return SocialPlatforms::ActiveSocialPlatform::Get();
 }
 scripting::Object* SocialAccess::get_currentUser()
 {
-    return Forward("get_localUser", nullptr, 0);
+    return Forward(SocialPlatformSlot::CurrentUser, nullptr, 0);
 }
 void SocialAccess::LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback)
 {
     void* arguments[] = {userIDs, callback};
-    Forward("LoadUsers", arguments, 2);
+    Forward(SocialPlatformSlot::LoadUsers, arguments, 2);
 }
 void SocialAccess::ReportProgress(scripting::String* achievementID, double progress,
                                scripting::Delegate* callback)
 {
     void* arguments[] = {achievementID, &progress, callback};
-    Forward("ReportProgress", arguments, 3);
+    Forward(SocialPlatformSlot::ReportProgress, arguments, 3);
 }
 void SocialAccess::ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback)
 {
     void* arguments[] = {&score, board, callback};
-    Forward("ReportScore", arguments, 3);
+    Forward(SocialPlatformSlot::ReportScore, arguments, 3);
 }
 scripting::Object* SocialAccess::NewLeaderboard()
 {
-    return Forward("CreateLeaderboard", nullptr, 0);
+    return Forward(SocialPlatformSlot::NewLeaderboard, nullptr, 0);
 }
 void SocialAccess::ShowAchievementsUI()
 {
-    Forward("ShowAchievementsUI", nullptr, 0);
+    Forward(SocialPlatformSlot::ShowAchievementsUI, nullptr, 0);
 }
 void SocialAccess::ShowLeaderboardUI()
 {
-    Forward("ShowLeaderboardUI", nullptr, 0);
+    Forward(SocialPlatformSlot::ShowLeaderboardUI, nullptr, 0);
 }
 } // namespace RazezAraruz
 
@@ -143,10 +148,10 @@ namespace gc = RazezAraruz::SocialPlatforms::GameCenter;
 
 SCRIPTING_IMAGE(RazezAraruz::kGameCenterModuleFileName)
 
-SCRIPTING_INTERFACE(sp::ISocialBackend, "RazezAraruz.SocialPlatforms", "ISocialBackend",
+SCRIPTING_INTERFACE(sp::SocialPlatform, "RazezAraruz.SocialPlatforms", "SocialPlatform",
                     RazezAraruz::kGameCenterModuleFileName){
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatform.members.inc"
 }
 
 SCRIPTING_CLASS(sp::ActiveSocialPlatform, "RazezAraruz.SocialPlatforms", "ActiveSocialPlatform",

@@ -1,7 +1,7 @@
 #pragma once
 // The managed Game Center module, "RazezAraruz.GameCenterModule.dll": the social entry points
 // (SocialAccess, which forwards every call to the active platform; ActiveSocialPlatform, which makes it
-// on first use; the ISocialBackend interface) and the part of GameCenterPlatform the native glue
+// on first use; the SocialPlatform interface) and the part of GameCenterPlatform the native glue
 // (Modules/GameCenter) reaches by name while it loads achievement descriptions: the description
 // cache with "ClearAchievementDescriptions", "SetAchievementDescription" and
 // "SetAchievementDescriptionImage".
@@ -20,12 +20,14 @@
 // Threads: nothing is locked; the platform's creation and the cache updates assume one thread at a
 // time (the main thread, to which the glue delivers its calls).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.GameCenterModule/SocialRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -38,14 +40,37 @@ inline constexpr const char* kGameCenterModuleFileName = "RazezAraruz.GameCenter
 namespace RazezAraruz::SocialPlatforms
 {
 // The social platform's operations, in slot order: the first seven are the ones SocialAccess forwards
-// to; the last four are called by the platform's local-user and leaderboard objects. Users,
-// leaderboards and callbacks cross as plain objects.
-struct ISocialBackend : scripting::Object
+// to; the two sign-ins (a callback of the result, then of the result and a text), the friends load,
+// the leaderboard load and the question whether a query is loading follow. Users, leaderboards and
+// the other callbacks cross as plain objects.
+struct SocialPlatform : scripting::Object
 {
-    SCRIPTING_OBJECT(ISocialBackend, scripting::Object)
+    SCRIPTING_OBJECT(SocialPlatform, scripting::Object)
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.GameCenterModule/ISocialBackend.members.inc"
+#include "Managed/RazezAraruz.GameCenterModule/SocialPlatform.members.inc"
 };
+
+// The interface's slots, by index into its methods (ClassGetMethod): how the facade and the records
+// reach the active platform's override of one of two same-named operations.
+enum class SocialPlatformSlot : std::size_t
+{
+    CurrentUser,
+    LoadUsers,
+    ReportProgress,
+    ReportScore,
+    NewLeaderboard,
+    ShowAchievementsUI,
+    ShowLeaderboardUI,
+    Authenticate,
+    AuthenticateWithText,
+    LoadFriends,
+    LoadScores,
+    IsLoading,
+};
+
+// Calls the slot's operation on the active platform (its override, found by the runtime's virtual
+// lookup) with the arguments and answers its result; NullReferenceException without a platform.
+scripting::Object* CallActivePlatform(SocialPlatformSlot slot, void* const* arguments, std::size_t count);
 
 // The active platform, made on first use and kept for the process.
 struct ActiveSocialPlatform : scripting::Object
@@ -128,6 +153,16 @@ struct PlatformStatics
     scripting::Delegate* resetCallback;         // kept after use
     LocalUserRecord* localUserRecord;                 // made on first use
     scripting::Array* leaderboardLoads;         // GcLeaderboard[], the loads still running
+};
+
+// The sign-in callback of the result alone, made one of the result and the service's text: what the
+// one-argument Authenticate stores in its place.
+struct SignInResultOnly : scripting::Object
+{
+    SCRIPTING_OBJECT(SignInResultOnly, scripting::Object)
+    static scripting::ActionOf<bool, scripting::String*>* Wrap(scripting::ActionOf<bool>* callback);
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.GameCenterModule/SignInResultOnly.members.inc"
 };
 
 struct GameCenterPlatform : scripting::Object

@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/MethodOf.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -259,6 +260,24 @@ void GcLeaderboard::Finalize()
     Dispose();
 }
 
+// ---- SignInResultOnly ----
+
+#define SCRIPTING_MEMBERS_DEFINE SignInResultOnly
+#include "Managed/RazezAraruz.GameCenterModule/SignInResultOnly.members.inc"
+scripting::ActionOf<bool, scripting::String*>* SignInResultOnly::Wrap(scripting::ActionOf<bool>* callback)
+{
+    auto* relay = static_cast<SignInResultOnly*>(scripting::ObjectNew(SignInResultOnly::ManagedClass()));
+    relay->callback = callback;
+    return static_cast<scripting::ActionOf<bool, scripting::String*>*>(
+        scripting::DelegateNewOf<&SignInResultOnly::Invoke>(
+            scripting::ActionOf<bool, scripting::String*>::ManagedClass(), relay));
+}
+void SignInResultOnly::Invoke(bool success, scripting::String*)
+{
+    if (callback != nullptr)
+        callback->Invoke(success);
+}
+
 // ---- GameCenterPlatform ----
 
 GameCenterPlatform* GameCenterPlatform::New()
@@ -311,10 +330,10 @@ void GameCenterPlatform::AuthenticateCallbackWrapper(std::int32_t result, script
     Answer(callback, arguments, 2);
 }
 
-// The record is made directly, not through get_localUser: that one populates a record still holding
+// The record is made directly, not through get_currentUser: that one populates a record still holding
 // the placeholder id, which would come back here before the id is set. Without a signed-in player
 // the glue answers empty texts and no image; the record then keeps its placeholders (so a later
-// sign-in is still noticed by get_localUser) and only reads as not signed in.
+// sign-in is still noticed by get_currentUser) and only reads as not signed in.
 void GameCenterPlatform::PopulateLocalUser()
 {
     LocalUserRecord* user = EnsureLocalUser();
@@ -483,7 +502,7 @@ void GameCenterPlatform::TriggerResetAchievementCallback(std::int32_t result)
     AnswerFlag(Platform()->resetCallback, result != 0);
 }
 
-scripting::Object* GameCenterPlatform::get_localUser()
+scripting::Object* GameCenterPlatform::get_currentUser()
 {
     LocalUserRecord* user = EnsureLocalUser();
     if (s_GetAuthenticated())
@@ -497,7 +516,17 @@ scripting::Object* GameCenterPlatform::get_localUser()
     return user;
 }
 
-void GameCenterPlatform::Authenticate(scripting::Object*, scripting::Delegate* callback)
+void GameCenterPlatform::Authenticate(scripting::Object* user, scripting::ActionOf<bool>* callback)
+{
+    // Nothing to pass the result on to: nothing is wrapped, and nothing will be called.
+    scripting::ActionOf<bool, scripting::String*>* wrapped = nullptr;
+    if (callback != nullptr)
+        wrapped = SignInResultOnly::Wrap(callback);
+    AuthenticateWithText(user, wrapped);
+}
+
+void GameCenterPlatform::AuthenticateWithText(scripting::Object*,
+                                              scripting::ActionOf<bool, scripting::String*>* callback)
 {
     Platform()->authenticateCallback = callback;
     s_Authenticate();
@@ -586,11 +615,6 @@ void GameCenterPlatform::LoadScores(scripting::Object* board, scripting::Delegat
         query->get_userScope(), query->get_timeScope(), callback);
 }
 
-void GameCenterPlatform::LoadLocalUserScore(scripting::Object* board, scripting::Delegate* callback)
-{
-    LoadScores(board, callback);
-}
-
 bool GameCenterPlatform::IsLoading(scripting::Object* board)
 {
     if (!RequireAuthentication())
@@ -628,7 +652,7 @@ void GameCenterPlatform::LoadUsers(scripting::Array* ids, scripting::Delegate* c
     s_Internal_LoadUsers(reinterpret_cast<scripting::ArrayOf<scripting::String>*>(ids), callback);
 }
 
-scripting::Object* GameCenterPlatform::CreateLeaderboard()
+scripting::Object* GameCenterPlatform::NewLeaderboard()
 {
     return LeaderboardQuery::New();
 }
@@ -691,13 +715,21 @@ SCRIPTING_CLASS(gc::GcLeaderboard, "RazezAraruz.SocialPlatforms.GameCenter", "Gc
 #include "Managed/RazezAraruz.GameCenterModule/GcLeaderboard.members.inc"
 }
 
+SCRIPTING_NESTED_CLASS(gc::SignInResultOnly, gc::GameCenterPlatform, "SignInResultOnly")
+{
+    using gc::SignInResultOnly;
+    builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.GameCenterModule/SignInResultOnly.members.inc"
+}
+
 SCRIPTING_CLASS(gc::GameCenterPlatform, "RazezAraruz.SocialPlatforms.GameCenter", "GameCenterPlatform",
                 RazezAraruz::kGameCenterModuleFileName)
 {
     using gc::GameCenterPlatform;
     using RazezAraruz::Texture2D;
     builder.Flags(scripting::kTypePublic);
-    builder.Implements<sp::ISocialBackend>();
+    builder.Implements<sp::SocialPlatform>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterPlatform.members.inc"
 }

@@ -68,17 +68,11 @@ scripting::Array* EmptyArray(scripting::ClassRecord* element)
     return scripting::ArrayNew(element, 0, nullptr);
 }
 
-// The active platform's operation `name` with the record and the callback (the platform's own
-// override, found by the runtime's virtual lookup).
-void ForwardWithCallback(const char* name, scripting::Object* record, scripting::Delegate* callback)
+// The active platform's operation in `slot` with the record and the callback.
+void ForwardWithCallback(SocialPlatformSlot slot, scripting::Object* record, scripting::Object* callback)
 {
-    ISocialBackend* platform = ActiveSocialPlatform::Get();
-    if (platform == nullptr)
-        scripting::RaiseNullReference();
-    scripting::MethodRecord* declared = scripting::ClassGetMethodFromName(ISocialBackend::ManagedClass(), name, 2);
     void* arguments[] = {record, callback};
-    scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(platform, declared), platform, arguments, 2,
-                             nullptr);
+    CallActivePlatform(slot, arguments, 2);
 }
 } // namespace
 
@@ -194,13 +188,17 @@ void LocalUserRecord::SetUnderage(bool value)
 {
     m_Underage = value;
 }
-void LocalUserRecord::Authenticate(scripting::Delegate* callback)
+void LocalUserRecord::Authenticate(scripting::ActionOf<bool>* callback)
 {
-    ForwardWithCallback("Authenticate", this, callback);
+    ForwardWithCallback(SocialPlatformSlot::Authenticate, this, callback);
+}
+void LocalUserRecord::AuthenticateWithText(scripting::ActionOf<bool, scripting::String*>* callback)
+{
+    ForwardWithCallback(SocialPlatformSlot::AuthenticateWithText, this, callback);
 }
 void LocalUserRecord::LoadFriends(scripting::Delegate* callback)
 {
-    ForwardWithCallback("LoadFriends", this, callback);
+    ForwardWithCallback(SocialPlatformSlot::LoadFriends, this, callback);
 }
 
 // ---- AchievementRecord ----
@@ -439,7 +437,7 @@ void LeaderboardQuery::SetTitle(scripting::String* title)
 }
 void LeaderboardQuery::LoadScores(scripting::Delegate* callback)
 {
-    ForwardWithCallback("LoadScores", this, callback);
+    ForwardWithCallback(SocialPlatformSlot::LoadScores, this, callback);
 }
 scripting::String* LeaderboardQuery::ToString()
 {

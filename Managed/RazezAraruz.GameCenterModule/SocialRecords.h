@@ -16,12 +16,17 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericAction.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz::SocialPlatforms
 {
+// A sign-in callback of the result and the service's text (a name for member tables, whose
+// parameter lists cannot hold a comma inside a template).
+using SignInTextCallback = scripting::ActionOf<bool, scripting::String*>;
+
 inline constexpr const char* kPlaceholderUserName = "Player";
 inline constexpr const char* kPlaceholderUserID = "0";
 inline constexpr const char* kPlaceholderLeaderboardID = "unset";

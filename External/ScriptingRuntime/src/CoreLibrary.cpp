@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Nullable.h"
 #include "ScriptingRuntime/ObsoleteAttribute.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -340,6 +341,14 @@ SCRIPTING_CLASS(scripting::ObsoleteAttribute, "System", "ObsoleteAttribute", kCo
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "ScriptingRuntime/ObsoleteAttribute.members.inc"
+}
+
+// The open definition of the nullable structure; its closed forms register on first use (Nullable.h).
+SCRIPTING_CLASS(scripting::NullableDefinition, "System", "Nullable`1", kCorlibFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable |
+                  scripting::kTypeSequentialLayout);
+    builder.GenericDefinition();
 }
 
 SCRIPTING_INTERFACE(scripting::ICloneable, "System", "ICloneable", kCorlibFileName)

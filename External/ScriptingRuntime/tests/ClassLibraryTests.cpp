@@ -5,7 +5,9 @@
 #include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Nullable.h"
 #include "ScriptingRuntime/ObsoleteAttribute.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -283,6 +285,83 @@ TEST(ClassLibrary, TheObsoleteMarkerKeepsItsNoteAndItsErrorFlag)
         ASSERT_NE(readError, nullptr);
         EXPECT_EQ(*static_cast<const bool*>(ObjectUnbox(readError)), c.error) << c.parameters;
     }
+}
+
+// The nullable structure: the open definition by name, a closed form per value type that shares its
+// name and lists its argument, and the members reached by name answering for a held value and for
+// none (get_Value then raising with the library's text).
+TEST(ClassLibrary, ANullableHoldsAValueOrNoneAndSaysWhich)
+{
+    ClassRecord* definition = ClassFromName(CorlibImage(), "System", "Nullable`1");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition, NullableDefinition::ManagedClass());
+    ClassRecord* ofInt = Nullable<std::int32_t>::ManagedClass();
+    ASSERT_NE(ofInt, nullptr);
+    EXPECT_NE(ofInt, (Nullable<double>::ManagedClass())) << "one closed form per argument";
+    EXPECT_EQ(ClassGetGenericDefinition(ofInt), definition);
+    ASSERT_EQ(ClassGetGenericArgumentCount(ofInt), 1u);
+    EXPECT_EQ(ClassGetGenericArgument(ofInt, 0), Int32Class());
+    EXPECT_STREQ(ClassGetName(ofInt), "Nullable`1");
+    EXPECT_TRUE(ClassIsValueType(ofInt));
+    EXPECT_EQ(ClassFromName(CorlibImage(), "System", "Nullable"), nullptr);
+    FieldRecord* hasValue = ClassGetFieldFromName(ofInt, "hasValue");
+    FieldRecord* value = ClassGetFieldFromName(ofInt, "value");
+    ASSERT_NE(hasValue, nullptr);
+    ASSERT_NE(value, nullptr);
+    EXPECT_LT(FieldGetOffset(hasValue), FieldGetOffset(value)) << "the holder first";
+
+    struct Case
+    {
+        bool held;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{true, -7}, Case{true, 0}, Case{false, 0}})
+    {
+        Nullable<std::int32_t> made =
+            c.held ? Nullable<std::int32_t>::Of(c.value) : Nullable<std::int32_t>::None();
+        void* target = reinterpret_cast<char*>(&made) - kBoxedDataOffset;
+        Exception* exception = nullptr;
+        Object* has =
+            RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_HasValue", 0), target, nullptr, 0, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_NE(has, nullptr);
+        EXPECT_EQ(*static_cast<const bool*>(ObjectUnbox(has)), c.held);
+        Object* orDefault = RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 0), target,
+                                          nullptr, 0, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(*static_cast<const std::int32_t*>(ObjectUnbox(orDefault)), c.held ? c.value : 0);
+        std::int32_t fallback = 99;
+        void* arguments[] = {&fallback};
+        Object* orGiven = RuntimeInvoke(ClassGetMethodFromName(ofInt, "GetValueOrDefault", 1), target,
+                                        arguments, 1, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(*static_cast<const std::int32_t*>(ObjectUnbox(orGiven)), c.held ? c.value : 99);
+        Object* read =
+            RuntimeInvoke(ClassGetMethodFromName(ofInt, "get_Value", 0), target, nullptr, 0, &exception);
+        if (c.held)
+        {
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(*static_cast<const std::int32_t*>(ObjectUnbox(read)), c.value);
+            continue;
+        }
+        EXPECT_EQ(read, nullptr);
+        ASSERT_NE(exception, nullptr);
+        EXPECT_EQ(ObjectGetClass(exception), InvalidOperationException::ManagedClass());
+        std::string text;
+        StringToUtf8(ExceptionGetMessage(exception), text);
+        EXPECT_EQ(text, kNullableNoValueMessage);
+    }
+
+    // The constructor holds its argument.
+    Nullable<std::int32_t> constructed{};
+    std::int32_t given = 12;
+    void* arguments[] = {&given};
+    Exception* exception = nullptr;
+    RuntimeInvoke(ClassGetMethodFromName(ofInt, ".ctor", 1),
+                  reinterpret_cast<char*>(&constructed) - kBoxedDataOffset, arguments, 1, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_TRUE(constructed.hasValue);
+    EXPECT_EQ(constructed.value, 12);
 }
 
 TEST(ClassLibrary, ImagesCanBeDeclaredWithoutClasses)

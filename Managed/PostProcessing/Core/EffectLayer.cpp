@@ -375,15 +375,16 @@ void PostProcessLayer::ApplyOverridesWith(scripting::List<EffectSettings*>* sett
 
 void PostProcessLayer::BakeOcclusionMap(RR::CommandBuffer* cmd, RazezAraruz::Camera* camera,
                                         RR::RenderTargetIdentifier destination,
-                                        const RR::RenderTargetIdentifier* depthMap, bool invert, bool isMsaa)
+                                        scripting::Nullable<RR::RenderTargetIdentifier> depthMap, bool invert,
+                                        bool isMsaa)
 {
-    static_cast<void>(depthMap);
-    static_cast<void>(invert);
-    static_cast<void>(isMsaa);
     auto* renderer = GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
     MsvoOcclusionMethod* method = renderer->MsvoMethod();
     method->SetResources(resources);
-    method->GenerateOcclusionMap(cmd, camera, destination);
+    if (method->sheet == nullptr && sheets != nullptr && resources != nullptr &&
+        resources->shaders != nullptr)
+        method->sheet = sheets->GetSheetOf(resources->shaders->multiScaleAO);
+    method->GenerateOcclusionMapFrom(cmd, camera, destination, depthMap, invert, isMsaa);
 }
 
 void PostProcessLayer::ResetHistory()
@@ -1109,6 +1110,11 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
     builder.Method<&PostProcessLayer::HasAfterOpaqueEffects>("HasAfterOpaqueEffects");
     builder.Method<&PostProcessLayer::ApplyOverrides>("ApplyOverrides");
     builder.Method<&PostProcessLayer::ResetHistory>("ResetHistory");
+    scripting::MethodDeclareParameters(
+        builder.Method<&PostProcessLayer::BakeOcclusionMap>("BakeOcclusionMap"),
+        {scripting::Param("cmd"), scripting::Param("camera"), scripting::Param("destination"),
+         scripting::NullDefault("depthMap"), scripting::Param("invert", &scripting::DefaultOf<false>),
+         scripting::Param("isMSAA", &scripting::DefaultOf<false>)});
     builder.Method<&PostProcessLayer::get_orderByPoint>("get_orderByPoint");
     builder.Method<&PostProcessLayer::set_orderByPoint>("set_orderByPoint");
     builder.Method<&PostProcessLayer::get_bundlesReady>("get_bundlesReady");

@@ -35,6 +35,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/Nullable.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Vantorel::Post
@@ -158,13 +159,14 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     void ApplyOverridesWith(scripting::List<EffectSettings*>* settings, float factor, BlendTargets& targets);
     void ResetHistory();
     // Records the ambient-occlusion bundle's multi-scale occlusion map of `camera` into
-    // `destination` in `cmd`, with the layer's resources. The map is generated from the camera's own
-    // depth: the depth map, inversion and MSAA arguments are accepted for callers of the full form
-    // and do not change what is recorded.
+    // `destination` in `cmd`, with the layer's resources: from the camera's depth without a depth
+    // map, else from the map (resolved first when `isMsaa`), its depth read the other way round when
+    // `invert` (MsvoOcclusion.h). A method that has not rendered yet takes its sheet from the
+    // layer's cache, for the depth copy.
     void BakeOcclusionMap(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
                           RazezAraruz::Rendering::RenderTargetIdentifier destination,
-                          const RazezAraruz::Rendering::RenderTargetIdentifier* depthMap, bool invert,
-                          bool isMsaa);
+                          scripting::Nullable<RazezAraruz::Rendering::RenderTargetIdentifier> depthMap,
+                          bool invert, bool isMsaa);
     // The frame: the buffers made and attached; OnPreCull records them all for the coming render.
     void SetupCameraBuffers();
     void OnPreCull();

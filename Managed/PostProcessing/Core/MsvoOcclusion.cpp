@@ -189,10 +189,13 @@ void MsvoOcclusionMethod::PushOverlay(EffectRenderContext*)
 
 RA::Vector4 MsvoOcclusionMethod::ZBufferParams(RA::Camera* camera)
 {
+    return ZBufferParams(camera, false);
+}
+
+RA::Vector4 MsvoOcclusionMethod::ZBufferParams(RA::Camera* camera, bool invert)
+{
     const float r = camera->get_farClipPlane() / camera->get_nearClipPlane();
-    if (RA::SystemInfo::get_usesReversedZBuffer())
-        return RA::Vector4{r - 1.0f, 1.0f, 0.0f, 0.0f};
-    return RA::Vector4{1.0f - r, r, 0.0f, 0.0f};
+    return MsvoMath::DepthParams(r, RA::SystemInfo::get_usesReversedZBuffer() != invert);
 }
 
 float MsvoOcclusionMethod::TanHalfFovHeight(RA::Camera* camera)
@@ -260,6 +263,15 @@ void MsvoOcclusionMethod::AllocTargetArray(RR::CommandBuffer* cmd, std::int32_t 
 void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camera* camera,
                                                RR::RenderTargetIdentifier destination)
 {
+    GenerateOcclusionMapFrom(cmd, camera, destination,
+                             scripting::Nullable<RR::RenderTargetIdentifier>::None(), false, false);
+}
+
+void MsvoOcclusionMethod::GenerateOcclusionMapFrom(RR::CommandBuffer* cmd, RA::Camera* camera,
+                                                   RR::RenderTargetIdentifier destination,
+                                                   scripting::Nullable<RR::RenderTargetIdentifier> depthMap,
+                                                   bool invert, bool isMsaa)
+{
     if (cmd == nullptr || camera == nullptr || resources == nullptr || resources->computeShaders == nullptr ||
         settings == nullptr)
         scripting::RaiseNullReference();
@@ -288,7 +300,7 @@ void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camer
     AllocTarget(cmd, ids->msvoCombined2Id, 2, kMsvoResultFormat, rw);
     AllocTarget(cmd, ids->msvoCombined3Id, 3, kMsvoResultFormat, rw);
 
-    PushDownsample(cmd, camera);
+    PushDownsample(cmd, camera, depthMap, invert, isMsaa);
 
     const float t = TanHalfFovHeight(camera);
     PushOcclusion(cmd, ids->msvoTiledDepth1Id, ids->msvoOcclusion1Id, MipSizeArray(3), t, stereo);
@@ -316,24 +328,29 @@ void MsvoOcclusionMethod::GenerateOcclusionMap(RR::CommandBuffer* cmd, RA::Camer
         ReleaseTarget(cmd, id);
 }
 
-void MsvoOcclusionMethod::PushDownsample(RR::CommandBuffer* cmd, RA::Camera* camera)
+void MsvoOcclusionMethod::PushDownsample(RR::CommandBuffer* cmd, RA::Camera* camera,
+                                         const scripting::Nullable<RR::RenderTargetIdentifier>& depthMap,
+                                         bool invert, bool isMsaa)
 {
     auto* ids = ShaderPropertyIds::Ids();
     RR::RenderTargetIdentifier depthSource;
     bool copied = false;
-    if (EffectUtils::ResolvedDepthReadable(camera))
-    {
-        depthSource =
-            RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinResolvedDepth));
-    }
-    else
+    const auto copyFrom = [&](RR::RenderTargetIdentifier source, std::int32_t pass)
     {
         AllocTarget(cmd, ids->msvoDepthCopyId, 0, kMsvoFormatFloat, false);
         depthSource = RR::RenderTargetIdentifier::Of(ids->msvoDepthCopyId);
-        EffectUtils::DrawFullscreenSheet(cmd, RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None),
-                                         depthSource, sheet, kMsvoPassDepthCopy, false);
+        EffectUtils::DrawFullscreenSheet(cmd, source, depthSource, sheet, pass, false);
         copied = true;
-    }
+    };
+    if (depthMap.get_HasValue() && !isMsaa)
+        depthSource = depthMap.get_Value();
+    else if (depthMap.get_HasValue())
+        copyFrom(depthMap.get_Value(), kMsvoPassDepthCopySource);
+    else if (!isMsaa && EffectUtils::ResolvedDepthReadable(camera))
+        depthSource =
+            RR::RenderTargetIdentifier::Of(static_cast<RR::RenderTargetKind>(kBuiltinResolvedDepth));
+    else
+        copyFrom(RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None), kMsvoPassDepthCopy);
 
     RA::ComputeShader* first = resources->computeShaders->multiScaleAODownsample1;
     if (first == nullptr)
@@ -349,7 +366,7 @@ void MsvoOcclusionMethod::PushDownsample(RR::CommandBuffer* cmd, RA::Camera* cam
                                 RR::RenderTargetIdentifier::Of(ids->msvoTiledDepth1Id));
     cmd->SetComputeTextureParam(first, kernel, Name(kMsvoParamTiled2),
                                 RR::RenderTargetIdentifier::Of(ids->msvoTiledDepth2Id));
-    cmd->SetComputeVectorParam(first, Name(kMsvoParamZBuffer), ZBufferParams(camera));
+    cmd->SetComputeVectorParam(first, Name(kMsvoParamZBuffer), ZBufferParams(camera, invert));
     cmd->SetComputeTextureParam(first, kernel, Name(kMsvoParamDepthSource), depthSource);
     cmd->DispatchCompute(first, kernel, Widths()[4], Heights()[4], 1);
     if (copied)
@@ -514,6 +531,11 @@ SCRIPTING_CLASS(MsvoOcclusionMethod, kPostProcessingNamespace, "MsvoOcclusionMet
     builder.Constructor<&MsvoOcclusionMethod::ConstructWith>();
     builder.Method<&MsvoOcclusionMethod::SetResources>("SetResources");
     builder.Method<&MsvoOcclusionMethod::GenerateOcclusionMap>("GenerateOcclusionMap");
+    scripting::MethodDeclareParameters(
+        builder.Method<&MsvoOcclusionMethod::GenerateOcclusionMapFrom>("GenerateOcclusionMap"),
+        {scripting::Param("cmd"), scripting::Param("camera"), scripting::Param("destination"),
+         scripting::NullDefault("depthMap"), scripting::Param("invert", &scripting::DefaultOf<false>),
+         scripting::Param("isMSAA", &scripting::DefaultOf<false>)});
     SCRIPTING_OVERRIDE(AmbientOcclusionMethodVirtuals, GetCameraFlags, GetCameraFlagsMsvo);
     SCRIPTING_OVERRIDE(AmbientOcclusionMethodVirtuals, RenderAfterOpaque, RenderAfterOpaqueMsvo);
     SCRIPTING_OVERRIDE(AmbientOcclusionMethodVirtuals, RenderAmbientOnly, RenderAmbientOnlyMsvo);

@@ -12,6 +12,14 @@
 // - The method: `result` (full size, one 8-bit channel, random write), composited over the camera
 //   target after the opaque objects (pass 2) or into G-buffer 0 and the camera target (pass 1);
 //   pass 0 copies depth where the resolved depth cannot be read, pass 3 is the debug overlay.
+// - The map from a given depth: the full form takes a depth map (a render target holding depth in
+//   its first channel; none: the camera's depth as above), whether that depth runs the other way
+//   round from the device's depth buffer (near at 1 where the device has near at 0, or the reverse),
+//   and whether it is multisampled. A single-sampled map is read by the first downsample as it is; a
+//   multisampled one (which the kernels cannot sample) is first resolved into the depth copy by
+//   pass 4, which reads the draw's source. Without a map, a multisampled camera depth is always
+//   copied (pass 0): its resolved target is not one the kernels read. The inversion flips the
+//   z-buffer parameters' reversal, so the linear depth comes out the same.
 //
 // Threads: main thread only.
 
@@ -20,6 +28,7 @@
 #include "Managed/PostProcessing/Core/AmbientOcclusion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
+#include "ScriptingRuntime/Nullable.h"
 
 namespace Vantorel::Post
 {
@@ -30,6 +39,8 @@ inline constexpr std::int32_t kMsvoPassDepthCopy = 0;
 inline constexpr std::int32_t kMsvoPassCompositeAmbient = 1;
 inline constexpr std::int32_t kMsvoPassCompositeForward = 2;
 inline constexpr std::int32_t kMsvoPassDebug = 3;
+// Pass 4: the first channel of the draw's source (_MainTex) into the depth copy.
+inline constexpr std::int32_t kMsvoPassDepthCopySource = 4;
 inline constexpr std::int32_t kMsvoResultFormat = 16; // one 8-bit channel
 // The most images one kernel binds for writing: the first downsample writes the linear depth, two
 // lower levels and their two interleaved arrays. ES 3.1 promises only 4 per compute program.
@@ -92,6 +103,14 @@ inline constexpr const char* kMsvoSampleComposite = "Ambient Occlusion Composite
 // upsample values, shared by the method and its benchmark.
 struct MsvoMath
 {
+    // The z-buffer parameters (x, y) with linear depth 1 / (x d + y) for far / near = `farOverNear`:
+    // (r - 1, 1) for a reversed depth buffer, else (1 - r, r).
+    static RazezAraruz::Vector4 DepthParams(float farOverNear, bool reversed)
+    {
+        if (reversed)
+            return RazezAraruz::Vector4{farOverNear - 1.0f, 1.0f, 0.0f, 0.0f};
+        return RazezAraruz::Vector4{1.0f - farOverNear, farOverNear, 0.0f, 0.0f};
+    }
     // Level sizes from the level-0 size (width already doubled for single-pass stereo); sizes below
     // 1 are taken as 1.
     static void LevelSizes(std::int32_t width, std::int32_t height, std::int32_t* widths,
@@ -166,6 +185,13 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
 
     void GenerateOcclusionMap(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
                               RazezAraruz::Rendering::RenderTargetIdentifier destination);
+    // The full form (see the top of this file); the form above is this one with no depth map and
+    // neither flag.
+    void
+    GenerateOcclusionMapFrom(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
+                             RazezAraruz::Rendering::RenderTargetIdentifier destination,
+                             scripting::Nullable<RazezAraruz::Rendering::RenderTargetIdentifier> depthMap,
+                             bool invert, bool isMsaa);
     void AllocTarget(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
                      std::int32_t format, bool randomWrite);
     void AllocTargetArray(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t id, std::int32_t level,
@@ -175,6 +201,8 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
         cmd->ReleaseTemporaryRT(id);
     }
     static RazezAraruz::Vector4 ZBufferParams(RazezAraruz::Camera* camera);
+    // The same with the reversal flipped when `invert`: for depth that runs the other way round.
+    static RazezAraruz::Vector4 ZBufferParams(RazezAraruz::Camera* camera, bool invert);
     static float TanHalfFovHeight(RazezAraruz::Camera* camera);
     // StorageFormat for this device: its render-format support and its image-store format usage.
     static std::int32_t DeviceStorageFormat(std::int32_t format);
@@ -186,7 +214,9 @@ struct MsvoOcclusionMethod : AmbientOcclusionMethod
     std::int32_t* Heights() { return scripting::ArrayData<std::int32_t>(mipHeights); }
 
 private:
-    void PushDownsample(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera);
+    void PushDownsample(RazezAraruz::Rendering::CommandBuffer* cmd, RazezAraruz::Camera* camera,
+                        const scripting::Nullable<RazezAraruz::Rendering::RenderTargetIdentifier>& depthMap,
+                        bool invert, bool isMsaa);
     void PushOcclusion(RazezAraruz::Rendering::CommandBuffer* cmd, std::int32_t source,
                        std::int32_t destination, RazezAraruz::Vector4 size, float tanHalfFov,
                        bool singlePassStereo);

@@ -75,9 +75,9 @@ struct RecordingBackend : scripting::Object
 
 #define SCRIPTING_MEMBERS_DEFINE RecordingBackend
 #include "Managed/RazezAraruz.GameCenterModule/Tests/RecordingBackend.members.inc"
-scripting::Object* RecordingBackend::get_localUser()
+scripting::Object* RecordingBackend::get_currentUser()
 {
-    g_Calls.push_back("localUser");
+    g_Calls.push_back("currentUser");
     return scripting::StringNew("the user");
 }
 void RecordingBackend::LoadUsers(scripting::Array* ids, scripting::Delegate* callback)
@@ -94,9 +94,9 @@ void RecordingBackend::ReportScore(std::int64_t score, scripting::String* board,
 {
     g_Calls.push_back("ReportScore " + std::to_string(score) + " " + Text(board) + " " + Tag(callback));
 }
-scripting::Object* RecordingBackend::CreateLeaderboard()
+scripting::Object* RecordingBackend::NewLeaderboard()
 {
-    g_Calls.push_back("CreateLeaderboard");
+    g_Calls.push_back("NewLeaderboard");
     return scripting::StringNew("a board");
 }
 void RecordingBackend::ShowAchievementsUI()
@@ -126,9 +126,14 @@ void RecordingBackend::OnArray(scripting::Array* array)
     g_Calls.push_back("array " + std::to_string(scripting::ArrayLength(array)) + " " +
                       scripting::ClassGetName(scripting::ClassGetElementClass(scripting::ObjectGetClass(array))));
 }
-void RecordingBackend::Authenticate(scripting::Object* user, scripting::Delegate* callback)
+void RecordingBackend::Authenticate(scripting::Object* user, scripting::ActionOf<bool>* callback)
 {
-    g_Calls.push_back("Authenticate " + Tag(user) + " " + Tag(callback));
+    g_Calls.push_back("Authenticate(bool) " + Tag(user) + " " + Tag(callback));
+}
+void RecordingBackend::AuthenticateWithText(scripting::Object* user,
+                                            scripting::ActionOf<bool, scripting::String*>* callback)
+{
+    g_Calls.push_back("Authenticate(bool, string) " + Tag(user) + " " + Tag(callback));
 }
 void RecordingBackend::LoadFriends(scripting::Object* user, scripting::Delegate* callback)
 {
@@ -138,16 +143,17 @@ void RecordingBackend::LoadScores(scripting::Object* query, scripting::Delegate*
 {
     g_Calls.push_back("LoadScores " + Tag(query) + " " + Tag(callback));
 }
-void RecordingBackend::LoadLocalUserScore(scripting::Object* query, scripting::Delegate* callback)
+bool RecordingBackend::IsLoading(scripting::Object* query)
 {
-    g_Calls.push_back("LoadLocalUserScore " + Tag(query) + " " + Tag(callback));
+    g_Calls.push_back("IsLoading " + Tag(query));
+    return true;
 }
 } // namespace socialtests
 
 SCRIPTING_CLASS(socialtests::RecordingBackend, "Tests", "RecordingBackend", "GameCenterModuleTests.dll")
 {
     using socialtests::RecordingBackend;
-    builder.Implements<RazezAraruz::SocialPlatforms::ISocialBackend>();
+    builder.Implements<RazezAraruz::SocialPlatforms::SocialPlatform>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.GameCenterModule/Tests/RecordingBackend.members.inc"
 }
@@ -157,8 +163,8 @@ namespace enginetests
 namespace
 {
 using RazezAraruz::SocialAccess;
-using RazezAraruz::SocialPlatforms::ISocialBackend;
 using RazezAraruz::SocialPlatforms::ActiveSocialPlatform;
+using RazezAraruz::SocialPlatforms::SocialPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
 using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
 using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
@@ -250,12 +256,13 @@ protected:
     }
     // A delegate over one of the recording callbacks.
     template <typename... T>
-    static scripting::Delegate* Callback(const char* name)
+    static scripting::ActionOf<T...>* Callback(const char* name)
     {
-        return scripting::DelegateNew(
+        return static_cast<scripting::ActionOf<T...>*>(scripting::DelegateNew(
             scripting::ActionOf<T...>::ManagedClass(), nullptr,
-            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name, int(sizeof...(T))),
-            nullptr);
+            scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), name,
+                                              int(sizeof...(T))),
+            nullptr));
     }
     static RazezAraruz::Texture2D* NewTexture()
     {
@@ -272,7 +279,7 @@ TEST_F(SocialTest, ThePlatformIsAGameCenterPlatformMadeOnFirstUseAndKept)
         SocialAccess::ShowAchievementsUI();
         EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 1u);
     }
-    ISocialBackend* platform = SocialAccess::get_Active();
+    SocialPlatform* platform = SocialAccess::get_Active();
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(platform), GameCenterPlatform::ManagedClass());
     EXPECT_EQ(SocialAccess::get_Active(), platform);
@@ -313,6 +320,121 @@ TEST_F(SocialTest, TheFacadeTheHolderAndThePlatformStaticsAreRegisteredUnderThei
     EXPECT_EQ(scripting::ClassGetFieldFromName(GameCenterPlatform::ManagedClass(), "s_AuthenticateCallback"), nullptr);
 }
 
+// The platform interface's operations in their slots: each slot's name, parameter classes and
+// result, and a call through each slot reaching the implementation's operation of that slot (the
+// two sign-ins told apart by their callback's class).
+TEST_F(SocialTest, ThePlatformInterfaceHoldsItsOperationsInSlotOrder)
+{
+    using RazezAraruz::SocialPlatforms::SocialPlatformSlot;
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kGameCenterModuleFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* platformClass =
+        scripting::ClassFromName(image, "RazezAraruz.SocialPlatforms", "SocialPlatform");
+    ASSERT_EQ(platformClass, SocialPlatform::ManagedClass());
+    EXPECT_EQ(scripting::ClassFromName(image, "RazezAraruz.SocialPlatforms", "ISocialBackend"), nullptr);
+    struct Slot
+    {
+        SocialPlatformSlot slot;
+        const char* name;
+        std::vector<std::string> parameters; // class names
+        const char* result;
+        const char* recorded; // what the recording platform notes for a call with null arguments
+    };
+    const Slot slots[] = {
+        {SocialPlatformSlot::CurrentUser, "get_currentUser", {}, "Object", "currentUser"},
+        {SocialPlatformSlot::LoadUsers, "LoadUsers", {"Array", "Delegate"}, "Void", "LoadUsers 0 null"},
+        {SocialPlatformSlot::ReportProgress,
+         "ReportProgress",
+         {"String", "Double", "Delegate"},
+         "Void",
+         "ReportProgress null 0.000000 null"},
+        {SocialPlatformSlot::ReportScore,
+         "ReportScore",
+         {"Int64", "String", "Delegate"},
+         "Void",
+         "ReportScore 0 null null"},
+        {SocialPlatformSlot::NewLeaderboard, "NewLeaderboard", {}, "Object", "NewLeaderboard"},
+        {SocialPlatformSlot::ShowAchievementsUI, "ShowAchievementsUI", {}, "Void", "ShowAchievementsUI"},
+        {SocialPlatformSlot::ShowLeaderboardUI, "ShowLeaderboardUI", {}, "Void", "ShowLeaderboardUI"},
+        {SocialPlatformSlot::Authenticate,
+         "Authenticate",
+         {"Object", "Action`1"},
+         "Void",
+         "Authenticate(bool) null null"},
+        {SocialPlatformSlot::AuthenticateWithText,
+         "Authenticate",
+         {"Object", "Action`2"},
+         "Void",
+         "Authenticate(bool, string) null null"},
+        {SocialPlatformSlot::LoadFriends,
+         "LoadFriends",
+         {"Object", "Delegate"},
+         "Void",
+         "LoadFriends null null"},
+        {SocialPlatformSlot::LoadScores,
+         "LoadScores",
+         {"Object", "Delegate"},
+         "Void",
+         "LoadScores null null"},
+        {SocialPlatformSlot::IsLoading, "IsLoading", {"Object"}, "Boolean", "IsLoading null"},
+    };
+    ASSERT_EQ(scripting::ClassGetMethodCount(platformClass), std::size(slots));
+    SetPlatform(scripting::ObjectNew(socialtests::RecordingBackend::ManagedClass()));
+    for (const Slot& s : slots)
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethod(platformClass, std::size_t(s.slot));
+        ASSERT_NE(method, nullptr) << s.name;
+        EXPECT_STREQ(scripting::MethodGetName(method), s.name);
+        std::vector<std::string> parameters;
+        for (std::size_t i = 0; i < scripting::MethodGetParamCount(method); ++i)
+            parameters.emplace_back(
+                scripting::ClassGetName(scripting::TypeGetClass(scripting::MethodGetParamType(method, i))));
+        EXPECT_EQ(parameters, s.parameters) << s.name;
+        EXPECT_STREQ(scripting::ClassGetName(scripting::TypeGetClass(scripting::MethodGetReturnType(method))),
+                     s.result)
+            << s.name;
+
+        g_Calls.clear();
+        std::int64_t score = 0;
+        double progress = 0.0;
+        void* arguments[3] = {nullptr, nullptr, nullptr};
+        if (s.slot == SocialPlatformSlot::ReportProgress)
+            arguments[1] = &progress;
+        if (s.slot == SocialPlatformSlot::ReportScore)
+            arguments[0] = &score;
+        RazezAraruz::SocialPlatforms::CallActivePlatform(s.slot, arguments, s.parameters.size());
+        EXPECT_EQ(g_Calls, std::vector<std::string>{s.recorded}) << s.name;
+    }
+    // The Game Center platform's own public operations by their names (parameter counts).
+    const std::pair<const char*, int> own[] = {{"LoadAchievementDescriptions", 1},
+                                               {"LoadAchievements", 1},
+                                               {"LoadScores", 2},
+                                               {"IsLoading", 1},
+                                               {"NewAchievement", 0},
+                                               {"ResetAllAchievements", 1},
+                                               {"ShowDefaultAchievementBanner", 1},
+                                               {"ShowLeaderboardUI", 2}};
+    for (const auto& [name, count] : own)
+    {
+        scripting::MethodRecord* method = scripting::ClassFindMethod(GameCenterPlatform::ManagedClass(), name,
+                                                                     count, scripting::kFindInstanceOnly);
+        ASSERT_NE(method, nullptr) << name;
+        EXPECT_EQ(scripting::MethodGetFlags(method) & 0x7, scripting::kMethodPublic) << name;
+    }
+    EXPECT_EQ(scripting::ClassGetMethodFromName(GameCenterPlatform::ManagedClass(),
+                                                "ShowDefaultAchievementCompletionBanner", -1),
+              nullptr);
+    // The Game Center platform fills every slot with an operation of its own.
+    scripting::Object* gameCenter = GameCenterPlatform::New();
+    for (const Slot& s : slots)
+    {
+        scripting::MethodRecord* declared = scripting::ClassGetMethod(platformClass, std::size_t(s.slot));
+        scripting::MethodRecord* own = scripting::ObjectGetVirtualMethod(gameCenter, declared);
+        ASSERT_NE(own, nullptr) << s.name;
+        EXPECT_EQ(scripting::MethodGetClass(own), GameCenterPlatform::ManagedClass()) << s.name;
+    }
+}
+
 TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsResult)
 {
     SetPlatform(scripting::ObjectNew(socialtests::RecordingBackend::ManagedClass()));
@@ -331,13 +453,13 @@ TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsR
     SocialAccess::ShowAchievementsUI();
     SocialAccess::ShowLeaderboardUI();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{
-                           "localUser",
+                           "currentUser",
                            "LoadUsers 2 cb",
                            "LoadUsers 0 null",
                            "ReportProgress first-win 100.000000 cb",
                            "ReportProgress null -0.500000 null",
                            "ReportScore -9000000000 high cb",
-                           "CreateLeaderboard",
+                           "NewLeaderboard",
                            "ShowAchievementsUI",
                            "ShowLeaderboardUI",
                        }));
@@ -356,13 +478,22 @@ TEST_F(SocialTest, TheRecordsRequestsGoToTheActivePlatformWithTheRecord)
     RazezAraruz::SocialPlatforms::LeaderboardQuery* query = RazezAraruz::SocialPlatforms::LeaderboardQuery::New();
     socialtests::g_User = user;
     socialtests::g_Query = query;
-    user->Authenticate(callback);
+    // Each sign-in form reaches the platform's operation of the same callback kind.
+    scripting::ActionOf<bool>* flagOnly = Callback<bool>("OnFlag");
+    scripting::ActionOf<bool, scripting::String*>* withText =
+        Callback<bool, scripting::String*>("OnFlagText");
+    socialtests::g_Callback = flagOnly;
+    user->Authenticate(flagOnly);
+    socialtests::g_Callback = withText;
+    user->AuthenticateWithText(withText);
+    socialtests::g_Callback = callback;
     user->LoadFriends(nullptr);
     query->LoadScores(callback);
     socialtests::g_User = nullptr;
     socialtests::g_Query = nullptr;
     EXPECT_EQ(g_Calls, (std::vector<std::string>{
-                           "Authenticate user cb",
+                           "Authenticate(bool) user cb",
+                           "Authenticate(bool, string) user cb",
                            "LoadFriends user null",
                            "LoadScores query cb",
                        }));
@@ -392,15 +523,16 @@ TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
     const Case cases[] = {
         {"LoadFriends", [&] { platform->LoadFriends(nullptr, flag); }, {"flag False"}},
         {"LoadFriends without a callback", [&] { platform->LoadFriends(nullptr, nullptr); }, {}},
-        {"LoadAchievementDescriptions", [&] { platform->LoadAchievementDescriptions(array); },
+        {"LoadAchievementDescriptions",
+         [&] { platform->LoadAchievementDescriptions(array); },
          {"array 0 AchievementInfo"}},
         {"LoadAchievements", [&] { platform->LoadAchievements(array); }, {"array 0 AchievementRecord"}},
         {"ReportProgress", [&] { platform->ReportProgress(board, 100.0, flag); }, {"flag False"}},
         {"ReportScore", [&] { platform->ReportScore(7, board, flag); }, {"flag False"}},
-        {"LoadScores of a category", [&] { platform->LoadScoresOfCategory(board, array); },
+        {"LoadScores of a category",
+         [&] { platform->LoadScoresOfCategory(board, array); },
          {"array 0 ScoreRecord"}},
         {"LoadScores of a query", [&] { platform->LoadScores(query, flag); }, {"flag False"}},
-        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(query, flag); }, {"flag False"}},
         {"LoadUsers", [&] { platform->LoadUsers(nullptr, array); }, {"array 0 UserRecord"}},
         {"IsLoading", [&] { EXPECT_FALSE(platform->IsLoading(query)); }, {}},
         {"ShowAchievementsUI", [&] { platform->ShowAchievementsUI(); }, {}},
@@ -420,15 +552,15 @@ TEST_F(SocialTest, BeforeSignInEveryRequestLogsOnceAndAnswersAtOnce)
 
     // Those that need nobody signed in.
     LogCapture capture;
-    auto* made = platform->CreateLeaderboard();
+    auto* made = platform->NewLeaderboard();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(scripting::ObjectGetClass(made), RazezAraruz::SocialPlatforms::LeaderboardQuery::ManagedClass());
     auto* achievement = static_cast<RazezAraruz::SocialPlatforms::AchievementRecord*>(platform->NewAchievement());
     ASSERT_NE(achievement, nullptr);
     EXPECT_EQ(socialtests::Text(achievement->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderLeaderboardID);
-    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_currentUser());
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(platform->get_localUser(), user) << "made once";
+    EXPECT_EQ(platform->get_currentUser(), user) << "made once";
     EXPECT_FALSE(user->get_authenticated());
     EXPECT_EQ(socialtests::Text(user->get_id()), RazezAraruz::SocialPlatforms::kPlaceholderUserID);
     EXPECT_EQ(capture.Count(RazezAraruz::SocialPlatforms::GameCenter::kNotAuthenticatedMessage), 0u);
@@ -440,11 +572,11 @@ TEST_F(SocialTest, SigningInWithoutTheKitAnswersThatGameCenterIsNotSupported)
 {
     ResetPlatformStatics();
     GameCenterPlatform* platform = GameCenterPlatform::New();
-    platform->Authenticate(nullptr, Callback<bool, scripting::String*>("OnFlagText"));
+    platform->AuthenticateWithText(nullptr, Callback<bool, scripting::String*>("OnFlagText"));
     platform->Authenticate(nullptr, Callback<bool>("OnFlag"));
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"flagText False GameCenter is not supported", "flag False"}));
     EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
-    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_localUser());
+    auto* user = static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(platform->get_currentUser());
     EXPECT_FALSE(user->get_authenticated());
     // The result without a pending callback only refreshes the user.
     std::int32_t result = 1;

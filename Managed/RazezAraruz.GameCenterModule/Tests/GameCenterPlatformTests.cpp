@@ -168,15 +168,15 @@ protected:
         return g_Calls.size() >= calls;
     }
     template <typename... T>
-    static scripting::Delegate* Callback(const char* name)
+    static scripting::ActionOf<T...>* Callback(const char* name)
     {
-        return scripting::DelegateNew(
+        return static_cast<scripting::ActionOf<T...>*>(scripting::DelegateNew(
             scripting::ActionOf<T...>::ManagedClass(), nullptr,
             scripting::ClassGetMethodFromName(platformtests::PlatformCallbacks::ManagedClass(), name,
                                               int(sizeof...(T))),
-            nullptr);
+            nullptr));
     }
-    LocalUserRecord* User() { return static_cast<LocalUserRecord*>(platform->get_localUser()); }
+    LocalUserRecord* User() { return static_cast<LocalUserRecord*>(platform->get_currentUser()); }
     void SignIn()
     {
         EnableKit();
@@ -205,8 +205,8 @@ protected:
 TEST_F(PlatformTest, ASecondSignInBeforeTheFirstCompletesReplacesItsCallback)
 {
     EnableKit();
-    platform->Authenticate(User(), Callback<bool, scripting::String*>("OnFlagText"));
-    platform->Authenticate(User(), Callback<bool, scripting::String*>("OnOtherFlagText"));
+    platform->AuthenticateWithText(User(), Callback<bool, scripting::String*>("OnFlagText"));
+    platform->AuthenticateWithText(User(), Callback<bool, scripting::String*>("OnOtherFlagText"));
     ASSERT_TRUE(PassUntil(1));
     for (int pass = 0; pass < 5; ++pass)
         ExecuteGameCenterCallbacks();
@@ -223,10 +223,42 @@ TEST_F(PlatformTest, ASecondSignInBeforeTheFirstCompletesReplacesItsCallback)
     EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
 }
 
+// The sign-in of a result-only callback waits as a callback of the result and a text (the kind the
+// two-argument sign-in keeps, so a later sign-in of that kind replaces it), which hands the result
+// on; without a callback nothing waits and nothing is called.
+TEST_F(PlatformTest, AResultOnlySignInWaitsAsACallbackOfTheResultAndAText)
+{
+    EnableKit();
+    scripting::ActionOf<bool>* flag = Callback<bool>("OnFlag");
+    platform->Authenticate(User(), flag);
+    scripting::Delegate* waiting = GameCenterPlatform::Statics()->authenticateCallback;
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_NE(waiting, static_cast<scripting::Delegate*>(flag));
+    EXPECT_EQ(scripting::ObjectGetClass(waiting),
+              (scripting::ActionOf<bool, scripting::String*>::ManagedClass()));
+    platform->AuthenticateWithText(User(), Callback<bool, scripting::String*>("OnFlagText"));
+    ASSERT_TRUE(PassUntil(1));
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"first True null"})) << "only the later sign-in is answered";
+
+    // Signed in now: the result-only callback gets the result through its wrapper.
+    platform->Authenticate(User(), flag);
+    ASSERT_TRUE(PassUntil(2));
+    EXPECT_EQ(g_Calls.back(), "flag True");
+    EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
+
+    platform->Authenticate(User(), nullptr);
+    EXPECT_EQ(GameCenterPlatform::Statics()->authenticateCallback, nullptr);
+    for (int pass = 0; pass < 5; ++pass)
+        ExecuteGameCenterCallbacks();
+    EXPECT_EQ(g_Calls.size(), 2u);
+}
+
 TEST_F(PlatformTest, ARefusedSignInAnswersFalseWithTheServicesTextAndLeavesTheUserOut)
 {
     EnableFakeGameKit(false);
-    platform->Authenticate(User(), Callback<bool, scripting::String*>("OnFlagText"));
+    platform->AuthenticateWithText(User(), Callback<bool, scripting::String*>("OnFlagText"));
     ASSERT_TRUE(PassUntil(1));
     ASSERT_EQ(g_Calls.size(), 1u);
     EXPECT_EQ(g_Calls[0].rfind("first False ", 0), 0u) << g_Calls[0];

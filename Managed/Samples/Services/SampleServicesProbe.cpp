@@ -137,7 +137,7 @@ void ServicesProbe::Update()
         auto* user =
             static_cast<RazezAraruz::SocialPlatforms::LocalUserRecord*>(RazezAraruz::SocialAccess::get_currentUser());
         Say("signing in");
-        user->Authenticate(Answer("OnSignedIn"));
+        user->Authenticate(static_cast<scripting::ActionOf<bool>*>(Answer("OnSignedIn")));
     }
     const std::int32_t bound = giveUpAfterUpdates > 0 ? giveUpAfterUpdates : kServicesProbeDefaultGiveUp;
     if (m_GetLogged && m_PostLogged && m_SocialDone)

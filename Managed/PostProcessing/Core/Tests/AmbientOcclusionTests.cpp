@@ -19,7 +19,6 @@
 #include "Managed/PostProcessing/Core/EffectAttribute.h"
 #include "Managed/PostProcessing/Core/EffectLayer.h"
 #include "Managed/PostProcessing/Core/EffectVolumes.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Managed/PostProcessing/Core/MsvoOcclusion.h"
 #include "Managed/PostProcessing/Core/Tests/PostContextTest.h"
 #include "Managed/PostProcessing/Utilities/ShaderPropertyIds.h"
@@ -32,10 +31,13 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Reflection.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace posttests
 {
@@ -220,6 +222,8 @@ protected:
                     const auto r = RecordOf<RenderCommandSetGlobalTexture>(record);
                     if (r.nameID != FastPropertyNameFromString("_MainTex"))
                         lines.push_back("global " + Id(r.nameID));
+                    else
+                        lines.push_back("source " + Id(r.identifierType) + ":" + Id(r.identifierNameID));
                     break;
                 }
                 case RenderCommandType::kSetComputeTextureParam:
@@ -822,13 +826,144 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesTheMultiScaleMapWithItsResources)
     method->PrepareSheet(m_Context);
     const RR::RenderTargetIdentifier into = RR::RenderTargetIdentifier::Of(ShaderPropertyIds::Ids()->msvoResultId);
     method->SetResources(nullptr);
-    layer->BakeOcclusionMap(m_Buffer, m_Camera, into, nullptr, true, true);
+    layer->BakeOcclusionMap(m_Buffer, m_Camera, into, scripting::Nullable<RR::RenderTargetIdentifier>::None(),
+                            false, false);
     EXPECT_EQ(method->resources, m_Resources);
     const std::vector<std::string> baked = Recorded();
     method->GenerateOcclusionMap(m_Buffer, m_Camera, into);
     const std::vector<std::string> direct = Recorded();
     EXPECT_FALSE(Only(baked, "dispatch").empty());
     EXPECT_EQ(baked, direct);
+    layer->set_enabled(false);
+    RunFrames(1);
+    EffectVolumeManager::ReleaseInstance();
+}
+
+// The full form through the layer's managed method: a given depth map is read by the first
+// downsample as it is, or resolved through pass 4 first when multisampled; without a map a
+// multisampled camera depth is always copied through pass 0; the inversion flips the z-buffer
+// parameters and nothing else. The rest of the generation is the camera's form, line for line.
+TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampled)
+{
+    // The nullable render target's class record is made on its first use and stays (a second run of
+    // this test allocates nothing that outlives it).
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ImageStores({5, 45, 49});
+    auto* layer = m_Camera->get_gameObject()->AddComponent<PostProcessLayer>();
+    ASSERT_NE(layer, nullptr);
+    Track(layer);
+    auto* script = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(layer));
+    if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
+        DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
+    layer->resources = m_Resources;
+    MsvoOcclusionMethod* method =
+        layer->GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>()->MsvoMethod();
+    ASSERT_EQ(method->sheet, nullptr) << "the method has not rendered";
+
+    // The managed method: six parameters, the depth map a nullable render target left out as null,
+    // both flags false when left out.
+    scripting::MethodRecord* bake =
+        scripting::ClassGetMethodFromName(PostProcessLayer::ManagedClass(), "BakeOcclusionMap", 6);
+    ASSERT_NE(bake, nullptr);
+    scripting::ClassRecord* nullableTarget = scripting::Nullable<RR::RenderTargetIdentifier>::ManagedClass();
+    EXPECT_EQ(scripting::TypeGetClass(scripting::MethodGetParamType(bake, 3)), nullableTarget);
+    EXPECT_EQ(scripting::ClassGetGenericArgument(nullableTarget, 0),
+              scripting::ManagedClassOf<RR::RenderTargetIdentifier>::Get());
+    EXPECT_STREQ(scripting::MethodGetParamName(bake, 3), "depthMap");
+    bool isNull = false;
+    EXPECT_TRUE(scripting::MethodParamHasDefault(bake, 3, &isNull));
+    EXPECT_TRUE(isNull);
+    for (std::size_t i : {4u, 5u})
+    {
+        ASSERT_TRUE(scripting::MethodParamHasDefault(bake, i, nullptr)) << i;
+        EXPECT_FALSE(
+            *static_cast<const bool*>(scripting::ObjectUnbox(scripting::MethodGetParamDefault(bake, i))))
+            << i;
+    }
+
+    auto* ids = ShaderPropertyIds::Ids();
+    const RR::RenderTargetIdentifier into = RR::RenderTargetIdentifier::Of(ids->msvoResultId);
+    const std::int32_t mapId = FastPropertyNameFromString("_BakedDepthMap");
+    const RR::RenderTargetIdentifier map = RR::RenderTargetIdentifier::Of(mapId);
+    const std::string mapText = Id(std::int32_t(map.m_Kind)) + ":" + Id(mapId);
+    const std::string copyText =
+        Id(std::int32_t(RR::RenderTargetIdentifier::Of(ids->msvoDepthCopyId).m_Kind)) + ":" +
+        Id(ids->msvoDepthCopyId);
+    const std::string noneText =
+        Id(std::int32_t(RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::None).m_Kind)) + ":" + Id(-1);
+    const std::string resolvedText = Id(kBuiltinResolvedDepth) + ":" + Id(-1);
+    const float r = 100.0f / 0.5f;
+    const bool reversed = RA::SystemInfo::get_usesReversedZBuffer();
+    const auto zbuffer = [&](bool flipped) {
+        return reversed != flipped ? std::vector<float>{r - 1, 1, 0, 0} : std::vector<float>{1 - r, r, 0, 0};
+    };
+    const bool cameraReadable = EffectUtils::ResolvedDepthReadable(m_Camera);
+
+    // The camera's own form (the layer hands the method a sheet for a copy), for the dispatches.
+    layer->BakeOcclusionMap(m_Buffer, m_Camera, into, scripting::Nullable<RR::RenderTargetIdentifier>::None(),
+                            false, false);
+    EXPECT_NE(method->sheet, nullptr) << "taken from the layer's cache";
+    std::vector<std::string> camera = Only(Recorded(), "dispatch ");
+    ASSERT_EQ(camera.size(), 10u);
+
+    struct Case
+    {
+        const char* name;
+        bool withMap;
+        bool invert;
+        bool msaa;
+        std::string depthSource; // the first downsample's depth texture
+        std::string copiedFrom;  // the copy's source; empty: no copy
+        std::int32_t copyPass;
+    };
+    const Case cases[] = {
+        {"a map", true, false, false, mapText, "", -1},
+        {"a map, inverted", true, true, false, mapText, "", -1},
+        {"a multisampled map", true, false, true, copyText, mapText, kMsvoPassDepthCopySource},
+        {"a multisampled map, inverted", true, true, true, copyText, mapText, kMsvoPassDepthCopySource},
+        {"the camera, multisampled", false, false, true, copyText, noneText, kMsvoPassDepthCopy},
+        {"the camera, inverted", false, true, false, cameraReadable ? resolvedText : copyText,
+         cameraReadable ? "" : noneText, kMsvoPassDepthCopy},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::Nullable<RR::RenderTargetIdentifier> depthMap =
+            c.withMap ? scripting::Nullable<RR::RenderTargetIdentifier>::Of(map)
+                      : scripting::Nullable<RR::RenderTargetIdentifier>::None();
+        RR::RenderTargetIdentifier destination = into;
+        bool invert = c.invert;
+        bool msaa = c.msaa;
+        void* arguments[] = {m_Buffer, m_Camera, &destination, &depthMap, &invert, &msaa};
+        scripting::Exception* raised = nullptr;
+        scripting::RuntimeInvoke(bake, layer, arguments, 6, &raised);
+        ASSERT_EQ(raised, nullptr) << c.name;
+        const std::vector<std::string> lines = Recorded();
+        EXPECT_EQ(Only(lines, "tex " + Name(kMsvoParamDepthSource)),
+                  std::vector<std::string>{"tex " + Name(kMsvoParamDepthSource) + " " + c.depthSource})
+            << c.name;
+        const bool copied = !c.copiedFrom.empty();
+        EXPECT_EQ(Only(lines, "get " + Id(ids->msvoDepthCopyId)).size(), copied ? 1u : 0u) << c.name;
+        EXPECT_EQ(Only(lines, "release " + Id(ids->msvoDepthCopyId)).size(), copied ? 1u : 0u) << c.name;
+        const std::vector<std::string> draws = Only(lines, "draw ");
+        const std::vector<std::string> sources = Only(lines, "source ");
+        if (copied)
+        {
+            ASSERT_EQ(draws.size(), 1u) << c.name;
+            EXPECT_EQ(draws[0].substr(draws[0].rfind(" pass ")), " pass " + Id(c.copyPass)) << c.name;
+            EXPECT_EQ(sources, std::vector<std::string>{"source " + c.copiedFrom}) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE(draws.empty()) << c.name;
+        }
+        const auto& z = values[FastPropertyNameFromString(kMsvoParamZBuffer)];
+        ASSERT_EQ(z.size(), 1u) << c.name;
+        EXPECT_EQ(z[0], zbuffer(c.invert)) << c.name;
+        EXPECT_EQ(Only(lines, "dispatch "), camera) << c.name;
+        EXPECT_EQ(Only(lines, "tex " + Name(kMsvoParamResult)).back(),
+                  "tex " + Name(kMsvoParamResult) + " -4:" + Id(ids->msvoResultId))
+            << c.name;
+    }
     layer->set_enabled(false);
     RunFrames(1);
     EffectVolumeManager::ReleaseInstance();

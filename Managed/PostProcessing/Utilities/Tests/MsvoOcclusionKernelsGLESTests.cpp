@@ -166,14 +166,19 @@ protected:
     }
 
     // The whole generation with the given darkness and the default levels; the full-size visibility.
-    std::vector<float> Generate(float darkness)
+    // `otherWay`: the depth buffer runs the other way round (1 minus its value), read with the
+    // z-buffer parameters of the reversed buffer, as the generation does for an inverted depth map.
+    std::vector<float> Generate(float darkness, bool otherWay = false)
     {
         const Camera camera = MakeCamera();
         std::vector<float> depth(std::size_t(kWidth * kHeight));
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                depth[std::size_t(y * kWidth + x)] =
+            {
+                const float raw =
                     RawDepth(SceneDepth(camera, (float(x) + 0.5f) / kWidth, (float(y) + 0.5f) / kHeight));
+                depth[std::size_t(y * kWidth + x)] = otherWay ? 1.0f - raw : raw;
+            }
         const GLuint source = Target(0, false, depth.data());
         linear = Target(0, false);
         GLuint low[5] = {0, Target(1, false), Target(2, false), Target(3, false), Target(4, false)};
@@ -186,7 +191,10 @@ protected:
         const GLuint first = Kernel("post-msvo-downsample1.comp");
         Sampler(first, "_DepthSource", 0, source);
         const float r = kFar / kNear;
-        Vector(first, "_ZBufferParams", 1.0f - r, r);
+        if (otherWay)
+            Vector(first, "_ZBufferParams", r - 1.0f, 1.0f);
+        else
+            Vector(first, "_ZBufferParams", 1.0f - r, r);
         Image(0, linear);
         Image(1, low[1]);
         Image(2, low[2]);
@@ -340,6 +348,27 @@ TEST_F(MsvoKernelsOnDriver, TheCreaseBesideTheBoxIsDarkAndTheOpenWallWhite)
     const std::vector<float> darker = Generate(3.0f);
     EXPECT_LT(DarkestColumn(darker, kWidth, Crease()), crease - 0.05f);
     EXPECT_GT(Mean(darker, kWidth, Probe{2, kWidth / 16, kHeight / 3, 2 * kHeight / 3}), 0.97f);
+}
+
+// A depth buffer that runs the other way round, read with the reversed buffer's parameters (what the
+// generation sends for an inverted depth map), gives the same linear depth and the same map.
+TEST_F(MsvoKernelsOnDriver, DepthTheOtherWayRoundReadWithFlippedParametersGivesTheSameMap)
+{
+    const std::vector<float> usual = Generate(1.5f);
+    const std::vector<float> usualLinear = Read(linear, 0);
+    const std::vector<float> flipped = Generate(1.5f, true);
+    const std::vector<float> flippedLinear = Read(linear, 0);
+    ASSERT_EQ(flipped.size(), usual.size());
+    ASSERT_EQ(flippedLinear.size(), usualLinear.size());
+    double worstDepth = 0, worstVisibility = 0;
+    for (std::size_t i = 0; i < usual.size(); ++i)
+    {
+        worstDepth = std::max(worstDepth, std::fabs(double(flippedLinear[i]) - usualLinear[i]));
+        worstVisibility = std::max(worstVisibility, std::fabs(double(flipped[i]) - usual[i]));
+    }
+    EXPECT_LT(worstDepth, 1.0e-5) << "linear depth (eye depth / far)";
+    EXPECT_LT(worstVisibility, 2.0 / 255.0) << "visibility";
+    EXPECT_LT(DarkestColumn(flipped, kWidth, Crease()), 0.8f) << "the crease is still there";
 }
 } // namespace
 } // namespace posttests

@@ -310,6 +310,48 @@ TEST_F(OcclusionProgramsOnDriver, TheMultiScaleCompositeMultipliesByTheTintedVis
             }
     EXPECT_LT(worst, 2.5) << "levels";
 }
+// The multi-scale depth copies into a single-channel float target: pass 4 copies the draw's source
+// (a depth map given to the generation) exactly as pass 0 copies the camera's depth, value for value.
+TEST_F(OcclusionProgramsOnDriver, TheSourceDepthCopyHoldsTheSourcesDepthAsTheCameraCopyDoes)
+{
+    const GLEntryPoints& gl = GL();
+    const GLuint depth = DepthBuffer();
+    const auto copy = [&](const char* file, const char* sampler)
+    {
+        const GLuint program = Program(file);
+        // The target first: a texture is made on the active unit, which the sampler then takes.
+        const GLuint target = Texture(kWidth, kHeight, GL_R32F, GL_RED, GL_FLOAT, nullptr, GL_NEAREST);
+        EXPECT_EQ(BindTarget(target), GLenum(GL_FRAMEBUFFER_COMPLETE)) << file;
+        Bind(program, sampler, 0, depth);
+        gl.glViewport(0, 0, kWidth, kHeight);
+        gl.glDisable(GL_BLEND);
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        DrawScreenTriangle(program, true);
+        std::vector<float> rgba(std::size_t(kWidth * kHeight * 4));
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_FLOAT, rgba.data());
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR)) << file;
+        std::vector<float> red(std::size_t(kWidth * kHeight));
+        for (std::size_t i = 0; i < red.size(); ++i)
+            red[i] = rgba[i * 4];
+        return red;
+    };
+    const std::vector<float> fromSource = copy("post-msvo-copy-source-es3.glsl", "_MainTex");
+    const std::vector<float> fromCamera = copy("post-msvo-copy-es3.glsl", "_CameraDepthTexture");
+    const Camera camera = MakeCamera();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const float expected =
+                RawDepth(SceneDepth(camera, (float(x) + 0.5f) / kWidth, (float(y) + 0.5f) / kHeight));
+            const std::size_t i = std::size_t(y * kWidth + x);
+            if (std::fabs(fromSource[i] - expected) > 1.0e-6f || fromSource[i] != fromCamera[i])
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0) << "texels not the source's depth (or not the camera copy's)";
+}
 // The forward-fog keyword: with linear fog ending before the wall, the crease fades to white; with
 // the fog ending far behind it, the crease stays as dark as without fog.
 TEST_F(OcclusionProgramsOnDriver, ForwardFogFadesTheOcclusionWithDistance)
