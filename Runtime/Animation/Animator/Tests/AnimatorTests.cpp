@@ -63,7 +63,7 @@ void LegacyAnimator::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    PPtr<AvatarAssetTag> avatar;
+    PPtr<Avatar> avatar;
     PPtr<RuntimeAnimatorController> controller;
     transfer.Transfer(avatar, "m_Avatar");
     transfer.Transfer(controller, "m_Controller");
