@@ -6,8 +6,10 @@
 // work is driven by the director's stages through those outputs, not by the behaviour managers.
 //
 // Initialized means: the avatar data is set (an avatar constant, its input, memory and workspace)
-// and the bindings the playables evaluate against exist. An animator with a transform hierarchy but
-// no avatar gets an empty avatar constant of its own; one without either never initializes.
+// and the bindings the playables evaluate against exist. The avatar is the one set by code, else the
+// stored "m_Avatar" object; the animator joins its user list, so a changed or destroyed avatar clears
+// it. An animator with a transform hierarchy but no avatar gets an empty avatar constant of its own;
+// one without either never initializes.
 //
 // Stored form (version 3): the behaviour's, "m_Avatar" (PPtr<Avatar>), "m_Controller"
 // (PPtr<RuntimeAnimatorController>), "m_CullingMode" and "m_UpdateMode" (int), "m_ApplyRootMotion"
@@ -78,8 +80,6 @@ enum AnimatorFlags : uint32_t
     kAnimatorEngineRebind = 64,
 };
 
-// The stored avatar reference's class: the avatar asset has no stored form in this system, so a
-// stored reference never resolves (it names the avatar class, which no object has).
 struct AnimatorBoundOutput
 {
     HPlayableOutput m_Output = NullPlayableHandle<PlayableOutput>();

@@ -111,8 +111,13 @@ void Avatar::Transfer(TransferFunction& transfer)
         TransferStringTable(transfer, m_TOS, "m_TOS");
     }
     transfer.Align();
-    if constexpr (TransferFunction::IsReading())
-        NotifyUsers();
+}
+
+void Avatar::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    // A read may have replaced the constant (reads may run on the loading thread; this is the main one).
+    NotifyUsers();
 }
 
 bool AvatarHasHuman(const Avatar* avatar)

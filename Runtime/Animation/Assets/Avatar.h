@@ -11,7 +11,7 @@
 // and an animator using it animates as without an avatar).
 //
 // Users: the animators that take the avatar link themselves into GetUsers(); a replaced or cleared
-// constant sends them "OnDidModifyAvatar".
+// constant, and a wake after a read, send them "OnDidModifyAvatar" (on the main thread).
 //
 // Threads: built, loaded and replaced on the main thread; the constant is read-only for the evaluations
 // that use it while the avatar lives.
@@ -45,6 +45,8 @@ public:
 
     // The constant goes; the users are told and unlinked.
     void MainThreadCleanup() override;
+    // The users are told of the constant a read left.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     // Replaces the constant with one built from the records (see CreateAvatarConstant); false, with the
     // avatar left without a constant, when it cannot be built.

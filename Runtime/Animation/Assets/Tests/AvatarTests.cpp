@@ -487,7 +487,9 @@ TEST_F(AvatarTest, UsersHearOfEveryNewConstant)
     Avatar* other = NewStickAvatar("Other");
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(animtests::ReadInto(*avatar, animtests::StreamOf(*other)));
-    EXPECT_EQ(g_ModifiedCalls, 3) << "a read constant is news too";
+    EXPECT_EQ(g_ModifiedCalls, 2) << "the read itself tells nobody (it may run on the loading thread)";
+    avatar->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(g_ModifiedCalls, 3) << "a read constant is news too, once awake";
     EXPECT_TRUE(AvatarHasHuman(avatar));
     DestroyObjectImmediately(avatar);
     EXPECT_EQ(g_ModifiedCalls, 4) << "a destroyed avatar takes its constant with it";
