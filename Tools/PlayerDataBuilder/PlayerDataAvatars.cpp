@@ -21,14 +21,15 @@ constexpr float kMaxCoordinate = 1.0e6f;
 
 // The bones every human needs: the limb, twist, foot-goal and body-frame steps read them untested.
 constexpr int32_t kRequiredHumanBones[] = {
-    vovoraz::kHips,         vovoraz::kSpine,         vovoraz::kHead,          vovoraz::kLeftUpperLeg,
+    vovoraz::kHips,          vovoraz::kSpine,        vovoraz::kHead,          vovoraz::kLeftUpperLeg,
     vovoraz::kRightUpperLeg, vovoraz::kLeftLowerLeg, vovoraz::kRightLowerLeg, vovoraz::kLeftFoot,
-    vovoraz::kRightFoot,    vovoraz::kLeftUpperArm,  vovoraz::kRightUpperArm, vovoraz::kLeftLowerArm,
+    vovoraz::kRightFoot,     vovoraz::kLeftUpperArm, vovoraz::kRightUpperArm, vovoraz::kLeftLowerArm,
     vovoraz::kRightLowerArm, vovoraz::kLeftHand,     vovoraz::kRightHand};
 
 bool ReadNode(EntryReader& reader, DescribedAvatarNode& node)
 {
-    if (!reader.Keys({"name", "parent", "position", "rotation", "scale"}) || !reader.Text("name", node.name, false))
+    if (!reader.Keys({"name", "parent", "position", "rotation", "scale"}) ||
+        !reader.Text("name", node.name, false))
         return false;
     float parent = -1.0f;
     if (!reader.Number("parent", parent, -1.0f, float(kDescriptionMaxAvatarNodes)))
@@ -82,7 +83,8 @@ bool IsBelow(const std::vector<DescribedAvatarNode>& nodes, int32_t node, int32_
     return false;
 }
 
-bool ReadHuman(EntryReader& reader, const std::vector<DescribedAvatarNode>& nodes, DescribedAvatarHuman& human)
+bool ReadHuman(EntryReader& reader, const std::vector<DescribedAvatarNode>& nodes,
+               DescribedAvatarHuman& human)
 {
     if (!reader.Keys({"bones", "scale", "armTwist", "foreArmTwist", "upperLegTwist", "legTwist", "armStretch",
                       "legStretch", "feetSpacing"}) ||
@@ -133,8 +135,8 @@ bool ReadHuman(EntryReader& reader, const std::vector<DescribedAvatarNode>& node
         while (parent >= 0 && human.boneNodes[size_t(parent)] < 0)
             parent = vovoraz::kHumanBoneParent[parent];
         if (parent >= 0 && !IsBelow(nodes, human.boneNodes[size_t(bone)], human.boneNodes[size_t(parent)]))
-            return reader.Fail("bones", std::string(HumanBoneName(bone)) + " must lie below " +
-                                            HumanBoneName(parent));
+            return reader.Fail("bones",
+                               std::string(HumanBoneName(bone)) + " must lie below " + HumanBoneName(parent));
     }
     return true;
 }
@@ -143,7 +145,8 @@ bool ReadAvatar(EntryReader& reader, DescribedAvatar& out)
 {
     if (!reader.Keys({"path", "name", "nodes", "human"}) || !reader.Text("path", out.path, true) ||
         !reader.Text("name", out.name, false) ||
-        !ReadList(reader, "nodes", kDescriptionMaxAvatarNodes, out.nodes, ReadNode) || !CheckNodes(reader, out.nodes))
+        !ReadList(reader, "nodes", kDescriptionMaxAvatarNodes, out.nodes, ReadNode) ||
+        !CheckNodes(reader, out.nodes))
         return false;
     if (out.name.empty())
         out.name = out.path.substr(out.path.rfind('/') + 1);

@@ -512,7 +512,7 @@ struct PlayerDataDescription
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
     std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
-    std::vector<DescribedAvatar> avatars;               // "avatars", in listed order
+    std::vector<DescribedAvatar> avatars;                         // "avatars", in listed order
     std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedFlare> flares;                 // "flares", in listed order
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order

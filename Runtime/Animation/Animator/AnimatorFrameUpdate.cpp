@@ -718,8 +718,8 @@ void WriteJobHumanSkeleton(AnimatorJob& job)
     if (bindings == nullptr || output == nullptr || output->m_SkeletonPoseOutput == nullptr)
         return;
     const dynamic_array<TransformAccess>& accesses = animator.GetHumanTransformAccess();
-    const bool changed = WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
-                                                              *output->m_SkeletonPoseOutput, 1, job.m_InterestMask);
+    const bool changed = WriteSkeletonPoseToTransformAccesses(
+        *bindings, accesses.data(), accesses.size(), *output->m_SkeletonPoseOutput, 1, job.m_InterestMask);
     job.m_TransformsChanged = job.m_TransformsChanged || changed;
 }
 

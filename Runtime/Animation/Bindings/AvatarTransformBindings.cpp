@@ -294,9 +294,9 @@ void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, cons
     }
 }
 
-bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings, const TransformAccess* accesses,
-                                          size_t accessCount, const SkeletonPose& pose, int32_t first,
-                                          uint64_t interestMask)
+bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings,
+                                          const TransformAccess* accesses, size_t accessCount,
+                                          const SkeletonPose& pose, int32_t first, uint64_t interestMask)
 {
     bool changed = false;
     const int32_t count = std::min(bindings.nodeCount, int32_t(pose.m_Count));
@@ -307,10 +307,10 @@ bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& binding
             continue;
         const xform& x = pose.m_Poses[uint32_t(i)];
         const float4 q = QuatNormalize(x.q);
-        changed = WriteAnimatedTransformChannels(*access.hierarchy, access.index,
-                                                 kAnimatedPositionChannel | kAnimatedRotationChannel,
-                                                 Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(q.x, q.y, q.z, q.w),
-                                                 Vector3f::one(), interestMask) ||
+        changed = WriteAnimatedTransformChannels(
+                      *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel,
+                      Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(q.x, q.y, q.z, q.w), Vector3f::one(),
+                      interestMask) ||
                   changed;
     }
     return changed;

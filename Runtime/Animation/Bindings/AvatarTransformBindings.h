@@ -96,8 +96,9 @@ void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, cons
 // length) through the animated-transform write, which compares each lane with the value held and marks
 // the transform and its descendants changed (interestMask systems too) only when a lane differs. Scale
 // is not written. True when some transform changed.
-bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings, const TransformAccess* accesses,
-                                          size_t accessCount, const vovoraz::SkeletonPose& pose, int32_t first,
+bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings,
+                                          const TransformAccess* accesses, size_t accessCount,
+                                          const vovoraz::SkeletonPose& pose, int32_t first,
                                           uint64_t interestMask);
 
 // The destroy callback the bindings register: a transform being destroyed leaves every slot that held

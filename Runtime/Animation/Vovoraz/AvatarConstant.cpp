@@ -342,10 +342,10 @@ AvatarConstant* CreateEmptyAvatarConstant(memory::RuntimeBaseAllocator& allocato
 namespace
 {
 // The bones the limb, twist, foot-goal and body-frame routines read without testing for them.
-constexpr HumanBoneIndex kRequiredBones[] = {
-    kHips,         kSpine,         kHead,         kLeftUpperLeg, kRightUpperLeg, kLeftLowerLeg,  kRightLowerLeg,
-    kLeftFoot,     kRightFoot,     kLeftUpperArm, kRightUpperArm, kLeftLowerArm, kRightLowerArm, kLeftHand,
-    kRightHand};
+constexpr HumanBoneIndex kRequiredBones[] = {kHips,          kSpine,        kHead,          kLeftUpperLeg,
+                                             kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, kLeftFoot,
+                                             kRightFoot,     kLeftUpperArm, kRightUpperArm, kLeftLowerArm,
+                                             kRightLowerArm, kLeftHand,     kRightHand};
 
 class StoredAvatarCheck
 {
@@ -354,8 +354,8 @@ public:
 
     bool Fail(const char* what, uint32_t index, int64_t value)
     {
-        ErrorStringMsg("Avatar \"%s\": %s (entry %u holds %lld); its stored constant is not used", m_Name, what,
-                       index, static_cast<long long>(value));
+        ErrorStringMsg("Avatar \"%s\": %s (entry %u holds %lld); its stored constant is not used", m_Name,
+                       what, index, static_cast<long long>(value));
         return false;
     }
     bool Fail(const char* what)
@@ -482,7 +482,8 @@ bool CheckAvatarConstant(AvatarConstant& constant, const char* objectName)
     {
         if (constant.m_HumanSkeletonIndexCount != 0)
             return check.Fail("a human-to-avatar node map is stored without a human");
-        if (constant.m_HumanSkeletonReverseIndexCount != 0 && constant.m_HumanSkeletonReverseIndexCount != avatarNodes)
+        if (constant.m_HumanSkeletonReverseIndexCount != 0 &&
+            constant.m_HumanSkeletonReverseIndexCount != avatarNodes)
             return check.Fail("the avatar-to-human node map does not have one entry per avatar node");
     }
     if (!check.Indices(constant.m_HumanSkeletonIndexArray, constant.m_HumanSkeletonIndexCount, avatarNodes,
@@ -493,7 +494,8 @@ bool CheckAvatarConstant(AvatarConstant& constant, const char* objectName)
 
     // The root-motion bone and its chain.
     if (constant.m_RootMotionBoneIndex < -1 || constant.m_RootMotionBoneIndex >= int64_t(avatarNodes))
-        return check.Fail("the root-motion bone is outside the avatar skeleton", 0, constant.m_RootMotionBoneIndex);
+        return check.Fail("the root-motion bone is outside the avatar skeleton", 0,
+                          constant.m_RootMotionBoneIndex);
     const Skeleton* chain = constant.m_RootMotionSkeleton.Get();
     if (chain != nullptr && chain->m_NodeCount == 0)
     {

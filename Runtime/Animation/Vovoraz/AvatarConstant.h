@@ -51,7 +51,11 @@ struct AvatarConstant
     OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
 
     static const char* GetTypeString() { return "AvatarConstant"; }
-    void SetNewRecordDefaults() { m_RootMotionBoneIndex = -1; m_RootMotionBoneX = xform(); }
+    void SetNewRecordDefaults()
+    {
+        m_RootMotionBoneIndex = -1;
+        m_RootMotionBoneX = xform();
+    }
     // Every pointee is stored inline; an absent one is stored as an empty record, which the check after a
     // read turns back into an absent one.
     template <class TransferFunction>
@@ -62,8 +66,8 @@ struct AvatarConstant
         transfer.Transfer(m_AvatarSkeleton, "m_AvatarSkeleton");
         transfer.Transfer(m_AvatarSkeletonPose, "m_AvatarSkeletonPose");
         transfer.Transfer(m_DefaultPose, "m_DefaultPose");
-        TransferOffsetArray(transfer, "m_SkeletonNameIDArray", m_SkeletonNameIDCount, m_SkeletonNameIDArray, kNone,
-                            kMax);
+        TransferOffsetArray(transfer, "m_SkeletonNameIDArray", m_SkeletonNameIDCount, m_SkeletonNameIDArray,
+                            kNone, kMax);
         transfer.Transfer(m_Human, "m_Human");
         TransferOffsetArray(transfer, "m_HumanSkeletonIndexArray", m_HumanSkeletonIndexCount,
                             m_HumanSkeletonIndexArray, kNone, kMax);

@@ -97,7 +97,8 @@ struct SkeletonPose
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferOffsetArray(transfer, "m_X", m_Count, m_Poses, kNoTransferMetaFlags, Skeleton::kMaxStoredNodes);
+        TransferOffsetArray(transfer, "m_X", m_Count, m_Poses, kNoTransferMetaFlags,
+                            Skeleton::kMaxStoredNodes);
     }
 };
 

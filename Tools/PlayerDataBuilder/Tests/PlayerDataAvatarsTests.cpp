@@ -91,11 +91,13 @@ std::string RigDescription(const std::string& avatars)
     std::string objects = R"({"name": "Rig", "components": [{"class": "Animator", "fields":
         {"m_Avatar": {"asset": "rigs/stick"}}}]})";
     for (size_t i = 1; i < kRigNodes; ++i)
-        objects += R"(, {"name": ")" + std::string(kRig[i].name) + R"(", "parent": ")" +
-                   (kRig[i].parent == 0 ? std::string("Rig") : std::string(kRig[size_t(kRig[i].parent)].name)) +
-                   "\"}";
+        objects +=
+            R"(, {"name": ")" + std::string(kRig[i].name) + R"(", "parent": ")" +
+            (kRig[i].parent == 0 ? std::string("Rig") : std::string(kRig[size_t(kRig[i].parent)].name)) +
+            "\"}";
     return R"({"scene": {"path": "Assets/Scenes/Rig.durez", "objects": [)" + objects + R"(]},
-               "avatars": [)" + avatars + "]}";
+               "avatars": [)" +
+           avatars + "]}";
 }
 
 TEST(PlayerDataAvatars, TheDescriptionRefusesBadAvatars)
@@ -116,14 +118,17 @@ TEST(PlayerDataAvatars, TheDescriptionRefusesBadAvatars)
          "node 2: the path \"A\" is an earlier node's"},
         {root + R"(, {"name": "A", "parent": 0, "rotation": [0, 0, 0, 0]}]})",
          "nodes[1].rotation: must not be the zero quaternion"},
-        {root + R"(, {"name": "A", "parent": 0, "position": [0, 1]}]})", "nodes[1].position: must be an array of 3"},
+        {root + R"(, {"name": "A", "parent": 0, "position": [0, 1]}]})",
+         "nodes[1].position: must be an array of 3"},
         {root + R"(, {"name": "A", "parent": 0.5}]})", "nodes[1].parent: must be a whole number"},
-        {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Tail": "A"}}})", "\"Tail\" is no human bone"},
+        {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Tail": "A"}}})",
+         "\"Tail\" is no human bone"},
         {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Hips": "B"}}})",
          "Hips: \"B\" is not the path of a node of the avatar"},
         {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Hips": "A", "Spine": "A"}}})",
          "Spine: its node is another bone's"},
-        {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Hips": "A"}}})", "needs the bone Spine"},
+        {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Hips": "A"}}})",
+         "needs the bone Spine"},
         {root + R"(, {"name": "A", "parent": 0}], "human": {"bones": {"Hips": "A"}, "scale": 0}})",
          "human.scale: must hold numbers"},
         {root + R"(], "human": {}})", "human.bones: must be an object"},
@@ -137,9 +142,10 @@ TEST(PlayerDataAvatars, TheDescriptionRefusesBadAvatars)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.avatar);
-        const std::string text = R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
+        const std::string text =
+            R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]},
                                      "avatars": [)" +
-                                 c.avatar + "]}";
+            c.avatar + "]}";
         PlayerDataDescription description;
         std::string error;
         EXPECT_FALSE(ParsePlayerDataDescription(text, description, error));

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
-#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -454,8 +454,7 @@ TEST_F(AnimatorTest, AStoredAvatarReferenceBindsTheAvatarsNodesBelowTheAnimator)
     SkeletonPose pose;
     pose.m_Count = skeleton.m_NodeCount;
     pose.m_Poses.Set(avatar->GetAvatarConstant()->m_AvatarSkeletonPose->m_Poses.Get());
-    AvatarConstant* generic =
-        CreateAvatarConstant(skeleton, pose, nullptr, avatar->GetAllocator());
+    AvatarConstant* generic = CreateAvatarConstant(skeleton, pose, nullptr, avatar->GetAllocator());
     ASSERT_NE(generic, nullptr);
     avatar->AdoptAvatarConstant(generic);
     EXPECT_FALSE(animator->IsInitialized()) << "the avatar's change cleared the animator";

@@ -4,8 +4,8 @@
 
 #include "Runtime/Animation/Assets/Avatar.h"
 
-#include <gtest/gtest.h>
 #include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -37,7 +37,9 @@ class AvatarUserProbe : public NamedObject
 {
     DECLARE_OBJECT_CLASS(AvatarUserProbe, NamedObject)
 public:
-    AvatarUserProbe(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), users(this, label) {}
+    AvatarUserProbe(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), users(this, label)
+    {
+    }
     ~AvatarUserProbe() override { UserListClear(users); }
     UserList users;
 };
@@ -147,7 +149,8 @@ protected:
         AvatarRootMotionDesc motion;
         motion.m_BoneIndex = 2;
         motion.m_BoneX.t = float3{0.0f, 0.0f, 3.0f, 0.0f};
-        AvatarConstant* constant = CreateAvatarConstant(skeleton, pose, nullptr, motion, avatar->GetAllocator());
+        AvatarConstant* constant =
+            CreateAvatarConstant(skeleton, pose, nullptr, motion, avatar->GetAllocator());
         if (constant == nullptr)
             return nullptr;
         avatar->AdoptAvatarConstant(constant);
@@ -208,8 +211,8 @@ void ExpectSamePose(const SkeletonPose& a, const SkeletonPose& b, const char* wh
     }
 }
 
-void ExpectSameIndices(const OffsetPtr<int32_t>& a, uint32_t countA, const OffsetPtr<int32_t>& b, uint32_t countB,
-                       const char* what)
+void ExpectSameIndices(const OffsetPtr<int32_t>& a, uint32_t countA, const OffsetPtr<int32_t>& b,
+                       uint32_t countB, const char* what)
 {
     ASSERT_EQ(countA, countB) << what;
     for (uint32_t i = 0; i < countA; ++i)
@@ -237,10 +240,11 @@ TEST_P(AvatarReadTest, AHumanoidKeepsEveryRecord)
     EXPECT_TRUE(b->m_DefaultPose.IsNull());
     EXPECT_TRUE(b->m_RootMotionSkeleton.IsNull());
     EXPECT_EQ(b->m_RootMotionBoneIndex, -1);
-    ExpectSameIndices(a->m_HumanSkeletonIndexArray, a->m_HumanSkeletonIndexCount, b->m_HumanSkeletonIndexArray,
-                      b->m_HumanSkeletonIndexCount, "human to avatar");
+    ExpectSameIndices(a->m_HumanSkeletonIndexArray, a->m_HumanSkeletonIndexCount,
+                      b->m_HumanSkeletonIndexArray, b->m_HumanSkeletonIndexCount, "human to avatar");
     ExpectSameIndices(a->m_HumanSkeletonReverseIndexArray, a->m_HumanSkeletonReverseIndexCount,
-                      b->m_HumanSkeletonReverseIndexArray, b->m_HumanSkeletonReverseIndexCount, "avatar to human");
+                      b->m_HumanSkeletonReverseIndexArray, b->m_HumanSkeletonReverseIndexCount,
+                      "avatar to human");
     EXPECT_EQ(b->m_HumanSkeletonIndexCount, kStickAvatarHumanNodeCount);
     ASSERT_EQ(b->m_SkeletonNameIDCount, kStickAvatarNodeCount);
     for (uint32_t i = 0; i < b->m_SkeletonNameIDCount; ++i)
@@ -298,8 +302,9 @@ TEST_P(AvatarReadTest, AGenericRigKeepsItsRootMotionChain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, AvatarReadTest, ::testing::Values(ReadKind::kStreamed, ReadKind::kTypeTree),
-                         [](const ::testing::TestParamInfo<ReadKind>& info)
-                         { return std::string(info.param == ReadKind::kStreamed ? "Streamed" : "TypeTree"); });
+                         [](const ::testing::TestParamInfo<ReadKind>& info) {
+                             return std::string(info.param == ReadKind::kStreamed ? "Streamed" : "TypeTree");
+                         });
 
 TEST_F(AvatarTest, TheStoredFieldsAreNamedAsTheObjectStoresThem)
 {
@@ -340,18 +345,31 @@ TEST_F(AvatarTest, StoredIndicesOutsideWhatTheyIndexDropTheConstant)
 {
     const StoredFault faults[] = {
         {"parent after its node", true,
-         [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Nodes[3].m_ParentIndex = 3; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_AvatarSkeleton->m_Nodes[3].m_ParentIndex = 3;
+             return Nothing();
+         },
          "an avatar skeleton node's parent does not come before it"},
         {"parent below -1", true,
-         [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Nodes[2].m_ParentIndex = -2; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_AvatarSkeleton->m_Nodes[2].m_ParentIndex = -2;
+             return Nothing();
+         },
          "an avatar skeleton node's parent does not come before it"},
         {"human parent after its node", true,
-         [](AvatarConstant& c) { c.m_Human->m_HumanSkeleton->m_Nodes[5].m_ParentIndex = 9; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_HumanSkeleton->m_Nodes[5].m_ParentIndex = 9;
+             return Nothing();
+         },
          "a human skeleton node's parent does not come before it"},
         {"joint frame past the frames", true,
          [](AvatarConstant& c)
          {
-             c.m_Human->m_HumanSkeleton->m_Nodes[4].m_AxesIndex = int32_t(c.m_Human->m_HumanSkeleton->m_AxesCount);
+             c.m_Human->m_HumanSkeleton->m_Nodes[4].m_AxesIndex =
+                 int32_t(c.m_Human->m_HumanSkeleton->m_AxesCount);
              return Nothing();
          },
          "a human skeleton node names a joint frame it does not have"},
@@ -365,20 +383,46 @@ TEST_F(AvatarTest, StoredIndicesOutsideWhatTheyIndexDropTheConstant)
          },
          "the avatar skeleton does not have one node ID per node"},
         {"avatar pose short", true,
-         [](AvatarConstant& c) { c.m_AvatarSkeletonPose->m_Count -= 1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_AvatarSkeletonPose->m_Count -= 1;
+             return Nothing();
+         },
          "the avatar skeleton pose does not have one entry per avatar node"},
         {"reference pose short", true,
-         [](AvatarConstant& c) { c.m_Human->m_ReferencePose->m_Count -= 1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_ReferencePose->m_Count -= 1;
+             return Nothing();
+         },
          "the human reference pose does not have one entry per human node"},
         {"bone past the human skeleton", true,
-         [](AvatarConstant& c) { c.m_Human->m_BoneNodeIndex[kJaw] = int32_t(kStickAvatarHumanNodeCount); return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_BoneNodeIndex[kJaw] = int32_t(kStickAvatarHumanNodeCount);
+             return Nothing();
+         },
          "a human bone names a node outside the human skeleton"},
         {"required bone absent", true,
-         [](AvatarConstant& c) { c.m_Human->m_BoneNodeIndex[kLeftFoot] = -1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_BoneNodeIndex[kLeftFoot] = -1;
+             return Nothing();
+         },
          "a bone every human needs is absent"},
-        {"zero scale", true, [](AvatarConstant& c) { c.m_Human->m_HumanScale = 0.0f; return Nothing(); },
+        {"zero scale", true,
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_HumanScale = 0.0f;
+             return Nothing();
+         },
          "the human scale is not a positive number"},
-        {"NaN scale", true, [](AvatarConstant& c) { c.m_Human->m_HumanScale = std::nanf(""); return Nothing(); },
+        {"NaN scale", true,
+         [](AvatarConstant& c)
+         {
+             c.m_Human->m_HumanScale = std::nanf("");
+             return Nothing();
+         },
          "the human scale is not a positive number"},
         {"finger bone past the human skeleton", true,
          [](AvatarConstant& c)
@@ -388,10 +432,18 @@ TEST_F(AvatarTest, StoredIndicesOutsideWhatTheyIndexDropTheConstant)
          },
          "a finger bone names a node outside the human skeleton"},
         {"human map entry past the avatar", true,
-         [](AvatarConstant& c) { c.m_HumanSkeletonIndexArray[2] = int32_t(kStickAvatarNodeCount); return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_HumanSkeletonIndexArray[2] = int32_t(kStickAvatarNodeCount);
+             return Nothing();
+         },
          "the human-to-avatar node map names a node outside the avatar skeleton"},
         {"human map short", true,
-         [](AvatarConstant& c) { c.m_HumanSkeletonIndexCount -= 1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_HumanSkeletonIndexCount -= 1;
+             return Nothing();
+         },
          "the human-to-avatar node map does not have one entry per human node"},
         {"reverse map entry past the human", true,
          [](AvatarConstant& c)
@@ -401,10 +453,18 @@ TEST_F(AvatarTest, StoredIndicesOutsideWhatTheyIndexDropTheConstant)
          },
          "the avatar-to-human node map names a node outside the human skeleton"},
         {"reverse map short", true,
-         [](AvatarConstant& c) { c.m_HumanSkeletonReverseIndexCount -= 1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_HumanSkeletonReverseIndexCount -= 1;
+             return Nothing();
+         },
          "the avatar-to-human node map does not have one entry per avatar node"},
         {"root-motion bone past the avatar", false,
-         [](AvatarConstant& c) { c.m_RootMotionBoneIndex = 4; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_RootMotionBoneIndex = 4;
+             return Nothing();
+         },
          "the root-motion bone is outside the avatar skeleton"},
         {"chain ends elsewhere", false,
          [](AvatarConstant& c)
@@ -414,10 +474,18 @@ TEST_F(AvatarTest, StoredIndicesOutsideWhatTheyIndexDropTheConstant)
          },
          "the root-motion chain does not end at the root-motion bone"},
         {"chain map short", false,
-         [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexCount -= 1; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_RootMotionSkeletonIndexCount -= 1;
+             return Nothing();
+         },
          "the root-motion chain's node map does not have one entry per chain node"},
         {"chain map entry past the avatar", false,
-         [](AvatarConstant& c) { c.m_RootMotionSkeletonIndexArray[0] = 9; return Nothing(); },
+         [](AvatarConstant& c)
+         {
+             c.m_RootMotionSkeletonIndexArray[0] = 9;
+             return Nothing();
+         },
          "the root-motion chain's node map names a node outside the avatar skeleton"},
     };
     for (const StoredFault& fault : faults)

@@ -196,8 +196,8 @@ TEST_F(AvatarTransformBindingsTest, TheJobsWriteThroughAccessesNormalisesAndRepo
     written[2].q = float4{0.0f, 0.0f, 0.0f, 0.0f};
     written[3].q = float4{0.0f, 0.0f, 0.0f, 2.0f};
     accesses[3].hierarchy = nullptr; // "B" has no access: left alone
-    EXPECT_TRUE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(), written.Get(),
-                                                     1, 0));
+    EXPECT_TRUE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                     written.Get(), 1, 0));
     EXPECT_EQ(TransformOf(*root).GetLocalPosition(), Vector3f(0, 0, 0)) << "before the first node";
     EXPECT_EQ(TransformOf(*child).GetLocalPosition(), Vector3f(1, 5, 0));
     const Quaternionf turned = TransformOf(*child).GetLocalRotation();
@@ -208,13 +208,13 @@ TEST_F(AvatarTransformBindingsTest, TheJobsWriteThroughAccessesNormalisesAndRepo
     EXPECT_EQ(zero.y, 0.0f);
     EXPECT_EQ(TransformOf(*other).GetLocalPosition(), Vector3f(0, 0, 0));
 
-    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(), written.Get(),
-                                                      1, 0))
+    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                      written.Get(), 1, 0))
         << "the same values again change nothing";
     DestroyObjectImmediately(grandChild);
     written[2].t.x = 9.0f;
-    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(), written.Get(),
-                                                      1, 0))
+    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                      written.Get(), 1, 0))
         << "the destroyed transform's cleared slot is skipped";
     written[1].t.x = 2.0f;
     EXPECT_TRUE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), 2, written.Get(), 1, 0));
