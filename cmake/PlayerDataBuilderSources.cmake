@@ -15,6 +15,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataVideoClips.cpp
     ${_builder_dir}/PlayerDataRenderTextures.cpp
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
+    ${_builder_dir}/PlayerDataAvatars.cpp
     ${_builder_dir}/PlayerDataMeshes.cpp
     ${_builder_dir}/PlayerDataFlares.cpp
     ${_builder_dir}/PlayerDataPhysicMaterials.cpp

@@ -30,6 +30,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/Animation/Animator/Animator.h"
+#include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Legacy/Animation.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -288,10 +289,10 @@ const StoredField kMeshColliderFields[] = {
     {"m_Mesh", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
 };
 
-// The animator's stored form after the behaviour's: no avatar (the builder writes none), the
-// controller as a listed asset, the two modes by number and the switches.
+// The animator's stored form after the behaviour's: the avatar and the controller as listed assets,
+// the two modes by number and the switches.
 const StoredField kAnimatorFields[] = {
-    {"m_Avatar", StoredKind::kReference, 0, 0, nullptr, nullptr, nullptr},
+    {"m_Avatar", StoredKind::kAsset, 0, 0, nullptr, nullptr, nullptr},
     {"m_Controller", StoredKind::kAsset, 0, 0, nullptr, nullptr, nullptr},
     NUMBER_FIELD("m_CullingMode", StoredKind::kInteger, 0, 2,
                  As<Animator>(c).SetCullingMode(AnimatorCullingMode(int32_t(v)))),
@@ -2061,6 +2062,18 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
                 return false;
             }
             As<VideoPlayer>(component).SetClip(static_cast<VideoClip*>(clip));
+            continue;
+        }
+        if (component.Is<Animator>() && pending.field == "m_Avatar")
+        {
+            Object* target = find(pending.paths[0]);
+            if (target == nullptr || !target->Is<Avatar>())
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no avatar of the description (avatars are named by their path)";
+                return false;
+            }
+            As<Animator>(component).SetStoredAvatar(static_cast<Avatar*>(target));
             continue;
         }
         if (component.Is<Animator>())

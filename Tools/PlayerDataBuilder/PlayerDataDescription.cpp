@@ -2343,7 +2343,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
              "meshes",     "graphicsSettings", "flares",         "quality",        "qualityShadows",
              "fonts",      "textAssets",       "sdfFonts",       "audio",          "physics",
              "physics2d",  "audioClips",       "physicMaterials", "xrPlugins", "audioMixers",
-             "connect",    "videoClips",       "renderTextures",  "dataFiles"}))
+             "connect",    "videoClips",       "renderTextures",  "dataFiles",      "avatars"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -2596,6 +2596,31 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         for (const DescribedPhysicMaterial& material : out.physicMaterials)
             taken.push_back(material.path);
         if (!ReadDescribedAudioMixers(document["audioMixers"], taken, out.audioMixers, error))
+            return false;
+    }
+    if (document.HasMember("avatars"))
+    {
+        // Avatars share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        for (const DescribedSdfFont& font : out.sdfFonts)
+            taken.push_back(font.path);
+        for (const DescribedAudioClip& clip : out.audioClips)
+            taken.push_back(clip.path);
+        for (const DescribedVideoClip& clip : out.videoClips)
+            taken.push_back(clip.path);
+        for (const DescribedRenderTexture& texture : out.renderTextures)
+            taken.push_back(texture.path);
+        for (const DescribedPhysicMaterial& material : out.physicMaterials)
+            taken.push_back(material.path);
+        for (const DescribedAudioMixer& mixer : out.audioMixers)
+            taken.push_back(mixer.path);
+        if (!ReadDescribedAvatars(document["avatars"], taken, out.avatars, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

@@ -54,6 +54,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAvatars.h"
 #include "Tools/PlayerDataBuilder/PlayerDataRenderTextures.h"
 #include "Tools/PlayerDataBuilder/PlayerDataVideoClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
@@ -511,6 +512,7 @@ struct PlayerDataDescription
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order
     std::vector<DescribedAnimationClip> animationClips; // "animationClips", in listed order
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
+    std::vector<DescribedAvatar> avatars;                         // "avatars", in listed order
     std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedFlare> flares;                 // "flares", in listed order
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order

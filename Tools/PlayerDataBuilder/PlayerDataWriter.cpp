@@ -66,6 +66,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAudioMixers.h"
+#include "Tools/PlayerDataBuilder/PlayerDataAvatars.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
@@ -1766,6 +1767,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // The audio mixers after the physic materials; audio sources name their groups by path.
     built = built && MakeDescribedAudioMixers(
                          description.audioMixers,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         resourcesFile.NextFreePathID(), prefabs, error);
+    // The avatars after the audio mixers; animators name them by path.
+    built = built && MakeDescribedAvatars(
+                         description.avatars,
                          [&](const RuntimeTypeRecord* type, int64_t pathID)
                          { return resourcesFile.Make(type, pathID); },
                          resourcesFile.NextFreePathID(), prefabs, error);

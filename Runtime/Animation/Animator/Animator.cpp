@@ -39,8 +39,6 @@ IMPLEMENT_OBJECT_CLASS(Animator, kAnimatorClassID, "", kObjectClassNone)
 
 namespace
 {
-// The avatar asset's persistent class ID.
-constexpr int32_t kAvatarClassID = 90;
 constexpr const char* kOwnOutputName = "AnimatorOuput";
 
 Animator::ImmediateUpdate g_ImmediateUpdate = nullptr;
@@ -114,14 +112,9 @@ bool RegisterAnimatorEngineClass()
 
 REGISTER_ENGINE_CLASS("Animator", kEngineClassOrderBehaviours + 24, &RegisterAnimatorEngineClass);
 
-const RuntimeTypeRecord* AvatarAssetTag::GetClassRuntimeType()
-{
-    return TypeReferenceFromClassID(kAvatarClassID);
-}
-
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_BindingAllocator(kMemAnimation), m_Users(this, kMemAnimation),
-      m_ControllerUsers(this, kMemAnimation)
+      m_ControllerUsers(this, kMemAnimation), m_AvatarUsers(this, kMemAnimation)
 {
     m_BindingConstant.m_BindingVersion = 1;
 }
@@ -376,6 +369,7 @@ void Animator::MainThreadCleanup()
     UntrackRenderers();
     UserListClear(m_Users);
     UserListClear(m_ControllerUsers);
+    UserListClear(m_AvatarUsers);
     // Outputs of other graphs forget this animator.
     dynamic_array<AnimatorBoundOutput> outputs(m_BoundOutputs);
     for (const AnimatorBoundOutput& entry : outputs)
@@ -453,6 +447,7 @@ void Animator::ClearAnimator()
         if (!m_KeepAnimatorControllerStateOnDisable)
             DestroyControllerPlayable();
     }
+    UserListClear(m_AvatarUsers);
 }
 
 Transform* Animator::GetAvatarRoot()
@@ -471,7 +466,8 @@ Transform* Animator::GetAvatarRoot()
     }
     Transform* root = static_cast<Transform*>(GameObjectGetTransform(*gameObject));
     // With a skeleton, the transform below the animator that fits it best, when any does.
-    const vovoraz::AvatarConstant* constant = m_Avatar != nullptr ? m_Avatar->GetAvatarConstant() : nullptr;
+    const Avatar* avatar = GetAvatar();
+    const vovoraz::AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
     if (root != nullptr && constant != nullptr && !constant->m_AvatarSkeleton.IsNull())
         if (Transform* best = FindBestAvatarRoot(*root, *constant->m_AvatarSkeleton, m_HasTransformHierarchy))
             root = best;
@@ -482,7 +478,12 @@ Transform* Animator::GetAvatarRoot()
 bool Animator::InitializeAvatarData()
 {
     DestroyAvatarData();
-    const vovoraz::AvatarConstant* constant = m_Avatar != nullptr ? m_Avatar->GetAvatarConstant() : nullptr;
+    Avatar* avatar = GetAvatar();
+    const vovoraz::AvatarConstant* constant = avatar != nullptr ? avatar->GetAvatarConstant() : nullptr;
+    // The avatar tells the animator when its constant changes.
+    UserListClear(m_AvatarUsers);
+    if (avatar != nullptr)
+        UserListLink(m_AvatarUsers, avatar->GetUsers());
     bool owns = false;
     if (constant == nullptr)
     {
@@ -616,6 +617,19 @@ void Animator::SetAvatar(Avatar* avatar)
         return;
     ClearAnimator();
     m_Avatar = avatar;
+}
+
+void Animator::SetStoredAvatar(Avatar* avatar)
+{
+    if (m_AvatarReference.GetInstanceID() == (avatar != nullptr ? avatar->GetInstanceID() : 0))
+        return;
+    ClearAnimator();
+    m_AvatarReference = avatar;
+}
+
+Avatar* Animator::GetAvatar() const
+{
+    return m_Avatar != nullptr ? m_Avatar : m_AvatarReference.Get();
 }
 
 RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const

@@ -6,8 +6,10 @@
 // work is driven by the director's stages through those outputs, not by the behaviour managers.
 //
 // Initialized means: the avatar data is set (an avatar constant, its input, memory and workspace)
-// and the bindings the playables evaluate against exist. An animator with a transform hierarchy but
-// no avatar gets an empty avatar constant of its own; one without either never initializes.
+// and the bindings the playables evaluate against exist. The avatar is the one set by code, else the
+// stored "m_Avatar" object; the animator joins its user list, so a changed or destroyed avatar clears
+// it. An animator with a transform hierarchy but no avatar gets an empty avatar constant of its own;
+// one without either never initializes.
 //
 // Stored form (version 3): the behaviour's, "m_Avatar" (PPtr<Avatar>), "m_Controller"
 // (PPtr<RuntimeAnimatorController>), "m_CullingMode" and "m_UpdateMode" (int), "m_ApplyRootMotion"
@@ -76,14 +78,6 @@ enum AnimatorFlags : uint32_t
     kAnimatorFiringEvents = 8,
     kAnimatorWritingOutput = 16, // Rebind, InitializeAnimator and ClearAnimator do nothing
     kAnimatorEngineRebind = 64,
-};
-
-// The stored avatar reference's class: the avatar asset has no stored form in this system, so a
-// stored reference never resolves (it names the avatar class, which no object has).
-struct AvatarAssetTag
-{
-    static constexpr char kClassName[] = "Avatar";
-    static const RuntimeTypeRecord* GetClassRuntimeType();
 };
 
 struct AnimatorBoundOutput
@@ -233,9 +227,13 @@ public:
     }
     int32_t GetStoredAvatarInstanceID() const { return m_AvatarReference.GetInstanceID(); }
 
-    // The avatar holder made by code (null: none); clears the animator, which rebinds on next use.
+    // The avatar holder made by code (null: none), which wins over the stored reference; clears the
+    // animator, which rebinds on next use.
     void SetAvatar(Avatar* avatar);
-    Avatar* GetAvatar() const { return m_Avatar; }
+    // The stored avatar reference (what "m_Avatar" holds); clears the animator when it changes.
+    void SetStoredAvatar(Avatar* avatar);
+    // The avatar the animator uses: the one set by code, else the stored one when it resolves.
+    Avatar* GetAvatar() const;
     // The avatar constant, initializing the avatar data first when it is not set.
     const vovoraz::AvatarConstant* GetAvatarConstant();
     const AnimatorAvatarData& GetAvatarData() const { return m_AvatarData; }
@@ -382,7 +380,7 @@ private:
     AnimatorCullingMode m_CullingMode = AnimatorCullingMode::kAlwaysAnimate;
     AnimatorUpdateMode m_UpdateMode = AnimatorUpdateMode::kNormal;
     uint32_t m_Flags = 0;
-    PPtr<AvatarAssetTag> m_AvatarReference;
+    PPtr<Avatar> m_AvatarReference;
     PPtr<RuntimeAnimatorController> m_Controller;
     Avatar* m_Avatar = nullptr;
     vovoraz::memory::HeapAllocator m_BindingAllocator;
@@ -415,6 +413,7 @@ private:
     dynamic_array<int32_t> m_PropertyBlockRenderers{kMemAnimation};
     UserList m_Users;
     UserList m_ControllerUsers; // the controllers (and clips) the animator plays
+    UserList m_AvatarUsers;     // the avatar the animator plays against
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
     dynamic_array<AnimationClip*> m_Clips{kMemAnimation};

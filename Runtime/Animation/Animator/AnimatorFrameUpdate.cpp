@@ -717,21 +717,10 @@ void WriteJobHumanSkeleton(AnimatorJob& job)
     const vovoraz::AvatarOutput* output = animator.GetAvatarData().m_Output;
     if (bindings == nullptr || output == nullptr || output->m_SkeletonPoseOutput == nullptr)
         return;
-    const vovoraz::SkeletonPose& pose = *output->m_SkeletonPoseOutput;
     const dynamic_array<TransformAccess>& accesses = animator.GetHumanTransformAccess();
-    for (int32_t i = 1; i < bindings->nodeCount && size_t(i) < accesses.size() && uint32_t(i) < pose.m_Count;
-         ++i)
-    {
-        const TransformAccess& access = accesses[size_t(i)];
-        if (bindings->nodeTransforms[i] == nullptr || access.hierarchy == nullptr)
-            continue;
-        const vovoraz::xform& x = pose.m_Poses[uint32_t(i)];
-        const bool changed = WriteAnimatedTransformChannels(
-            *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel,
-            Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(x.q.x, x.q.y, x.q.z, x.q.w), Vector3f::one(),
-            job.m_InterestMask);
-        job.m_TransformsChanged = job.m_TransformsChanged || changed;
-    }
+    const bool changed = WriteSkeletonPoseToTransformAccesses(
+        *bindings, accesses.data(), accesses.size(), *output->m_SkeletonPoseOutput, 1, job.m_InterestMask);
+    job.m_TransformsChanged = job.m_TransformsChanged || changed;
 }
 
 // The transforms an animator without a hierarchy keeps visible (children of its root) take their

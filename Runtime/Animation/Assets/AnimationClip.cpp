@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
+#include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Bindings/AnimationModule.h"
@@ -40,7 +41,7 @@ bool RegisterAnimationAssetClasses()
     return Motion::RegisterMotionClass("Animation") &&
            AnimationClip::RegisterAnimationClipClass("Animation") &&
            RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation") &&
-           AvatarMask::RegisterAvatarMaskClass("Animation");
+           AvatarMask::RegisterAvatarMaskClass("Animation") && Avatar::RegisterAvatarClass("Animation");
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "Runtime/Animation/Bindings/AnimatedTransformWrite.h"
 #include "Runtime/Animation/Vovoraz/AnimationHelpers.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -291,6 +292,28 @@ void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, cons
             TransformQueueChange(access);
         }
     }
+}
+
+bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings,
+                                          const TransformAccess* accesses, size_t accessCount,
+                                          const SkeletonPose& pose, int32_t first, uint64_t interestMask)
+{
+    bool changed = false;
+    const int32_t count = std::min(bindings.nodeCount, int32_t(pose.m_Count));
+    for (int32_t i = std::max(first, 0); i < count && size_t(i) < accessCount; ++i)
+    {
+        const TransformAccess& access = accesses[size_t(i)];
+        if (bindings.nodeTransforms[i] == nullptr || access.hierarchy == nullptr)
+            continue;
+        const xform& x = pose.m_Poses[uint32_t(i)];
+        const float4 q = QuatNormalize(x.q);
+        changed = WriteAnimatedTransformChannels(
+                      *access.hierarchy, access.index, kAnimatedPositionChannel | kAnimatedRotationChannel,
+                      Vector3f(x.t.x, x.t.y, x.t.z), Quaternionf(q.x, q.y, q.z, q.w), Vector3f::one(),
+                      interestMask) ||
+                  changed;
+    }
+    return changed;
 }
 
 void OnBoundTransformDestroyed(void* userData, Object* object, ObjectEventKind event)

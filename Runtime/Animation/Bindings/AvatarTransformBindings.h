@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
@@ -88,6 +89,17 @@ void ReadSkeletonPoseFromTransforms(const AvatarTransformBindings& bindings, vov
 // too (0: none). Scale is not written.
 void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const vovoraz::SkeletonPose& pose,
                                    int32_t first, uint64_t extraChangeMask);
+
+// The same rule for the write step's jobs, through the bound transforms' accesses (one per node, as
+// taken on the main thread; a null hierarchy or a null slot is skipped): from node first on, each
+// bound transform's local position and safely normalised rotation (identity below the 1e-30 squared
+// length) through the animated-transform write, which compares each lane with the value held and marks
+// the transform and its descendants changed (interestMask systems too) only when a lane differs. Scale
+// is not written. True when some transform changed.
+bool WriteSkeletonPoseToTransformAccesses(const AvatarTransformBindings& bindings,
+                                          const TransformAccess* accesses, size_t accessCount,
+                                          const vovoraz::SkeletonPose& pose, int32_t first,
+                                          uint64_t interestMask);
 
 // The destroy callback the bindings register: a transform being destroyed leaves every slot that held
 // it null.

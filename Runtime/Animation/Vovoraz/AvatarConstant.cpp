@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
@@ -331,6 +332,193 @@ void DestroyAvatarConstant(AvatarConstant* constant, memory::RuntimeBaseAllocato
     DestroySkeletonCopy(constant->m_RootMotionSkeleton.Get(), allocator);
     FreeArray(constant->m_RootMotionSkeletonIndexArray, allocator);
     allocator.Deallocate(constant);
+}
+
+AvatarConstant* CreateEmptyAvatarConstant(memory::RuntimeBaseAllocator& allocator)
+{
+    return NewRecord<AvatarConstant>(allocator);
+}
+
+namespace
+{
+// The bones the limb, twist, foot-goal and body-frame routines read without testing for them.
+constexpr HumanBoneIndex kRequiredBones[] = {kHips,          kSpine,        kHead,          kLeftUpperLeg,
+                                             kRightUpperLeg, kLeftLowerLeg, kRightLowerLeg, kLeftFoot,
+                                             kRightFoot,     kLeftUpperArm, kRightUpperArm, kLeftLowerArm,
+                                             kRightLowerArm, kLeftHand,     kRightHand};
+
+class StoredAvatarCheck
+{
+public:
+    explicit StoredAvatarCheck(const char* objectName) : m_Name(objectName != nullptr ? objectName : "") {}
+
+    bool Fail(const char* what, uint32_t index, int64_t value)
+    {
+        ErrorStringMsg("Avatar \"%s\": %s (entry %u holds %lld); its stored constant is not used", m_Name,
+                       what, index, static_cast<long long>(value));
+        return false;
+    }
+    bool Fail(const char* what)
+    {
+        ErrorStringMsg("Avatar \"%s\": %s; its stored constant is not used", m_Name, what);
+        return false;
+    }
+
+    // Parents before their nodes, joint frames inside the frame list, one ID per node.
+    bool Skeleton(const vovoraz::Skeleton& skeleton, const char* nodesFault, const char* axesFault,
+                  const char* idsFault)
+    {
+        const uint32_t count = skeleton.m_NodeCount;
+        if (count == 0)
+            return true;
+        if (skeleton.m_Nodes.IsNull() || skeleton.m_NodeIDs.IsNull())
+            return Fail(idsFault);
+        if (skeleton.m_AxesCount != 0 && skeleton.m_AxesList.IsNull())
+            return Fail(axesFault);
+        const SkeletonNode* nodes = skeleton.m_Nodes.Get();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            if (nodes[i].m_ParentIndex < -1 || nodes[i].m_ParentIndex >= int64_t(i))
+                return Fail(nodesFault, i, nodes[i].m_ParentIndex);
+            if (nodes[i].m_AxesIndex < -1 || nodes[i].m_AxesIndex >= int64_t(skeleton.m_AxesCount))
+                return Fail(axesFault, i, nodes[i].m_AxesIndex);
+        }
+        return true;
+    }
+
+    // count entries of values, each -1 or below limit.
+    bool Indices(const OffsetPtr<int32_t>& values, uint32_t count, uint32_t limit, const char* what)
+    {
+        if (count == 0)
+            return true;
+        if (values.IsNull())
+            return Fail(what);
+        const int32_t* entries = values.Get();
+        for (uint32_t i = 0; i < count; ++i)
+            if (entries[i] < -1 || entries[i] >= int64_t(limit))
+                return Fail(what, i, entries[i]);
+        return true;
+    }
+
+private:
+    const char* m_Name;
+};
+
+bool PoseFits(const SkeletonPose* pose, uint32_t nodes)
+{
+    return pose != nullptr && pose->m_Count == nodes && (nodes == 0 || !pose->m_Poses.IsNull());
+}
+} // namespace
+
+bool CheckAvatarConstant(AvatarConstant& constant, const char* objectName)
+{
+    StoredAvatarCheck check(objectName);
+    const Skeleton* avatarSkeleton = constant.m_AvatarSkeleton.Get();
+    if (avatarSkeleton == nullptr)
+        return check.Fail("it has no avatar skeleton");
+    if (!check.Skeleton(*avatarSkeleton, "an avatar skeleton node's parent does not come before it",
+                        "an avatar skeleton node names a joint frame it does not have",
+                        "the avatar skeleton does not have one node ID per node"))
+        return false;
+    const uint32_t avatarNodes = avatarSkeleton->m_NodeCount;
+    if (!PoseFits(constant.m_AvatarSkeletonPose.Get(), avatarNodes))
+        return check.Fail("the avatar skeleton pose does not have one entry per avatar node");
+    if (const SkeletonPose* pose = constant.m_DefaultPose.Get(); pose != nullptr && pose->m_Count == 0)
+        constant.m_DefaultPose.Set(nullptr);
+    if (!constant.m_DefaultPose.IsNull() && !PoseFits(constant.m_DefaultPose.Get(), avatarNodes))
+        return check.Fail("the default pose does not have one entry per avatar node");
+    if (constant.m_SkeletonNameIDCount != 0 &&
+        (constant.m_SkeletonNameIDCount != avatarNodes || constant.m_SkeletonNameIDArray.IsNull()))
+        return check.Fail("the node ID list does not have one entry per avatar node");
+
+    // The human: one with an empty skeleton is none.
+    HumanConstant* human = constant.m_Human.Get();
+    if (human != nullptr && (human->m_HumanSkeleton.IsNull() || human->m_HumanSkeleton->m_NodeCount == 0))
+    {
+        constant.m_Human.Set(nullptr);
+        human = nullptr;
+    }
+    const uint32_t humanNodes = human != nullptr ? human->m_HumanSkeleton->m_NodeCount : 0;
+    if (human != nullptr)
+    {
+        if (!check.Skeleton(*human->m_HumanSkeleton, "a human skeleton node's parent does not come before it",
+                            "a human skeleton node names a joint frame it does not have",
+                            "the human skeleton does not have one node ID per node"))
+            return false;
+        if (!PoseFits(human->m_ReferencePose.Get(), humanNodes))
+            return check.Fail("the human reference pose does not have one entry per human node");
+        for (uint32_t bone = 0; bone < uint32_t(kLastBone); ++bone)
+            if (human->m_BoneNodeIndex[bone] < -1 || human->m_BoneNodeIndex[bone] >= int64_t(humanNodes))
+                return check.Fail("a human bone names a node outside the human skeleton", bone,
+                                  human->m_BoneNodeIndex[bone]);
+        for (HumanBoneIndex bone : kRequiredBones)
+            if (human->m_BoneNodeIndex[bone] < 0)
+                return check.Fail("a bone every human needs is absent", uint32_t(bone), -1);
+        if (!std::isfinite(human->m_HumanScale) || human->m_HumanScale <= 0.0f)
+            return check.Fail("the human scale is not a positive number");
+        const bool has[2] = {human->m_HasLeftHand, human->m_HasRightHand};
+        OffsetPtr<Hand>* hands[2] = {&human->m_LeftHandData, &human->m_RightHandData};
+        for (int32_t side = 0; side < 2; ++side)
+        {
+            if (!has[side])
+            {
+                hands[side]->Set(nullptr);
+                continue;
+            }
+            const Hand* hand = hands[side]->Get();
+            if (hand == nullptr)
+                return check.Fail("a hand the human has is not stored");
+            for (uint32_t i = 0; i < uint32_t(kHandBoneCount); ++i)
+                if (hand->m_HandBoneIndex[i] < -1 || hand->m_HandBoneIndex[i] >= int64_t(humanNodes))
+                    return check.Fail("a finger bone names a node outside the human skeleton", i,
+                                      hand->m_HandBoneIndex[i]);
+        }
+        if (constant.m_HumanSkeletonIndexCount != humanNodes)
+            return check.Fail("the human-to-avatar node map does not have one entry per human node");
+        if (constant.m_HumanSkeletonReverseIndexCount != avatarNodes)
+            return check.Fail("the avatar-to-human node map does not have one entry per avatar node");
+    }
+    else
+    {
+        if (constant.m_HumanSkeletonIndexCount != 0)
+            return check.Fail("a human-to-avatar node map is stored without a human");
+        if (constant.m_HumanSkeletonReverseIndexCount != 0 &&
+            constant.m_HumanSkeletonReverseIndexCount != avatarNodes)
+            return check.Fail("the avatar-to-human node map does not have one entry per avatar node");
+    }
+    if (!check.Indices(constant.m_HumanSkeletonIndexArray, constant.m_HumanSkeletonIndexCount, avatarNodes,
+                       "the human-to-avatar node map names a node outside the avatar skeleton") ||
+        !check.Indices(constant.m_HumanSkeletonReverseIndexArray, constant.m_HumanSkeletonReverseIndexCount,
+                       humanNodes, "the avatar-to-human node map names a node outside the human skeleton"))
+        return false;
+
+    // The root-motion bone and its chain.
+    if (constant.m_RootMotionBoneIndex < -1 || constant.m_RootMotionBoneIndex >= int64_t(avatarNodes))
+        return check.Fail("the root-motion bone is outside the avatar skeleton", 0,
+                          constant.m_RootMotionBoneIndex);
+    const Skeleton* chain = constant.m_RootMotionSkeleton.Get();
+    if (chain != nullptr && chain->m_NodeCount == 0)
+    {
+        constant.m_RootMotionSkeleton.Set(nullptr);
+        chain = nullptr;
+    }
+    const uint32_t chainNodes = chain != nullptr ? chain->m_NodeCount : 0;
+    if (constant.m_RootMotionSkeletonIndexCount != chainNodes)
+        return check.Fail("the root-motion chain's node map does not have one entry per chain node");
+    if (chain != nullptr)
+    {
+        if (!check.Skeleton(*chain, "a root-motion chain node's parent does not come before it",
+                            "a root-motion chain node names a joint frame it does not have",
+                            "the root-motion chain does not have one node ID per node"))
+            return false;
+        if (!check.Indices(constant.m_RootMotionSkeletonIndexArray, chainNodes, avatarNodes,
+                           "the root-motion chain's node map names a node outside the avatar skeleton"))
+            return false;
+        if (constant.m_RootMotionBoneIndex < 0 ||
+            constant.m_RootMotionSkeletonIndexArray[chainNodes - 1] != constant.m_RootMotionBoneIndex)
+            return check.Fail("the root-motion chain does not end at the root-motion bone");
+    }
+    return true;
 }
 
 } // namespace vovoraz

@@ -3,15 +3,18 @@
 // the maps between the human skeleton's nodes and the avatar skeleton's, and the transform path hash of
 // every avatar node (the avatar skeleton's node IDs).
 //
-// This is the record's least form, built in memory by CreateAvatarConstant; it has no stored form yet
-// (the avatar asset's reader that will bring one checks the indices it reads). The routines that use an
-// avatar constant trust its indices.
+// Built in memory by CreateAvatarConstant, or read from an avatar object's stored bytes (Transfer, in the
+// order: the avatar skeleton and its pose, the default pose, the node IDs, the human, the two node maps,
+// then the root-motion bone, its transform, its chain and the chain's map). The routines that use an
+// avatar constant trust its indices: a read one passes CheckAvatarConstant before anything uses it.
 //
 // A constant is built and destroyed on one thread and only read afterwards, from any thread.
 
 #include <cstdint>
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/BlobTransfer.h"
+#include "Runtime/Animation/Vovoraz/HumanBody.h"
 #include "Runtime/Animation/Vovoraz/HumanConstant.h"
 #include "Runtime/Animation/Vovoraz/OffsetPtr.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -46,7 +49,61 @@ struct AvatarConstant
     OffsetPtr<Skeleton> m_RootMotionSkeleton;
     uint32_t m_RootMotionSkeletonIndexCount = 0;
     OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
+
+    static const char* GetTypeString() { return "AvatarConstant"; }
+    void SetNewRecordDefaults()
+    {
+        m_RootMotionBoneIndex = -1;
+        m_RootMotionBoneX = xform();
+    }
+    // Every pointee is stored inline; an absent one is stored as an empty record, which the check after a
+    // read turns back into an absent one.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        constexpr uint32_t kNone = kNoTransferMetaFlags;
+        constexpr uint32_t kMax = Skeleton::kMaxStoredNodes;
+        transfer.Transfer(m_AvatarSkeleton, "m_AvatarSkeleton");
+        transfer.Transfer(m_AvatarSkeletonPose, "m_AvatarSkeletonPose");
+        transfer.Transfer(m_DefaultPose, "m_DefaultPose");
+        TransferOffsetArray(transfer, "m_SkeletonNameIDArray", m_SkeletonNameIDCount, m_SkeletonNameIDArray,
+                            kNone, kMax);
+        transfer.Transfer(m_Human, "m_Human");
+        TransferOffsetArray(transfer, "m_HumanSkeletonIndexArray", m_HumanSkeletonIndexCount,
+                            m_HumanSkeletonIndexArray, kNone, kMax);
+        TransferOffsetArray(transfer, "m_HumanSkeletonReverseIndexArray", m_HumanSkeletonReverseIndexCount,
+                            m_HumanSkeletonReverseIndexArray, kNone, kMax);
+        transfer.Transfer(m_RootMotionBoneIndex, "m_RootMotionBoneIndex");
+        transfer.Transfer(m_RootMotionBoneX, "m_RootMotionBoneX");
+        transfer.Transfer(m_RootMotionSkeleton, "m_RootMotionSkeleton");
+        TransferOffsetArray(transfer, "m_RootMotionSkeletonIndexArray", m_RootMotionSkeletonIndexCount,
+                            m_RootMotionSkeletonIndexArray, kNone, kMax);
+    }
 };
+
+// A zeroed constant (no skeleton, no human, no root-motion bone) in allocator; what a read fills.
+AvatarConstant* CreateEmptyAvatarConstant(memory::RuntimeBaseAllocator& allocator);
+
+// Whether every index of a read constant stays inside what it indexes, so that the routines that trust
+// it may use it: each skeleton's parents come before their nodes and its joint-frame indices name its
+// frames, it has one node ID per node; the avatar pose has one entry per avatar node (the default pose,
+// the node IDs and the reverse map none or one); a human with nodes has its reference pose, every bone
+// index and hand bone inside its skeleton, the bones the limb, twist and body routines read without a
+// test present, a finite positive scale, and its two maps with one entry per node naming nodes of the
+// other skeleton; a root-motion chain ends at the root-motion bone. The first fault is logged as an
+// error naming objectName; false then. On success the records stored for absent parts (an empty human,
+// default pose or chain, hand records the human does not have) become absent again.
+bool CheckAvatarConstant(AvatarConstant& constant, const char* objectName);
+
+// An object's field pair "m_AvatarSize" (the constant's packed size) and "m_Avatar", as the controller
+// stores its constant; see TransferConstantPair.
+template <class TransferFunction>
+void TransferAvatarConstantPair(TransferFunction& transfer, uint32_t& size, AvatarConstant*& constant,
+                                memory::ChainedAllocator& allocator)
+{
+    TransferConstantPair(transfer, size, constant, allocator, "m_AvatarSize", "m_Avatar",
+                         &CreateEmptyAvatarConstant, "Avatar: no memory for its constant");
+}
 
 // What an avatar brings for the root motion of a generic rig. m_Skeleton null with a bone index: the
 // chain is taken from the avatar skeleton (CreateRootMotionSkeleton).

@@ -29,6 +29,19 @@ inline constexpr int32_t kFingerValuesPerFinger = 4;
 struct Hand
 {
     int32_t m_HandBoneIndex[kHandBoneCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+    static const char* GetTypeString() { return "Hand"; }
+    // A read record starts with every bone absent; a shorter stored list leaves the rest absent.
+    void SetNewRecordDefaults()
+    {
+        for (int32_t& index : m_HandBoneIndex)
+            index = -1;
+    }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferStaticVector(transfer, "m_HandBoneIndex", m_HandBoneIndex);
+    }
 };
 
 // The muscle rows of the bones: per bone the muscle index of its z, y and x lanes (-1 for none).

@@ -87,6 +87,39 @@ struct HumanConstant
     bool m_HasLeftHand = false;
     bool m_HasRightHand = false;
     bool m_HasTranslationDoF = false;
+
+    static const char* GetTypeString() { return "Human"; }
+    // A read record starts with every bone absent and a unit scale; a shorter stored bone list leaves
+    // the rest absent (the hand records' type is complete where the transfer is instantiated).
+    void SetNewRecordDefaults()
+    {
+        for (int32_t& index : m_BoneNodeIndex)
+            index = -1;
+        m_HumanScale = 1.0f;
+    }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_HumanRootX, "m_RootX");
+        transfer.Transfer(m_HumanSkeleton, "m_Skeleton");
+        transfer.Transfer(m_ReferencePose, "m_SkeletonPose");
+        transfer.Transfer(m_LeftHandData, "m_LeftHand");
+        transfer.Transfer(m_RightHandData, "m_RightHand");
+        TransferStaticVector(transfer, "m_HumanBoneIndex", m_BoneNodeIndex);
+        TransferStaticVector(transfer, "m_HumanBoneMass", m_BoneMass);
+        transfer.Transfer(m_HumanScale, "m_Scale");
+        transfer.Transfer(m_UpperArmTwist, "m_ArmTwist");
+        transfer.Transfer(m_ForearmTwist, "m_ForeArmTwist");
+        transfer.Transfer(m_UpperLegTwist, "m_UpperLegTwist");
+        transfer.Transfer(m_LowerLegTwist, "m_LegTwist");
+        transfer.Transfer(m_ArmStretchLimit, "m_ArmStretch");
+        transfer.Transfer(m_LegStretchLimit, "m_LegStretch");
+        transfer.Transfer(m_FeetSpacing, "m_FeetSpacing");
+        transfer.Transfer(m_HasLeftHand, "m_HasLeftHand");
+        transfer.Transfer(m_HasRightHand, "m_HasRightHand");
+        transfer.Transfer(m_HasTranslationDoF, "m_HasTDoF");
+        transfer.Align();
+    }
 };
 
 // The parent of each bone, -1 for the hips.

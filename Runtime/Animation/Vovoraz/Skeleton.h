@@ -21,6 +21,16 @@ struct SkeletonNode
 {
     int32_t m_ParentIndex = -1; // -1 for a root
     int32_t m_AxesIndex = -1;   // -1 when the node has no joint frame
+
+    static constexpr size_t kStoredBytes = 8;
+    static constexpr bool kPackedAsInMemory = true;
+    static const char* GetTypeString() { return "Node"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_ParentIndex, "m_ParentId");
+        transfer.Transfer(m_AxesIndex, "m_AxesId");
+    }
 };
 
 // A node's joint frame and limits, read by the humanoid routines.
@@ -33,6 +43,20 @@ struct alignas(16) Axes
     float4 m_LimitMax{};
     float m_Length = 1.0f; // along the bone's local x axis
     int32_t m_Type = 0;
+
+    static constexpr size_t kStoredBytes = 88;
+    static const char* GetTypeString() { return "Axes"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PreRotation, "m_PreQ", kVectorLaneMetaFlag);
+        transfer.Transfer(m_PostRotation, "m_PostQ", kVectorLaneMetaFlag);
+        transfer.Transfer(m_Sign, "m_Sgn", kVectorLaneMetaFlag);
+        transfer.Transfer(m_LimitMin, "m_LimitMin", kVectorLaneMetaFlag);
+        transfer.Transfer(m_LimitMax, "m_LimitMax", kVectorLaneMetaFlag);
+        transfer.Transfer(m_Length, "m_Length");
+        transfer.Transfer(m_Type, "m_Type");
+    }
 };
 
 struct Skeleton
@@ -42,12 +66,40 @@ struct Skeleton
     OffsetPtr<uint32_t> m_NodeIDs; // the hash of each node's transform path
     uint32_t m_AxesCount = 0;
     OffsetPtr<Axes> m_AxesList;
+
+    // The stored limit of a skeleton's node and joint-frame counts.
+    static constexpr uint32_t kMaxStoredNodes = 1u << 16;
+    static const char* GetTypeString() { return "Skeleton"; }
+    // Stored as the nodes, the node IDs (a count of their own: a read whose ID count differs from the
+    // node count keeps no IDs, which the avatar's check refuses) and the joint frames.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetArray(transfer, "m_Node", m_NodeCount, m_Nodes, kNoTransferMetaFlags, kMaxStoredNodes);
+        uint32_t idCount = m_NodeIDs.IsNull() ? 0 : m_NodeCount;
+        if constexpr (TransferFunction::IsReading())
+            idCount = 0;
+        TransferOffsetArray(transfer, "m_ID", idCount, m_NodeIDs, kNoTransferMetaFlags, kMaxStoredNodes);
+        if constexpr (TransferFunction::IsReading())
+            if (idCount != m_NodeCount)
+                m_NodeIDs.Set(nullptr);
+        TransferOffsetArray(transfer, "m_AxesArray", m_AxesCount, m_AxesList, kNoTransferMetaFlags,
+                            kMaxStoredNodes);
+    }
 };
 
 struct SkeletonPose
 {
     uint32_t m_Count = 0;
     OffsetPtr<xform> m_Poses;
+
+    static const char* GetTypeString() { return "SkeletonPose"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferOffsetArray(transfer, "m_X", m_Count, m_Poses, kNoTransferMetaFlags,
+                            Skeleton::kMaxStoredNodes);
+    }
 };
 
 // Three basis columns and the translation column; each column's fourth lane is 0 in an affine matrix.

@@ -1963,8 +1963,9 @@ TEST(PlayerDataBuilderTest, AnAnimatorWithAFieldOutOfRangeIsRefusedWhole)
          "fields.m_Controller: the field \"m_Controller\" of Animator takes a listed asset"},
         {R"("m_Controller": {"asset": "blocks/missing"})", "\"blocks/missing\" names no animator controller"},
         {R"("m_Controller": {"asset": "blocks/lift"})", "\"blocks/lift\" names no animator controller"},
-        {R"("m_Avatar": {"asset": "blocks/goal"})",
-         "fields.m_Avatar: the field \"m_Avatar\" of Animator takes only null"},
+        {R"("m_Avatar": {"asset": "blocks/goal"})", "\"blocks/goal\" names no avatar of the description"},
+        {R"("m_Avatar": "rigs/none")",
+         "fields.m_Avatar: the field \"m_Avatar\" of Animator takes a listed asset"},
     };
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -13,11 +14,14 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/Avatar.h"
+#include "Runtime/Animation/Bindings/AvatarTransformBindings.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
+#include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
+#include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Tests/ControllerConstantBuilder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -63,7 +67,7 @@ void LegacyAnimator::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.SetVersion(2);
-    PPtr<AvatarAssetTag> avatar;
+    PPtr<Avatar> avatar;
     PPtr<RuntimeAnimatorController> controller;
     transfer.Transfer(avatar, "m_Avatar");
     transfer.Transfer(controller, "m_Controller");
@@ -392,4 +396,79 @@ TEST_F(AnimatorTest, ThePlaybackRecordsPartsGoWithTheAnimator)
     generic->Rebind(true);
     EXPECT_NE(generic->GetPlaybackData().m_ControllerMemory, nullptr);
     DestroyObjectImmediately(&generic->GetGameObject(), true);
+}
+
+// An animator's stored avatar reference names an avatar object: a humanoid one gives the animator its
+// transforms below, every node the human names and the root above it, but not a node outside the human
+// ("Hips/Spine/Prop"); a read reference resolves the same; the avatar's new constant clears the
+// animator, which binds again with the skeleton the avatar now holds.
+TEST_F(AnimatorTest, AStoredAvatarReferenceBindsTheAvatarsNodesBelowTheAnimator)
+{
+    Avatar* avatar = Make<Avatar>();
+    avatar->SetName("Stick");
+    avatar->AdoptAvatarConstant(CreateStickAvatar(avatar->GetAllocator()));
+    const Skeleton& skeleton = *avatar->GetAvatarConstant()->m_AvatarSkeleton;
+    ASSERT_EQ(skeleton.m_NodeCount, kStickAvatarNodeCount);
+
+    Animator* animator = NewAnimator("Rig", nullptr, true);
+    std::vector<Transform*> nodes(kStickAvatarNodeCount, nullptr);
+    std::vector<std::string> paths(kStickAvatarNodeCount);
+    nodes[0] = static_cast<Transform*>(GameObjectGetTransform(animator->GetGameObject()));
+    for (uint32_t i = 1; i < kStickAvatarNodeCount; ++i)
+    {
+        const int32_t parent = skeleton.m_Nodes[i].m_ParentIndex;
+        ASSERT_GE(parent, 0);
+        ASSERT_LT(uint32_t(parent), i);
+        const std::string name = i <= uint32_t(kLastBone) ? HumanBoneName(int(i) - 1) : "Prop";
+        paths[i] = (paths[uint32_t(parent)].empty() ? std::string() : paths[uint32_t(parent)] + "/") + name;
+        ASSERT_EQ(ComputeCrc32(paths[i].data(), paths[i].size()), skeleton.m_NodeIDs[i]) << paths[i];
+        GameObject* object = NewGameObject(name.c_str());
+        m_Objects.push_back(object->GetInstanceID());
+        nodes[i] = static_cast<Transform*>(GameObjectGetTransform(*object));
+        TransformSetParent(*nodes[i], nodes[uint32_t(parent)], TransformSetParentMode::kLocalPositionStays);
+    }
+    const uint32_t prop = kStickAvatarNodeCount - 1;
+    ASSERT_EQ(paths[prop], "Hips/Spine/Prop");
+
+    animator->SetStoredAvatar(avatar);
+    animator->Rebind(false);
+    ASSERT_TRUE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetAvatar(), avatar);
+    EXPECT_EQ(animator->GetAvatarData().m_Constant, avatar->GetAvatarConstant());
+    EXPECT_TRUE(animator->GetBindingConstant().m_IsHuman);
+    const AvatarTransformBindings* human = animator->GetHumanTransforms();
+    ASSERT_NE(human, nullptr);
+    ASSERT_EQ(human->nodeCount, int32_t(kStickAvatarNodeCount));
+    for (uint32_t i = 0; i < kStickAvatarNodeCount; ++i)
+        EXPECT_EQ(human->nodeTransforms[i], i == prop ? nullptr : nodes[i]) << paths[i];
+
+    // The reference is stored and read as the avatar's.
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*animator, bytes, 0));
+    Animator* copy = Make<Animator>();
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, 0));
+    EXPECT_EQ(copy->GetStoredAvatarInstanceID(), avatar->GetInstanceID());
+    EXPECT_EQ(copy->GetAvatar(), avatar);
+
+    // A generic constant in the same avatar: the animator hears of it, and binds without a human.
+    SkeletonPose pose;
+    pose.m_Count = skeleton.m_NodeCount;
+    pose.m_Poses.Set(avatar->GetAvatarConstant()->m_AvatarSkeletonPose->m_Poses.Get());
+    AvatarConstant* generic = CreateAvatarConstant(skeleton, pose, nullptr, avatar->GetAllocator());
+    ASSERT_NE(generic, nullptr);
+    avatar->AdoptAvatarConstant(generic);
+    EXPECT_FALSE(animator->IsInitialized()) << "the avatar's change cleared the animator";
+    EXPECT_EQ(animator->GetHumanTransforms(), nullptr);
+    animator->Rebind(false);
+    ASSERT_TRUE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetAvatarData().m_Constant, generic);
+    EXPECT_FALSE(animator->GetBindingConstant().m_IsHuman);
+
+    // A destroyed avatar leaves the animator without one.
+    DestroyObjectImmediately(avatar, true);
+    EXPECT_FALSE(animator->IsInitialized());
+    EXPECT_EQ(animator->GetAvatar(), nullptr);
+    animator->Rebind(false);
+    EXPECT_TRUE(animator->IsInitialized()) << "a hierarchy without an avatar still animates";
+    EXPECT_TRUE(animator->GetAvatarData().m_OwnsConstant);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 #include <cstring>
 
@@ -175,6 +177,48 @@ TEST_F(AvatarTransformBindingsTest, PosesAreWrittenFromTheFirstNodeOnSkippingDes
     ReadSkeletonPoseFromTransforms(*bindings, read.Get());
     EXPECT_TRUE(vovoraz_test::Near3(read[3].t, float3{4, 10, 0, 0}));
     EXPECT_TRUE(vovoraz_test::Near3(read[2].t, float3{7, 7, 7, 0})) << "a cleared slot is not read";
+}
+
+// The write step's form of the same rule, through accesses taken beforehand: from the first node on,
+// positions and safely normalised rotations (a zero quaternion gives the identity), a cleared slot or
+// a missing access skipped, and "changed" only when a lane differs.
+TEST_F(AvatarTransformBindingsTest, TheJobsWriteThroughAccessesNormalisesAndReportsChanges)
+{
+    bindings = CreateAvatarTransformBindings(TransformOf(*root), *avatar, allocator);
+    ASSERT_NE(bindings, nullptr);
+    std::vector<TransformAccess> accesses;
+    for (int32_t i = 0; i < bindings->nodeCount; ++i)
+        accesses.push_back(TransformGetTransformAccess(*bindings->nodeTransforms[i]));
+    TestPose written(skeleton.Get());
+    for (uint32_t i = 0; i < 4; ++i)
+        written[i].t = float3{float(i), 5.0f, 0.0f, 0.0f};
+    written[1].q = float4{0.0f, 0.0f, 3.0f, 4.0f};
+    written[2].q = float4{0.0f, 0.0f, 0.0f, 0.0f};
+    written[3].q = float4{0.0f, 0.0f, 0.0f, 2.0f};
+    accesses[3].hierarchy = nullptr; // "B" has no access: left alone
+    EXPECT_TRUE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                     written.Get(), 1, 0));
+    EXPECT_EQ(TransformOf(*root).GetLocalPosition(), Vector3f(0, 0, 0)) << "before the first node";
+    EXPECT_EQ(TransformOf(*child).GetLocalPosition(), Vector3f(1, 5, 0));
+    const Quaternionf turned = TransformOf(*child).GetLocalRotation();
+    EXPECT_FLOAT_EQ(turned.z, 0.6f);
+    EXPECT_FLOAT_EQ(turned.w, 0.8f);
+    const Quaternionf zero = TransformOf(*grandChild).GetLocalRotation();
+    EXPECT_EQ(zero.w, 1.0f) << "a zero rotation writes the identity";
+    EXPECT_EQ(zero.y, 0.0f);
+    EXPECT_EQ(TransformOf(*other).GetLocalPosition(), Vector3f(0, 0, 0));
+
+    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                      written.Get(), 1, 0))
+        << "the same values again change nothing";
+    DestroyObjectImmediately(grandChild);
+    written[2].t.x = 9.0f;
+    EXPECT_FALSE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), accesses.size(),
+                                                      written.Get(), 1, 0))
+        << "the destroyed transform's cleared slot is skipped";
+    written[1].t.x = 2.0f;
+    EXPECT_TRUE(WriteSkeletonPoseToTransformAccesses(*bindings, accesses.data(), 2, written.Get(), 1, 0));
+    EXPECT_EQ(TransformOf(*child).GetLocalPosition(), Vector3f(2, 5, 0));
 }
 
 // The root's children are kept with their own node, or with the node of the root bone their skinned
