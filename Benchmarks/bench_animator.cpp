@@ -418,9 +418,23 @@ Bench& TheBench()
 
 using namespace animatorbench;
 
+// The job system made anew with the given number of workers unless it has that many.
+static void UseWorkers(int workers)
+{
+    if (JobQueueGetThreadCount() == workers)
+        return;
+    JobSystemDestroy();
+    JobSystemCreateWithWorkers(workers);
+}
+
 static void BM_Animators1000_Engine(benchmark::State& state)
 {
     Bench& bench = TheBench();
+    UseWorkers(int(state.range(0)));
+    // A few frames first, so that the new workers have started and every record the frames reuse
+    // exists.
+    for (int i = 0; i < 4; ++i)
+        UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
     for (auto _ : state)
     {
         // The director prepares graphs whose controllers run their state machines multithreaded on
@@ -442,7 +456,13 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     state.counters["ControllerBytes"] = bench.controllerBytes;
     state.counters["AnimatorOwnBytes"] = bench.playingBytes - bench.controllerBytes;
 }
-BENCHMARK(BM_Animators1000_Engine)->Name("Animators1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators1000_Engine)
+    ->Name("Animators1000/Engine")
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(kWorkers)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_Animators1000_PlainCurveLoop(benchmark::State& state)
 {

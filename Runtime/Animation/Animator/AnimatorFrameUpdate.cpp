@@ -27,6 +27,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/RootMotionData.h"
 #include "Runtime/Transform/Transform.h"
@@ -209,17 +210,42 @@ float StepDelta(PlayableOutput* const* outputs, size_t count)
     return float(outputs[0]->GetGraph()->GetLastDeltaTime());
 }
 
-// Runs function over [0, count) on the job system (one job an index, waited for), inline without one.
+// One batch of RunBatch: a range of the indices, in order.
+struct BatchCall
+{
+    JobForEachFunc m_Function = nullptr;
+    void* m_UserData = nullptr;
+    JobBatchRange m_Ranges[kJobMaxBatchCount];
+};
+
+void RunBatchRange(void* userData, unsigned batch)
+{
+    const BatchCall& call = *static_cast<const BatchCall*>(userData);
+    const JobBatchRange& range = call.m_Ranges[batch];
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+        call.m_Function(call.m_UserData, i);
+}
+
+// Runs function over [0, count) on the job system, waited for: the indices cut into the job
+// system's batches for its workers (each batch a job, its indices in order); inline without one.
+// Every index is independent of the others, so the split changes no result.
 void RunBatch(JobForEachFunc function, void* userData, size_t count)
 {
     if (count == 0)
         return;
     if (GetJobQueue() != nullptr)
     {
-        JobFence fence;
-        ScheduleJobForEach(fence, function, userData, unsigned(count), nullptr);
-        SyncFence(fence);
-        return;
+        BatchCall call;
+        call.m_Function = function;
+        call.m_UserData = userData;
+        const int batches = FillJobBatchRanges(call.m_Ranges, count, ComputeJobBatchCount(count, 1));
+        if (batches > 0)
+        {
+            JobFence fence;
+            ScheduleJobForEach(fence, &RunBatchRange, &call, unsigned(batches), nullptr);
+            SyncFence(fence);
+            return;
+        }
     }
     for (unsigned i = 0; i < count; ++i)
         function(userData, i);
