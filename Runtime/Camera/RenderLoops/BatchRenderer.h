@@ -194,12 +194,12 @@ private:
     dynamic_array<BatchItem> m_Batch;
     dynamic_array<RenderNodeRunItem> m_Run;
     dynamic_array<Vector4f> m_InstanceData;
-    // The caller's storage the arrays above were lent (null: their own).
-    BatchRendererStorage* m_Storage = nullptr;
     RenderNodeQueue& m_NodeQueue;
     bool m_DynamicBatching;
     bool m_InstancingAllowed;
     bool m_BatchingDisabled;
+    // The caller's storage the arrays above were lent (null: their own).
+    BatchRendererStorage* m_Storage = nullptr;
     // The callbacks of the pending batch's renderer kind.
     RenderNodeDrawCallback m_Draw = nullptr;
     RenderNodeBatchedDrawCallback m_DrawBatched = nullptr;
