@@ -200,8 +200,11 @@ RuntimeStatic<ForwardLoopKeptLists> s_ForwardKeptLists(kMemRenderer, "Camera", "
 class ForwardLoopArraysLease
 {
 public:
-    explicit ForwardLoopArraysLease(ForwardShaderRenderLoop& loop) : m_Loop(loop)
+    // Nothing is lent for an empty queue: its pass fills none of the lists.
+    ForwardLoopArraysLease(ForwardShaderRenderLoop& loop, bool emptyQueue) : m_Loop(loop)
     {
+        if (emptyQueue)
+            return;
         ForwardLoopKeptLists* kept = s_ForwardKeptLists.Get();
         if (kept == nullptr || kept->loopInUse)
             return;
@@ -1339,7 +1342,7 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
 {
     (void)flags; // no XR eye viewport here
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
-    ForwardLoopArraysLease arrays(loop);
+    ForwardLoopArraysLease arrays(loop, queue.empty());
     ForwardLoopPrepare(loop, context, queue, input, opaque);
     GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;
