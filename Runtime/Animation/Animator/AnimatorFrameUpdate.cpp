@@ -327,19 +327,19 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, AnimatorF
         }
     }
     // Each job's sources side by side, in the order they were met.
-    lists.sourceCounts.resize(jobs.size() + 1);
+    if (!lists.sourceCounts.resize(jobs.size() + 1) ||
+        !lists.sources.resize_uninitialized(lists.collected.size()))
+    {
+        // Without room for the sources no job runs.
+        jobs.resize(0);
+        return;
+    }
     for (size_t& start : lists.sourceCounts)
         start = 0;
     for (const CollectedSource& entry : lists.collected)
         ++lists.sourceCounts[entry.m_Job + 1];
     for (size_t j = 1; j < lists.sourceCounts.size(); ++j)
         lists.sourceCounts[j] += lists.sourceCounts[j - 1];
-    if (!lists.sources.resize_uninitialized(lists.collected.size()))
-    {
-        // Without room for the sources no job runs.
-        jobs.resize(0);
-        return;
-    }
     for (size_t j = 0; j < jobs.size(); ++j)
         jobs[j].m_Sources.m_Data = lists.sources.data() + lists.sourceCounts[j];
     for (const CollectedSource& entry : lists.collected)
