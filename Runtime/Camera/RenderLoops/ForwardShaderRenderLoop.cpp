@@ -1223,13 +1223,9 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
 {
     const ForwardJobSplit split =
         ForwardLoopSplitJobs(device, loop.passItems.size(), (loop.flags & kForwardLoopGrabPass) != 0);
-    ForwardChunkListsLease lease;
-    ForwardLoopKeptLists& lists = lease.Get();
-    dynamic_array<ForwardChunk>& chunks = lists.chunks;
-    ForwardLoopMakeChunks(loop, split, chunks);
-    if (chunks.empty())
+    // Nothing to draw: the callback nodes of the pass's range still run, in order.
+    auto callbackNodesOnly = [&loop]
     {
-        // Nothing to draw: the callback nodes of the pass's range still run, in order.
         int32_t firstQueue = 0;
         int32_t lastQueue = 0;
         PassQueueRange(loop, firstQueue, lastQueue);
@@ -1237,6 +1233,19 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
             loop, 0, [firstQueue](int32_t q) { return q < firstQueue; }, false);
         PassCallbackNodes(
             loop, cursor, [lastQueue](int32_t q) { return q < lastQueue; }, true);
+    };
+    if (split.jobs <= 0)
+    {
+        callbackNodesOnly();
+        return;
+    }
+    ForwardChunkListsLease lease;
+    ForwardLoopKeptLists& lists = lease.Get();
+    dynamic_array<ForwardChunk>& chunks = lists.chunks;
+    ForwardLoopMakeChunks(loop, split, chunks);
+    if (chunks.empty())
+    {
+        callbackNodesOnly();
         return;
     }
     ForwardShaderRenderLoop& shared = const_cast<ForwardShaderRenderLoop&>(loop);
