@@ -1,7 +1,6 @@
 #include "Runtime/Animation/Animator/AnimatorFrameUpdate.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 
 #include "Runtime/Animation/Animator/Animator.h"
@@ -210,48 +209,20 @@ float StepDelta(PlayableOutput* const* outputs, size_t count)
     return float(outputs[0]->GetGraph()->GetLastDeltaTime());
 }
 
-// The indices one job of RunBatch runs: small runs, so that the scheduling costs a job per few
-// animators while the workers still share the work evenly when one of them is held up.
-constexpr unsigned kIndicesPerJob = 4;
-
-// One job of RunBatch: a run of kIndicesPerJob indices, in order.
-struct BatchCall
-{
-    JobForEachFunc m_Function = nullptr;
-    void* m_UserData = nullptr;
-    unsigned m_Count = 0;
-};
-
-void RunBatchRange(void* userData, unsigned batch)
-{
-    const BatchCall& call = *static_cast<const BatchCall*>(userData);
-    const unsigned first = batch * kIndicesPerJob;
-    const unsigned last = std::min(call.m_Count, first + kIndicesPerJob);
-    for (unsigned i = first; i < last; ++i)
-        call.m_Function(call.m_UserData, i);
-}
-
-// Runs function over [0, count) on the job system, waited for: the indices in runs of
-// kIndicesPerJob, each run a job running its indices in order; inline without one. Every index is
-// independent of the others, so the split changes no result.
+// Runs function over [0, count) on the job system (one job an index, waited for), inline without one.
 void RunBatch(JobForEachFunc function, void* userData, size_t count)
 {
     if (count == 0)
         return;
-    if (GetJobQueue() != nullptr && count <= UINT32_MAX - kIndicesPerJob)
+    if (GetJobQueue() != nullptr)
     {
-        BatchCall call;
-        call.m_Function = function;
-        call.m_UserData = userData;
-        call.m_Count = unsigned(count);
         JobFence fence;
-        ScheduleJobForEach(fence, &RunBatchRange, &call, unsigned((count + kIndicesPerJob - 1) / kIndicesPerJob),
-                           nullptr);
+        ScheduleJobForEach(fence, function, userData, unsigned(count), nullptr);
         SyncFence(fence);
         return;
     }
-    for (size_t i = 0; i < count; ++i)
-        function(userData, unsigned(i));
+    for (unsigned i = 0; i < count; ++i)
+        function(userData, i);
 }
 
 // The systems a physics-step animator marks on every write: all that listen to transform changes,

@@ -5,12 +5,11 @@
 // computes root motion (a job an animator), fires the animation events the sources passed, sends the
 // enter, exit and update messages of the state machines, then "OnAnimatorMove" and the move messages.
 // The write step evaluates each job's sources (blended by output weight when there are several) into
-// the animator's kept frame outputs on the job system, each animator on its own; runs the humanoid
+// the animator's kept frame outputs on the job system, one job per animator; runs the humanoid
 // retarget and IK batches with "OnAnimatorIK" per layer with an IK pass; writes the bound transforms
-// (or, without a transform hierarchy, the skeleton pose and the exposed transforms) per transform
-// hierarchy, so no two jobs write one hierarchy; then the properties, refusing rebinds meanwhile. A
-// script handler that destroys an animator at once leaves it out of the rest. Each batch runs its
-// animators (or hierarchies) in runs of four, a job a run.
+// (or, without a transform hierarchy, the skeleton pose and the exposed transforms) in one job per
+// transform hierarchy, so no two jobs write one hierarchy; then the properties, refusing rebinds
+// meanwhile. A script handler that destroys an animator at once leaves it out of the rest.
 //
 // Threads: main thread; every batch of jobs is waited for before the next step. The outermost
 // update keeps its working lists from frame to frame: a steady frame allocates nothing.
