@@ -39,7 +39,10 @@
 // its nodes' memory made for the playing animator's bindings, its state machines run once), and
 // AnimatorOwnBytes = PlayingBytes - ControllerBytes, the animator's own share (the component, its
 // graph and output, bindings, binding cache, avatar data and frame outputs). Goal: AnimatorOwnBytes at
-// most 8 KiB.
+// most 8 KiB. Since the update keeps its working lists from frame to frame (a steady frame allocates
+// nothing), an animator also holds its entries there, about 312 bytes (its job record of 208 bytes,
+// its source, its places in the evaluated, order and group lists): 8,400 bytes against 8,088 when
+// those lists were made per frame in temporary memory, 208 over the goal.
 //
 // The engine is set up once (runtime statics, the engine class list, a scripting manager with the
 // core and animation modules, a job system of 2 workers, remade by each Animators1000/Engine row with
