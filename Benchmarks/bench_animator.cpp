@@ -4,8 +4,18 @@
 //     play one clip moving 20 child transforms; one step advances every controller's state machines by
 //     1/30 s (one job a controller, as the director prepares graphs whose state machines run
 //     multithreaded), then the prepare and write steps run over all the animators' outputs at once
-//     (the prepare jobs, the pose evaluations and the hierarchy writes as jobs on 2 workers and the
-//     main thread; job collection, events, messages and the property writes on the main thread).
+//     (the prepare jobs, the pose evaluations and the hierarchy writes as jobs on the workers and the
+//     main thread; job collection, events, messages and the property writes on the main thread). The
+//     rows run at 1, 2 and 8 workers (workers:N), the job system made anew for each.
+//     Where the time goes (perf, 1 worker, the workers' idle loop left out): the pose evaluations 42%
+//     (the controller's layer mixer, mixer and clip nodes over the default values and masks), the
+//     state machines 17%, the hierarchy writes 10%, the job collection (run by both steps) 7%, the rest
+//     of the prepare step on the main thread 7%, the job system's own work about 5%. The main
+//     thread's share (collection, delta times and fence waits, events, state-machine messages, root
+//     motion and property writes, in job order) is about an eighth of the frame, about 290 us at one
+//     worker: nearly all of the goal's 2/3 of the loop's time even if the jobs cost nothing, so the
+//     goal stays out of reach. The update allocates nothing in a steady frame (its working lists are
+//     kept from frame to frame).
 //   Animators1000/PlainCurveLoop: the same 20 curves of each of the 1,000 hierarchies evaluated for both
 //     layers on one thread, blended and set through Transform::SetLocalPosition. Goal: at least 1.5x
 //     faster (Engine time at most 2/3 of the loop's).
@@ -29,10 +39,14 @@
 // its nodes' memory made for the playing animator's bindings, its state machines run once), and
 // AnimatorOwnBytes = PlayingBytes - ControllerBytes, the animator's own share (the component, its
 // graph and output, bindings, binding cache, avatar data and frame outputs). Goal: AnimatorOwnBytes at
-// most 8 KiB.
+// most 8 KiB. Since the update keeps its working lists from frame to frame (a steady frame allocates
+// nothing), an animator also holds its entries there, about 312 bytes (its job record of 208 bytes,
+// its source, its places in the evaluated, order and group lists): 8,400 bytes against 8,088 when
+// those lists were made per frame in temporary memory, 208 over the goal.
 //
 // The engine is set up once (runtime statics, the engine class list, a scripting manager with the
-// core and animation modules, a job system of 2 workers); main starts the managed runtime first.
+// core and animation modules, a job system of 2 workers, remade by each Animators1000/Engine row with
+// its own count); main starts the managed runtime first.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -418,9 +432,23 @@ Bench& TheBench()
 
 using namespace animatorbench;
 
+// The job system made anew with the given number of workers unless it has that many.
+static void UseWorkers(int workers)
+{
+    if (JobQueueGetThreadCount() == workers)
+        return;
+    JobSystemDestroy();
+    JobSystemCreateWithWorkers(workers);
+}
+
 static void BM_Animators1000_Engine(benchmark::State& state)
 {
     Bench& bench = TheBench();
+    UseWorkers(int(state.range(0)));
+    // A few frames first, so that the new workers have started and every record the frames reuse
+    // exists.
+    for (int i = 0; i < 4; ++i)
+        UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
     for (auto _ : state)
     {
         // The director prepares graphs whose controllers run their state machines multithreaded on
@@ -442,7 +470,13 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     state.counters["ControllerBytes"] = bench.controllerBytes;
     state.counters["AnimatorOwnBytes"] = bench.playingBytes - bench.controllerBytes;
 }
-BENCHMARK(BM_Animators1000_Engine)->Name("Animators1000/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Animators1000_Engine)
+    ->Name("Animators1000/Engine")
+    ->ArgName("workers")
+    ->Arg(1)
+    ->Arg(kWorkers)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 
 static void BM_Animators1000_PlainCurveLoop(benchmark::State& state)
 {

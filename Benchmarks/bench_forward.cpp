@@ -43,6 +43,14 @@
 // above 1.5x is the pass re-applied on draw-state and light-block changes and per additive light
 // (about 10% of the frame), the node queue the render-node rules build for every visible renderer
 // each frame (about 11%) and the sort by the loop's full key (about 7%).
+// Opaque1000/Engine also reports allocations_per_frame: the allocations of one more camera frame
+// after the timing, every memory label counted. It was 91; the forward passes (their queue copy, sort
+// keys, light blocks, pass items, chunks and each chunk's batch lists) and the loop's queues now keep
+// their storage from frame to frame, which left 61, all in the cull and the frame's scene: the node
+// queue's deferred nodes growing from empty and their material data pages (14), the per-object light
+// lists (10), the lights' gathering, culling and records (20), the occlusion query state (6), the
+// LOD results (3), the cull results' and the scene's own lists and probe slots (8). Those belong to the
+// cull results and the scene, made per camera render and released after it in job memory.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
@@ -91,6 +99,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/AllocationCounter.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace
@@ -690,6 +699,15 @@ void BM_Opaque1000_Engine(benchmark::State& state)
         draws = f->EngineFrame(true, &state);
     state.counters["draws_per_frame"] = double(draws);
     state.SetItemsProcessed(state.iterations() * int64_t(draws));
+    // One more camera frame, outside the timing, with every allocation counted.
+    {
+        GLCallRecorder recorder(f->device->Api().Entry().gl, GLCallRecorder::Mode::Record, false);
+        enginetests::AllocationCounter counter;
+        GetRenderManager().RenderOffscreenCameras();
+        GetRenderManager().RenderCameras(0);
+        state.counters["allocations_per_frame"] = double(counter.Stop());
+    }
+    f->EndFrame(true, nullptr);
 }
 
 void BM_Opaque1000_DirectDeviceCalls(benchmark::State& state)

@@ -33,6 +33,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -40,6 +41,19 @@ struct WeightedSource
 {
     float m_Weight = 1.0f;
     HPlayable m_Playable = NullPlayableHandle<Playable>();
+};
+
+// A job's weighted sources: a range of the frame's source list (which stays put once the jobs are
+// collected), in output order.
+struct JobSources
+{
+    const WeightedSource* m_Data = nullptr;
+    size_t m_Count = 0;
+
+    const WeightedSource* begin() const { return m_Data; }
+    const WeightedSource* end() const { return m_Data + m_Count; }
+    size_t size() const { return m_Count; }
+    const WeightedSource& operator[](size_t index) const { return m_Data[index]; }
 };
 
 struct AnimatorJob
@@ -51,7 +65,7 @@ struct AnimatorJob
     // a physics-step write marks besides the usual ones.
     TransformAccess m_Access;
     uint64_t m_InterestMask = 0;
-    dynamic_array<WeightedSource> m_Sources{kMemTempAlloc};
+    JobSources m_Sources;
     // Filled by the prepare job on a worker, emptied on the main thread: the job-temporary label.
     dynamic_array<AnimationClipEventRecord> m_Events{kMemTempJobAlloc};
     // The animator's kept frame outputs and the bindings they were made for.
@@ -79,6 +93,84 @@ struct AnimatorHierarchyGroup
 {
     AnimatorJob* const* m_Jobs = nullptr;
     size_t m_Count = 0;
+};
+
+// A source met while the jobs are collected, with the index of the job it joins.
+struct CollectedSource
+{
+    size_t m_Job = 0;
+    WeightedSource m_Source;
+};
+
+// The working lists of one prepare or write step. The outermost step of the main thread uses lists
+// kept from frame to frame (so a steady frame allocates nothing); a step started from a script
+// callback of another one builds lists of its own.
+struct AnimatorFrameLists
+{
+    explicit AnimatorFrameLists(MemLabelId label = kMemAnimation)
+        : jobs(label), collected(label), sources(label), sourceCounts(label), humanIndices(label),
+          moving(label), evaluated(label), humans(label), order(label), groups(label)
+    {
+    }
+    dynamic_array<AnimatorJob> jobs;
+    dynamic_array<CollectedSource> collected;
+    dynamic_array<WeightedSource> sources;
+    dynamic_array<size_t> sourceCounts;
+    dynamic_array<size_t> humanIndices;
+    dynamic_array<AnimatorJob*> moving;
+    dynamic_array<AnimatorJob*> evaluated;
+    dynamic_array<AnimatorJob*> humans;
+    dynamic_array<AnimatorJob*> order;
+    dynamic_array<AnimatorHierarchyGroup> groups;
+    bool inUse = false;
+
+    // Every list emptied, its storage kept.
+    void Empty()
+    {
+        jobs.resize(0);
+        collected.resize(0);
+        sources.resize(0);
+        sourceCounts.resize(0);
+        humanIndices.resize(0);
+        moving.resize(0);
+        evaluated.resize(0);
+        humans.resize(0);
+        order.resize(0);
+        groups.resize(0);
+    }
+};
+RuntimeStatic<AnimatorFrameLists> s_FrameLists(kMemAnimation, "Animation", "AnimatorFrameLists");
+
+// The lists of one step: the kept ones when no other step holds them, else lists of its own. The
+// kept ones are left empty (their storage kept) when the step ends.
+class FrameListsLease
+{
+public:
+    FrameListsLease()
+    {
+        AnimatorFrameLists* shared = s_FrameLists.Get();
+        if (shared != nullptr && !shared->inUse)
+        {
+            m_Shared = shared;
+            m_Shared->inUse = true;
+            m_Shared->Empty();
+        }
+    }
+    ~FrameListsLease()
+    {
+        if (m_Shared == nullptr)
+            return;
+        m_Shared->Empty();
+        m_Shared->inUse = false;
+    }
+    FrameListsLease(const FrameListsLease&) = delete;
+    FrameListsLease& operator=(const FrameListsLease&) = delete;
+
+    AnimatorFrameLists& Get() { return m_Shared != nullptr ? *m_Shared : m_Own; }
+
+private:
+    AnimatorFrameLists* m_Shared = nullptr;
+    AnimatorFrameLists m_Own{kMemTempAlloc};
 };
 
 // Refuses immediate destruction while set; restores the previous state word.
@@ -144,11 +236,13 @@ uint64_t PhysicsInterestMask()
 
 // The jobs of the frame, one an animator (its outputs' sources merged), in output order. In the write
 // step a job of a human avatar is also listed among the humanoid jobs, its IK goal and pass flags set.
-void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_array<AnimatorJob>& jobs,
+void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, AnimatorFrameLists& lists,
                          dynamic_array<size_t>* humanoid, bool prepare, bool force)
 {
     // Job addresses stay put while the list fills (the humanoid list and the groups keep them).
+    dynamic_array<AnimatorJob>& jobs = lists.jobs;
     jobs.reserve(count);
+    lists.collected.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
         PlayableOutput* output = outputs[i];
@@ -174,14 +268,14 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_a
         if (effective == nullptr)
             continue;
         WeightedSource weighted{output->GetWeight(), effective->GetHandle()};
-        AnimatorJob* existing = nullptr;
+        size_t existing = jobs.size();
         if (animator->GetBoundOutputs().size() >= 2)
-            for (AnimatorJob& job : jobs)
-                if (job.m_Animator == animator)
-                    existing = &job;
-        if (existing != nullptr)
+            for (size_t j = 0; j < jobs.size(); ++j)
+                if (jobs[j].m_Animator == animator)
+                    existing = j;
+        if (existing != jobs.size())
         {
-            existing->m_Sources.push_back(weighted);
+            lists.collected.push_back(CollectedSource{existing, weighted});
             continue;
         }
         RefreshTransformAccess(animator->GetBindingCache());
@@ -194,7 +288,7 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_a
             job->m_Access = TransformGetTransformAccess(*transform);
         if (animator->GetUpdateMode() == AnimatorUpdateMode::kAnimatePhysics)
             job->m_InterestMask = PhysicsInterestMask();
-        job->m_Sources.push_back(weighted);
+        lists.collected.push_back(CollectedSource{jobs.size() - 1, weighted});
         job->m_Human = animator->GetBindingConstant().m_IsHuman;
         if (!prepare && job->m_Human && humanoid != nullptr)
         {
@@ -202,6 +296,27 @@ void CollectAnimatorJobs(PlayableOutput* const* outputs, size_t count, dynamic_a
             if (vovoraz::AvatarWorkspace* workspace = animator->GetAvatarData().m_Workspace)
                 workspace->m_IKOnFeet = workspace->m_IKPass = true;
         }
+    }
+    // Each job's sources side by side, in the order they were met.
+    if (!lists.sourceCounts.resize(jobs.size() + 1) ||
+        !lists.sources.resize_uninitialized(lists.collected.size()))
+    {
+        // Without room for the sources no job runs.
+        jobs.resize(0);
+        return;
+    }
+    for (size_t& start : lists.sourceCounts)
+        start = 0;
+    for (const CollectedSource& entry : lists.collected)
+        ++lists.sourceCounts[entry.m_Job + 1];
+    for (size_t j = 1; j < lists.sourceCounts.size(); ++j)
+        lists.sourceCounts[j] += lists.sourceCounts[j - 1];
+    for (size_t j = 0; j < jobs.size(); ++j)
+        jobs[j].m_Sources.m_Data = lists.sources.data() + lists.sourceCounts[j];
+    for (const CollectedSource& entry : lists.collected)
+    {
+        JobSources& range = jobs[entry.m_Job].m_Sources;
+        lists.sources[lists.sourceCounts[entry.m_Job] + range.m_Count++] = entry.m_Source;
     }
 }
 
@@ -487,9 +602,8 @@ void PrepareJob(void* userData, unsigned index)
 // The prepare jobs, one an animator that makes root motion: what they read is taken on the main thread
 // first (transforms, memory), the root-motion results stored on it after. An animator without root
 // motion has only its events to collect, a walk shorter than a job's cost: on the main thread.
-void PreparePass(dynamic_array<AnimatorJob>& jobs)
+void PreparePass(dynamic_array<AnimatorJob>& jobs, dynamic_array<AnimatorJob*>& moving)
 {
-    dynamic_array<AnimatorJob*> moving(kMemTempAlloc);
     for (AnimatorJob& job : jobs)
     {
         job.m_MakesMotion = PrepareRootMotion(job);
@@ -556,8 +670,10 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
         if (output != nullptr && output->GetTarget() != nullptr && output->GetSourcePlayable() == nullptr)
             output->GetTarget()->EnsureInitialized();
     }
-    dynamic_array<AnimatorJob> jobs(kMemTempAlloc);
-    CollectAnimatorJobs(outputs, count, jobs, nullptr, true, force);
+    FrameListsLease lease;
+    AnimatorFrameLists& lists = lease.Get();
+    dynamic_array<AnimatorJob>& jobs = lists.jobs;
+    CollectAnimatorJobs(outputs, count, lists, nullptr, true, force);
     const float graphDelta = StepDelta(outputs, count);
     for (AnimatorJob& job : jobs)
     {
@@ -574,7 +690,7 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
         if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)
             memory->m_SkeletonPoseOutputReady = false;
     }
-    PreparePass(jobs);
+    PreparePass(jobs, lists.moving);
     {
         ForbidImmediateDestroyScope forbid;
         for (AnimatorJob& job : jobs)
@@ -834,7 +950,7 @@ void BuildHierarchyGroups(dynamic_array<AnimatorJob*>& order, dynamic_array<Anim
                                                                     b->m_Access.hierarchy);
                   return std::less<const AnimatorJob*>()(a, b);
               });
-    groups.clear();
+    groups.resize(0);
     for (size_t i = 0; i < order.size();)
     {
         size_t end = i + 1;
@@ -1017,12 +1133,13 @@ void RunHumanIK(dynamic_array<AnimatorJob*>& humans)
 
 void Write(PlayableOutput* const* outputs, size_t count, bool force)
 {
-    dynamic_array<AnimatorJob> jobs(kMemTempAlloc);
-    dynamic_array<size_t> humanIndices(kMemTempAlloc);
-    CollectAnimatorJobs(outputs, count, jobs, &humanIndices, false, force);
+    FrameListsLease lease;
+    AnimatorFrameLists& lists = lease.Get();
+    dynamic_array<AnimatorJob>& jobs = lists.jobs;
+    CollectAnimatorJobs(outputs, count, lists, &lists.humanIndices, false, force);
     const float graphDelta = StepDelta(outputs, count);
     // Memory is made on the main thread; the evaluations only fill the animators' kept outputs.
-    dynamic_array<AnimatorJob*> evaluated(kMemTempAlloc);
+    dynamic_array<AnimatorJob*>& evaluated = lists.evaluated;
     evaluated.reserve(jobs.size());
     for (AnimatorJob& job : jobs)
     {
@@ -1047,7 +1164,7 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
 
     // Every evaluated job writes; the IK passes run over the layers the largest controller has.
     int32_t passes = 0;
-    dynamic_array<AnimatorJob*> humans(kMemTempAlloc);
+    dynamic_array<AnimatorJob*>& humans = lists.humans;
     bool callbacksRan = false;
     for (AnimatorJob* job : evaluated)
     {
@@ -1097,10 +1214,10 @@ void Write(PlayableOutput* const* outputs, size_t count, bool force)
 
     if (callbacksRan)
         MarkGoneAnimators(evaluated);
-    dynamic_array<AnimatorJob*> order(evaluated);
-    dynamic_array<AnimatorHierarchyGroup> groups(kMemTempAlloc);
-    BuildHierarchyGroups(order, groups);
-    WriteHierarchyGroups(groups);
+    dynamic_array<AnimatorJob*>& order = lists.order;
+    order.assign(evaluated.begin(), evaluated.end());
+    BuildHierarchyGroups(order, lists.groups);
+    WriteHierarchyGroups(lists.groups);
     {
         ForbidImmediateDestroyScope forbid;
         for (AnimatorJob* job : evaluated)

@@ -11,7 +11,8 @@
 // transform hierarchy, so no two jobs write one hierarchy; then the properties, refusing rebinds
 // meanwhile. A script handler that destroys an animator at once leaves it out of the rest.
 //
-// Threads: main thread; every batch of jobs is waited for before the next step.
+// Threads: main thread; every batch of jobs is waited for before the next step. The outermost
+// update keeps its working lists from frame to frame: a steady frame allocates nothing.
 
 #include <cstddef>
 

@@ -73,12 +73,23 @@ void SetWorldTransformSign(GfxDevice& device, bool negativeScale)
 }
 
 BatchRenderer::BatchRenderer(GfxDevice& device, RenderNodeQueue& nodeQueue, bool dynamicBatching,
-                             bool instancing, bool disableBatching)
-    : m_Device(device), m_Properties(kMemRenderer), m_Batch(kMemRenderer), m_Run(kMemRenderer),
+                             bool instancing, bool disableBatching, BatchRendererStorage* storage)
+    : m_Device(device), m_OwnProperties(kMemRenderer),
+      m_Properties(storage != nullptr ? storage->properties : m_OwnProperties), m_Batch(kMemRenderer), m_Run(kMemRenderer),
       m_InstanceData(kMemRenderer), m_NodeQueue(nodeQueue), m_DynamicBatching(dynamicBatching),
       m_InstancingAllowed(instancing && !disableBatching && IsInstancingSupported()),
-      m_BatchingDisabled(disableBatching)
+      m_BatchingDisabled(disableBatching), m_Storage(storage)
 {
+    if (m_Storage != nullptr)
+    {
+        m_Properties.ClearAll(true);
+        m_Storage->batch.resize(0);
+        m_Storage->run.resize(0);
+        m_Storage->instanceData.resize(0);
+        m_Batch.swap(m_Storage->batch);
+        m_Run.swap(m_Storage->run);
+        m_InstanceData.swap(m_Storage->instanceData);
+    }
     m_Batch.reserve(kBatchItemReserve);
     m_Run.reserve(kBatchItemReserve);
 }
@@ -86,6 +97,15 @@ BatchRenderer::BatchRenderer(GfxDevice& device, RenderNodeQueue& nodeQueue, bool
 BatchRenderer::~BatchRenderer()
 {
     Flush();
+    if (m_Storage == nullptr)
+        return;
+    m_Properties.ClearAll(true);
+    m_Batch.resize(0);
+    m_Run.resize(0);
+    m_InstanceData.resize(0);
+    m_Batch.swap(m_Storage->batch);
+    m_Run.swap(m_Storage->run);
+    m_InstanceData.swap(m_Storage->instanceData);
 }
 
 BuiltinShaderParamValues& BatchRenderer::GetBuiltins()

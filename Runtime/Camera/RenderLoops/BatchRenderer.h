@@ -56,6 +56,21 @@ inline constexpr uint32_t kKeywordProceduralInstancingOnBit = 1u << 26;
 // The built-in vector whose w carries the sign of the object's scale.
 inline constexpr int kBuiltinVectorWorldTransformParams = 37;
 
+// Storage a caller keeps for the batch renderers it makes one after the other (one at a time): the
+// pending sheet, batch, run and instance data lend their storage to the batch renderer while it
+// lives and get it back, emptied, when it goes, so that the next one need not allocate.
+struct BatchRendererStorage
+{
+    explicit BatchRendererStorage(MemLabelId label)
+        : properties(label), batch(label), run(label), instanceData(label)
+    {
+    }
+    DynamicPropertySheet properties;
+    dynamic_array<BatchItem> batch;
+    dynamic_array<RenderNodeRunItem> run;
+    dynamic_array<Vector4f> instanceData;
+};
+
 // The renderer flags a caller passes with a pass: which instancing paths its renderers offer.
 enum BatchRendererFlags : uint32_t
 {
@@ -108,9 +123,10 @@ class BatchRenderer final : public PerDrawBatchTarget
 {
 public:
     // instancing is what the caller requests; it is allowed only when batching is not disabled and
-    // the engine supports instancing.
+    // the engine supports instancing. With storage, the pending lists use its storage while the
+    // batch renderer lives.
     BatchRenderer(GfxDevice& device, RenderNodeQueue& nodeQueue, bool dynamicBatching, bool instancing,
-                  bool disableBatching);
+                  bool disableBatching, BatchRendererStorage* storage = nullptr);
     ~BatchRenderer() override;
     BatchRenderer(const BatchRenderer&) = delete;
     BatchRenderer& operator=(const BatchRenderer&) = delete;
@@ -172,7 +188,9 @@ private:
     void DrawBatch();
 
     GfxDevice& m_Device;
-    DynamicPropertySheet m_Properties;
+    DynamicPropertySheet m_OwnProperties;
+    // The pending sheet: the caller's storage's, else the own one.
+    DynamicPropertySheet& m_Properties;
     dynamic_array<BatchItem> m_Batch;
     dynamic_array<RenderNodeRunItem> m_Run;
     dynamic_array<Vector4f> m_InstanceData;
@@ -180,6 +198,8 @@ private:
     bool m_DynamicBatching;
     bool m_InstancingAllowed;
     bool m_BatchingDisabled;
+    // The caller's storage the arrays above were lent (null: their own).
+    BatchRendererStorage* m_Storage = nullptr;
     // The callbacks of the pending batch's renderer kind.
     RenderNodeDrawCallback m_Draw = nullptr;
     RenderNodeBatchedDrawCallback m_DrawBatched = nullptr;

@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -145,6 +146,118 @@ public:
     }
     const ForwardShaderRenderLoop* loop = nullptr;
     const ForwardChunk* chunk = nullptr;
+};
+
+// Lists kept from one forward pass to the next for the outermost pass of the main thread (a pass
+// drawn from a callback of another one uses lists of its own): the prepared queue's arrays, lent to
+// the pass's loop while it draws, and the chunks with their commands and batch storage. A steady
+// frame then allocates nothing for them.
+struct ForwardLoopKeptLists
+{
+    explicit ForwardLoopKeptLists(MemLabelId label = kMemRenderer)
+        : entries(label), entryForms(label), entrySortKeys(label), lightBlockOffsets(label), lightBlocks(label),
+          passItems(label), grabPasses(label), otherShadows(label), chunks(label), commands(label),
+          pointers(label), batchStorage(label)
+    {
+    }
+    dynamic_array<RenderQueueEntry> entries;
+    dynamic_array<const ShaderScript::IntShader*> entryForms;
+    dynamic_array<ForwardEntrySortKey> entrySortKeys;
+    dynamic_array<uint32_t> lightBlockOffsets;
+    ForwardLightBlockArray lightBlocks;
+    dynamic_array<ForwardPassItem> passItems;
+    dynamic_array<int32_t> grabPasses;
+    dynamic_array<ForwardShadowedLight> otherShadows;
+    dynamic_array<ForwardChunk> chunks;
+    dynamic_array<ForwardChunkCommand> commands;
+    dynamic_array<GfxDeviceAsyncCommand*> pointers;
+    dynamic_array<BatchRendererStorage> batchStorage;
+    bool loopInUse = false;
+    bool chunksInUse = false;
+
+    // The loop's arrays and these trade places (both sides' elements emptied first, storage kept).
+    void TradeLoopArrays(ForwardShaderRenderLoop& loop)
+    {
+        auto trade = [](auto& mine, auto& theirs)
+        {
+            mine.resize(0);
+            theirs.resize(0);
+            mine.swap(theirs);
+        };
+        trade(entries, loop.entries);
+        trade(entryForms, loop.entryForms);
+        trade(entrySortKeys, loop.entrySortKeys);
+        trade(lightBlockOffsets, loop.lightBlockOffsets);
+        trade(lightBlocks, loop.lightBlocks);
+        trade(passItems, loop.passItems);
+        trade(grabPasses, loop.grabPasses);
+        trade(otherShadows, loop.otherShadows);
+    }
+};
+RuntimeStatic<ForwardLoopKeptLists> s_ForwardKeptLists(kMemRenderer, "Camera", "ForwardLoopKeptLists");
+
+// The kept lists for the pass's loop while it lives, when no other pass holds them.
+class ForwardLoopArraysLease
+{
+public:
+    // Nothing is lent for an empty queue: its pass fills none of the lists.
+    ForwardLoopArraysLease(ForwardShaderRenderLoop& loop, bool emptyQueue) : m_Loop(loop)
+    {
+        if (emptyQueue)
+            return;
+        ForwardLoopKeptLists* kept = s_ForwardKeptLists.Get();
+        if (kept == nullptr || kept->loopInUse)
+            return;
+        m_Kept = kept;
+        m_Kept->loopInUse = true;
+        m_Kept->TradeLoopArrays(m_Loop);
+    }
+    // After the loop's jobs are done (the pass waits for them before it returns).
+    ~ForwardLoopArraysLease()
+    {
+        if (m_Kept == nullptr)
+            return;
+        m_Kept->TradeLoopArrays(m_Loop);
+        m_Kept->loopInUse = false;
+    }
+    ForwardLoopArraysLease(const ForwardLoopArraysLease&) = delete;
+    ForwardLoopArraysLease& operator=(const ForwardLoopArraysLease&) = delete;
+
+private:
+    ForwardShaderRenderLoop& m_Loop;
+    ForwardLoopKeptLists* m_Kept = nullptr;
+};
+
+// The chunk lists of one execution: the kept ones when no other execution holds them.
+class ForwardChunkListsLease
+{
+public:
+    ForwardChunkListsLease()
+    {
+        ForwardLoopKeptLists* kept = s_ForwardKeptLists.Get();
+        if (kept == nullptr || kept->chunksInUse)
+            return;
+        m_Kept = kept;
+        m_Kept->chunksInUse = true;
+    }
+    ~ForwardChunkListsLease()
+    {
+        if (m_Kept == nullptr)
+            return;
+        m_Kept->chunks.resize(0);
+        m_Kept->commands.resize(0);
+        m_Kept->pointers.resize(0);
+        m_Kept->chunksInUse = false;
+    }
+    ForwardChunkListsLease(const ForwardChunkListsLease&) = delete;
+    ForwardChunkListsLease& operator=(const ForwardChunkListsLease&) = delete;
+
+    ForwardLoopKeptLists& Get() { return m_Kept != nullptr ? *m_Kept : m_Own; }
+    bool IsKept() const { return m_Kept != nullptr; }
+
+private:
+    ForwardLoopKeptLists* m_Kept = nullptr;
+    ForwardLoopKeptLists m_Own{kMemTempAlloc};
 };
 
 const RenderLoopCallbackNode* CallbackNodes(const ForwardShaderRenderLoop& loop, size_t& count)
@@ -721,7 +834,7 @@ void ForwardLoopSyncSort(ForwardShaderRenderLoop& loop)
 void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJobSplit& split,
                            dynamic_array<ForwardChunk>& chunks)
 {
-    chunks.clear();
+    chunks.resize(0);
     if (split.jobs <= 0)
         return;
     int32_t firstQueue = 0;
@@ -959,7 +1072,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
     size_t cursor = chunk.callbackCursor;
     int32_t currentQueue = chunk.currentQueue;
     BatchRenderer batch(device, *loop.nodes, (loop.flags & kForwardLoopDynamicBatching) != 0,
-                        (loop.flags & kForwardLoopInstancing) != 0, false);
+                        (loop.flags & kForwardLoopInstancing) != 0, false, chunk.batchStorage);
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     ChunkState state;
     ShaderKeywordSet keywords;
@@ -1110,11 +1223,9 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
 {
     const ForwardJobSplit split =
         ForwardLoopSplitJobs(device, loop.passItems.size(), (loop.flags & kForwardLoopGrabPass) != 0);
-    dynamic_array<ForwardChunk> chunks(kMemTempAlloc);
-    ForwardLoopMakeChunks(loop, split, chunks);
-    if (chunks.empty())
+    // Nothing to draw: the callback nodes of the pass's range still run, in order.
+    auto callbackNodesOnly = [&loop]
     {
-        // Nothing to draw: the callback nodes of the pass's range still run, in order.
         int32_t firstQueue = 0;
         int32_t lastQueue = 0;
         PassQueueRange(loop, firstQueue, lastQueue);
@@ -1122,6 +1233,19 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
             loop, 0, [firstQueue](int32_t q) { return q < firstQueue; }, false);
         PassCallbackNodes(
             loop, cursor, [lastQueue](int32_t q) { return q < lastQueue; }, true);
+    };
+    if (split.jobs <= 0)
+    {
+        callbackNodesOnly();
+        return;
+    }
+    ForwardChunkListsLease lease;
+    ForwardLoopKeptLists& lists = lease.Get();
+    dynamic_array<ForwardChunk>& chunks = lists.chunks;
+    ForwardLoopMakeChunks(loop, split, chunks);
+    if (chunks.empty())
+    {
+        callbackNodesOnly();
         return;
     }
     ForwardShaderRenderLoop& shared = const_cast<ForwardShaderRenderLoop&>(loop);
@@ -1142,10 +1266,24 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
         else
             ChunkStartJob(&walk);
     }
-    std::vector<ForwardChunkCommand> commands(chunks.size());
-    std::vector<GfxDeviceAsyncCommand*> pointers(chunks.size(), nullptr);
+    dynamic_array<ForwardChunkCommand>& commands = lists.commands;
+    dynamic_array<GfxDeviceAsyncCommand*>& pointers = lists.pointers;
+    if (!commands.resize(chunks.size()) || !pointers.resize(chunks.size(), nullptr))
+    {
+        ErrorString("Forward loop: no memory for the chunks' commands");
+        SyncFence(shared.chunkStartFence);
+        SyncFence(shared.sortFence);
+        return;
+    }
+    // Kept batch storage for each chunk (its batch renderer borrows it): only with the kept lists.
+    if (lease.IsKept() && lists.batchStorage.size() < chunks.size())
+        while (lists.batchStorage.size() < chunks.size())
+            if (lists.batchStorage.emplace_back(kMemRenderer) == nullptr)
+                break;
     for (size_t j = 0; j < chunks.size(); ++j)
     {
+        if (lease.IsKept() && j < lists.batchStorage.size())
+            chunks[j].batchStorage = &lists.batchStorage[j];
         commands[j].loop = &loop;
         commands[j].chunk = &chunks[j];
         pointers[j] = &commands[j];
@@ -1213,6 +1351,7 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
 {
     (void)flags; // no XR eye viewport here
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
+    ForwardLoopArraysLease arrays(loop, queue.empty());
     ForwardLoopPrepare(loop, context, queue, input, opaque);
     GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;

@@ -156,6 +156,8 @@ struct ForwardJobSplit
 ForwardJobSplit ForwardLoopSplitJobs(GfxDevice& device, size_t itemCount, bool grabPass);
 
 // One drawing job's share of the items, and where the queue's callback nodes stand at its start.
+struct BatchRendererStorage;
+
 struct ForwardChunk
 {
     size_t first = 0;
@@ -168,6 +170,8 @@ struct ForwardChunk
     int32_t firstQueue = 0;
     int32_t lastQueue = 0;
     bool lastChunk = false;
+    // Storage kept for the chunk's batch renderer (null: its own).
+    BatchRendererStorage* batchStorage = nullptr;
 };
 
 // The quality level's values the loop reads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -54,14 +55,19 @@ RenderLoopContext::~RenderLoopContext() = default;
 
 void RenderLoopContext::OnRelease()
 {
+    DropScene();
+    transparentQueue.clear();
+    opaqueQueue.clear();
+    callbackNodes.clear();
+}
+
+void RenderLoopContext::DropScene()
+{
     if (scene != nullptr)
         scene->Release();
     scene = nullptr;
     nodes = nullptr;
     commandBufferNodes = nullptr;
-    transparentQueue.clear();
-    opaqueQueue.clear();
-    callbackNodes.clear();
 }
 
 void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContext* shadowCulling,
@@ -78,7 +84,7 @@ void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContex
 
 void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes, size_t count)
 {
-    context.callbackNodes.clear();
+    context.callbackNodes.resize(0);
     if (nodes == nullptr)
         return;
     for (size_t i = 0; i < count; ++i)
@@ -101,8 +107,16 @@ RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene
     loop.spareContext = nullptr;
     if (context != nullptr)
     {
+        // The kept queues come back empty with their storage, so a steady frame's queues do not
+        // grow again.
+        dynamic_array<RenderQueueEntry> opaque(std::move(context->opaqueQueue));
+        dynamic_array<RenderQueueEntry> transparent(std::move(context->transparentQueue));
+        dynamic_array<RenderLoopCallbackNode> callbacks(std::move(context->callbackNodes));
         context->~RenderLoopContext();
         new (context) RenderLoopContext(kMemRenderer);
+        context->opaqueQueue.swap(opaque);
+        context->transparentQueue.swap(transparent);
+        context->callbackNodes.swap(callbacks);
     }
     else
         context = NEW_WITH_LABEL(RenderLoopContext, kMemRenderer)(kMemRenderer);
@@ -129,7 +143,11 @@ void ReleaseRenderLoopContext(RenderLoop& loop)
     // would, and kept.
     if (context->GetRefCount() == 1 && loop.spareContext == nullptr)
     {
-        context->OnRelease();
+        // The queues keep their storage for the next render.
+        context->DropScene();
+        context->transparentQueue.resize(0);
+        context->opaqueQueue.resize(0);
+        context->callbackNodes.resize(0);
         loop.spareContext = context;
         return;
     }

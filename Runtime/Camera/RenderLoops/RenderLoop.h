@@ -135,6 +135,8 @@ public:
     ~RenderLoopContext();
     // Drops the scene reference, then frees the queues (transparent first).
     void OnRelease();
+    // Drops the scene reference and the node queues it pointed to.
+    void DropScene();
 
     // Copies of the cull's shadow-culling data and of its scene-culling parameters, taken when the
     // render starts so that render jobs read them after the cull results are gone (zero until then).

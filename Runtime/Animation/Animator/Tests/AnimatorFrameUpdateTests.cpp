@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -20,6 +23,7 @@
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Transform/Transform.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace frametests
@@ -242,6 +247,37 @@ TEST_F(AnimatorFrameTest, TwoOutputsAreBlendedByTheSecondWeight)
     EXPECT_NEAR(at.z, 0.5f, 1e-4f);
 }
 
+// An animator's second output listed after another animator's output still blends over its own
+// output, in the order its outputs are listed.
+TEST_F(AnimatorFrameTest, AnOutputListedAfterAnotherAnimatorsStillBlendsInItsOrder)
+{
+    Animator* animator = CubeWithTop(NewController(MoveTop(Vector3f(2, 0, 0))));
+    Transform* top = m_Top;
+    Animator* between = CubeWithTop(NewController(MoveTop(Vector3f(0, 6, 0))));
+    Transform* betweenTop = m_Top;
+    PlayableGraph* other = PlayableGraph::Create("timeline").Resolve();
+    ASSERT_NE(other, nullptr);
+    AnimatorControllerPlayable* foreign =
+        CreateAnimatorControllerPlayable(*other, NewController(MoveTop(Vector3f(0, 0, 4))));
+    AnimationPlayableOutput* second = CreateAnimationOutput(*other, "timeline");
+    second->SetSourcePlayable(foreign);
+    second->SetTarget(animator);
+    second->SetWeight(0.25f);
+    ASSERT_TRUE(animator->EnsureInitialized());
+    for (Animator* each : {animator, between})
+        for (AnimatorControllerPlayable* playable : each->GetControllerPlayables())
+            playable->UpdateStateMachines(0.5f);
+    PlayableOutput* outputs[3] = {animator->GetOwnOutput(), between->GetOwnOutput(), second};
+    UpdateAnimators(outputs, 3, true, true, false);
+    // Own (1, 0, 0) at weight 1, then the second (0, 0, 2) over it at 0.25; the other animator alone.
+    const Vector3f at = top->GetLocalPosition();
+    EXPECT_NEAR(at.x, 0.75f, 1e-4f);
+    EXPECT_NEAR(at.z, 0.5f, 1e-4f);
+    const Vector3f other_ = betweenTop->GetLocalPosition();
+    EXPECT_NEAR(other_.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(other_.z, 0.0f, 1e-4f);
+}
+
 // The own output alone at full weight is evaluated straight into the result; at a part weight the
 // result is its pose over the defaults, blended through the scratch output made only then.
 TEST_F(AnimatorFrameTest, ALoneOutputAtAPartWeightIsBlendedOverTheDefaults)
@@ -324,7 +360,7 @@ TEST_F(AnimatorFrameTest, EventsCollectedInThePrepareStepFireAlikeAtAnyWorkerCou
             expected.push_back(hit);
         expected.insert(expected.end(), moves.begin(), moves.end());
         EXPECT_EQ(inline_, expected) << "root motion " << rootMotion;
-        for (int workers : {1, 2, 4})
+        for (int workers : {1, 2, 4, 8})
             EXPECT_EQ(run(workers), inline_) << workers << " workers, root motion " << rootMotion;
     }
     g_Received.shrink_to_fit();
@@ -414,7 +450,7 @@ TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
     };
     const std::vector<Vector3f> inline_ = run(0);
     EXPECT_NE(inline_[3].x, 0.0f);
-    for (int workers : {1, 2, 4})
+    for (int workers : {1, 2, 4, 8})
     {
         const std::vector<Vector3f> at = run(workers);
         for (int i = 0; i < kAnimators; ++i)
@@ -425,6 +461,105 @@ TEST_F(AnimatorFrameTest, TheWriteGivesEqualTransformsAtAnyWorkerCount)
         }
     }
 }
+// The job system's threads (its workers and the background worker's) start on their own, and it
+// keeps the records of finished jobs and groups for reuse, up to 64 in each thread's cache before
+// they return to the shared lists, so until it has made more records than its workers' caches can
+// hold, a batch may still find none free. Here every one of its threads is held in a job of its own
+// (so each has started) while many groups are scheduled, which makes that many records at once: the
+// frames after allocate nothing in the job system.
+std::atomic<bool> g_ReleaseHeldJobs{false};
+std::atomic<int> g_HeldJobs{0};
+void HoldJob(void*)
+{
+    g_HeldJobs.fetch_add(1);
+    while (!g_ReleaseHeldJobs.load())
+        std::this_thread::yield();
+}
+void FillJobRecordPools(int workers)
+{
+    constexpr int kGroups = 400;
+    g_ReleaseHeldJobs = false;
+    g_HeldJobs = 0;
+    std::vector<JobFence> fences(kGroups);
+    for (JobFence& fence : fences)
+        ScheduleJobWithFence(fence, &HoldJob, nullptr);
+    std::vector<JobFence> background(kBackgroundWorkerThreads);
+    for (JobFence& fence : background)
+        ScheduleBackgroundJob(GetBackgroundJobQueue(), fence, &HoldJob, nullptr, JobFence());
+    JobFence many;
+    ScheduleJobForEach(many, [](void*, unsigned) {}, nullptr, 800, nullptr);
+    const int threads = workers + kBackgroundWorkerThreads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (g_HeldJobs.load() < threads && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GE(g_HeldJobs.load(), threads) << "every thread of the job system runs a job";
+    g_ReleaseHeldJobs = true;
+    SyncFences(fences.data(), fences.size());
+    SyncFences(background.data(), background.size());
+    SyncFence(many);
+}
+
+// Once the first frames have sized what the update keeps, frames of several animators (one blending
+// a second output) allocate nothing, inline and on a job system, and every child still moves.
+TEST_F(AnimatorFrameTest, TheAnimatorUpdateAllocatesNothingPerFrameInTheSteadyState)
+{
+    constexpr int kAnimators = 5;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> tops;
+    std::vector<PlayableOutput*> outputs;
+    for (int i = 0; i < kAnimators; ++i)
+    {
+        animators.push_back(CubeWithTop(NewController(MoveTop(Vector3f(1.0f + float(i), 0.0f, 2.0f)))));
+        tops.push_back(m_Top);
+        outputs.push_back(animators.back()->GetOwnOutput());
+    }
+    PlayableGraph* other = PlayableGraph::Create("timeline").Resolve();
+    ASSERT_NE(other, nullptr);
+    AnimatorControllerPlayable* foreign =
+        CreateAnimatorControllerPlayable(*other, NewController(MoveTop(Vector3f(0, 3, 0))));
+    AnimationPlayableOutput* second = CreateAnimationOutput(*other, "timeline");
+    second->SetSourcePlayable(foreign);
+    second->SetTarget(animators[1]);
+    second->SetWeight(0.5f);
+    outputs.push_back(second);
+    ASSERT_TRUE(animators[1]->EnsureInitialized());
+    auto frame = [&]
+    {
+        for (Animator* animator : animators)
+            for (AnimatorControllerPlayable* playable : animator->GetControllerPlayables())
+                playable->UpdateStateMachines(0.05f);
+        UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
+    };
+    ASSERT_EQ(GetJobQueue(), nullptr) << "the runs below make their own job system";
+    for (int workers : {0, 2})
+    {
+        if (workers > 0)
+        {
+            JobSystemCreateWithWorkers(workers);
+            FillJobRecordPools(workers);
+        }
+        for (int i = 0; i < 3; ++i)
+            frame();
+        std::vector<Vector3f> before;
+        for (Transform* top : tops)
+            before.push_back(top->GetLocalPosition());
+        int allocations = -1;
+        {
+            enginetests::AllocationCounter counter;
+            EXPECT_TRUE(counter.IsCounting());
+            for (int i = 0; i < 4; ++i)
+                frame();
+            allocations = counter.Stop();
+        }
+        if (workers > 0)
+            JobSystemDestroy();
+        EXPECT_EQ(allocations, 0) << workers << " workers";
+        for (size_t i = 0; i < tops.size(); ++i)
+            EXPECT_GT(tops[i]->GetLocalPosition().x, before[i].x) << workers << " workers, animator " << i;
+        EXPECT_GT(tops[1]->GetLocalPosition().y, before[1].y) << workers << " workers: the blended output";
+    }
+}
+
 // Animators sharing a transform hierarchy are written by one group job, one after the other; those in
 // hierarchies of their own by jobs of their own. Every worker count gives the values of the inline run.
 TEST_F(AnimatorFrameTest, AnimatorsSharingAHierarchyGiveEqualTransformsAtAnyWorkerCount)
@@ -477,7 +612,7 @@ TEST_F(AnimatorFrameTest, AnimatorsSharingAHierarchyGiveEqualTransformsAtAnyWork
         EXPECT_NEAR(inline_[i].x, (0.5f + float(i)) * f, 1e-4f) << "animator " << i;
         EXPECT_NEAR(inline_[i].z, -f, 1e-4f) << "animator " << i;
     }
-    for (int workers : {1, 2, 4})
+    for (int workers : {1, 2, 4, 8})
     {
         const std::vector<Vector3f> at = run(workers);
         for (size_t i = 0; i < tops.size(); ++i)

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
+#include "Tests/AllocationCounter.h"
 
 namespace
 {
@@ -579,6 +580,80 @@ TEST_F(ForwardLoopTest, AdditivePassDrawsOncePerPixelLight)
     Run();
     ASSERT_GE(draws.size(), 6u);
     EXPECT_EQ(draws[5], "scissor 1,2,3,4");
+}
+
+// Draws and applied passes counted without allocating (for the allocation test).
+int g_CountedDraws = 0;
+int g_CountedPasses = 0;
+void CountDraw(GfxDevice&, const RenderNode&, int32_t, uint32_t)
+{
+    ++g_CountedDraws;
+}
+int32_t CountPass(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass&, ShaderKeywordSet&)
+{
+    ++g_CountedPasses;
+    return 1;
+}
+
+// Once the first passes have sized what the loop keeps, an opaque pass of 400 entries in four
+// chunks, most of them lit by two of three pixel lights, allocates nothing and draws the same each
+// time.
+TEST_F(ForwardLoopTest, AnOpaquePassAllocatesNothingInTheSteadyState)
+{
+    using T = ShaderPassType;
+    const Shader* lit = AddShader({T::ForwardBase, T::ForwardAdd});
+    const Shader* plain = AddShader({T::Always});
+    CulledLights lights;
+    PerObjectLightLists lists;
+    for (int i = 0; i < 3; ++i)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = 2; // point
+        data->m_Range = 10.0f;
+        data->RefreshDerivedValues();
+        CulledLight record;
+        record.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        record.type = 2;
+        record.cullingMask = data->m_CullingMask;
+        record.screenRects[0] = Rectf(0.25f * float(i), 0.5f, 0.5f, 0.25f);
+        lights.lights.push_back(record);
+    }
+    constexpr int kEntries = 400;
+    for (int i = 0; i < kEntries; ++i)
+    {
+        const uint32_t node = AddNode(float(i % 7));
+        queue.m_Nodes[node].draw = &CountDraw;
+        entries.push_back(Entry(node, i % 4 == 0 ? plain : lit, int16_t(2000 + i % 3)));
+        lists.offsets.push_back(uint32_t(lists.pairs.size()));
+        lists.pairs.push_back(ForwardLightPair{i % 3, 5.0f});
+        lists.pairs.push_back(ForwardLightPair{(i + 1) % 3, 4.0f});
+    }
+    lists.offsets.push_back(uint32_t(lists.pairs.size()));
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 2;
+    input.host = nullptr;
+    input.applyPass = &CountPass;
+    device.chunks.reserve(64);
+    for (int i = 0; i < 3; ++i)
+        Run();
+    ASSERT_EQ(device.chunks.back(), 4);
+    g_CountedDraws = g_CountedPasses = 0;
+    Run();
+    const int drawsPerPass = g_CountedDraws;
+    const int passesPerPass = g_CountedPasses;
+    // The plain quarter draws once, the lit rest once for the base and once per light.
+    EXPECT_EQ(drawsPerPass, kEntries / 4 + 3 * (kEntries - kEntries / 4));
+    g_CountedDraws = g_CountedPasses = 0;
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    for (int i = 0; i < 5; ++i)
+        Run();
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(g_CountedDraws, 5 * drawsPerPass);
+    EXPECT_EQ(g_CountedPasses, 5 * passesPerPass);
 }
 
 // The base pass sends the light block's spherical harmonics: without probes or lights, the

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -134,6 +135,34 @@ TEST_F(RenderLoopTest, QueueSplitByRenderQueue)
     }
     EXPECT_EQ(context->opaqueQueue.size(), opaque);
     EXPECT_EQ(context->transparentQueue.size(), transparent);
+}
+
+// The loop's kept context starts the next render with empty queues, and builds the same queues
+// again without allocating.
+TEST_F(RenderLoopTest, TheNextRenderStartsEmptyAndRebuildsWithoutAllocating)
+{
+    FakeNode node;
+    node.materials.push_back(MaterialView(-1, 2000));
+    node.materials.push_back(MaterialView(-1, 3000));
+    for (int i = 0; i < 300; ++i)
+        source.nodes.push_back(node);
+    Build();
+    ASSERT_EQ(context->opaqueQueue.size(), 300u);
+    ASSERT_EQ(context->transparentQueue.size(), 300u);
+    for (int render = 0; render < 2; ++render)
+    {
+        context = CreateRenderLoopContext(*loop, nullptr, 2);
+        EXPECT_TRUE(context->opaqueQueue.empty());
+        EXPECT_TRUE(context->transparentQueue.empty());
+        RenderLoopCameraInput camera;
+        SetupContextCameraData(*context, camera, false, false);
+        enginetests::AllocationCounter counter;
+        ASSERT_TRUE(counter.IsCounting());
+        Build();
+        EXPECT_EQ(counter.Stop(), 0) << "render " << render;
+        EXPECT_EQ(context->opaqueQueue.size(), 300u);
+        EXPECT_EQ(context->transparentQueue.size(), 300u);
+    }
 }
 
 TEST_F(RenderLoopTest, SubMeshesAndCullingBits)
