@@ -8,10 +8,10 @@
 #include "Runtime/Logging/LogAssert.h"
 
 // One frame's cloud: filled on the worker, read by the main thread after the fence.
-class XRDepthSubsystem::FrameAllocator final : public IDurezXRDepthDataAllocator
+class XRDepthSubsystem::DepthDataAllocator final : public IDurezXRDepthDataAllocator
 {
 public:
-    explicit FrameAllocator(IDurezXRDepthProvider* provider) : provider(provider) {}
+    explicit DepthDataAllocator(IDurezXRDepthProvider* provider) : provider(provider) {}
     void SetNumberOfPoints(uint32_t count) override
     {
         if (count > kXRMaxTrackablesPerFrame)
@@ -95,7 +95,7 @@ void XRDepthSubsystem::OnUpdate(void* subsystem)
 
 void XRDepthSubsystem::RunJob(void* allocator)
 {
-    auto* frame = static_cast<FrameAllocator*>(allocator);
+    auto* frame = static_cast<DepthDataAllocator*>(allocator);
     frame->result = frame->provider->GetPointCloud(frame);
 }
 
@@ -109,7 +109,7 @@ void XRDepthSubsystem::FinishPendingJob()
 void XRDepthSubsystem::ScheduleFrameJob()
 {
     FinishPendingJob();
-    m_Pending = NEW_WITH_LABEL(FrameAllocator, kMemVR)(m_Provider);
+    m_Pending = NEW_WITH_LABEL(DepthDataAllocator, kMemVR)(m_Provider);
     ScheduleJobWithFence(m_Fence, &XRDepthSubsystem::RunJob, m_Pending);
 }
 
@@ -118,7 +118,7 @@ void XRDepthSubsystem::IntegrateFrame()
     if (m_Pending == nullptr)
         return;
     SyncFence(m_Fence);
-    FrameAllocator* frame = m_Pending;
+    DepthDataAllocator* frame = m_Pending;
     m_Pending = nullptr;
     if (frame->refused && !m_WarnedOversize)
     {

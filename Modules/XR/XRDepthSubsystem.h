@@ -86,7 +86,7 @@ public:
     void IntegrateFrame();
 
 private:
-    class FrameAllocator;
+    class DepthDataAllocator;
     static void OnEarlyUpdate(void* subsystem);
     static void OnUpdate(void* subsystem);
     static void RunJob(void* allocator);
@@ -94,7 +94,7 @@ private:
 
     DefaultXRDepthProvider m_DefaultProvider;
     IDurezXRDepthProvider* m_Provider;
-    FrameAllocator* m_Pending = nullptr;
+    DepthDataAllocator* m_Pending = nullptr;
     JobFence m_Fence;
     int32_t m_LastCloudFrame = 0;
     std::vector<Vector3f> m_Points;

@@ -62,10 +62,10 @@ XRPlaneSubsystem* FindPlaneSubsystem(uint32_t subsystemId)
 }
 
 // One frame's planes and boundaries: filled on the worker, read by the main thread after the fence.
-class XRPlaneSubsystem::FrameAllocator final : public IDurezXRPlaneDataAllocator
+class XRPlaneSubsystem::PlaneDataAllocator final : public IDurezXRPlaneDataAllocator
 {
 public:
-    explicit FrameAllocator(IDurezXRPlaneProvider* provider) : provider(provider) {}
+    explicit PlaneDataAllocator(IDurezXRPlaneProvider* provider) : provider(provider) {}
     XRPlaneRecord* AllocatePlaneData(uint32_t count) override
     {
         if (count > kXRMaxTrackablesPerFrame)
@@ -172,7 +172,7 @@ void XRPlaneSubsystem::OnUpdate(void* subsystem)
 
 void XRPlaneSubsystem::RunJob(void* allocator)
 {
-    auto* frame = static_cast<FrameAllocator*>(allocator);
+    auto* frame = static_cast<PlaneDataAllocator*>(allocator);
     frame->result = frame->provider->GetAllPlanes(frame);
 }
 
@@ -187,11 +187,11 @@ void XRPlaneSubsystem::ScheduleFrameJob()
 {
     // A frame whose list was never integrated is dropped.
     FinishPendingJob();
-    m_Pending = NEW_WITH_LABEL(FrameAllocator, kMemVR)(m_Provider);
+    m_Pending = NEW_WITH_LABEL(PlaneDataAllocator, kMemVR)(m_Provider);
     ScheduleJobWithFence(m_Fence, &XRPlaneSubsystem::RunJob, m_Pending);
 }
 
-void XRPlaneSubsystem::Convert(const XRPlaneRecord& record, const FrameAllocator& frame, XRBoundedPlane& plane)
+void XRPlaneSubsystem::Convert(const XRPlaneRecord& record, const PlaneDataAllocator& frame, XRBoundedPlane& plane)
 {
     plane.subsystemId = m_SubsystemId;
     plane.id = record.id;
@@ -234,7 +234,7 @@ void XRPlaneSubsystem::IntegrateFrame()
     if (m_Pending == nullptr)
         return;
     SyncFence(m_Fence);
-    FrameAllocator* frame = m_Pending;
+    PlaneDataAllocator* frame = m_Pending;
     m_Pending = nullptr;
     if (frame->refused && !m_WarnedOversize)
     {

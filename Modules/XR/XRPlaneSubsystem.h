@@ -130,19 +130,19 @@ public:
     void IntegrateFrame();
 
 private:
-    class FrameAllocator;
+    class PlaneDataAllocator;
     static void OnEarlyUpdate(void* subsystem);
     static void OnUpdate(void* subsystem);
     static void RunJob(void* allocator);
     void FinishPendingJob();
-    void Convert(const XRPlaneRecord& record, const FrameAllocator& frame, XRBoundedPlane& plane);
+    void Convert(const XRPlaneRecord& record, const PlaneDataAllocator& frame, XRBoundedPlane& plane);
     void Report(XRPlaneEvent event, int32_t methodSlot, XRBoundedPlane& plane);
 
     DefaultXRPlaneProvider m_DefaultProvider;
     IDurezXRPlaneProvider* m_Provider;
     std::unordered_map<XRTrackableId, XRBoundedPlane, XRTrackableIdHash> m_Planes;
     std::unordered_map<XRTrackableId, std::vector<Vector3f>, XRTrackableIdHash> m_Boundaries;
-    FrameAllocator* m_Pending = nullptr;
+    PlaneDataAllocator* m_Pending = nullptr;
     JobFence m_Fence;
     uint32_t m_SubsystemId = 0;
     int32_t m_LastListFrame = 0;

@@ -18,10 +18,10 @@ size_t XRTrackableIdHash::operator()(const XRTrackableId& id) const
 }
 
 // One frame's list: filled on the worker, read by the main thread after the fence.
-class XRReferencePointSubsystem::FrameAllocator final : public IDurezXRReferencePointAllocator
+class XRReferencePointSubsystem::ReferencePointAllocator final : public IDurezXRReferencePointAllocator
 {
 public:
-    explicit FrameAllocator(IDurezXRReferencePointProvider* provider) : provider(provider) {}
+    explicit ReferencePointAllocator(IDurezXRReferencePointProvider* provider) : provider(provider) {}
     XRReferencePointRecord* AllocateReferencePoints(uint32_t count) override
     {
         if (count > kXRMaxTrackablesPerFrame)
@@ -98,7 +98,7 @@ void XRReferencePointSubsystem::OnUpdate(void* subsystem)
 
 void XRReferencePointSubsystem::RunJob(void* allocator)
 {
-    auto* frame = static_cast<FrameAllocator*>(allocator);
+    auto* frame = static_cast<ReferencePointAllocator*>(allocator);
     frame->result = frame->provider->GetAllReferencePoints(frame);
 }
 
@@ -113,7 +113,7 @@ void XRReferencePointSubsystem::ScheduleFrameJob()
 {
     // A frame whose list was never integrated is dropped.
     FinishPendingJob();
-    m_Pending = NEW_WITH_LABEL(FrameAllocator, kMemVR)(m_Provider);
+    m_Pending = NEW_WITH_LABEL(ReferencePointAllocator, kMemVR)(m_Provider);
     ScheduleJobWithFence(m_Fence, &XRReferencePointSubsystem::RunJob, m_Pending);
 }
 
@@ -122,7 +122,7 @@ void XRReferencePointSubsystem::IntegrateFrame()
     if (m_Pending == nullptr)
         return;
     SyncFence(m_Fence);
-    FrameAllocator* frame = m_Pending;
+    ReferencePointAllocator* frame = m_Pending;
     m_Pending = nullptr;
     if (frame->refused && !m_WarnedOversize)
     {

@@ -112,7 +112,7 @@ public:
     void IntegrateFrame();
 
 private:
-    class FrameAllocator;
+    class ReferencePointAllocator;
     static void OnEarlyUpdate(void* subsystem);
     static void OnUpdate(void* subsystem);
     static void RunJob(void* allocator);
@@ -123,7 +123,7 @@ private:
     IDurezXRReferencePointProvider* m_Provider;
     std::unordered_map<XRTrackableId, XRReferencePoint, XRTrackableIdHash> m_Points;
     int32_t m_LastListFrame = 0;
-    FrameAllocator* m_Pending = nullptr;
+    ReferencePointAllocator* m_Pending = nullptr;
     JobFence m_Fence;
     bool m_WarnedOversize = false;
     XRReferencePointUpdateListener m_Listener = nullptr;
