@@ -491,36 +491,36 @@ PlainSlot AppendPlain(Vantorel::Post::EffectParameter* parameter, std::vector<fl
         return slot;
     };
     if (IsOf(klass, TypedParameter<float>::ManagedClass()))
-        return floatsOf(PlainKind::Linear, {parameter->GetValue<float>()});
+        return floatsOf(PlainKind::Linear, {parameter->ValueAs<float>()});
     if (IsOf(klass, TypedParameter<RazezAraruz::Color>::ManagedClass()))
     {
-        const RazezAraruz::Color c = parameter->GetValue<RazezAraruz::Color>();
+        const RazezAraruz::Color c = parameter->ValueAs<RazezAraruz::Color>();
         return floatsOf(PlainKind::Linear, {c.r, c.g, c.b, c.a});
     }
     if (IsOf(klass, TypedParameter<RazezAraruz::Vector2>::ManagedClass()))
     {
-        const RazezAraruz::Vector2 v = parameter->GetValue<RazezAraruz::Vector2>();
+        const RazezAraruz::Vector2 v = parameter->ValueAs<RazezAraruz::Vector2>();
         return floatsOf(PlainKind::Linear, {v.x, v.y});
     }
     if (IsOf(klass, TypedParameter<RazezAraruz::Vector3>::ManagedClass()))
     {
-        const RazezAraruz::Vector3 v = parameter->GetValue<RazezAraruz::Vector3>();
+        const RazezAraruz::Vector3 v = parameter->ValueAs<RazezAraruz::Vector3>();
         return floatsOf(PlainKind::Linear, {v.x, v.y, v.z});
     }
     if (IsOf(klass, TypedParameter<RazezAraruz::Vector4>::ManagedClass()))
     {
-        const RazezAraruz::Vector4 v = parameter->GetValue<RazezAraruz::Vector4>();
+        const RazezAraruz::Vector4 v = parameter->ValueAs<RazezAraruz::Vector4>();
         return floatsOf(PlainKind::Linear, {v.x, v.y, v.z, v.w});
     }
     if (IsOf(klass, TypedParameter<bool>::ManagedClass()))
-        return floatsOf(PlainKind::Step, {parameter->GetValue<bool>() ? 1.0f : 0.0f});
+        return floatsOf(PlainKind::Step, {parameter->ValueAs<bool>() ? 1.0f : 0.0f});
     if (IsOf(klass, TypedParameter<std::int32_t>::ManagedClass()))
-        return floatsOf(PlainKind::Truncated, {static_cast<float>(parameter->GetValue<std::int32_t>())});
+        return floatsOf(PlainKind::Truncated, {static_cast<float>(parameter->ValueAs<std::int32_t>())});
     if (IsOf(klass, TypedParameter<scripting::Object*>::ManagedClass()))
     {
         PlainSlot slot{IsOf(klass, CurveParam::ManagedClass()) ? PlainKind::Curve : PlainKind::Reference, 0,
                        static_cast<std::uint32_t>(pointers.size())};
-        pointers.push_back(parameter->GetValue<scripting::Object*>());
+        pointers.push_back(parameter->ValueAs<scripting::Object*>());
         return slot;
     }
     // The enumeration forms: one 32-bit value after the flag, as the int form lays it out.
@@ -1734,7 +1734,7 @@ void BM_WholeStack_DirectCommands(benchmark::State& state)
     namespace VP = Vantorel::Post;
     VP::EffectBundle* reflections = layer->GetBundleOfClass(VP::ScreenSpaceReflections::ManagedClass());
     auto* ssr = static_cast<VP::ScreenSpaceReflections*>(reflections->get_settings());
-    auto* ssrRenderer = reflections->CastRenderer<VP::ScreenSpaceReflectionsEffectRenderer>();
+    auto* ssrRenderer = reflections->RendererAs<VP::ScreenSpaceReflectionsEffectRenderer>();
     std::vector<float> presetRows;
     for (std::int32_t i = 0; i < VP::kReflectionsPresetCount; ++i)
     {

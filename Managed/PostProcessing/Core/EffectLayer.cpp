@@ -378,7 +378,7 @@ void PostProcessLayer::BakeOcclusionMap(RR::CommandBuffer* cmd, RazezAraruz::Cam
                                         scripting::Nullable<RR::RenderTargetIdentifier> depthMap, bool invert,
                                         bool isMsaa)
 {
-    auto* renderer = GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
+    auto* renderer = GetBundle<AmbientOcclusion>()->RendererAs<AmbientOcclusionEffectRenderer>();
     MsvoOcclusionMethod* method = renderer->MsvoMethod();
     method->SetResources(resources);
     if (method->sheet == nullptr && sheets != nullptr && resources != nullptr &&
@@ -630,7 +630,7 @@ void PostProcessLayer::BuildCommandBuffers()
 
 EffectBundle* PostProcessLayer::ReflectionsBundle(EffectRenderContext* context)
 {
-    EffectBundle* bundle = GetBundleOf<ScreenSpaceReflections>();
+    EffectBundle* bundle = GetBundle<ScreenSpaceReflections>();
     if (bundle == nullptr || bundle->get_settings() == nullptr ||
         !bundle->get_settings()->IsEnabledAndSupported(context))
         return nullptr;
@@ -653,7 +653,7 @@ EffectBundle* PostProcessLayer::ReflectionsBundle(EffectRenderContext* context)
 
 void PostProcessLayer::RenderAmbientOcclusion(EffectRenderContext* context)
 {
-    EffectBundle* bundle = GetBundleOf<AmbientOcclusion>();
+    EffectBundle* bundle = GetBundle<AmbientOcclusion>();
     if (bundle == nullptr || bundle->get_settings() == nullptr ||
         !bundle->get_settings()->IsEnabledAndSupported(context))
         return;
@@ -891,6 +891,21 @@ void PostProcessLayer::RenderList(OrderList* list, EffectRenderContext* context)
         context->command->ReleaseTemporaryRT(t2);
 }
 
+std::int32_t PostProcessLayer::RenderBuiltinBundle(EffectBundle* bundle, EffectRenderContext* context,
+                                                   bool withTarget)
+{
+    if (!bundle->get_settings()->IsEnabledAndSupported(context))
+        return -1;
+    if (context->sceneView && !bundle->get_attribute()->allowInSceneView)
+        return -1;
+    if (!withTarget)
+    {
+        bundle->get_renderer()->Render(context);
+        return -1;
+    }
+    return RenderIntoTemporary(bundle->get_renderer(), context, targetPool);
+}
+
 std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool isFinal, std::int32_t release)
 {
     EffectSheet* composite = sheets->GetSheetOf(resources != nullptr && resources->shaders != nullptr
@@ -912,41 +927,19 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
         if (antialiasing == AntialiasingMode::Fxaa && fxaa != nullptr && !fxaa->preserveAlpha)
             block->SetFloat(ShaderPropertyIds::Ids()->lumaInAlphaId, 1.0f);
     }
-    std::int32_t dofTarget = -1;
-    std::int32_t motionTarget = -1;
-    EffectBundle* dof = GetBundleOf<DepthOfField>();
-    if (dof->get_settings()->IsEnabledAndSupported(context))
-        dofTarget = RenderIntoTemporary(dof->get_renderer(), context, targetPool);
-    EffectBundle* motion = GetBundleOf<MotionBlur>();
-    if (motion->get_settings()->IsEnabledAndSupported(context))
-        motionTarget = RenderIntoTemporary(motion->get_renderer(), context, targetPool);
+    const std::int32_t dofTarget = RenderBuiltin<DepthOfField>(context, true);
+    const std::int32_t motionTarget = RenderBuiltin<MotionBlur>(context, true);
     if (logHistogram != nullptr && NeedsLogHistogram(context))
         logHistogram->Generate(context);
-    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
-    if (autoExposure->get_settings()->IsEnabledAndSupported(context))
-        autoExposure->get_renderer()->Render(context);
+    RenderBuiltin<AutoExposure>(context, false);
     block->SetTexture(ShaderPropertyIds::Ids()->autoExposureTextureId, context->exposureTexture);
-    EffectBundle* distortion = GetBundleOf<LensDistortion>();
-    if (distortion->get_settings()->IsEnabledAndSupported(context))
-        distortion->get_renderer()->Render(context);
-    EffectBundle* aberration = GetBundleOf<ChromaticAberration>();
-    if (aberration->get_settings()->IsEnabledAndSupported(context))
-        aberration->get_renderer()->Render(context);
-    EffectBundle* bloom = GetBundleOf<Bloom>();
-    if (bloom->get_settings()->IsEnabledAndSupported(context))
-        bloom->get_renderer()->Render(context);
-    EffectBundle* vignette = GetBundleOf<Vignette>();
-    if (vignette->get_settings()->IsEnabledAndSupported(context))
-        vignette->get_renderer()->Render(context);
-    EffectBundle* grain = GetBundleOf<Grain>();
-    if (grain->get_settings()->IsEnabledAndSupported(context))
-        grain->get_renderer()->Render(context);
+    RenderBuiltin<LensDistortion>(context, false);
+    RenderBuiltin<ChromaticAberration>(context, false);
+    RenderBuiltin<Bloom>(context, false);
+    RenderBuiltin<Vignette>(context, false);
+    RenderBuiltin<Grain>(context, false);
     if (!stopBeforeGrading)
-    {
-        EffectBundle* grading = GetBundleOf<ColorGrading>();
-        if (grading->get_settings()->IsEnabledAndSupported(context))
-            grading->get_renderer()->Render(context);
-    }
+        RenderBuiltin<ColorGrading>(context, false);
     if (isFinal)
     {
         composite->EnableKeyword(ConstantName(kFinalPassKeyword));
@@ -972,7 +965,7 @@ std::int32_t PostProcessLayer::RenderBuiltins(EffectRenderContext* context, bool
 
 bool PostProcessLayer::NeedsLogHistogram(EffectRenderContext* context)
 {
-    EffectBundle* autoExposure = GetBundleOf<AutoExposure>();
+    EffectBundle* autoExposure = GetBundle<AutoExposure>();
     if (autoExposure != nullptr && autoExposure->get_settings()->IsEnabledAndSupported(context))
         return true;
     return diagnostics != nullptr && diagnostics->LightMeterWanted(context);
@@ -1106,7 +1099,8 @@ SCRIPTING_CLASS(PostProcessLayer, kPostProcessingNamespace, "PostProcessLayer", 
     builder.Method<&PostProcessLayer::OnPostRender>("OnPostRender", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Reset>("Reset", scripting::kMethodPrivate);
     builder.Method<&PostProcessLayer::Init>("Init");
-    builder.Method<&PostProcessLayer::GetBundle>("GetBundle");
+    builder.Method<static_cast<EffectBundle* (PostProcessLayer::*)(scripting::SystemType*)>(
+        &PostProcessLayer::GetBundle)>("GetBundle");
     builder.Method<&PostProcessLayer::HasAfterOpaqueEffects>("HasAfterOpaqueEffects");
     builder.Method<&PostProcessLayer::ApplyOverrides>("ApplyOverrides");
     builder.Method<&PostProcessLayer::ResetHistory>("ResetHistory");

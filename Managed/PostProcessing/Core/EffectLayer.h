@@ -131,10 +131,31 @@ struct PostProcessLayer : RazezAraruz::MonoBehaviour
     EffectBundle* GetBundle(scripting::SystemType* type);
     EffectBundle* GetBundleOfClass(scripting::ClassRecord* klass);
     template <class T>
-    EffectBundle* GetBundleOf()
+    EffectBundle* GetBundle()
     {
         return GetBundleOfClass(T::ManagedClass());
     }
+    // The settings of T's bundle as T (NullReferenceException for a missing bundle, InvalidCastException
+    // for a bundle holding another type).
+    template <class T>
+    T* SettingsOf()
+    {
+        EffectBundle* bundle = GetBundle<T>();
+        if (bundle == nullptr)
+            scripting::RaiseNullReference();
+        return bundle->SettingsAs<T>();
+    }
+    // One built-in effect rendered on its own: -1 when T's settings are not enabled and supported, or
+    // when the frame is a scene view's and T does not run there; without a target the effect writes
+    // into the context's destination (or its composite sheet) and -1 is answered; with one it draws
+    // into a new screen temporary that becomes the context's source, the kept destination is put
+    // back, and the temporary's id is answered for the caller to release.
+    template <class T>
+    std::int32_t RenderBuiltin(EffectRenderContext* context, bool withTarget)
+    {
+        return RenderBuiltinBundle(GetBundle<T>(), context, withTarget);
+    }
+    std::int32_t RenderBuiltinBundle(EffectBundle* bundle, EffectRenderContext* context, bool withTarget);
     bool HasActiveEffects(InjectionPoint point, EffectRenderContext* context);
     bool HasAfterOpaqueEffects(EffectRenderContext* context);
     void ApplyOverrides(scripting::List<EffectSettings*>* settings, float factor);

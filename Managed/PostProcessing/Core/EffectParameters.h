@@ -92,7 +92,7 @@ struct EffectParameter : scripting::Object
     // The typed value of a parameter whose closed form is TypedParameter<T> (InvalidCastException
     // for another, NullReferenceException for null).
     template <class T>
-    T GetValue();
+    T ValueAs();
 };
 
 // The hash of a parameter value, as the family's table gives it.
@@ -223,8 +223,8 @@ struct TypedParameter : EffectParameter
     {
         if (from == nullptr || to == nullptr)
             scripting::RaiseNullReference();
-        const T a = from->GetValue<T>();
-        const T b = to->GetValue<T>();
+        const T a = from->ValueAs<T>();
+        const T b = to->ValueAs<T>();
         InterpTyped(a, b, t);
     }
     // The untyped Interp of a sealed class C: no class below it can override the typed Interp, so
@@ -236,8 +236,8 @@ struct TypedParameter : EffectParameter
             scripting::RaiseNullReference();
         // Ends of this object's own class are of the form T: their values are read without the
         // class-chain check.
-        const T a = from->m_Class == m_Class ? static_cast<TypedParameter*>(from)->value : from->GetValue<T>();
-        const T b = to->m_Class == m_Class ? static_cast<TypedParameter*>(to)->value : to->GetValue<T>();
+        const T a = from->m_Class == m_Class ? static_cast<TypedParameter*>(from)->value : from->ValueAs<T>();
+        const T b = to->m_Class == m_Class ? static_cast<TypedParameter*>(to)->value : to->ValueAs<T>();
         (static_cast<C*>(this)->*Body)(a, b, t);
     }
     // The typed virtual's dispatcher.
@@ -262,7 +262,7 @@ struct TypedParameter : EffectParameter
     {
         if (other == nullptr)
             scripting::RaiseNullReference();
-        value = other->GetValue<T>();
+        value = other->ValueAs<T>();
     }
     std::int32_t GetHashBody()
     {
@@ -287,7 +287,7 @@ struct TypedParameter : EffectParameter
 };
 
 template <class T>
-T EffectParameter::GetValue()
+T EffectParameter::ValueAs()
 {
     scripting::ClassRecord* const klass = TypedParameter<T>::ManagedClass();
     // The closed form itself or a concrete class directly on it answer without the chain walk.

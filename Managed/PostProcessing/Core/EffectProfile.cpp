@@ -176,8 +176,12 @@ SCRIPTING_CLASS(EffectProfile, kPostProcessingNamespace, "EffectProfile", kPostP
     builder.Constructor<&EffectProfile::Construct>();
     builder.Method<&EffectProfile::OnEnable>("OnEnable", scripting::kMethodPrivate);
     builder.Method<&EffectProfile::Reset>("Reset");
-    builder.Method<&EffectProfile::AddSettings>("AddSettings");
+    // The typed forms share the names: the untyped members are taken by their exact types.
+    builder.Method<static_cast<EffectSettings* (EffectProfile::*)(scripting::SystemType*)>(&EffectProfile::AddSettings)>(
+        "AddSettings");
     builder.Method<&EffectProfile::AddSettingsObject>("AddSettings");
-    builder.Method<&EffectProfile::RemoveSettings>("RemoveSettings");
-    builder.Method<&EffectProfile::HasSettings>("HasSettings");
+    builder.Method<static_cast<void (EffectProfile::*)(scripting::SystemType*)>(&EffectProfile::RemoveSettings)>(
+        "RemoveSettings");
+    builder.Method<static_cast<bool (EffectProfile::*)(scripting::SystemType*)>(&EffectProfile::HasSettings)>(
+        "HasSettings");
 }

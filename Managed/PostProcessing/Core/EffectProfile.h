@@ -9,7 +9,7 @@
 //   simple name, its `enabled` parameter's value true); AddSettings(settings) appends the object as
 //   it is. Both refuse a type already present (InvalidOperationException); RemoveSettings refuses a
 //   type that is absent. HasSettings compares exact run-time types: a derived type does not count.
-// - The typed forms (HasSettingsOf<T>, AddSettingsOf<T>, RemoveSettingsOf<T>, TryFindSettings<T>,
+// - The typed forms (HasSettings<T>, AddSettings<T>, RemoveSettings<T>, TryFindSettings<T>,
 //   FindSettings<T>) name the type by T. TryFindSettings matches the exact type; FindSettings also
 //   takes a derived one.
 //
@@ -59,17 +59,17 @@ struct EffectProfile : RazezAraruz::ScriptableObject
     EffectSettings* At(std::int32_t index) { return settings->Data()[index]; }
 
     template <class T>
-    bool HasSettingsOf()
+    bool HasSettings()
     {
         return HasSettingsOfClass(T::ManagedClass());
     }
     template <class T>
-    void RemoveSettingsOf()
+    void RemoveSettings()
     {
         RemoveSettingsOfClass(T::ManagedClass());
     }
     template <class T>
-    T* AddSettingsOf()
+    T* AddSettings()
     {
         return static_cast<T*>(EffectBundle::Cast(AddSettingsOfClass(T::ManagedClass()), T::ManagedClass()));
     }

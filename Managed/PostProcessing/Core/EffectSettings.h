@@ -214,12 +214,12 @@ struct EffectBundle : scripting::Object
 
     // The typed accessors: the settings or the renderer as T (InvalidCastException for another type).
     template <class T>
-    T* CastSettings()
+    T* SettingsAs()
     {
         return static_cast<T*>(Cast(m_Settings, T::ManagedClass()));
     }
     template <class T>
-    T* CastRenderer()
+    T* RendererAs()
     {
         return static_cast<T*>(Cast(get_renderer(), T::ManagedClass()));
     }

@@ -820,7 +820,7 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesTheMultiScaleMapWithItsResources)
     if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
         DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
     layer->resources = m_Resources;
-    auto* own = layer->GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>();
+    auto* own = layer->GetBundle<AmbientOcclusion>()->RendererAs<AmbientOcclusionEffectRenderer>();
     MsvoOcclusionMethod* method = own->MsvoMethod();
     method->SetResources(m_Resources);
     method->PrepareSheet(m_Context);
@@ -857,7 +857,7 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
         DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
     layer->resources = m_Resources;
     MsvoOcclusionMethod* method =
-        layer->GetBundleOf<AmbientOcclusion>()->CastRenderer<AmbientOcclusionEffectRenderer>()->MsvoMethod();
+        layer->GetBundle<AmbientOcclusion>()->RendererAs<AmbientOcclusionEffectRenderer>()->MsvoMethod();
     ASSERT_EQ(method->sheet, nullptr) << "the method has not rendered";
 
     // The managed method: six parameters, the depth map a nullable render target left out as null,

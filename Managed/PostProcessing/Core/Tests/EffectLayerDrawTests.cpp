@@ -827,7 +827,7 @@ TEST_F(EffectLayerDrawTest, GrainBakesItsLookupAndTurnsOnTheCompositesKeyword)
     EXPECT_TRUE(KeywordOn(composite, kGrainKeyword));
     EXPECT_TRUE(KeywordOn(composite, kFinalPassKeyword));
 
-    static_cast<Grain*>(m_Layer->GetBundleOf<Grain>()->get_settings())->strength->value = 0.0f;
+    static_cast<Grain*>(m_Layer->GetBundle<Grain>()->get_settings())->strength->value = 0.0f;
     auto* volumeGrain = static_cast<Grain*>(
         static_cast<EffectProfile*>(
             EffectVolumeManager::get_instance()->GetHighestPriorityVolume(m_Layer)->sharedProfile)
@@ -951,7 +951,7 @@ TEST_F(EffectLayerDrawTest, BloomAndTheVignetteReachTheCompositeAndTheBloomTarge
         EXPECT_NE(it->rfind(bloomDraw, 0), 0u) << "no bloom draw after the composite";
     // After the composite: the bloom top kept for it (level 0's up target, or its down target for a
     // one-level pyramid), then the chain's own temporary.
-    auto* renderer = static_cast<BloomEffectRenderer*>(m_Layer->GetBundleOf<Bloom>()->get_renderer());
+    auto* renderer = static_cast<BloomEffectRenderer*>(m_Layer->GetBundle<Bloom>()->get_renderer());
     EffectRenderContext* context = m_Layer->currentContext;
     const BloomLayout layout =
         BloomEffectRenderer::Layout(context->screenWidth, context->screenHeight, 0.0f, 7.0f, false);
@@ -962,12 +962,95 @@ TEST_F(EffectLayerDrawTest, BloomAndTheVignetteReachTheCompositeAndTheBloomTarge
 
     // Strength 0 takes bloom out: no keyword and no release after the composite.
     bloom->strength->value = 0.0f;
-    static_cast<Bloom*>(m_Layer->GetBundleOf<Bloom>()->get_settings())->strength->value = 0.0f;
+    static_cast<Bloom*>(m_Layer->GetBundle<Bloom>()->get_settings())->strength->value = 0.0f;
     const std::vector<std::string> plain = Frame();
     EXPECT_FALSE(KeywordOn(composite, kBloomFullKeyword));
     EXPECT_TRUE(KeywordOn(composite, kVignetteKeyword));
     ASSERT_GE(plain.size(), 1u);
     EXPECT_EQ(plain.back(), "release T0");
+}
+
+// One built-in effect rendered on its own: nothing (and -1) while it is off or the scene view
+// does not take it; into the composite sheet without a target; with one, into a new screen
+// temporary that becomes the source while the kept destination is put back. The typed forms answer
+// the layer's own settings.
+TEST_F(EffectLayerDrawTest, ABuiltinRendersAloneOnlyWhenOnAndWhereTheViewTakesIt)
+{
+    m_Layer = NewLayer();
+    ASSERT_NE(m_Layer, nullptr);
+    NewVolume({Vignette::ManagedClass()});
+    auto* profile = static_cast<EffectProfile*>(m_Volume->sharedProfile);
+    auto* stored = static_cast<Vignette*>(profile->At(0));
+    stored->intensity->value = 0.5f;
+    stored->intensity->overridden = true;
+    (void)Frame();
+    EffectRenderContext* context = m_Layer->currentContext;
+    ASSERT_NE(context, nullptr);
+    EffectBundle* bundle = m_Layer->GetBundle<Vignette>();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(m_Layer->SettingsOf<Vignette>(), bundle->get_settings());
+    EXPECT_EQ(bundle->SettingsAs<Vignette>(), bundle->get_settings());
+    EXPECT_EQ(bundle->RendererAs<VignetteEffectRenderer>(), bundle->get_renderer());
+    EXPECT_TRUE(Raised([&] { bundle->SettingsAs<Bloom>(); })) << "another type is an invalid cast";
+    auto* vignette = m_Layer->SettingsOf<Vignette>();
+    EffectSheet* composite = context->compositeSheet;
+    ASSERT_NE(composite, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        bool sceneView;
+        bool allowedInSceneView;
+        bool withTarget;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"on, no target", true, false, true, false, true},
+        {"on, with a target", true, false, true, true, true},
+        {"off", false, false, true, true, false},
+        {"scene view, allowed", true, true, true, false, true},
+        {"scene view, not allowed", true, true, false, true, false},
+    };
+    const bool wasAllowed = bundle->get_attribute()->allowInSceneView;
+    const bool wasSceneView = context->sceneView;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        vignette->enabled->value = c.enabled;
+        context->sceneView = c.sceneView;
+        bundle->get_attribute()->allowInSceneView = c.allowedInSceneView;
+        composite->ClearKeywords();
+        RR::CommandBuffer* commands = RR::CommandBuffer::New();
+        Track(commands);
+        RR::CommandBuffer* keptCommands = context->command;
+        context->command = commands;
+        const RR::RenderTargetIdentifier source = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
+        const RR::RenderTargetIdentifier destination = RR::RenderTargetIdentifier::Of(12345);
+        context->source = source;
+        context->destination = destination;
+        const std::int32_t id = m_Layer->RenderBuiltin<Vignette>(context, c.withTarget);
+        const std::vector<std::string> lines = Recorded(commands);
+        context->command = keptCommands;
+        EXPECT_EQ(KeywordOn(composite, kVignetteKeyword), c.draws);
+        EXPECT_EQ(context->destination.m_PropertyId, destination.m_PropertyId) << "the kept destination is back";
+        if (c.draws && c.withTarget)
+        {
+            EXPECT_GE(id, 0);
+            EXPECT_EQ(context->source.m_PropertyId, id) << "the effect's output is the next source";
+            EXPECT_EQ(lines.size(), 1u) << "one screen temporary taken";
+            m_Layer->targetPool->Reset();
+        }
+        else
+        {
+            EXPECT_EQ(id, -1);
+            EXPECT_EQ(context->source.m_Kind, source.m_Kind) << "the source is left as it was";
+            EXPECT_TRUE(lines.empty()) << (lines.empty() ? std::string() : lines.front());
+        }
+    }
+    bundle->get_attribute()->allowInSceneView = wasAllowed;
+    context->sceneView = wasSceneView;
+    vignette->enabled->value = true;
 }
 
 // The layer's debug view: the view's camera flags are added before the frame (depth 1, motion vectors

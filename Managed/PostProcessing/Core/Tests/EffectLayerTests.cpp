@@ -175,7 +175,7 @@ protected:
     }
     static LayerProbe* Blended(PostProcessLayer* layer)
     {
-        return static_cast<LayerProbe*>(layer->GetBundleOf<LayerProbe>()->get_settings());
+        return static_cast<LayerProbe*>(layer->GetBundle<LayerProbe>()->get_settings());
     }
     PhysicsManager* m_Physics = nullptr;
 };
@@ -204,7 +204,7 @@ protected:
             for (std::size_t f = 0; f < 9; ++f)
                 (void)scripting::FieldGetName(scripting::ClassGetField(PostProcessLayer::ManagedClass(), f));
             layer->set_enabled(false);
-            (void)Raised([&] { layer->GetBundleOf<LayerProbe>(); });
+            (void)Raised([&] { layer->GetBundle<LayerProbe>(); });
             layer->set_enabled(true);
             RunFrames(2);
         }
@@ -392,7 +392,7 @@ TEST_F(EffectLayerTest, AnEnabledLayerHoldsAFreshBundlePerSettingsTypeUntilDisab
     EXPECT_EQ(layer->bundles->GetCount(), 0);
     RunFrames(1);
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(first)) << "a released bundle destroys its settings";
-    scripting::Exception* missing = Raised([&] { layer->GetBundleOf<LayerProbe>(); });
+    scripting::Exception* missing = Raised([&] { layer->GetBundle<LayerProbe>(); });
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->m_Class, scripting::KeyNotFoundException::ManagedClass());
 
@@ -473,7 +473,7 @@ TEST_F(EffectLayerTest, TheBlendsRememberedBundlesHoldOnlyWhileTheMapIsUnchanged
     ASSERT_NE(layer, nullptr);
     scripting::ClassRecord* probe = LayerProbe::ManagedClass();
     scripting::SystemType* type = RazezAraruz::Component::SystemTypeOf(probe);
-    EffectBundle* bundle = layer->GetBundleOf<LayerProbe>();
+    EffectBundle* bundle = layer->GetBundle<LayerProbe>();
     ASSERT_NE(bundle, nullptr);
 
     const auto remembered = [&]()
@@ -517,7 +517,7 @@ TEST_F(EffectLayerTest, TheBlendsRememberedBundlesHoldOnlyWhileTheMapIsUnchanged
     layer->set_enabled(false);
     layer->set_enabled(true);
     EXPECT_EQ(before.Find(layer->bundles, probe), nullptr);
-    EffectBundle* fresh = layer->GetBundleOf<LayerProbe>();
+    EffectBundle* fresh = layer->GetBundle<LayerProbe>();
     ASSERT_NE(fresh, bundle);
     NewVolume("Global", 0, 0, 1.0f, 0.75f);
     EffectVolumeManager::get_instance()->BlendSettings(layer);

@@ -94,7 +94,7 @@ protected:
     template <class T>
     T* Added(EffectProfile* profile)
     {
-        T* made = profile->AddSettingsOf<T>();
+        T* made = profile->AddSettings<T>();
         Track(made);
         return made;
     }
@@ -133,8 +133,8 @@ protected:
             EffectProfile* profile = MakeProfile();
             Added<ProfileProbeA>(profile);
             profile->AddSettingsObject(MakeSettings<ProfileProbeB>());
-            (void)Raised([&] { profile->AddSettingsOf<ProfileProbeA>(); });
-            (void)Raised([&] { profile->RemoveSettingsOf<ProfileProbeDerived>(); });
+            (void)Raised([&] { profile->AddSettings<ProfileProbeA>(); });
+            (void)Raised([&] { profile->RemoveSettings<ProfileProbeDerived>(); });
             (void)Raised([&] { profile->AddSettings(TypeOf(ProfileStrayAsset::ManagedClass())); });
             (void)Raised([&] { profile->AddSettings(nullptr); });
             ProfileProbeA* found = nullptr;
@@ -206,7 +206,7 @@ TEST_F(EffectProfileTest, SettingsMadeByTypeAreHiddenNamedAndEnabled)
     auto* second = Added<ProfileProbeB>(profile);
     EXPECT_EQ(Entries(profile), (std::vector<EffectSettings*>{made, second}));
     EXPECT_TRUE(profile->HasSettings(TypeOf(ProfileProbeA::ManagedClass())));
-    EXPECT_TRUE(profile->HasSettingsOf<ProfileProbeB>());
+    EXPECT_TRUE(profile->HasSettings<ProfileProbeB>());
 }
 
 TEST_F(EffectProfileTest, TheSecondAddOfATypeIsRefusedAndChangesNothing)
@@ -222,7 +222,7 @@ TEST_F(EffectProfileTest, TheSecondAddOfATypeIsRefusedAndChangesNothing)
     };
     const std::vector<Case> cases = {
         {"by type", [&] { profile->AddSettings(TypeOf(ProfileProbeA::ManagedClass())); }},
-        {"typed", [&] { profile->AddSettingsOf<ProfileProbeA>(); }},
+        {"typed", [&] { profile->AddSettings<ProfileProbeA>(); }},
         {"as an object", [&] { profile->AddSettingsObject(other); }},
     };
     for (const Case& c : cases)
@@ -250,14 +250,14 @@ TEST_F(EffectProfileTest, AnAddedObjectKeepsItsOwnStateAndOnlyTheExactTypeCounts
     EXPECT_EQ(Text(base->get_name()), "kept name");
 
     // A derived type is another type: absent until added, then both are listed.
-    EXPECT_FALSE(profile->HasSettingsOf<ProfileProbeDerived>());
+    EXPECT_FALSE(profile->HasSettings<ProfileProbeDerived>());
     auto* derived = MakeSettings<ProfileProbeDerived>();
     profile->AddSettingsObject(derived);
     EXPECT_EQ(Entries(profile), (std::vector<EffectSettings*>{base, derived}));
     // And the base type does not count as present through the derived one.
     EffectProfile* onlyDerived = MakeProfile();
     onlyDerived->AddSettingsObject(MakeSettings<ProfileProbeDerived>());
-    EXPECT_FALSE(onlyDerived->HasSettingsOf<ProfileProbeA>());
+    EXPECT_FALSE(onlyDerived->HasSettings<ProfileProbeA>());
     EXPECT_FALSE(onlyDerived->HasSettings(TypeOf(EffectSettings::ManagedClass())));
 
     ExpectRaised(Raised([&] { profile->AddSettingsObject(nullptr); }),
@@ -279,14 +279,14 @@ TEST_F(EffectProfileTest, RemovingTakesTheExactTypeOutWithoutDestroyingIt)
     profile->AddSettingsObject(derived);
     auto* b = Added<ProfileProbeB>(profile);
     profile->isDirty = false;
-    profile->RemoveSettingsOf<ProfileProbeA>();
+    profile->RemoveSettings<ProfileProbeA>();
     EXPECT_TRUE(profile->isDirty);
     EXPECT_EQ(Entries(profile), (std::vector<EffectSettings*>{derived, b}));
-    EXPECT_FALSE(profile->HasSettingsOf<ProfileProbeA>());
-    EXPECT_TRUE(profile->HasSettingsOf<ProfileProbeDerived>());
+    EXPECT_FALSE(profile->HasSettings<ProfileProbeA>());
+    EXPECT_TRUE(profile->HasSettings<ProfileProbeDerived>());
     // Removing again refuses: the derived entry is not the type.
     profile->isDirty = false;
-    ExpectRaised(Raised([&] { profile->RemoveSettingsOf<ProfileProbeA>(); }),
+    ExpectRaised(Raised([&] { profile->RemoveSettings<ProfileProbeA>(); }),
                  scripting::InvalidOperationException::ManagedClass(),
                  "Effect type PostTests.ProfileProbeA is not in the profile.");
     EXPECT_EQ(Entries(profile), (std::vector<EffectSettings*>{derived, b}));
@@ -304,7 +304,7 @@ TEST_F(EffectProfileTest, OnEnableDropsDestroyedAndNullEntriesInOrder)
     profile->AddSettingsObject(derived);
     profile->settings->Add(nullptr);
     // A null entry is passed over by the queries.
-    EXPECT_TRUE(profile->HasSettingsOf<ProfileProbeDerived>());
+    EXPECT_TRUE(profile->HasSettings<ProfileProbeDerived>());
     EXPECT_FALSE(profile->HasSettings(TypeOf(ProfileStrayAsset::ManagedClass())));
     RazezAraruz::Object::DestroyImmediate(b);
     profile->OnEnable();

@@ -149,7 +149,7 @@ protected:
             auto* probe = Make<ProbeSettings>();
             EffectBundle* bundle = EffectBundle::New(probe);
             bundle->get_renderer()->Render(nullptr);
-            bundle->CastRenderer<ProbeRenderer>();
+            bundle->RendererAs<ProbeRenderer>();
             bundle->ResetHistory();
             bundle->Release();
             (void)Raised([&] { EffectBundle::New(Make<BareSettings>())->get_renderer(); });
@@ -255,7 +255,7 @@ TEST_F(EffectSettingsTest, BundleMakesItsRendererOnceThroughTheAttribute)
     EffectRenderer* first = bundle->get_renderer();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(bundle->get_renderer(), first);
-    auto* renderer = bundle->CastRenderer<ProbeRenderer>();
+    auto* renderer = bundle->RendererAs<ProbeRenderer>();
     EXPECT_EQ(renderer->initCount, 1);
     EXPECT_EQ(renderer->get_settings(), probe);
     EXPECT_TRUE(renderer->resetHistory);
@@ -265,8 +265,8 @@ TEST_F(EffectSettingsTest, BundleMakesItsRendererOnceThroughTheAttribute)
     EXPECT_TRUE(renderer->resetHistory);
     renderer->Render(nullptr);
     EXPECT_EQ(renderer->renderCount, 1);
-    EXPECT_EQ(bundle->CastSettings<ProbeSettings>(), probe);
-    scripting::Exception* cast = Raised([&] { bundle->CastSettings<DerivedProbeSettings>(); });
+    EXPECT_EQ(bundle->SettingsAs<ProbeSettings>(), probe);
+    scripting::Exception* cast = Raised([&] { bundle->SettingsAs<DerivedProbeSettings>(); });
     ASSERT_NE(cast, nullptr);
     EXPECT_EQ(cast->m_Class, scripting::InvalidCastException::ManagedClass());
 
