@@ -60,7 +60,7 @@ void StepOrNavigate(Control* control, EventSystems::MoveEventData* record)
     using EventSystems::NavigationDirection;
     if (record == nullptr)
         return;
-    if (!control->IsActive() || !control->IsInteractable())
+    if (!control->IsOperational() || !control->IsInteractable())
     {
         control->Selectable::OnMove(record);
         return;

@@ -338,7 +338,7 @@ void Dropdown::SetupTemplate()
 
 void Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || m_OpenList != nullptr)
+    if (!IsOperational() || !IsInteractable() || m_OpenList != nullptr)
         return;
     if (!m_TemplateValid)
     {
@@ -569,7 +569,7 @@ void Dropdown::Hide()
     if (m_OpenList != nullptr)
     {
         FadeList(kDropdownFadeSeconds, 0.0f);
-        if (IsActive())
+        if (IsOperational())
             StartCoroutine(DestroyListAfter(kDropdownFadeSeconds));
         else
             // No coroutine can run on this dropdown: the engine destroys the list at the end of the

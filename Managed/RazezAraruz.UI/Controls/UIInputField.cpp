@@ -567,7 +567,7 @@ bool InputField::get_activatesOnSelect()
 
 void InputField::BeginEditing()
 {
-    if (!Alive(m_TextGraphic) || !Alive(m_TextGraphic->get_font()) || !IsActive() || !IsInteractable())
+    if (!Alive(m_TextGraphic) || !Alive(m_TextGraphic->get_font()) || !IsOperational() || !IsInteractable())
         return;
     if (m_Editing && m_Keyboard != nullptr && !m_Keyboard->get_active())
     {
@@ -1388,7 +1388,7 @@ std::int32_t InputField::CharAtPoint(Vector2 point)
 
 bool InputField::CanDrag(PointerEventData* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() &&
+    return record != nullptr && IsOperational() && IsInteractable() &&
            record->get_button() == PointerButton::Left && Alive(m_TextGraphic) &&
            (m_Keyboard == nullptr || m_HideNativeInput);
 }
@@ -1802,7 +1802,7 @@ void InputField::OnPointerClick(PointerEventData* record)
 
 void InputField::OnSubmit(BaseEventData*)
 {
-    if (IsActive() && IsInteractable() && !m_Editing)
+    if (IsOperational() && IsInteractable() && !m_Editing)
         m_ActivatePending = true;
 }
 

@@ -261,9 +261,9 @@ inline std::int32_t InputField::get_priority()
 {
     return 1;
 }
-inline bool InputField::IsDestroyedOfElement()
+inline bool InputField::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline Transform* InputField::get_transformOfElement()

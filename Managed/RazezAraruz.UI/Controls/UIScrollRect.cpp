@@ -209,20 +209,20 @@ float ScrollRect::get_verticalNormalizedPosition()
     return NormalizedOnAxis(m_ContentBounds, m_ViewBounds, 1);
 }
 
-bool ScrollRect::IsActiveOfScrollRect()
+bool ScrollRect::IsOperationalOfScrollRect()
 {
-    return IsActiveBody() && Alive(m_Content);
+    return IsOperationalBody() && Alive(m_Content);
 }
 
 void ScrollRect::MarkDirty()
 {
-    if (IsActive())
+    if (IsOperational())
         LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
 }
 
 void ScrollRect::MarkDirtyAndRecache()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
@@ -318,7 +318,7 @@ void ScrollRect::OnDragCandidate(PointerEventData* record)
 
 void ScrollRect::OnBeginDrag(PointerEventData* record)
 {
-    if (!LeftButton(record) || !IsActive())
+    if (!LeftButton(record) || !IsOperational())
         return;
     RefreshBounds();
     m_PointerStartLocalCursor = Vector2{0.0f, 0.0f};
@@ -336,7 +336,7 @@ void ScrollRect::OnEndDrag(PointerEventData* record)
 
 void ScrollRect::OnDrag(PointerEventData* record)
 {
-    if (!LeftButton(record) || !IsActive())
+    if (!LeftButton(record) || !IsOperational())
         return;
     Vector2 cursor{};
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), record->get_position(),
@@ -359,7 +359,7 @@ void ScrollRect::OnDrag(PointerEventData* record)
 
 void ScrollRect::OnScroll(PointerEventData* record)
 {
-    if (record == nullptr || !IsActive())
+    if (record == nullptr || !IsOperational())
         return;
     EnsureLayoutBuilt();
     RefreshBounds();

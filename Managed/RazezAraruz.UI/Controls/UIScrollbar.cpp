@@ -173,7 +173,7 @@ void Scrollbar::RefreshVisuals()
 
 bool Scrollbar::CanDrag(PointerEventData* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
 }
 
 void Scrollbar::DragTo(PointerEventData* record)
@@ -279,7 +279,7 @@ void Scrollbar::OnDisableOfScrollbar()
 
 void Scrollbar::OnRectTransformDimensionsChangeOfScrollbar()
 {
-    if (IsActive())
+    if (IsOperational())
         RefreshVisuals();
 }
 } // namespace RazezAraruz::UI

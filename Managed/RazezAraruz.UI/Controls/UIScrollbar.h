@@ -59,9 +59,9 @@ struct Scrollbar : Selectable
     }
 };
 
-inline bool Scrollbar::IsDestroyedOfElement()
+inline bool Scrollbar::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline void Scrollbar::Rebuild(CanvasUpdateStage) {}

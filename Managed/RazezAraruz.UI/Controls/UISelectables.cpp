@@ -168,7 +168,7 @@ Animator* Selectable::get_animator()
 
 bool Selectable::IsPressed()
 {
-    return IsActive() && m_IsPointerInside && m_IsPointerDown;
+    return IsOperational() && m_IsPointerInside && m_IsPointerDown;
 }
 
 bool Selectable::IsPressedWithRecord(BaseEventData*)
@@ -178,7 +178,7 @@ bool Selectable::IsPressedWithRecord(BaseEventData*)
 
 bool Selectable::IsHighlighted(BaseEventData* record)
 {
-    if (!IsActive() || IsPressed())
+    if (!IsOperational() || IsPressed())
         return false;
     bool highlighted = m_HasSelection;
     if (record != nullptr && scripting::ClassHasParent(record->m_Class, PointerEventData::ManagedClass()))
@@ -208,7 +208,7 @@ void Selectable::DeriveSelectionState(BaseEventData* record)
 
 void Selectable::RefreshSelectionState(BaseEventData* record)
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     DeriveSelectionState(record);
     ApplyCurrentState(false);
@@ -217,7 +217,7 @@ void Selectable::RefreshSelectionState(BaseEventData* record)
 void Selectable::ApplyCurrentState(bool instant)
 {
     SelectionState state = m_SelectionState;
-    if (IsActive() && !IsInteractable())
+    if (IsOperational() && !IsInteractable())
         state = SelectionState::Disabled;
     ApplyStateTransition(state, instant);
 }
@@ -474,7 +474,7 @@ Selectable* Selectable::FindDownNeighbourBody()
 
 void Selectable::MoveSelectionTo(MoveEventData* record, Selectable* target)
 {
-    if (record == nullptr || !Alive(target) || !target->IsActive())
+    if (record == nullptr || !Alive(target) || !target->IsOperational())
         return;
     record->set_selectedGameObject(target->get_gameObject());
 }
@@ -618,7 +618,7 @@ ClickEvent* Button::get_onClick()
 
 void Button::InvokeClick()
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     UISystemProfilerApi::AddMarker(scripting::StringNew(kButtonClickMarkerName), this);
     InvokeEachLogged(get_onClick(), this);
@@ -635,7 +635,7 @@ void Button::OnSubmit(BaseEventData*)
 {
     InvokeClick();
     // A listener may have disabled the button.
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     ApplyStateTransition(SelectionState::Pressed, false);
     StartCoroutine(FinishSubmitFade());

@@ -230,7 +230,7 @@ void Slider::RefreshVisuals()
 
 bool Slider::CanDrag(PointerEventData* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
 }
 
 void Slider::DragTo(PointerEventData* record, Camera* camera)
@@ -325,7 +325,7 @@ void Slider::OnDisableOfSlider()
 
 void Slider::OnRectTransformDimensionsChangeOfSlider()
 {
-    if (IsActive())
+    if (IsOperational())
         RefreshVisuals();
 }
 

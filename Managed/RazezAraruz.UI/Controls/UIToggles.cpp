@@ -59,7 +59,7 @@ void Toggle::SetIsOn(bool value, bool notify)
     if (value == m_IsOn)
         return;
     m_IsOn = value;
-    if (RazezAraruz::Object::IsAlive(m_Group) && IsActive())
+    if (RazezAraruz::Object::IsAlive(m_Group) && IsOperational())
     {
         if (m_IsOn || (!m_Group->AnyMemberOn() && !m_Group->get_allowSwitchOff()))
         {
@@ -90,15 +90,15 @@ void Toggle::JoinGroup(ToggleGroup* newGroup, bool assign)
     if (assign)
         m_Group = newGroup;
     const bool joins = RazezAraruz::Object::IsAlive(newGroup);
-    if (joins && IsActive())
+    if (joins && IsOperational())
         newGroup->RegisterMember(this);
-    if (joins && !RazezAraruz::Object::CompareBaseObjects(newGroup, previous) && m_IsOn && IsActive())
+    if (joins && !RazezAraruz::Object::CompareBaseObjects(newGroup, previous) && m_IsOn && IsOperational())
         newGroup->NotifyMemberOn(this);
 }
 
 void Toggle::FlipFromUser()
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     SetIsOn(!m_IsOn, true);
 }

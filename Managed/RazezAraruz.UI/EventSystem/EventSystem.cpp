@@ -186,7 +186,7 @@ void EventSystem::RefreshModules()
     for (std::int32_t i = m_Modules->m_Size - 1; i >= 0; --i)
     {
         InputModuleBase* module = m_Modules->Data()[i];
-        if (!Alive(module) || !module->IsActive())
+        if (!Alive(module) || !module->IsOperational())
             m_Modules->RemoveAt(i);
     }
 }
@@ -200,7 +200,7 @@ void EventSystem::CollectHits(PointerEventData* record, scripting::List<RaycastR
     for (std::int32_t i = 0; i < raycasters->m_Size; ++i)
     {
         RaycasterBase* raycaster = raycasters->Data()[i];
-        if (!Alive(raycaster) || !raycaster->IsActive())
+        if (!Alive(raycaster) || !raycaster->IsOperational())
             continue;
         raycaster->CastPointer(record, hits);
     }

@@ -47,9 +47,9 @@ struct InputModuleVirtuals
     bool (*IsSupported)(InputModuleBase*);
 };
 
-struct InputModuleBase : UIBehaviour
+struct InputModuleBase : UIComponent
 {
-    SCRIPTING_OBJECT(InputModuleBase, UIBehaviour)
+    SCRIPTING_OBJECT(InputModuleBase, UIComponent)
 
     void ProcessFrame() { Virtuals().ProcessFrame(this); }
     // The module's reusable move record (made on first use), used flag cleared, with the raw move and

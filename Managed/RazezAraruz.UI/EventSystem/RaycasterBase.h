@@ -36,9 +36,9 @@ struct RaycasterVirtuals
     std::int32_t (*get_renderOrderPriority)(RaycasterBase*);
 };
 
-struct RaycasterBase : UIBehaviour
+struct RaycasterBase : UIComponent
 {
-    SCRIPTING_OBJECT(RaycasterBase, UIBehaviour)
+    SCRIPTING_OBJECT(RaycasterBase, UIComponent)
 
     void CastPointer(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
     {

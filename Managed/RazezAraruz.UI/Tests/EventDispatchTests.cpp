@@ -47,9 +47,9 @@ std::string NameOf(RazezAraruz::Component* component)
 }
 
 // Records "<object>#<tag> <kind>" for each event it gets.
-struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
+struct DispatchProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(DispatchProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(DispatchProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
@@ -80,9 +80,9 @@ inline void DispatchProbe::OnMove(MoveEventData*)
 
 // Receivers for the operation cache: a class, a derived class with a click operation of its own,
 // and a class that declares the click interface without the operation.
-struct LookupProbe : RazezAraruz::EventSystems::UIBehaviour
+struct LookupProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
@@ -108,9 +108,9 @@ inline void DerivedLookupProbe::OnPointerClick(PointerEventData*)
 {
     g_Dispatched.push_back("derived click");
 }
-struct OperationlessProbe : RazezAraruz::EventSystems::UIBehaviour
+struct OperationlessProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIComponent)
 };
 
 // A raycaster with a camera of its own choosing and no hits.

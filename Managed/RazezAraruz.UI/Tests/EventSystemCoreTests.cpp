@@ -122,9 +122,9 @@ inline std::int32_t ListRaycaster::get_renderOrderPriorityOfList()
 }
 
 // Selected and deselected, with the record kept.
-struct SelectProbe : RazezAraruz::EventSystems::UIBehaviour
+struct SelectProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SelectProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SelectProbe, RazezAraruz::EventSystems::UIComponent)
 
     std::string Name()
     {

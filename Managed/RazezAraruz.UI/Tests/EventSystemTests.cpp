@@ -51,9 +51,9 @@ std::string Number(float value)
 }
 
 // Records every callback it gets as "<object> <callback>" (drags with their delta).
-struct HandlerProbe : RazezAraruz::EventSystems::UIBehaviour
+struct HandlerProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIComponent)
 
     void Record(const std::string& what) { g_Calls.push_back(NameOf(this) + " " + what); }
 #define SCRIPTING_MEMBERS_DECLARE
@@ -106,9 +106,9 @@ inline void HandlerProbe::OnSubmit(BaseEventData*)
 }
 
 // Raises from its down callback (a handler that fails).
-struct ThrowingProbe : RazezAraruz::EventSystems::UIBehaviour
+struct ThrowingProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
 };

@@ -56,9 +56,9 @@ inline void TriggerSink::Take(es::BaseEventData* record)
 }
 
 // A drag, scroll and click receiver on an ancestor.
-struct AncestorProbe : es::UIBehaviour
+struct AncestorProbe : es::UIComponent
 {
-    SCRIPTING_OBJECT(AncestorProbe, es::UIBehaviour)
+    SCRIPTING_OBJECT(AncestorProbe, es::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"

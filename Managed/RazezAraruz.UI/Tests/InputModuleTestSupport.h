@@ -98,9 +98,9 @@ struct RectRaycaster : RazezAraruz::EventSystems::RaycasterBase
 };
 
 // Records each event it gets as "<object> <event>"; which events it takes is its class's choice.
-struct EventProbe : RazezAraruz::EventSystems::UIBehaviour
+struct EventProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(EventProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(EventProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/EventProbe.members.inc"

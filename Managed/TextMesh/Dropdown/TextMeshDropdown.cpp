@@ -349,7 +349,7 @@ void TMP_Dropdown::SetUpTemplate()
 
 void TMP_Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || Alive(m_ShownList))
+    if (!IsOperational() || !IsInteractable() || Alive(m_ShownList))
         return;
     if (!m_ValidTemplate)
     {
@@ -590,7 +590,7 @@ void TMP_Dropdown::Hide()
     if (Alive(m_ShownList))
     {
         FadeList(kDropdownFadeSeconds, 0.0f);
-        if (IsActive())
+        if (IsOperational())
             StartCoroutine(DestroyListAfterDelay(kDropdownFadeSeconds));
         else
             // No coroutine can run on an inactive dropdown: the list and its items go now, so the

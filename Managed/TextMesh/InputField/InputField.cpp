@@ -855,7 +855,7 @@ SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshF
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
     builder.Implements<ICanvasElement>();
     scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
-                            &TMP_InputField::IsDestroyedOfElement>(builder, isDestroyed);
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, WasDestroyed, WasDestroyedOfElement, "WasDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIComponentVirtuals::WasDestroyed,
+                            &TMP_InputField::WasDestroyedOfElement>(builder, isDestroyed);
 }

@@ -262,7 +262,7 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     // ---- Caret, selection drawing and scrolling (InputFieldCaret.cpp) ----
     void SetCaretVisible();
     void SetCaretActive();
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool WasDestroyedOfElement() { return WasDestroyedBody(); }
     void UpdateGeometry();
     void OnFillVBO(RazezAraruz::Mesh* mesh);
     void GenerateCaret(RazezAraruz::UI::VertexHelper* builder, Vector2 offset);

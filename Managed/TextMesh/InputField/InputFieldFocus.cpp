@@ -34,7 +34,7 @@ constexpr std::int32_t kRightShift = 303;
 
 void TMP_InputField::ActivateInputField()
 {
-    if (!Alive(m_TextComponent) || !Alive(m_TextComponent->get_font()) || !IsActive() || !IsInteractable())
+    if (!Alive(m_TextComponent) || !Alive(m_TextComponent->get_font()) || !IsOperational() || !IsInteractable())
         return;
     if (m_InputActive && m_TouchKeyboard != nullptr && !m_TouchKeyboard->get_active())
     {
@@ -130,7 +130,7 @@ void TMP_InputField::OnDeselect(BaseEventData* eventData)
 
 void TMP_InputField::OnSubmit(BaseEventData*)
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     if (!m_InputActive)
         m_ActivatePending = true;
@@ -294,7 +294,7 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
 
 bool TMP_InputField::MayDrag(PointerEventData* eventData)
 {
-    return eventData != nullptr && IsActive() && IsInteractable() &&
+    return eventData != nullptr && IsOperational() && IsInteractable() &&
            eventData->get_button() == PointerButton::Left && Alive(m_TextComponent) &&
            m_TouchKeyboard == nullptr;
 }

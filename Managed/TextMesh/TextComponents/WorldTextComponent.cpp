@@ -147,7 +147,7 @@ void TMP_WorldText::OnDestroyOfWorldText()
 
 void TMP_WorldText::MarkVerticesDirtyOfText()
 {
-    if (m_VerticesDirtyQueued || !Alive(this) || !IsActive())
+    if (m_VerticesDirtyQueued || !Alive(this) || !IsOperational())
         return;
     TMP_UpdateManager::RegisterForGraphicRebuild(this);
     m_VerticesDirtyQueued = true;
@@ -157,7 +157,7 @@ void TMP_WorldText::MarkLayoutDirtyOfText()
 {
     m_PreferredWidthDirty = true;
     m_PreferredHeightDirty = true;
-    if (m_LayoutDirtyQueued || !Alive(this) || !IsActive())
+    if (m_LayoutDirtyQueued || !Alive(this) || !IsOperational())
         return;
     m_RectChanged = true;
     m_LayoutDirtyQueued = true;
@@ -200,7 +200,7 @@ void TMP_WorldText::RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage)
 
 void TMP_WorldText::RunPreRenderPass()
 {
-    if (!m_IsAwake || (!IsActive() && !m_IgnoreActiveState))
+    if (!m_IsAwake || (!IsOperational() && !m_IgnoreActiveState))
         return;
     m_GenerationPassCount = 0;
     if (!m_PropertiesChanged && !m_RectChanged)

@@ -73,9 +73,9 @@ bool AnswerBound(RazezAraruz::Animator*)
 }
 
 // Selects another selectable while its own selection is being delivered.
-struct SelectDuringSelect : RazezAraruz::EventSystems::UIBehaviour
+struct SelectDuringSelect : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SelectDuringSelect, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SelectDuringSelect, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
 };
