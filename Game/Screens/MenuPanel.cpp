@@ -272,33 +272,33 @@ void MenuButton::SetInteractable(bool value)
         m_Button->set_interactable(value);
 }
 
-void MenuButton::OnPointerEnterBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::OnPointerEnterBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventA->Raise(this);
 }
 
-void MenuButton::OnPointerDownBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::OnPointerDownBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_IsPressed = true;
     m_Pressed->Raise();
 }
 
-void MenuButton::OnPointerUpBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::OnPointerUpBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_IsPressed = false;
     m_Released->Raise();
 }
 
-void MenuButton::OnPointerExitBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::OnPointerExitBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventB->Raise(this);
 }
 
-void MenuButton::OnSelectBody(RazezAraruz::EventSystems::BaseEventData*)
+void MenuButton::OnSelectBody(RazezAraruz::EventSystems::UIEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventC->Raise(this);

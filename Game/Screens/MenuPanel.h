@@ -50,8 +50,8 @@ struct Button;
 }
 namespace EventSystems
 {
-struct PointerEventData;
-struct BaseEventData;
+struct PointerEventRecord;
+struct UIEventRecord;
 } // namespace EventSystems
 } // namespace RazezAraruz
 
@@ -192,11 +192,11 @@ struct MenuScreen : MenuPanel
 
 struct MenuButtonVirtuals
 {
-    void (*OnPointerEnter)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerDown)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerUp)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnSelect)(MenuButton*, RazezAraruz::EventSystems::BaseEventData*);
+    void (*OnPointerEnter)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*OnPointerDown)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*OnPointerUp)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*OnPointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*OnSelect)(MenuButton*, RazezAraruz::EventSystems::UIEventRecord*);
     void (*OnClick)(MenuButton*);
     void (*SetIcon)(MenuButton*, RazezAraruz::Sprite*);
     void (*SetLabel)(MenuButton*, scripting::String*, bool);
@@ -215,23 +215,23 @@ struct MenuButton : MenuPanel
     }
 
     // Dispatchers of the button's own virtual members.
-    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* data)
+    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerEnter(this, data);
     }
-    void OnPointerDown(RazezAraruz::EventSystems::PointerEventData* data)
+    void OnPointerDown(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerDown(this, data);
     }
-    void OnPointerUp(RazezAraruz::EventSystems::PointerEventData* data)
+    void OnPointerUp(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerUp(this, data);
     }
-    void OnPointerExit(RazezAraruz::EventSystems::PointerEventData* data)
+    void OnPointerExit(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerExit(this, data);
     }
-    void OnSelect(RazezAraruz::EventSystems::BaseEventData* data)
+    void OnSelect(RazezAraruz::EventSystems::UIEventRecord* data)
     {
         scripting::VirtualsOf<MenuButtonVirtuals>(this).OnSelect(this, data);
     }

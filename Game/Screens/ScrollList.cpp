@@ -30,7 +30,7 @@ RectTransform* RectOf(MenuPanel* item)
         scripting::ObjectIsInstance(item->get_transform(), RectTransform::ManagedClass()));
 }
 
-float Movement(RazezAraruz::EventSystems::PointerEventData* data)
+float Movement(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     return data != nullptr ? data->get_delta().x : 0.0f;
 }
@@ -179,17 +179,17 @@ void ScrollList::EndDrag(float lastMovement)
     m_DragEnded->Raise();
 }
 
-void ScrollList::OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*)
+void ScrollList::OnBeginDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     BeginDrag();
 }
 
-void ScrollList::OnDrag(RazezAraruz::EventSystems::PointerEventData* data)
+void ScrollList::OnDrag(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     Drag(Movement(data));
 }
 
-void ScrollList::OnEndDrag(RazezAraruz::EventSystems::PointerEventData* data)
+void ScrollList::OnEndDrag(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     EndDrag(Movement(data));
 }

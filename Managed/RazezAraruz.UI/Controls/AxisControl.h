@@ -55,7 +55,7 @@ Selectable* NeighbourAcross(Selectable* control, std::int32_t axis, std::int32_t
 // The move record applied to a control with AxisIndex, IsReversed, get_stepSize, get_value and
 // SetValue: a step along the axis when no neighbour is found there, else the selectable's move.
 template <class Control>
-void StepOrNavigate(Control* control, EventSystems::MoveEventData* record)
+void StepOrNavigate(Control* control, EventSystems::MoveEventRecord* record)
 {
     using EventSystems::NavigationDirection;
     if (record == nullptr)

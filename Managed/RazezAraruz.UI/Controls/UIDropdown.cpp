@@ -33,9 +33,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
+using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -121,13 +121,13 @@ DropdownOptionDataList* DropdownOptionDataList::New()
     return list;
 }
 
-void DropdownListItem::OnPointerEnter(PointerEventData*)
+void DropdownListItem::OnPointerEnter(PointerEventRecord*)
 {
     if (EventSystem* system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject());
 }
 
-void DropdownListItem::OnCancel(BaseEventData*)
+void DropdownListItem::OnCancel(UIEventRecord*)
 {
     Dropdown* dropdown = GetComponentInParent<Dropdown>();
     if (Alive(dropdown))
@@ -658,17 +658,17 @@ void Dropdown::OnItemChosen(Toggle* toggle)
     Hide();
 }
 
-void Dropdown::OnPointerClick(PointerEventData*)
+void Dropdown::OnPointerClick(PointerEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnSubmit(BaseEventData*)
+void Dropdown::OnSubmit(UIEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnCancel(BaseEventData*)
+void Dropdown::OnCancel(UIEventRecord*)
 {
     Hide();
 }

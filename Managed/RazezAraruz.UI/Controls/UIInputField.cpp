@@ -41,11 +41,11 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
+using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
 using EventSystems::InputSource;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 using inputfieldchars::Units;
 
 namespace
@@ -1386,14 +1386,14 @@ std::int32_t InputField::CharAtPoint(Vector2 point)
 
 // ---- Pointer input ----
 
-bool InputField::CanDrag(PointerEventData* record)
+bool InputField::CanDrag(PointerEventRecord* record)
 {
     return record != nullptr && IsOperational() && IsInteractable() &&
            record->get_button() == PointerButton::Left && Alive(m_TextGraphic) &&
            (m_Keyboard == nullptr || m_HideNativeInput);
 }
 
-Vector2 InputField::LocalPointOf(PointerEventData* record)
+Vector2 InputField::LocalPointOf(PointerEventRecord* record)
 {
     Vector2 local{0.0f, 0.0f};
     RectTransformUtility::ScreenPointToLocalPointInRectangle(
@@ -1401,7 +1401,7 @@ Vector2 InputField::LocalPointOf(PointerEventData* record)
     return local;
 }
 
-void InputField::HandlePointerDown(PointerEventData* record)
+void InputField::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
@@ -1425,13 +1425,13 @@ void InputField::HandlePointerDown(PointerEventData* record)
     record->MarkUsed();
 }
 
-void InputField::HandleDragStart(PointerEventData* record)
+void InputField::HandleDragStart(PointerEventRecord* record)
 {
     if (CanDrag(record))
         m_Dragging = true;
 }
 
-void InputField::HandleDrag(PointerEventData* record)
+void InputField::HandleDrag(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
@@ -1444,7 +1444,7 @@ void InputField::HandleDrag(PointerEventData* record)
     record->MarkUsed();
 }
 
-void InputField::HandleDragEnd(PointerEventData* record)
+void InputField::HandleDragEnd(PointerEventRecord* record)
 {
     if (CanDrag(record))
         m_Dragging = false;
@@ -1452,7 +1452,7 @@ void InputField::HandleDragEnd(PointerEventData* record)
 
 namespace
 {
-scripting::CoroutineBody DragScrolling(InputField* field, PointerEventData* record)
+scripting::CoroutineBody DragScrolling(InputField* field, PointerEventRecord* record)
 {
     while (field->m_Dragging && field->m_DragOutside && Alive(field->m_TextGraphic))
     {
@@ -1502,7 +1502,7 @@ scripting::CoroutineBody Blinking(InputField* field)
 }
 } // namespace
 
-scripting::IEnumerator* InputField::DragScrollRoutine(PointerEventData* record)
+scripting::IEnumerator* InputField::DragScrollRoutine(PointerEventRecord* record)
 {
     return scripting::CoroutineEnumerator::Start(DragScrolling(this, record));
 }
@@ -1763,7 +1763,7 @@ scripting::IEnumerator* InputField::BlinkRoutine()
 
 // ---- Receivers ----
 
-void InputField::OnSelectionUpdate(BaseEventData* record)
+void InputField::OnSelectionUpdate(UIEventRecord* record)
 {
     if (!m_Editing)
         return;
@@ -1794,26 +1794,26 @@ void InputField::OnSelectionUpdate(BaseEventData* record)
         record->MarkUsed();
 }
 
-void InputField::OnPointerClick(PointerEventData* record)
+void InputField::OnPointerClick(PointerEventRecord* record)
 {
     if (record != nullptr && record->get_button() == PointerButton::Left)
         BeginEditing();
 }
 
-void InputField::OnSubmit(BaseEventData*)
+void InputField::OnSubmit(UIEventRecord*)
 {
     if (IsOperational() && IsInteractable() && !m_Editing)
         m_ActivatePending = true;
 }
 
-void InputField::OnSelect(BaseEventData* record)
+void InputField::OnSelect(UIEventRecord* record)
 {
     Selectable::OnSelect(record);
     if (get_activatesOnSelect())
         BeginEditing();
 }
 
-void InputField::OnDeselect(BaseEventData* record)
+void InputField::OnDeselect(UIEventRecord* record)
 {
     EndEditing();
     Selectable::OnDeselect(record);

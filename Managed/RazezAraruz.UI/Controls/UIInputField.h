@@ -203,20 +203,20 @@ struct InputField : Selectable
     }
 
     // The record's position in the text graphic's rect, seen by the press camera.
-    Vector2 LocalPointOf(EventSystems::PointerEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record)
+    Vector2 LocalPointOf(EventSystems::PointerEventRecord* record);
+    void OnPointerDown(EventSystems::PointerEventRecord* record)
     {
         HandlePointerDown(record);
     }
-    void OnBeginDrag(EventSystems::PointerEventData* record)
+    void OnBeginDrag(EventSystems::PointerEventRecord* record)
     {
         HandleDragStart(record);
     }
-    void OnDrag(EventSystems::PointerEventData* record)
+    void OnDrag(EventSystems::PointerEventRecord* record)
     {
         HandleDrag(record);
     }
-    void OnEndDrag(EventSystems::PointerEventData* record)
+    void OnEndDrag(EventSystems::PointerEventRecord* record)
     {
         HandleDragEnd(record);
     }

@@ -33,7 +33,7 @@ namespace RazezAraruz::UI
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -68,7 +68,7 @@ Bounds ViewBox(RectTransform* view)
                  Vector3{rect.m_Width, rect.m_Height, 0.0f});
 }
 
-bool LeftButton(PointerEventData* record)
+bool LeftButton(PointerEventRecord* record)
 {
     return record != nullptr && record->get_button() == PointerButton::Left;
 }
@@ -310,13 +310,13 @@ float ScrollRect::RubberBandOffset(float overStretch, float viewSize)
     return (1.0f - 1.0f / (std::fabs(overStretch) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
 }
 
-void ScrollRect::OnDragCandidate(PointerEventData* record)
+void ScrollRect::OnDragCandidate(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Velocity = Vector2{0.0f, 0.0f};
 }
 
-void ScrollRect::OnBeginDrag(PointerEventData* record)
+void ScrollRect::OnBeginDrag(PointerEventRecord* record)
 {
     if (!LeftButton(record) || !IsOperational())
         return;
@@ -328,13 +328,13 @@ void ScrollRect::OnBeginDrag(PointerEventData* record)
     m_Dragging = true;
 }
 
-void ScrollRect::OnEndDrag(PointerEventData* record)
+void ScrollRect::OnEndDrag(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Dragging = false;
 }
 
-void ScrollRect::OnDrag(PointerEventData* record)
+void ScrollRect::OnDrag(PointerEventRecord* record)
 {
     if (!LeftButton(record) || !IsOperational())
         return;
@@ -357,7 +357,7 @@ void ScrollRect::OnDrag(PointerEventData* record)
     SetContentPosition(position);
 }
 
-void ScrollRect::OnScroll(PointerEventData* record)
+void ScrollRect::OnScroll(PointerEventRecord* record)
 {
     if (record == nullptr || !IsOperational())
         return;

@@ -24,7 +24,7 @@ namespace RazezAraruz::UI
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -36,7 +36,7 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::IsAlive(object);
 }
 
-scripting::CoroutineBody Paging(Scrollbar* bar, PointerEventData* record)
+scripting::CoroutineBody Paging(Scrollbar* bar, PointerEventRecord* record)
 {
     while (bar->m_PressNotDragging)
     {
@@ -171,12 +171,12 @@ void Scrollbar::RefreshVisuals()
     m_HandleRect->set_anchorMax(anchorMax);
 }
 
-bool Scrollbar::CanDrag(PointerEventData* record)
+bool Scrollbar::CanDrag(PointerEventRecord* record)
 {
     return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
 }
 
-void Scrollbar::DragTo(PointerEventData* record)
+void Scrollbar::DragTo(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left || !Alive(m_ContainerRect))
         return;
@@ -196,7 +196,7 @@ void Scrollbar::DragTo(PointerEventData* record)
     SetValue(IsReversed() ? 1.0f - fraction : fraction, true);
 }
 
-void Scrollbar::OnBeginDrag(PointerEventData* record)
+void Scrollbar::OnBeginDrag(PointerEventRecord* record)
 {
     // A drag ends the paging of the press.
     m_PressNotDragging = false;
@@ -211,13 +211,13 @@ void Scrollbar::OnBeginDrag(PointerEventData* record)
         m_Offset = inHandle - m_HandleRect->get_rect().get_center();
 }
 
-void Scrollbar::OnDrag(PointerEventData* record)
+void Scrollbar::OnDrag(PointerEventRecord* record)
 {
     if (CanDrag(record) && Alive(m_ContainerRect))
         DragTo(record);
 }
 
-void Scrollbar::OnPointerDown(PointerEventData* record)
+void Scrollbar::OnPointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
@@ -226,19 +226,19 @@ void Scrollbar::OnPointerDown(PointerEventData* record)
     m_PagingCoroutine = StartCoroutine(PageWhileHeld(record));
 }
 
-void Scrollbar::OnPointerUp(PointerEventData* record)
+void Scrollbar::OnPointerUp(PointerEventRecord* record)
 {
     Selectable::OnPointerUp(record);
     m_PressNotDragging = false;
 }
 
-void Scrollbar::OnDragCandidate(PointerEventData* record)
+void Scrollbar::OnDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
 }
 
-scripting::IEnumerator* Scrollbar::PageWhileHeld(PointerEventData* record)
+scripting::IEnumerator* Scrollbar::PageWhileHeld(PointerEventRecord* record)
 {
     return scripting::CoroutineEnumerator::Start(Paging(this, record));
 }

@@ -31,12 +31,12 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
+using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
-using EventSystems::MoveEventData;
+using EventSystems::MoveEventRecord;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -171,19 +171,19 @@ bool Selectable::IsPressed()
     return IsOperational() && m_IsPointerInside && m_IsPointerDown;
 }
 
-bool Selectable::IsPressedWithRecord(BaseEventData*)
+bool Selectable::IsPressedWithRecord(UIEventRecord*)
 {
     return IsPressed();
 }
 
-bool Selectable::IsHighlighted(BaseEventData* record)
+bool Selectable::IsHighlighted(UIEventRecord* record)
 {
     if (!IsOperational() || IsPressed())
         return false;
     bool highlighted = m_HasSelection;
-    if (record != nullptr && scripting::ClassHasParent(record->m_Class, PointerEventData::ManagedClass()))
+    if (record != nullptr && scripting::ClassHasParent(record->m_Class, PointerEventRecord::ManagedClass()))
     {
-        GameObject* press = static_cast<PointerEventData*>(record)->get_pressTarget();
+        GameObject* press = static_cast<PointerEventRecord*>(record)->get_pressTarget();
         GameObject* self = get_gameObject();
         const bool pressIsSelf = Alive(press) && press == self;
         const bool pressIsNone = !Alive(press);
@@ -196,7 +196,7 @@ bool Selectable::IsHighlighted(BaseEventData* record)
     return highlighted;
 }
 
-void Selectable::DeriveSelectionState(BaseEventData* record)
+void Selectable::DeriveSelectionState(UIEventRecord* record)
 {
     if (IsPressed())
         m_SelectionState = SelectionState::Pressed;
@@ -206,7 +206,7 @@ void Selectable::DeriveSelectionState(BaseEventData* record)
         m_SelectionState = SelectionState::Normal;
 }
 
-void Selectable::RefreshSelectionState(BaseEventData* record)
+void Selectable::RefreshSelectionState(UIEventRecord* record)
 {
     if (!IsOperational() || !IsInteractable())
         return;
@@ -472,7 +472,7 @@ Selectable* Selectable::FindDownNeighbourBody()
     return NeighbourAlong(m_Navigation.m_SelectOnDown, NavigationMode::Vertical, Vector3{0.0f, -1.0f, 0.0f});
 }
 
-void Selectable::MoveSelectionTo(MoveEventData* record, Selectable* target)
+void Selectable::MoveSelectionTo(MoveEventRecord* record, Selectable* target)
 {
     if (record == nullptr || !Alive(target) || !target->IsOperational())
         return;
@@ -489,7 +489,7 @@ void Selectable::SelectBody()
 
 // ---- Receivers ----
 
-void Selectable::OnMove(MoveEventData* record)
+void Selectable::OnMove(MoveEventRecord* record)
 {
     if (record == nullptr)
         return;
@@ -512,7 +512,7 @@ void Selectable::OnMove(MoveEventData* record)
     }
 }
 
-void Selectable::OnPointerDown(PointerEventData* record)
+void Selectable::OnPointerDown(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -523,7 +523,7 @@ void Selectable::OnPointerDown(PointerEventData* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerUp(PointerEventData* record)
+void Selectable::OnPointerUp(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -531,25 +531,25 @@ void Selectable::OnPointerUp(PointerEventData* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerEnter(PointerEventData* record)
+void Selectable::OnPointerEnter(PointerEventRecord* record)
 {
     m_IsPointerInside = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerExit(PointerEventData* record)
+void Selectable::OnPointerExit(PointerEventRecord* record)
 {
     m_IsPointerInside = false;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnSelect(BaseEventData* record)
+void Selectable::OnSelect(UIEventRecord* record)
 {
     m_HasSelection = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnDeselect(BaseEventData* record)
+void Selectable::OnDeselect(UIEventRecord* record)
 {
     m_HasSelection = false;
     RefreshSelectionState(record);
@@ -624,14 +624,14 @@ void Button::InvokeClick()
     InvokeEachLogged(get_onClick(), this);
 }
 
-void Button::OnPointerClick(PointerEventData* record)
+void Button::OnPointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     InvokeClick();
 }
 
-void Button::OnSubmit(BaseEventData*)
+void Button::OnSubmit(UIEventRecord*)
 {
     InvokeClick();
     // A listener may have disabled the button.

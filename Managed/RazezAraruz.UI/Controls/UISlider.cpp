@@ -23,10 +23,10 @@ namespace RazezAraruz::UI
 {
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
-using EventSystems::MoveEventData;
+using EventSystems::MoveEventRecord;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -228,12 +228,12 @@ void Slider::RefreshVisuals()
     }
 }
 
-bool Slider::CanDrag(PointerEventData* record)
+bool Slider::CanDrag(PointerEventRecord* record)
 {
     return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
 }
 
-void Slider::DragTo(PointerEventData* record, Camera* camera)
+void Slider::DragTo(PointerEventRecord* record, Camera* camera)
 {
     RectTransform* clickRect = Alive(m_HandleContainerRect) ? m_HandleContainerRect : m_FillContainerRect;
     const std::int32_t axis = AxisIndex();
@@ -254,7 +254,7 @@ void Slider::DragTo(PointerEventData* record, Camera* camera)
     set_normalizedValue(fraction);
 }
 
-void Slider::OnPointerDown(PointerEventData* record)
+void Slider::OnPointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
@@ -272,19 +272,19 @@ void Slider::OnPointerDown(PointerEventData* record)
     DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDrag(PointerEventData* record)
+void Slider::OnDrag(PointerEventRecord* record)
 {
     if (CanDrag(record))
         DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDragCandidate(PointerEventData* record)
+void Slider::OnDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
 }
 
-void Slider::OnMove(MoveEventData* record)
+void Slider::OnMove(MoveEventRecord* record)
 {
     axiscontrol::StepOrNavigate(this, record);
 }

@@ -18,9 +18,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
+using EventSystems::UIEventRecord;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -103,14 +103,14 @@ void Toggle::FlipFromUser()
     SetIsOn(!m_IsOn, true);
 }
 
-void Toggle::OnPointerClick(PointerEventData* record)
+void Toggle::OnPointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     FlipFromUser();
 }
 
-void Toggle::OnSubmit(BaseEventData*)
+void Toggle::OnSubmit(UIEventRecord*)
 {
     FlipFromUser();
 }

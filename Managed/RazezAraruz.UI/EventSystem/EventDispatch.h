@@ -36,30 +36,30 @@ struct Transform;
 
 namespace EventSystems
 {
-struct BaseEventData;
+struct UIEventRecord;
 
 // The kinds in the order of the dispatcher's calls, one row each: the kind, its call, its handler
 // interface, the interface's one operation and the record class it takes. The enum, the
 // interfaces and their managed registration, the calls and the dispatch tables are all made from
 // this list.
 #define UI_EVENT_KINDS(X)                                                                                    \
-    X(PointerEnter, pointerEnterCall, IPointerEnterHandler, "OnPointerEnter", PointerEventData)              \
-    X(PointerExit, pointerExitCall, IPointerExitHandler, "OnPointerExit", PointerEventData)                  \
-    X(PointerDown, pointerDownCall, IPointerDownHandler, "OnPointerDown", PointerEventData)                  \
-    X(PointerUp, pointerUpCall, IPointerUpHandler, "OnPointerUp", PointerEventData)                          \
-    X(PointerClick, pointerClickCall, IPointerClickHandler, "OnPointerClick", PointerEventData)              \
-    X(DragCandidate, dragCandidateCall, IDragCandidateHandler, "OnDragCandidate", PointerEventData)          \
-    X(BeginDrag, beginDragCall, IBeginDragHandler, "OnBeginDrag", PointerEventData)                          \
-    X(Drag, dragCall, IDragHandler, "OnDrag", PointerEventData)                                              \
-    X(EndDrag, endDragCall, IEndDragHandler, "OnEndDrag", PointerEventData)                                  \
-    X(Drop, dropCall, IDropHandler, "OnDrop", PointerEventData)                                              \
-    X(Scroll, scrollCall, IScrollHandler, "OnScroll", PointerEventData)                                      \
-    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateHandler, "OnSelectionUpdate", BaseEventData)     \
-    X(Select, selectCall, ISelectHandler, "OnSelect", BaseEventData)                                         \
-    X(Deselect, deselectCall, IDeselectHandler, "OnDeselect", BaseEventData)                                 \
-    X(Move, moveCall, IMoveHandler, "OnMove", MoveEventData)                                                 \
-    X(Submit, submitCall, ISubmitHandler, "OnSubmit", BaseEventData)                                         \
-    X(Cancel, cancelCall, ICancelHandler, "OnCancel", BaseEventData)
+    X(PointerEnter, pointerEnterCall, IPointerEnterHandler, "OnPointerEnter", PointerEventRecord)              \
+    X(PointerExit, pointerExitCall, IPointerExitHandler, "OnPointerExit", PointerEventRecord)                  \
+    X(PointerDown, pointerDownCall, IPointerDownHandler, "OnPointerDown", PointerEventRecord)                  \
+    X(PointerUp, pointerUpCall, IPointerUpHandler, "OnPointerUp", PointerEventRecord)                          \
+    X(PointerClick, pointerClickCall, IPointerClickHandler, "OnPointerClick", PointerEventRecord)              \
+    X(DragCandidate, dragCandidateCall, IDragCandidateHandler, "OnDragCandidate", PointerEventRecord)          \
+    X(BeginDrag, beginDragCall, IBeginDragHandler, "OnBeginDrag", PointerEventRecord)                          \
+    X(Drag, dragCall, IDragHandler, "OnDrag", PointerEventRecord)                                              \
+    X(EndDrag, endDragCall, IEndDragHandler, "OnEndDrag", PointerEventRecord)                                  \
+    X(Drop, dropCall, IDropHandler, "OnDrop", PointerEventRecord)                                              \
+    X(Scroll, scrollCall, IScrollHandler, "OnScroll", PointerEventRecord)                                      \
+    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateHandler, "OnSelectionUpdate", UIEventRecord)     \
+    X(Select, selectCall, ISelectHandler, "OnSelect", UIEventRecord)                                         \
+    X(Deselect, deselectCall, IDeselectHandler, "OnDeselect", UIEventRecord)                                 \
+    X(Move, moveCall, IMoveHandler, "OnMove", MoveEventRecord)                                                 \
+    X(Submit, submitCall, ISubmitHandler, "OnSubmit", UIEventRecord)                                         \
+    X(Cancel, cancelCall, ICancelHandler, "OnCancel", UIEventRecord)
 
 // The marker every handler interface derives from, then one tag type per kind's interface.
 struct IEventSystemHandler : scripting::Object
@@ -89,7 +89,7 @@ inline constexpr int kEventKindCount = 0 UI_EVENT_KINDS(UI_EVENT_KIND_ONE);
 struct HandlerCall
 {
     EventKind kind;
-    void (*invoke)(Component* receiver, BaseEventData* record);
+    void (*invoke)(Component* receiver, UIEventRecord* record);
 };
 
 // The interface of a kind, the name of its operation ("OnPointerDown", ...) and its record class.
@@ -116,9 +116,9 @@ struct EventDispatch : scripting::Object
 
     // Every eligible receiver of the call's kind on the target gets the event; true when there was
     // at least one (whatever they did). False for a null, destroyed or inactive target.
-    static bool Send(GameObject* target, BaseEventData* record, const HandlerCall& call);
+    static bool Send(GameObject* target, UIEventRecord* record, const HandlerCall& call);
     // Send to the root, then each ancestor, until one has receivers: that object, or null.
-    static GameObject* SendUpward(GameObject* root, BaseEventData* record, const HandlerCall& call);
+    static GameObject* SendUpward(GameObject* root, UIEventRecord* record, const HandlerCall& call);
     // The root or its nearest ancestor with an eligible receiver of the kind; null when none.
     static GameObject* FindHandlerUpward(GameObject* root, EventKind kind);
     static bool HasHandler(GameObject* gameObject, EventKind kind);
@@ -128,9 +128,9 @@ struct EventDispatch : scripting::Object
     static bool IsEligibleHandler(Component* component, EventKind kind);
     // The record as the class; raises ArgumentException naming both classes when it is another
     // class, NullReferenceException for a null record.
-    static BaseEventData* CastRecord(BaseEventData* record, scripting::ClassRecord* recordClass);
+    static UIEventRecord* CastRecord(UIEventRecord* record, scripting::ClassRecord* recordClass);
     template <class R>
-    static R* CastRecord(BaseEventData* record)
+    static R* CastRecord(UIEventRecord* record)
     {
         return static_cast<R*>(CastRecord(record, R::ManagedClass()));
     }

@@ -62,7 +62,7 @@ struct EventSystem : UIComponent
 
 private:
     void SwitchModule(InputModuleBase* module);
-    PointerEventData* Pointer();
+    PointerEventRecord* Pointer();
     GameObject* TargetAt(Vector2 position);
     void MoveEnter(GameObject* target);
     void Press(GameObject* target);

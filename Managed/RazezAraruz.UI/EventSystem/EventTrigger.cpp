@@ -35,7 +35,7 @@ EventTrigger::EntryList* EventTrigger::get_triggers()
     return m_Delegates;
 }
 
-void EventTrigger::Execute(TriggerKind kind, BaseEventData* record)
+void EventTrigger::Execute(TriggerKind kind, UIEventRecord* record)
 {
     EntryList* entries = get_triggers();
     // By position, the count read before every step: a callback may change the list.
@@ -98,87 +98,87 @@ void EventTrigger::set_delegates(EntryList* value)
     set_triggers(value);
 }
 
-void EventTrigger::OnPointerEnter(PointerEventData* record)
+void EventTrigger::OnPointerEnter(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerEnter, record);
 }
 
-void EventTrigger::OnPointerExit(PointerEventData* record)
+void EventTrigger::OnPointerExit(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerExit, record);
 }
 
-void EventTrigger::OnDrag(PointerEventData* record)
+void EventTrigger::OnDrag(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drag, record);
 }
 
-void EventTrigger::OnDrop(PointerEventData* record)
+void EventTrigger::OnDrop(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drop, record);
 }
 
-void EventTrigger::OnPointerDown(PointerEventData* record)
+void EventTrigger::OnPointerDown(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerDown, record);
 }
 
-void EventTrigger::OnPointerUp(PointerEventData* record)
+void EventTrigger::OnPointerUp(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerUp, record);
 }
 
-void EventTrigger::OnPointerClick(PointerEventData* record)
+void EventTrigger::OnPointerClick(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerClick, record);
 }
 
-void EventTrigger::OnSelect(BaseEventData* record)
+void EventTrigger::OnSelect(UIEventRecord* record)
 {
     Execute(TriggerKind::Select, record);
 }
 
-void EventTrigger::OnDeselect(BaseEventData* record)
+void EventTrigger::OnDeselect(UIEventRecord* record)
 {
     Execute(TriggerKind::Deselect, record);
 }
 
-void EventTrigger::OnScroll(PointerEventData* record)
+void EventTrigger::OnScroll(PointerEventRecord* record)
 {
     Execute(TriggerKind::Scroll, record);
 }
 
-void EventTrigger::OnMove(MoveEventData* record)
+void EventTrigger::OnMove(MoveEventRecord* record)
 {
     Execute(TriggerKind::Move, record);
 }
 
-void EventTrigger::OnSelectionUpdate(BaseEventData* record)
+void EventTrigger::OnSelectionUpdate(UIEventRecord* record)
 {
     Execute(TriggerKind::SelectionUpdate, record);
 }
 
-void EventTrigger::OnDragCandidate(PointerEventData* record)
+void EventTrigger::OnDragCandidate(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragCandidate, record);
 }
 
-void EventTrigger::OnBeginDrag(PointerEventData* record)
+void EventTrigger::OnBeginDrag(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragStart, record);
 }
 
-void EventTrigger::OnEndDrag(PointerEventData* record)
+void EventTrigger::OnEndDrag(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragEnd, record);
 }
 
-void EventTrigger::OnSubmit(BaseEventData* record)
+void EventTrigger::OnSubmit(UIEventRecord* record)
 {
     Execute(TriggerKind::Submit, record);
 }
 
-void EventTrigger::OnCancel(BaseEventData* record)
+void EventTrigger::OnCancel(UIEventRecord* record)
 {
     Execute(TriggerKind::Cancel, record);
 }

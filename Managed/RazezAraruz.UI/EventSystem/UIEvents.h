@@ -5,8 +5,8 @@
 // - UIComponent ("RazezAraruz.EventSystems.UIComponent"): the base of the framework's components:
 //   the engine's per-component messages as overridable hooks with empty defaults (UIComponentVirtuals),
 //   IsOperational (active and enabled unless a component narrows it) and WasDestroyed.
-// - EventData.h: the records an event is delivered with (BaseEventData, MoveEventData,
-//   PointerEventData) and RaycastResult.
+// - EventRecords.h: the records an event is delivered with (UIEventRecord, MoveEventRecord,
+//   PointerEventRecord) and RaycastResult.
 // - EventDispatch.h: the handler interfaces and EventDispatch (Send, SendUpward, FindHandlerUpward).
 //
 // Threads: main thread only.
@@ -95,5 +95,5 @@ inline bool UIComponent::WasDestroyedBody()
 } // namespace EventSystems
 } // namespace RazezAraruz
 
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"

@@ -31,9 +31,9 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::BaseEventData;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Button;
 
 std::vector<std::string> g_Calls;
@@ -60,47 +60,47 @@ struct HandlerProbe : RazezAraruz::EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
 };
 
-inline void HandlerProbe::OnPointerEnter(PointerEventData*)
+inline void HandlerProbe::OnPointerEnter(PointerEventRecord*)
 {
     Record("enter");
 }
-inline void HandlerProbe::OnPointerExit(PointerEventData*)
+inline void HandlerProbe::OnPointerExit(PointerEventRecord*)
 {
     Record("exit");
 }
-inline void HandlerProbe::OnPointerDown(PointerEventData*)
+inline void HandlerProbe::OnPointerDown(PointerEventRecord*)
 {
     Record("down");
 }
-inline void HandlerProbe::OnPointerUp(PointerEventData*)
+inline void HandlerProbe::OnPointerUp(PointerEventRecord*)
 {
     Record("up");
 }
-inline void HandlerProbe::OnPointerClick(PointerEventData*)
+inline void HandlerProbe::OnPointerClick(PointerEventRecord*)
 {
     Record("click");
 }
-inline void HandlerProbe::OnBeginDrag(PointerEventData*)
+inline void HandlerProbe::OnBeginDrag(PointerEventRecord*)
 {
     Record("begin");
 }
-inline void HandlerProbe::OnDrag(PointerEventData* data)
+inline void HandlerProbe::OnDrag(PointerEventRecord* data)
 {
     Record("drag " + Number(data->get_delta().x) + "," + Number(data->get_delta().y));
 }
-inline void HandlerProbe::OnEndDrag(PointerEventData*)
+inline void HandlerProbe::OnEndDrag(PointerEventRecord*)
 {
     Record("end");
 }
-inline void HandlerProbe::OnSelect(BaseEventData*)
+inline void HandlerProbe::OnSelect(UIEventRecord*)
 {
     Record("select");
 }
-inline void HandlerProbe::OnDeselect(BaseEventData*)
+inline void HandlerProbe::OnDeselect(UIEventRecord*)
 {
     Record("deselect");
 }
-inline void HandlerProbe::OnSubmit(BaseEventData*)
+inline void HandlerProbe::OnSubmit(UIEventRecord*)
 {
     Record("submit");
 }
@@ -113,7 +113,7 @@ struct ThrowingProbe : RazezAraruz::EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
 };
 
-inline void ThrowingProbe::OnPointerDown(PointerEventData*)
+inline void ThrowingProbe::OnPointerDown(PointerEventRecord*)
 {
     scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
 }
@@ -549,7 +549,7 @@ TEST_F(EventSystemTest, ATouchTapOnAButtonAllocatesNothingNativeAndAtMostItsReco
     constexpr int kTaps = 64;
     std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (int i = 0; i < kTaps; ++i)
-        PointerEventData::New(system);
+        PointerEventRecord::New(system);
     const std::size_t recordsBytes = scripting::HeapAllocatedBytes() - heapBefore;
     heapBefore = scripting::HeapAllocatedBytes();
     enginetests::AllocationCounter counter;

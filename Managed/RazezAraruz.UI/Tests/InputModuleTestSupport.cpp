@@ -15,8 +15,8 @@
 
 namespace uitests
 {
-using RazezAraruz::EventSystems::MoveEventData;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycastResult;
 
 ScriptedFrame g_ScriptedInput;
@@ -68,7 +68,7 @@ bool ScriptedInputSource::ButtonDown(scripting::String* name)
     return g_ScriptedInput.buttonsDown.count(Utf8(name)) != 0;
 }
 
-void RectRaycaster::CastPointerOfRect(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
+void RectRaycaster::CastPointerOfRect(PointerEventRecord* pointer, scripting::List<RaycastResult>* hits)
 {
     const RazezAraruz::Vector2 position = pointer->get_position();
     if (position.x < m_X || position.x >= m_X + m_Width || position.y < m_Y || position.y >= m_Y + m_Height)
@@ -89,20 +89,20 @@ void EventProbe::Record(const char* what)
     g_EventSteps.push_back(name + " " + what);
 }
 
-void EventProbe::OnPointerClick(PointerEventData* record)
+void EventProbe::OnPointerClick(PointerEventRecord* record)
 {
     g_LastClickCount = record->get_clickCount();
     Record("click");
 }
 
-void EventProbe::OnDragCandidate(PointerEventData* record)
+void EventProbe::OnDragCandidate(PointerEventRecord* record)
 {
     if (m_DragWithoutThreshold)
         record->set_dragThresholdApplies(false);
     Record("drag-candidate");
 }
 
-void EventProbe::OnMove(MoveEventData* record)
+void EventProbe::OnMove(MoveEventRecord* record)
 {
     g_MoveTimes.push_back(RazezAraruz::Time::get_unscaledTime());
     if (m_UsesMoves)

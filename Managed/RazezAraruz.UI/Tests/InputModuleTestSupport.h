@@ -108,59 +108,59 @@ struct EventProbe : RazezAraruz::EventSystems::UIComponent
     void Record(const char* what);
 };
 
-inline void EventProbe::OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnPointerEnter(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("enter");
 }
-inline void EventProbe::OnPointerExit(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnPointerExit(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("exit");
 }
-inline void EventProbe::OnPointerDown(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnPointerDown(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("down");
 }
-inline void EventProbe::OnPointerUp(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnPointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("up");
 }
-inline void EventProbe::OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnBeginDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("begin-drag");
 }
-inline void EventProbe::OnDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drag");
 }
-inline void EventProbe::OnEndDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnEndDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("end-drag");
 }
-inline void EventProbe::OnDrop(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnDrop(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drop");
 }
-inline void EventProbe::OnScroll(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::OnScroll(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("scroll");
 }
-inline void EventProbe::OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::OnSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("update");
 }
-inline void EventProbe::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::OnSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("select");
 }
-inline void EventProbe::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::OnDeselect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("deselect");
 }
-inline void EventProbe::OnSubmit(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::OnSubmit(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("submit");
 }
-inline void EventProbe::OnCancel(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::OnCancel(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("cancel");
 }

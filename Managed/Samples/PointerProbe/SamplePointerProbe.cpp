@@ -29,7 +29,7 @@ std::string NameOf(RA::Object* object)
 }
 } // namespace
 
-void PointerProbe::OnPointerClick(RazezAraruz::EventSystems::PointerEventData* record)
+void PointerProbe::OnPointerClick(RazezAraruz::EventSystems::PointerEventRecord* record)
 {
     if (record == nullptr)
         return;

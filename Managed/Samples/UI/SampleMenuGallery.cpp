@@ -21,7 +21,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.h"
@@ -190,13 +190,13 @@ MenuGalleryRelease* AddRelease(MenuGallery* gallery, GameObject* control, Galler
 }
 } // namespace
 
-void MenuGalleryRelease::OnPointerUp(RazezAraruz::EventSystems::PointerEventData*)
+void MenuGalleryRelease::OnPointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     if (m_Gallery != nullptr && m_Kind == static_cast<std::int32_t>(GalleryRelease::kSliderTouchEnded))
         m_Gallery->Released(m_Kind);
 }
 
-void MenuGalleryRelease::OnEndDrag(RazezAraruz::EventSystems::PointerEventData*)
+void MenuGalleryRelease::OnEndDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     if (m_Gallery != nullptr && m_Kind == static_cast<std::int32_t>(GalleryRelease::kScrollDragEnded))
         m_Gallery->Released(m_Kind);

@@ -45,9 +45,9 @@ using RazezAraruz::Sprite;
 using RazezAraruz::Transform;
 using RazezAraruz::Vector2;
 using RazezAraruz::Vector3;
-using RazezAraruz::EventSystems::BaseEventData;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Button;
 using RazezAraruz::UI::GraphicRaycaster;
 using RazezAraruz::UI::Image;
@@ -128,13 +128,13 @@ TMP_OptionDataList* TMP_OptionDataList::New()
     return list;
 }
 
-void TMP_DropdownItem::OnPointerEnter(PointerEventData*)
+void TMP_DropdownItem::OnPointerEnter(PointerEventRecord*)
 {
     if (EventSystem* system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject());
 }
 
-void TMP_DropdownItem::OnCancel(BaseEventData*)
+void TMP_DropdownItem::OnCancel(UIEventRecord*)
 {
     TMP_Dropdown* dropdown = GetComponentInParent<TMP_Dropdown>();
     if (Alive(dropdown))
@@ -682,17 +682,17 @@ void TMP_Dropdown::SelectItem(Toggle* toggle)
     Hide();
 }
 
-void TMP_Dropdown::OnPointerClick(PointerEventData*)
+void TMP_Dropdown::OnPointerClick(PointerEventRecord*)
 {
     Show();
 }
 
-void TMP_Dropdown::OnSubmit(BaseEventData*)
+void TMP_Dropdown::OnSubmit(UIEventRecord*)
 {
     Show();
 }
 
-void TMP_Dropdown::OnCancel(BaseEventData*)
+void TMP_Dropdown::OnCancel(UIEventRecord*)
 {
     Hide();
 }

@@ -6,7 +6,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/InputField/InputField.h"
@@ -114,21 +114,21 @@ void TMP_InputField::OnFocus()
         SelectAll();
 }
 
-void TMP_InputField::OnSelect(BaseEventData* eventData)
+void TMP_InputField::OnSelect(UIEventRecord* eventData)
 {
     Selectable::OnSelect(eventData);
     SendOnFocus();
     ActivateInputField();
 }
 
-void TMP_InputField::OnDeselect(BaseEventData* eventData)
+void TMP_InputField::OnDeselect(UIEventRecord* eventData)
 {
     DeactivateInputField();
     Selectable::OnDeselect(eventData);
     SendOnFocusLost();
 }
 
-void TMP_InputField::OnSubmit(BaseEventData*)
+void TMP_InputField::OnSubmit(UIEventRecord*)
 {
     if (!IsOperational() || !IsInteractable())
         return;
@@ -137,7 +137,7 @@ void TMP_InputField::OnSubmit(BaseEventData*)
     SendOnSubmit();
 }
 
-void TMP_InputField::OnPointerClick(PointerEventData* eventData)
+void TMP_InputField::OnPointerClick(PointerEventRecord* eventData)
 {
     if (eventData != nullptr && eventData->get_button() == PointerButton::Left)
         ActivateInputField();
@@ -292,20 +292,20 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
 
 // ---- Pointer ----
 
-bool TMP_InputField::MayDrag(PointerEventData* eventData)
+bool TMP_InputField::MayDrag(PointerEventRecord* eventData)
 {
     return eventData != nullptr && IsOperational() && IsInteractable() &&
            eventData->get_button() == PointerButton::Left && Alive(m_TextComponent) &&
            m_TouchKeyboard == nullptr;
 }
 
-void TMP_InputField::OnBeginDrag(PointerEventData* eventData)
+void TMP_InputField::OnBeginDrag(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = true;
 }
 
-void TMP_InputField::OnEndDrag(PointerEventData* eventData)
+void TMP_InputField::OnEndDrag(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = false;
@@ -319,7 +319,7 @@ RazezAraruz::Vector3 Screen3(RazezAraruz::Vector2 p)
 }
 } // namespace
 
-void TMP_InputField::OnPointerDown(PointerEventData* eventData)
+void TMP_InputField::OnPointerDown(PointerEventRecord* eventData)
 {
     if (!MayDrag(eventData))
         return;
@@ -385,7 +385,7 @@ void TMP_InputField::OnPointerDown(PointerEventData* eventData)
     eventData->MarkUsed();
 }
 
-void TMP_InputField::OnDrag(PointerEventData* eventData)
+void TMP_InputField::OnDrag(PointerEventRecord* eventData)
 {
     if (!MayDrag(eventData))
         return;
@@ -406,7 +406,7 @@ void TMP_InputField::OnDrag(PointerEventData* eventData)
 namespace
 {
 scripting::CoroutineBody Dragging(TMP_InputField* field,
-                                  RazezAraruz::EventSystems::PointerEventData* eventData)
+                                  RazezAraruz::EventSystems::PointerEventRecord* eventData)
 {
     while (field->m_Dragging && field->m_DragOutsideViewport && Alive(field->m_TextViewport))
     {
@@ -440,7 +440,7 @@ scripting::CoroutineBody Dragging(TMP_InputField* field,
 }
 } // namespace
 
-scripting::IEnumerator* TMP_InputField::DragOutsideViewport(PointerEventData* eventData)
+scripting::IEnumerator* TMP_InputField::DragOutsideViewport(PointerEventRecord* eventData)
 {
     return scripting::CoroutineEnumerator::Start(Dragging(this, eventData));
 }

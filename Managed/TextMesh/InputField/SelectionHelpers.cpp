@@ -12,18 +12,18 @@
 
 namespace TextMesh
 {
-void TMP_SelectionFlagHandler::OnPointerClick(RazezAraruz::EventSystems::PointerEventData*)
+void TMP_SelectionFlagHandler::OnPointerClick(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagClickMessage));
 }
 
-void TMP_SelectionFlagHandler::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+void TMP_SelectionFlagHandler::OnSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagSelectMessage));
     m_IsSelected = true;
 }
 
-void TMP_SelectionFlagHandler::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+void TMP_SelectionFlagHandler::OnDeselect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagDeselectMessage));
     m_IsSelected = false;

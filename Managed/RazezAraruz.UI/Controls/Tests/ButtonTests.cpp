@@ -24,7 +24,7 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::BaseEventData;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventSystem;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Button;

@@ -195,7 +195,7 @@ protected:
         return out;
     }
     // A left-button pointer record at the screen point.
-    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x, float y)
+    static RazezAraruz::EventSystems::PointerEventRecord* PointerAt(float x, float y)
     {
         auto* record = Pointer(RazezAraruz::EventSystems::EventSystem::get_current(),
                                RazezAraruz::EventSystems::PointerButton::Left);
@@ -263,7 +263,7 @@ protected:
             command.commandName = kSelectAllCommandName;
             queue->QueueEvent(command);
         }
-        field->OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData::New(
+        field->OnSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord::New(
             RazezAraruz::EventSystems::EventSystem::get_current()));
         field->EndEditing();
         if (method != nullptr)
@@ -741,7 +741,7 @@ TEST_F(InputFieldTest, TheSelectionUpdateDrainsTheQueueAndTakesTheSelectAllComma
         queue->QueueEvent(event);
     };
     auto* record =
-        RazezAraruz::EventSystems::BaseEventData::New(RazezAraruz::EventSystems::EventSystem::get_current());
+        RazezAraruz::EventSystems::UIEventRecord::New(RazezAraruz::EventSystems::EventSystem::get_current());
 
     field->OnSelectionUpdate(record);
     EXPECT_FALSE(record->isUsed()) << "not editing: the record is left alone";

@@ -24,7 +24,7 @@ namespace
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
 using RazezAraruz::EventSystems::PointerButton;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Scrollbar;
 using RazezAraruz::UI::ScrollbarMode;
 using RazezAraruz::UI::ScrollMovement;
@@ -68,7 +68,7 @@ protected:
         ListenTo(scroll->get_onValueChanged(), listener, "Heard");
         return scroll;
     }
-    static PointerEventData* PointerAt(Vector2 position, PointerButton button = PointerButton::Left)
+    static PointerEventRecord* PointerAt(Vector2 position, PointerButton button = PointerButton::Left)
     {
         auto* record = Pointer(nullptr, button);
         record->set_position(position);

@@ -22,7 +22,7 @@ namespace
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
 using RazezAraruz::EventSystems::PointerButton;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Scrollbar;
 using RazezAraruz::UI::ScrollbarDirection;
 
@@ -71,7 +71,7 @@ protected:
         ListenTo(bar->get_onValueChanged(), listener, "Heard");
         return bar;
     }
-    static PointerEventData* PointerAt(float x)
+    static PointerEventRecord* PointerAt(float x)
     {
         auto* record = Pointer(nullptr, PointerButton::Left);
         record->set_position(Vector2{x, 0.0f});

@@ -30,9 +30,9 @@ namespace
 using RazezAraruz::Color;
 using RazezAraruz::GameObject;
 using RazezAraruz::Vector2;
-using RazezAraruz::EventSystems::BaseEventData;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::MoveEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
 using RazezAraruz::EventSystems::NavigationDirection;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Navigation;
@@ -80,7 +80,7 @@ struct SelectDuringSelect : RazezAraruz::EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
 };
 
-inline void SelectDuringSelect::OnSelect(BaseEventData*)
+inline void SelectDuringSelect::OnSelect(UIEventRecord*)
 {
     if (m_Other != nullptr)
         m_Other->Select();
@@ -100,7 +100,7 @@ protected:
     GameObject* MoveFrom(EventSystem* system, Selectable* from, NavigationDirection direction)
     {
         system->SetSelectedGameObject(from->get_gameObject());
-        MoveEventData* record = MoveEventData::New(system);
+        MoveEventRecord* record = MoveEventRecord::New(system);
         record->set_direction(direction);
         from->OnMove(record);
         GameObject* selected = system->get_currentSelectedGameObject();
@@ -518,7 +518,7 @@ TEST_F(SelectableTest, HighlightFollowsThePressTargetOfThePointerRecord)
     // Without a pointer record, the pointer inside alone.
     selectable->set_isPointerDown(true);
     selectable->set_isPointerInside(false);
-    EXPECT_FALSE(selectable->IsHighlighted(BaseEventData::New(system)));
+    EXPECT_FALSE(selectable->IsHighlighted(UIEventRecord::New(system)));
 }
 
 TEST_F(SelectableTest, SelectAsksTheCurrentSystemUnlessItIsSelecting)

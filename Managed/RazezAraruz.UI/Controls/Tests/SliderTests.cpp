@@ -26,7 +26,7 @@ namespace
 {
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
-using RazezAraruz::EventSystems::MoveEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
 using RazezAraruz::EventSystems::NavigationDirection;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Slider;
@@ -101,13 +101,13 @@ protected:
             NewPlaced("Area", Vector2{0, 0}, Vector2{100, 20}, slider->get_gameObject());
         return RectOf(NewPlaced(name, Vector2{0, 0}, size, area));
     }
-    static MoveEventData* Move(NavigationDirection direction)
+    static MoveEventRecord* Move(NavigationDirection direction)
     {
-        MoveEventData* record = MoveEventData::New(nullptr);
+        MoveEventRecord* record = MoveEventRecord::New(nullptr);
         record->set_direction(direction);
         return record;
     }
-    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x)
+    static RazezAraruz::EventSystems::PointerEventRecord* PointerAt(float x)
     {
         auto* record = Pointer(nullptr, PointerButton::Left);
         record->set_position(Vector2{x, 0.0f});
@@ -330,7 +330,7 @@ TEST_F(SliderTest, MovesAlongTheAxisStepAndAcrossItNavigate)
     EXPECT_EQ(slider->get_value(), 1.0f);
     EXPECT_TRUE(g_Values.empty()) << "at the maximum nothing changes";
     EXPECT_EQ(slider->FindRightNeighbour(), nullptr);
-    MoveEventData* up = Move(NavigationDirection::Up);
+    MoveEventRecord* up = Move(NavigationDirection::Up);
     up->m_EventSystem = system;
     slider->OnMove(up);
     EXPECT_EQ(system->get_currentSelectedGameObject(), above->get_gameObject()) << "up navigates";

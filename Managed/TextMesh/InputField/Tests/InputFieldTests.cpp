@@ -933,7 +933,7 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
     ASSERT_NE(field, nullptr);
     field->set_text(S(u"1\n2\n3\n4\n5\n6\n7\n8"));
     Lay(field);
-    auto* wheel = RazezAraruz::EventSystems::PointerEventData::New(
+    auto* wheel = RazezAraruz::EventSystems::PointerEventRecord::New(
         RazezAraruz::EventSystems::EventSystem::get_current());
     wheel->m_ScrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
     field->m_InputActive = true;
@@ -956,10 +956,10 @@ class PointerFieldTest : public InputFieldTest
 {
 protected:
     // A left press at the middle of the left half of laid-out character i.
-    RazezAraruz::EventSystems::PointerEventData* PressAt(std::int32_t i)
+    RazezAraruz::EventSystems::PointerEventRecord* PressAt(std::int32_t i)
     {
         const TextMesh::TMP_CharacterInfo& c = m_Label->m_TextInfo->Characters()[i];
-        auto* press = RazezAraruz::EventSystems::PointerEventData::New(
+        auto* press = RazezAraruz::EventSystems::PointerEventRecord::New(
             RazezAraruz::EventSystems::EventSystem::get_current());
         press->set_button(RazezAraruz::EventSystems::PointerButton::Left);
         const RazezAraruz::Vector3 world = m_Label->get_transform()->TransformPoint(RazezAraruz::Vector3{
