@@ -62,7 +62,7 @@ void StepOrNavigate(Control* control, EventSystems::MoveEventRecord* record)
         return;
     if (!control->IsOperational() || !control->IsInteractable())
     {
-        control->Selectable::OnMove(record);
+        control->Selectable::HandleMove(record);
         return;
     }
     const std::int32_t axis = control->AxisIndex();
@@ -93,6 +93,6 @@ void StepOrNavigate(Control* control, EventSystems::MoveEventRecord* record)
     if (steps)
         control->SetValue(control->get_value() + change, true);
     else
-        control->Selectable::OnMove(record);
+        control->Selectable::HandleMove(record);
 }
 } // namespace RazezAraruz::UI::axiscontrol

@@ -33,9 +33,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
 using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -121,13 +121,13 @@ DropdownOptionDataList* DropdownOptionDataList::New()
     return list;
 }
 
-void DropdownListItem::OnPointerEnter(PointerEventRecord*)
+void DropdownListItem::HandlePointerEnter(PointerEventRecord*)
 {
     if (EventSystem* system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject());
 }
 
-void DropdownListItem::OnCancel(UIEventRecord*)
+void DropdownListItem::HandleCancel(UIEventRecord*)
 {
     Dropdown* dropdown = GetComponentInParent<Dropdown>();
     if (Alive(dropdown))
@@ -658,17 +658,17 @@ void Dropdown::OnItemChosen(Toggle* toggle)
     Hide();
 }
 
-void Dropdown::OnPointerClick(PointerEventRecord*)
+void Dropdown::HandlePointerClick(PointerEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnSubmit(UIEventRecord*)
+void Dropdown::HandleSubmit(UIEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnCancel(UIEventRecord*)
+void Dropdown::HandleCancel(UIEventRecord*)
 {
     Hide();
 }
@@ -767,8 +767,8 @@ void DropdownListItem::set_toggle(Toggle* value)
 
 SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -826,9 +826,9 @@ void Dropdown::StartOfDropdown()
 SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kDropdownMenuPath, kDropdownMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

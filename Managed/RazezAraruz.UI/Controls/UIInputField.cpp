@@ -41,11 +41,11 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
 using EventSystems::InputSource;
 using EventSystems::PointerButton;
 using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 using inputfieldchars::Units;
 
 namespace
@@ -650,7 +650,7 @@ void InputField::LateUpdate()
     SyncCaretRect();
     if (m_Keyboard == nullptr)
     {
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     TouchScreenKeyboardStatus status = m_Keyboard->get_status();
@@ -666,7 +666,7 @@ void InputField::LateUpdate()
         }
         if (status == TouchScreenKeyboardStatus::Canceled)
             m_Cancelled = true;
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     scripting::String* typed = m_Keyboard->get_text();
@@ -697,7 +697,7 @@ void InputField::LateUpdate()
                     m_CaretAnchor = ClampIndex(m_CaretAnchor);
                     m_CaretFocus = ClampIndex(m_CaretFocus);
                     m_Keyboard->set_text(m_Text);
-                    OnDeselect(nullptr);
+                    HandleDeselect(nullptr);
                     return;
                 }
                 // Typing never makes the text longer than the cap.
@@ -734,7 +734,7 @@ void InputField::LateUpdate()
     {
         if (m_Keyboard->get_status() == TouchScreenKeyboardStatus::Canceled)
             m_Cancelled = true;
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
     }
 }
 
@@ -1408,10 +1408,10 @@ void InputField::HandlePointerDown(PointerEventRecord* record)
     if (EventSystem* system = EventSystem::get_current(); Alive(system))
         system->SetSelectedGameObject(get_gameObject(), record);
     const bool wasEditing = m_Editing;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     if (KeyboardSupported() && (m_Keyboard == nullptr || !m_Keyboard->get_active()))
     {
-        OnSelect(record);
+        HandleSelect(record);
         return;
     }
     // A press that only gave focus keeps the selection made by focusing.
@@ -1763,7 +1763,7 @@ scripting::IEnumerator* InputField::BlinkRoutine()
 
 // ---- Receivers ----
 
-void InputField::OnSelectionUpdate(UIEventRecord* record)
+void InputField::HandleSelectionUpdate(UIEventRecord* record)
 {
     if (!m_Editing)
         return;
@@ -1794,29 +1794,29 @@ void InputField::OnSelectionUpdate(UIEventRecord* record)
         record->MarkUsed();
 }
 
-void InputField::OnPointerClick(PointerEventRecord* record)
+void InputField::HandlePointerClick(PointerEventRecord* record)
 {
     if (record != nullptr && record->get_button() == PointerButton::Left)
         BeginEditing();
 }
 
-void InputField::OnSubmit(UIEventRecord*)
+void InputField::HandleSubmit(UIEventRecord*)
 {
     if (IsOperational() && IsInteractable() && !m_Editing)
         m_ActivatePending = true;
 }
 
-void InputField::OnSelect(UIEventRecord* record)
+void InputField::HandleSelect(UIEventRecord* record)
 {
-    Selectable::OnSelect(record);
+    Selectable::HandleSelect(record);
     if (get_activatesOnSelect())
         BeginEditing();
 }
 
-void InputField::OnDeselect(UIEventRecord* record)
+void InputField::HandleDeselect(UIEventRecord* record)
 {
     EndEditing();
-    Selectable::OnDeselect(record);
+    Selectable::HandleDeselect(record);
 }
 
 void InputField::ApplyStateTransitionOfInputField(SelectionState state, bool instant)
@@ -2047,12 +2047,12 @@ KeyResult InputField::ProcessKeyEvent(Event* event)
 SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath, kInputFieldMenuOrder);
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

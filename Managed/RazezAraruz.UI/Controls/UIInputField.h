@@ -204,22 +204,6 @@ struct InputField : Selectable
 
     // The record's position in the text graphic's rect, seen by the press camera.
     Vector2 LocalPointOf(EventSystems::PointerEventRecord* record);
-    void OnPointerDown(EventSystems::PointerEventRecord* record)
-    {
-        HandlePointerDown(record);
-    }
-    void OnBeginDrag(EventSystems::PointerEventRecord* record)
-    {
-        HandleDragStart(record);
-    }
-    void OnDrag(EventSystems::PointerEventRecord* record)
-    {
-        HandleDrag(record);
-    }
-    void OnEndDrag(EventSystems::PointerEventRecord* record)
-    {
-        HandleDragEnd(record);
-    }
 
     void FillCaretMesh(Mesh* mesh);
     void BuildCaretQuad(VertexHelper* builder, Vector2 offset);

@@ -310,13 +310,13 @@ float ScrollRect::RubberBandOffset(float overStretch, float viewSize)
     return (1.0f - 1.0f / (std::fabs(overStretch) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
 }
 
-void ScrollRect::OnDragCandidate(PointerEventRecord* record)
+void ScrollRect::HandleDragCandidate(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Velocity = Vector2{0.0f, 0.0f};
 }
 
-void ScrollRect::OnBeginDrag(PointerEventRecord* record)
+void ScrollRect::HandleDragStart(PointerEventRecord* record)
 {
     if (!LeftButton(record) || !IsOperational())
         return;
@@ -328,13 +328,13 @@ void ScrollRect::OnBeginDrag(PointerEventRecord* record)
     m_Dragging = true;
 }
 
-void ScrollRect::OnEndDrag(PointerEventRecord* record)
+void ScrollRect::HandleDragEnd(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Dragging = false;
 }
 
-void ScrollRect::OnDrag(PointerEventRecord* record)
+void ScrollRect::HandleDrag(PointerEventRecord* record)
 {
     if (!LeftButton(record) || !IsOperational())
         return;
@@ -357,7 +357,7 @@ void ScrollRect::OnDrag(PointerEventRecord* record)
     SetContentPosition(position);
 }
 
-void ScrollRect::OnScroll(PointerEventRecord* record)
+void ScrollRect::HandleScroll(PointerEventRecord* record)
 {
     if (record == nullptr || !IsOperational())
         return;
@@ -841,11 +841,11 @@ void ScrollRect::OnRectTransformDimensionsChangeOfScrollRect()
 SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollRectMenuPath, kScrollRectMenuOrder);
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IScrollHandler>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IScrollReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -173,7 +173,8 @@ void Scrollbar::RefreshVisuals()
 
 bool Scrollbar::CanDrag(PointerEventRecord* record)
 {
-    return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() &&
+           record->get_button() == PointerButton::Left;
 }
 
 void Scrollbar::DragTo(PointerEventRecord* record)
@@ -196,7 +197,7 @@ void Scrollbar::DragTo(PointerEventRecord* record)
     SetValue(IsReversed() ? 1.0f - fraction : fraction, true);
 }
 
-void Scrollbar::OnBeginDrag(PointerEventRecord* record)
+void Scrollbar::HandleDragStart(PointerEventRecord* record)
 {
     // A drag ends the paging of the press.
     m_PressNotDragging = false;
@@ -211,28 +212,28 @@ void Scrollbar::OnBeginDrag(PointerEventRecord* record)
         m_Offset = inHandle - m_HandleRect->get_rect().get_center();
 }
 
-void Scrollbar::OnDrag(PointerEventRecord* record)
+void Scrollbar::HandleDrag(PointerEventRecord* record)
 {
     if (CanDrag(record) && Alive(m_ContainerRect))
         DragTo(record);
 }
 
-void Scrollbar::OnPointerDown(PointerEventRecord* record)
+void Scrollbar::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     m_PressNotDragging = true;
     m_PagingCoroutine = StartCoroutine(PageWhileHeld(record));
 }
 
-void Scrollbar::OnPointerUp(PointerEventRecord* record)
+void Scrollbar::HandlePointerUp(PointerEventRecord* record)
 {
-    Selectable::OnPointerUp(record);
+    Selectable::HandlePointerUp(record);
     m_PressNotDragging = false;
 }
 
-void Scrollbar::OnDragCandidate(PointerEventRecord* record)
+void Scrollbar::HandleDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
@@ -339,9 +340,9 @@ void Scrollbar::SetValueWithoutNotify(float input)
 SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollbarMenuPath, kScrollbarMenuOrder);
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDragCandidateHandler>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

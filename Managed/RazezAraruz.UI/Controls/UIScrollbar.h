@@ -72,7 +72,7 @@ inline Transform* Scrollbar::get_transformOfElement()
 inline void Scrollbar::LayoutComplete() {}
 inline void Scrollbar::GraphicUpdateComplete() {}
 
-inline void Scrollbar::OnMove(EventSystems::MoveEventRecord* record)
+inline void Scrollbar::HandleMove(EventSystems::MoveEventRecord* record)
 {
     axiscontrol::StepOrNavigate(this, record);
 }

@@ -31,12 +31,12 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::UIEventRecord;
 using EventSystems::EventSystem;
 using EventSystems::MoveEventRecord;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
 using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -489,7 +489,7 @@ void Selectable::SelectBody()
 
 // ---- Receivers ----
 
-void Selectable::OnMove(MoveEventRecord* record)
+void Selectable::HandleMove(MoveEventRecord* record)
 {
     if (record == nullptr)
         return;
@@ -512,7 +512,7 @@ void Selectable::OnMove(MoveEventRecord* record)
     }
 }
 
-void Selectable::OnPointerDown(PointerEventRecord* record)
+void Selectable::HandlePointerDown(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -523,7 +523,7 @@ void Selectable::OnPointerDown(PointerEventRecord* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerUp(PointerEventRecord* record)
+void Selectable::HandlePointerUp(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -531,25 +531,25 @@ void Selectable::OnPointerUp(PointerEventRecord* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerEnter(PointerEventRecord* record)
+void Selectable::HandlePointerEnter(PointerEventRecord* record)
 {
     m_IsPointerInside = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerExit(PointerEventRecord* record)
+void Selectable::HandlePointerExit(PointerEventRecord* record)
 {
     m_IsPointerInside = false;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnSelect(UIEventRecord* record)
+void Selectable::HandleSelect(UIEventRecord* record)
 {
     m_HasSelection = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnDeselect(UIEventRecord* record)
+void Selectable::HandleDeselect(UIEventRecord* record)
 {
     m_HasSelection = false;
     RefreshSelectionState(record);
@@ -624,14 +624,14 @@ void Button::InvokeClick()
     InvokeEachLogged(get_onClick(), this);
 }
 
-void Button::OnPointerClick(PointerEventRecord* record)
+void Button::HandlePointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     InvokeClick();
 }
 
-void Button::OnSubmit(UIEventRecord*)
+void Button::HandleSubmit(UIEventRecord*)
 {
     InvokeClick();
     // A listener may have disabled the button.
@@ -753,13 +753,13 @@ void Selectable::OnPropertyChanged()
 SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSelectableMenuPath, kSelectableMenuOrder);
-    builder.Implements<IMoveHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<IMoveReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -780,8 +780,8 @@ void Button::set_onClick(ClickEvent* value)
 SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kButtonMenuPath, kButtonMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

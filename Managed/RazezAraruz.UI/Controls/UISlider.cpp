@@ -230,7 +230,8 @@ void Slider::RefreshVisuals()
 
 bool Slider::CanDrag(PointerEventRecord* record)
 {
-    return record != nullptr && IsOperational() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() &&
+           record->get_button() == PointerButton::Left;
 }
 
 void Slider::DragTo(PointerEventRecord* record, Camera* camera)
@@ -254,11 +255,11 @@ void Slider::DragTo(PointerEventRecord* record, Camera* camera)
     set_normalizedValue(fraction);
 }
 
-void Slider::OnPointerDown(PointerEventRecord* record)
+void Slider::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     m_Offset = Vector2{0.0f, 0.0f};
     if (Alive(m_HandleContainerRect) && RectTransformUtility::RectangleContainsScreenPoint(
                                             m_HandleRect, record->get_position(), record->get_hoverCamera()))
@@ -272,19 +273,19 @@ void Slider::OnPointerDown(PointerEventRecord* record)
     DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDrag(PointerEventRecord* record)
+void Slider::HandleDrag(PointerEventRecord* record)
 {
     if (CanDrag(record))
         DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDragCandidate(PointerEventRecord* record)
+void Slider::HandleDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
 }
 
-void Slider::OnMove(MoveEventRecord* record)
+void Slider::HandleMove(MoveEventRecord* record)
 {
     axiscontrol::StepOrNavigate(this, record);
 }
@@ -419,8 +420,8 @@ void Slider::Set(float input)
 SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDragCandidateHandler>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

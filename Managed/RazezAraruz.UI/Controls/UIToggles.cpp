@@ -18,9 +18,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::UIEventRecord;
 using EventSystems::PointerButton;
 using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -103,14 +103,14 @@ void Toggle::FlipFromUser()
     SetIsOn(!m_IsOn, true);
 }
 
-void Toggle::OnPointerClick(PointerEventRecord* record)
+void Toggle::HandlePointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     FlipFromUser();
 }
 
-void Toggle::OnSubmit(UIEventRecord*)
+void Toggle::HandleSubmit(UIEventRecord*)
 {
     FlipFromUser();
 }
@@ -305,8 +305,8 @@ void Toggle::StartOfToggle()
 SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -121,8 +121,10 @@ void MaskableGraphic::OnCanvasHierarchyChangedOfMaskable()
 
 void MaskableGraphic::UpdateClipParent()
 {
-    RectMask2D* newParent = m_Maskable && IsOperational() ? MaskUtilities::FindClippingRectMask(this) : nullptr;
-    if (Alive(m_ParentMask) && (Object::op_Inequality(newParent, m_ParentMask) || !newParent->IsOperational()))
+    RectMask2D* newParent =
+        m_Maskable && IsOperational() ? MaskUtilities::FindClippingRectMask(this) : nullptr;
+    if (Alive(m_ParentMask) &&
+        (Object::op_Inequality(newParent, m_ParentMask) || !newParent->IsOperational()))
     {
         m_ParentMask->RemoveClippable(this);
         UpdateCull(false);

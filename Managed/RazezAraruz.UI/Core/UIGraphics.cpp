@@ -1409,7 +1409,8 @@ Material* Image::get_materialOfImage()
 {
     if (Alive(m_Material))
         return m_Material;
-    if (Sprite* sprite = get_effectiveSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
+    if (Sprite* sprite = get_effectiveSprite();
+        Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
         return get_defaultAlphaSplitMaterial();
     return get_defaultGraphicMaterial();
 }
@@ -1589,7 +1590,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     scripting::MethodRecord& isDestroyed =
         SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, WasDestroyed, WasDestroyedOfElement, "WasDestroyed");
     scripting::AlsoOverride<&UIComponentVirtuals::WasDestroyed, &Graphic::WasDestroyedOfElement>(builder,
-                                                                                               isDestroyed);
+                                                                                                 isDestroyed);
 }
 
 namespace RazezAraruz::UI

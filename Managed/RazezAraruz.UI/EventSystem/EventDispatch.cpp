@@ -365,12 +365,12 @@ SCRIPTING_CLASS(EventDispatch, kEventSystemsNamespace, "EventDispatch", kUIFileN
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.members.inc"
 }
 
-SCRIPTING_INTERFACE(IEventSystemHandler, kEventSystemsNamespace, "IEventSystemHandler", kUIFileName) {}
+SCRIPTING_INTERFACE(IUIEventReceiver, kEventSystemsNamespace, "IUIEventReceiver", kUIFileName) {}
 
 #define UI_HANDLER_REGISTRATION(Kind, Call, Interface, Operation, Record)                                    \
     SCRIPTING_INTERFACE(Interface, kEventSystemsNamespace, #Interface, kUIFileName)                          \
     {                                                                                                        \
-        builder.Implements<IEventSystemHandler>();                                                           \
+        builder.Implements<IUIEventReceiver>();                                                              \
         builder.AbstractMethod<void(Record*)>(Operation);                                                    \
     }
 UI_EVENT_KINDS(UI_HANDLER_REGISTRATION)

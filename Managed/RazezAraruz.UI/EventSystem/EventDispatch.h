@@ -8,7 +8,7 @@
 // for the kind) is logged and the next one still runs. Send answers whether receivers were found,
 // not whether they succeeded.
 //
-// The seventeen kinds (UI_EVENT_KINDS), each with its interface under the marker IEventSystemHandler
+// The seventeen kinds (UI_EVENT_KINDS), each with its interface under the marker IUIEventReceiver
 // and its one operation: pointer enter, exit, down, up, click; drag candidate (a press on a drag
 // receiver), begin drag, drag, end drag, drop, scroll (pointer records); selection update, select,
 // deselect (base records); move (move records); submit, cancel (base records). A receiver's
@@ -43,28 +43,29 @@ struct UIEventRecord;
 // interfaces and their managed registration, the calls and the dispatch tables are all made from
 // this list.
 #define UI_EVENT_KINDS(X)                                                                                    \
-    X(PointerEnter, pointerEnterCall, IPointerEnterHandler, "OnPointerEnter", PointerEventRecord)              \
-    X(PointerExit, pointerExitCall, IPointerExitHandler, "OnPointerExit", PointerEventRecord)                  \
-    X(PointerDown, pointerDownCall, IPointerDownHandler, "OnPointerDown", PointerEventRecord)                  \
-    X(PointerUp, pointerUpCall, IPointerUpHandler, "OnPointerUp", PointerEventRecord)                          \
-    X(PointerClick, pointerClickCall, IPointerClickHandler, "OnPointerClick", PointerEventRecord)              \
-    X(DragCandidate, dragCandidateCall, IDragCandidateHandler, "OnDragCandidate", PointerEventRecord)          \
-    X(BeginDrag, beginDragCall, IBeginDragHandler, "OnBeginDrag", PointerEventRecord)                          \
-    X(Drag, dragCall, IDragHandler, "OnDrag", PointerEventRecord)                                              \
-    X(EndDrag, endDragCall, IEndDragHandler, "OnEndDrag", PointerEventRecord)                                  \
-    X(Drop, dropCall, IDropHandler, "OnDrop", PointerEventRecord)                                              \
-    X(Scroll, scrollCall, IScrollHandler, "OnScroll", PointerEventRecord)                                      \
-    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateHandler, "OnSelectionUpdate", UIEventRecord)     \
-    X(Select, selectCall, ISelectHandler, "OnSelect", UIEventRecord)                                         \
-    X(Deselect, deselectCall, IDeselectHandler, "OnDeselect", UIEventRecord)                                 \
-    X(Move, moveCall, IMoveHandler, "OnMove", MoveEventRecord)                                                 \
-    X(Submit, submitCall, ISubmitHandler, "OnSubmit", UIEventRecord)                                         \
-    X(Cancel, cancelCall, ICancelHandler, "OnCancel", UIEventRecord)
+    X(PointerEnter, pointerEnterCall, IPointerEnterReceiver, "HandlePointerEnter", PointerEventRecord)       \
+    X(PointerExit, pointerExitCall, IPointerExitReceiver, "HandlePointerExit", PointerEventRecord)           \
+    X(PointerDown, pointerDownCall, IPointerDownReceiver, "HandlePointerDown", PointerEventRecord)           \
+    X(PointerUp, pointerUpCall, IPointerUpReceiver, "HandlePointerUp", PointerEventRecord)                   \
+    X(PointerClick, pointerClickCall, IPointerClickReceiver, "HandlePointerClick", PointerEventRecord)       \
+    X(DragCandidate, dragCandidateCall, IDragCandidateReceiver, "HandleDragCandidate", PointerEventRecord)   \
+    X(DragStart, dragStartCall, IDragStartReceiver, "HandleDragStart", PointerEventRecord)                   \
+    X(Drag, dragCall, IDragReceiver, "HandleDrag", PointerEventRecord)                                       \
+    X(DragEnd, dragEndCall, IDragEndReceiver, "HandleDragEnd", PointerEventRecord)                           \
+    X(Drop, dropCall, IDropReceiver, "HandleDrop", PointerEventRecord)                                       \
+    X(Scroll, scrollCall, IScrollReceiver, "HandleScroll", PointerEventRecord)                               \
+    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateReceiver, "HandleSelectionUpdate",               \
+      UIEventRecord)                                                                                         \
+    X(Select, selectCall, ISelectReceiver, "HandleSelect", UIEventRecord)                                    \
+    X(Deselect, deselectCall, IDeselectReceiver, "HandleDeselect", UIEventRecord)                            \
+    X(Move, moveCall, IMoveReceiver, "HandleMove", MoveEventRecord)                                          \
+    X(Submit, submitCall, ISubmitReceiver, "HandleSubmit", UIEventRecord)                                    \
+    X(Cancel, cancelCall, ICancelReceiver, "HandleCancel", UIEventRecord)
 
 // The marker every handler interface derives from, then one tag type per kind's interface.
-struct IEventSystemHandler : scripting::Object
+struct IUIEventReceiver : scripting::Object
 {
-    SCRIPTING_OBJECT(IEventSystemHandler, scripting::Object)
+    SCRIPTING_OBJECT(IUIEventReceiver, scripting::Object)
 };
 #define UI_HANDLER_INTERFACE(Kind, Call, Interface, Operation, Record)                                       \
     struct Interface : scripting::Object                                                                     \
@@ -92,7 +93,7 @@ struct HandlerCall
     void (*invoke)(Component* receiver, UIEventRecord* record);
 };
 
-// The interface of a kind, the name of its operation ("OnPointerDown", ...) and its record class.
+// The interface of a kind, the name of its operation ("HandlePointerDown", ...) and its record class.
 scripting::ClassRecord* HandlerInterfaceOf(EventKind kind);
 const char* HandlerMethodOf(EventKind kind);
 scripting::ClassRecord* RecordClassOf(EventKind kind);

@@ -475,8 +475,8 @@ void EventSystem::DragTo(Vector2 position)
     if (!pointer->m_IsDragging)
     {
         pointer->m_IsDragging = true;
-        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kBeginDrag),
-                            pointer, EventDispatch::CallOf(EventKind::kBeginDrag));
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kDragStart),
+                            pointer, EventDispatch::CallOf(EventKind::kDragStart));
     }
     EventDispatch::Send(pointer->m_DragTarget, pointer, EventDispatch::CallOf(EventKind::kDrag));
 }
@@ -492,8 +492,8 @@ void EventSystem::Release(GameObject* target)
         clickHandler == EventDispatch::FindHandlerUpward(pressed, EventKind::kPointerClick))
         EventDispatch::Send(clickHandler, pointer, EventDispatch::CallOf(EventKind::kPointerClick));
     if (pointer->m_IsDragging && Alive(pointer->m_DragTarget))
-        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kEndDrag),
-                            pointer, EventDispatch::CallOf(EventKind::kEndDrag));
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kDragEnd),
+                            pointer, EventDispatch::CallOf(EventKind::kDragEnd));
     pointer->m_IsDragging = false;
     pointer->m_ClickEligible = false;
     pointer->m_PressTarget = nullptr;

@@ -98,87 +98,87 @@ void EventTrigger::set_delegates(EntryList* value)
     set_triggers(value);
 }
 
-void EventTrigger::OnPointerEnter(PointerEventRecord* record)
+void EventTrigger::HandlePointerEnter(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerEnter, record);
 }
 
-void EventTrigger::OnPointerExit(PointerEventRecord* record)
+void EventTrigger::HandlePointerExit(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerExit, record);
 }
 
-void EventTrigger::OnDrag(PointerEventRecord* record)
+void EventTrigger::HandleDrag(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drag, record);
 }
 
-void EventTrigger::OnDrop(PointerEventRecord* record)
+void EventTrigger::HandleDrop(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drop, record);
 }
 
-void EventTrigger::OnPointerDown(PointerEventRecord* record)
+void EventTrigger::HandlePointerDown(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerDown, record);
 }
 
-void EventTrigger::OnPointerUp(PointerEventRecord* record)
+void EventTrigger::HandlePointerUp(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerUp, record);
 }
 
-void EventTrigger::OnPointerClick(PointerEventRecord* record)
+void EventTrigger::HandlePointerClick(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerClick, record);
 }
 
-void EventTrigger::OnSelect(UIEventRecord* record)
+void EventTrigger::HandleSelect(UIEventRecord* record)
 {
     Execute(TriggerKind::Select, record);
 }
 
-void EventTrigger::OnDeselect(UIEventRecord* record)
+void EventTrigger::HandleDeselect(UIEventRecord* record)
 {
     Execute(TriggerKind::Deselect, record);
 }
 
-void EventTrigger::OnScroll(PointerEventRecord* record)
+void EventTrigger::HandleScroll(PointerEventRecord* record)
 {
     Execute(TriggerKind::Scroll, record);
 }
 
-void EventTrigger::OnMove(MoveEventRecord* record)
+void EventTrigger::HandleMove(MoveEventRecord* record)
 {
     Execute(TriggerKind::Move, record);
 }
 
-void EventTrigger::OnSelectionUpdate(UIEventRecord* record)
+void EventTrigger::HandleSelectionUpdate(UIEventRecord* record)
 {
     Execute(TriggerKind::SelectionUpdate, record);
 }
 
-void EventTrigger::OnDragCandidate(PointerEventRecord* record)
+void EventTrigger::HandleDragCandidate(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragCandidate, record);
 }
 
-void EventTrigger::OnBeginDrag(PointerEventRecord* record)
+void EventTrigger::HandleDragStart(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragStart, record);
 }
 
-void EventTrigger::OnEndDrag(PointerEventRecord* record)
+void EventTrigger::HandleDragEnd(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragEnd, record);
 }
 
-void EventTrigger::OnSubmit(UIEventRecord* record)
+void EventTrigger::HandleSubmit(UIEventRecord* record)
 {
     Execute(TriggerKind::Submit, record);
 }
 
-void EventTrigger::OnCancel(UIEventRecord* record)
+void EventTrigger::HandleCancel(UIEventRecord* record)
 {
     Execute(TriggerKind::Cancel, record);
 }
@@ -190,24 +190,24 @@ void EventTrigger::OnCancel(UIEventRecord* record)
 SCRIPTING_CLASS(EventTrigger, kEventSystemsNamespace, "EventTrigger", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventTriggerMenuPath);
-    builder.Implements<IEventSystemHandler>();
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDropHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
-    builder.Implements<IScrollHandler>();
-    builder.Implements<IMoveHandler>();
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IUIEventReceiver>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDropReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
+    builder.Implements<IScrollReceiver>();
+    builder.Implements<IMoveReceiver>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -165,7 +165,8 @@ void PointerModuleBase::CopyPointerState(PointerEventRecord* from, PointerEventR
 namespace
 {
 // The record's current hit: every raycaster cast, the first live hit kept, the scratch list emptied.
-void CastCurrentHit(EventSystem* eventSystem, PointerEventRecord* record, scripting::List<RaycastResult>* hits)
+void CastCurrentHit(EventSystem* eventSystem, PointerEventRecord* record,
+                    scripting::List<RaycastResult>* hits)
 {
     if (!Alive(eventSystem))
         scripting::RaiseNullReference();
@@ -276,7 +277,7 @@ void PointerModuleBase::ProcessDragBody(PointerEventRecord* record)
         if (PassesDragThreshold(record->get_pressPosition(), record->get_position(), threshold,
                                 record->get_dragThresholdApplies()))
         {
-            EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::beginDragCall);
+            EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragStartCall);
             record->set_isDragging(true);
         }
     }
@@ -358,7 +359,8 @@ void PointerModuleBase::PressRecord(PointerEventRecord* record, bool touch, Poin
     inputRecord = record;
 }
 
-void PointerModuleBase::ReleaseRecord(PointerEventRecord* record, bool touch, PointerEventRecord*& inputRecord)
+void PointerModuleBase::ReleaseRecord(PointerEventRecord* record, bool touch,
+                                      PointerEventRecord*& inputRecord)
 {
     GameObject* over = record->get_pointerCurrentRaycast().get_gameObject();
     EventDispatch::Send(record->get_pressTarget(), record, EventDispatch::pointerUpCall);
@@ -372,7 +374,7 @@ void PointerModuleBase::ReleaseRecord(PointerEventRecord* record, bool touch, Po
     record->set_pressTarget(nullptr);
     record->set_rawPressTarget(nullptr);
     if (Alive(record->get_dragTarget()) && record->get_isDragging())
-        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::endDragCall);
+        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragEndCall);
     record->set_isDragging(false);
     record->set_dragTarget(nullptr);
 
@@ -430,7 +432,7 @@ void PointerModuleBase::EndDragOnFocusLoss(PointerEventRecord*& inputRecord)
     if (record == nullptr)
         return;
     if (Alive(record->get_dragTarget()) && record->get_isDragging())
-        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::endDragCall);
+        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragEndCall);
     ForgetPointer(record);
     inputRecord = nullptr;
 }

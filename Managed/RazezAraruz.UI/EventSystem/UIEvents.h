@@ -95,5 +95,5 @@ inline bool UIComponent::WasDestroyedBody()
 } // namespace EventSystems
 } // namespace RazezAraruz
 
-#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"

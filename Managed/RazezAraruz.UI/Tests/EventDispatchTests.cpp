@@ -28,12 +28,12 @@ namespace
 using enginetests::CatchManaged;
 using enginetests::ExceptionClassName;
 using enginetests::ExceptionMessage;
-using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventDispatch;
 using RazezAraruz::EventSystems::EventKind;
 using RazezAraruz::EventSystems::MoveEventRecord;
 using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycastResult;
+using RazezAraruz::EventSystems::UIEventRecord;
 
 std::vector<std::string> g_Dispatched;
 // Run by a probe's click receiver when set (a receiver that sends further events).
@@ -63,17 +63,17 @@ struct DispatchProbe : RazezAraruz::EventSystems::UIComponent
     }
 };
 
-inline void DispatchProbe::OnPointerClick(PointerEventRecord* record)
+inline void DispatchProbe::HandlePointerClick(PointerEventRecord* record)
 {
     Record("click");
     if (g_OnClick)
         g_OnClick(record);
 }
-inline void DispatchProbe::OnSubmit(UIEventRecord*)
+inline void DispatchProbe::HandleSubmit(UIEventRecord*)
 {
     Record("submit");
 }
-inline void DispatchProbe::OnMove(MoveEventRecord*)
+inline void DispatchProbe::HandleMove(MoveEventRecord*)
 {
     Record("move");
 }
@@ -88,11 +88,11 @@ struct LookupProbe : RazezAraruz::EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
 };
 
-inline void LookupProbe::OnPointerClick(PointerEventRecord*)
+inline void LookupProbe::HandlePointerClick(PointerEventRecord*)
 {
     g_Dispatched.push_back("probe click");
 }
-inline void LookupProbe::OnSubmit(UIEventRecord*)
+inline void LookupProbe::HandleSubmit(UIEventRecord*)
 {
     g_Dispatched.push_back("probe submit");
 }
@@ -104,7 +104,7 @@ struct DerivedLookupProbe : LookupProbe
 #include "Managed/RazezAraruz.UI/Tests/DerivedLookupProbe.members.inc"
 };
 
-inline void DerivedLookupProbe::OnPointerClick(PointerEventRecord*)
+inline void DerivedLookupProbe::HandlePointerClick(PointerEventRecord*)
 {
     g_Dispatched.push_back("derived click");
 }
@@ -523,9 +523,9 @@ namespace
 
 SCRIPTING_CLASS(DispatchProbe, "UIFixture", "DispatchProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<IMoveHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<IMoveReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
@@ -542,8 +542,8 @@ namespace
 
 SCRIPTING_CLASS(uitests::LookupProbe, "UIFixture", "LookupProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
@@ -569,7 +569,7 @@ SCRIPTING_CLASS(uitests::DerivedLookupProbe, "UIFixture", "DerivedLookupProbe",
 SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
                 enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
+    builder.Implements<IPointerClickReceiver>();
 }
 
 namespace uitests

@@ -31,12 +31,12 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::EventSystems::EventSystem;
 using RazezAraruz::EventSystems::InputModuleBase;
 using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycasterBase;
 using RazezAraruz::EventSystems::RaycastResult;
+using RazezAraruz::EventSystems::UIEventRecord;
 
 std::vector<std::string> g_Steps;
 // The record the last select receiver got.
@@ -136,14 +136,14 @@ struct SelectProbe : RazezAraruz::EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"
 };
 
-inline void SelectProbe::OnSelect(UIEventRecord* record)
+inline void SelectProbe::HandleSelect(UIEventRecord* record)
 {
     g_Steps.push_back(Name() + " select");
     g_SelectRecord = record;
     if (g_Reselect != nullptr)
         EventSystem::get_current()->SetSelectedGameObject(g_Reselect);
 }
-inline void SelectProbe::OnDeselect(UIEventRecord*)
+inline void SelectProbe::HandleDeselect(UIEventRecord*)
 {
     g_Steps.push_back(Name() + " deselect");
 }
@@ -408,11 +408,11 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
         std::int32_t hitsEach;
     };
     const Case cases[] = {
-        {{5.0f, 3.0f, 1.0f}, 1},       // already in order
-        {{5.0f, 3.0f, 7.0f}, 1},       // in order but for the last
-        {{1.0f, 3.0f, 5.0f}, 1},       // reversed
-        {{5.0f, 5.0f, 2.0f}, 1},       // ties on depth: the index decides
-        {{4.0f}, 2},                   // one raycaster, its hits out of order
+        {{5.0f, 3.0f, 1.0f}, 1}, // already in order
+        {{5.0f, 3.0f, 7.0f}, 1}, // in order but for the last
+        {{1.0f, 3.0f, 5.0f}, 1}, // reversed
+        {{5.0f, 5.0f, 2.0f}, 1}, // ties on depth: the index decides
+        {{4.0f}, 2},             // one raycaster, its hits out of order
         {{4.0f, 2.0f}, 2},
     };
     for (const Case& c : cases)
@@ -429,8 +429,8 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
         for (std::size_t r = 0; r < c.cameraDepths.size(); ++r)
         {
             const std::string name = "Raycaster" + std::to_string(r);
-            ListRaycaster* raycaster =
-                AddRaycaster(name.c_str(), NewCamera(("Camera" + name).c_str(), c.cameraDepths[r]), c.hitsEach);
+            ListRaycaster* raycaster = AddRaycaster(
+                name.c_str(), NewCamera(("Camera" + name).c_str(), c.cameraDepths[r]), c.hitsEach);
             ASSERT_NE(raycaster, nullptr);
             made.push_back(raycaster);
         }
@@ -453,8 +453,8 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
         ASSERT_EQ(hits->m_Size, static_cast<std::int32_t>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i)
         {
-            EXPECT_EQ(hits->Data()[i].raycaster, expected[i].raycaster) << "case of " << c.cameraDepths.size()
-                                                                        << " raycasters, hit " << i;
+            EXPECT_EQ(hits->Data()[i].raycaster, expected[i].raycaster)
+                << "case of " << c.cameraDepths.size() << " raycasters, hit " << i;
             EXPECT_EQ(hits->Data()[i].index, expected[i].index) << "hit " << i;
         }
         for (ListRaycaster* raycaster : made)
@@ -620,8 +620,8 @@ namespace
 
 SCRIPTING_CLASS(SelectProbe, "UIFixture", "SelectProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"

@@ -64,19 +64,19 @@ struct AncestorProbe : es::UIComponent
 #include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"
 };
 
-inline void AncestorProbe::OnBeginDrag(es::PointerEventRecord*)
+inline void AncestorProbe::HandleDragStart(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor begin drag");
 }
-inline void AncestorProbe::OnDrag(es::PointerEventRecord*)
+inline void AncestorProbe::HandleDrag(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor drag");
 }
-inline void AncestorProbe::OnScroll(es::PointerEventRecord*)
+inline void AncestorProbe::HandleScroll(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor scroll");
 }
-inline void AncestorProbe::OnPointerClick(es::PointerEventRecord*)
+inline void AncestorProbe::HandlePointerClick(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor click");
 }
@@ -93,9 +93,9 @@ const struct
     {EventKind::kPointerUp, TriggerKind::PointerUp},
     {EventKind::kPointerClick, TriggerKind::PointerClick},
     {EventKind::kDragCandidate, TriggerKind::DragCandidate},
-    {EventKind::kBeginDrag, TriggerKind::DragStart},
+    {EventKind::kDragStart, TriggerKind::DragStart},
     {EventKind::kDrag, TriggerKind::Drag},
-    {EventKind::kEndDrag, TriggerKind::DragEnd},
+    {EventKind::kDragEnd, TriggerKind::DragEnd},
     {EventKind::kDrop, TriggerKind::Drop},
     {EventKind::kScroll, TriggerKind::Scroll},
     {EventKind::kSelectionUpdate, TriggerKind::SelectionUpdate},
@@ -253,7 +253,7 @@ TEST_F(EventTriggerTest, ATriggerTakesEveryUpwardSearchBeforeItsAncestors)
         EXPECT_EQ(EventDispatch::FindHandlerUpward(item, kind.event), item) << static_cast<int>(kind.event);
     // A press's drag goes to the trigger, which has nothing for it: nothing reaches the scroll view.
     es::PointerEventRecord* record = es::PointerEventRecord::New(System());
-    for (EventKind kind : {EventKind::kBeginDrag, EventKind::kDrag, EventKind::kScroll})
+    for (EventKind kind : {EventKind::kDragStart, EventKind::kDrag, EventKind::kScroll})
         EXPECT_EQ(EventDispatch::SendUpward(item, record, EventDispatch::CallOf(kind)), item);
     EXPECT_TRUE(g_Runs.empty());
     EventDispatch::SendUpward(item, record, EventDispatch::CallOf(EventKind::kPointerClick));
@@ -318,10 +318,10 @@ namespace
 
 SCRIPTING_CLASS(AncestorProbe, "UIFixture", "AncestorProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IScrollHandler>();
-    builder.Implements<IPointerClickHandler>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IScrollReceiver>();
+    builder.Implements<IPointerClickReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"

@@ -378,7 +378,8 @@ TEST_F(WorldCanvasTest, ABlockingQueryMissingFromTheBuildIsSkipped)
     es::PhysicsQueryCache::RegisterPhysics2DQueries(&FakeRaycast2D, nullptr, nullptr);
     Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);
-    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeAll<RazezAraruz::EventSystems::RaycastHit>, nullptr);
+    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeAll<RazezAraruz::EventSystems::RaycastHit>,
+                                                    nullptr);
     es::PhysicsQueryCache::RegisterPhysics2DQueries(nullptr, &FakeAll<RazezAraruz::RaycastHit2D>, nullptr);
     Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);

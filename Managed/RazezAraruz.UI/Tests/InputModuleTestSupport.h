@@ -108,59 +108,59 @@ struct EventProbe : RazezAraruz::EventSystems::UIComponent
     void Record(const char* what);
 };
 
-inline void EventProbe::OnPointerEnter(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandlePointerEnter(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("enter");
 }
-inline void EventProbe::OnPointerExit(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandlePointerExit(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("exit");
 }
-inline void EventProbe::OnPointerDown(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandlePointerDown(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("down");
 }
-inline void EventProbe::OnPointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandlePointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("up");
 }
-inline void EventProbe::OnBeginDrag(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandleDragStart(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("begin-drag");
 }
-inline void EventProbe::OnDrag(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandleDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drag");
 }
-inline void EventProbe::OnEndDrag(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandleDragEnd(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("end-drag");
 }
-inline void EventProbe::OnDrop(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandleDrop(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drop");
 }
-inline void EventProbe::OnScroll(RazezAraruz::EventSystems::PointerEventRecord*)
+inline void EventProbe::HandleScroll(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("scroll");
 }
-inline void EventProbe::OnSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord*)
+inline void EventProbe::HandleSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("update");
 }
-inline void EventProbe::OnSelect(RazezAraruz::EventSystems::UIEventRecord*)
+inline void EventProbe::HandleSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("select");
 }
-inline void EventProbe::OnDeselect(RazezAraruz::EventSystems::UIEventRecord*)
+inline void EventProbe::HandleDeselect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("deselect");
 }
-inline void EventProbe::OnSubmit(RazezAraruz::EventSystems::UIEventRecord*)
+inline void EventProbe::HandleSubmit(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("submit");
 }
-inline void EventProbe::OnCancel(RazezAraruz::EventSystems::UIEventRecord*)
+inline void EventProbe::HandleCancel(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("cancel");
 }

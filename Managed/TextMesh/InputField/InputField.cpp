@@ -842,13 +842,13 @@ void TMP_InputField::ForceLabelUpdate()
 SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath);
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<IScrollHandler>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<IScrollReceiver>();
 
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER

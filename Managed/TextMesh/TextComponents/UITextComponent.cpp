@@ -135,7 +135,8 @@ void TMP_UIText::OnDisableOfUIText()
 
 void TMP_UIText::MarkVerticesDirtyOfText()
 {
-    if (m_VerticesDirtyQueued || !Alive(this) || !IsOperational() || CanvasUpdateRegistry::IsRebuildingGraphics())
+    if (m_VerticesDirtyQueued || !Alive(this) || !IsOperational() ||
+        CanvasUpdateRegistry::IsRebuildingGraphics())
         return;
     m_VerticesDirtyQueued = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);

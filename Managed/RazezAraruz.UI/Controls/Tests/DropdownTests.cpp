@@ -208,11 +208,11 @@ protected:
             return;
         scene.dropdown->Show();
         if (scene.dropdown->IsListOpen() && scene.dropdown->m_Items->GetCount() == 2)
-            scene.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
+            scene.dropdown->m_Items->GetItem(1)->m_Toggle->HandlePointerClick(
                 Pointer(nullptr, PointerButton::Left));
         RunFrames(20, kFrameStep);
-        scene.dropdown->OnSubmit(nullptr);
-        scene.dropdown->OnCancel(nullptr);
+        scene.dropdown->HandleSubmit(nullptr);
+        scene.dropdown->HandleCancel(nullptr);
         RunFrames(20, kFrameStep);
         auto* texts = scripting::List<scripting::String*>::New();
         texts->Add(scripting::StringNew("C"));
@@ -247,7 +247,7 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
     DropdownScene scene = NewDropdown({"Red", "Green", "Blue"}, 1);
     ASSERT_NE(scene.dropdown, nullptr);
     EXPECT_EQ(Utf8(scene.caption->get_text()), "Green");
-    scene.dropdown->OnPointerClick(Pointer(system, PointerButton::Left));
+    scene.dropdown->HandlePointerClick(Pointer(system, PointerButton::Left));
     ASSERT_TRUE(scene.dropdown->IsListOpen());
     EXPECT_EQ(NameOf(scene.dropdown->m_OpenList), RazezAraruz::UI::kDropdownListName);
     EXPECT_FALSE(scene.listTemplate->get_activeSelf()) << "the template is put away again";
@@ -266,7 +266,7 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
         EXPECT_EQ(items[i]->m_Toggle->get_navigation().get_mode(), NavigationMode::Explicit);
     }
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[1]->get_gameObject());
-    items[2]->OnPointerEnter(Pointer(system, PointerButton::Left));
+    items[2]->HandlePointerEnter(Pointer(system, PointerButton::Left));
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[2]->get_gameObject()) << "entering selects";
 
     struct Link
@@ -323,7 +323,7 @@ TEST_F(DropdownTest, EachChoiceRaisesOneEventAndTheChosenItemAgainRaisesNone)
         ASSERT_TRUE(scene.dropdown->IsListOpen());
         const std::vector<DropdownListItem*> items = Items(scene.dropdown);
         ASSERT_EQ(items.size(), 3u);
-        items[c.item]->m_Toggle->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        items[c.item]->m_Toggle->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         EXPECT_EQ(scene.dropdown->get_value(), c.expectedValue);
         EXPECT_EQ(g_Values, c.expectedEvents);
         EXPECT_EQ(Utf8(scene.caption->get_text()), c.caption);
@@ -587,7 +587,7 @@ TEST_F(DropdownTest, ATapOnTheBlockerClosesTheListAndKeepsTheValue)
     auto* button = blocker->GetComponent<RazezAraruz::UI::Button>();
     ASSERT_NE(button, nullptr);
 
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
     EXPECT_EQ(scene.dropdown->get_value(), 1);
     EXPECT_TRUE(g_Values.empty());
@@ -602,15 +602,15 @@ TEST_F(DropdownTest, TheListFadesInAndOutAndACancelOnAnItemClosesIt)
     DropdownScene scene = NewDropdown({"A", "B"});
     ASSERT_NE(scene.dropdown, nullptr);
     RunFrame(kFrameStep);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     ASSERT_TRUE(scene.dropdown->IsListOpen());
     RazezAraruz::GameObject* list = scene.dropdown->m_OpenList;
     EXPECT_LT(ListAlpha(scene.dropdown), 1.0f);
     EXPECT_GT(FramesUntil([&] { return ListAlpha(scene.dropdown) == 1.0f; }, 60), 0);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     EXPECT_EQ(scene.dropdown->m_OpenList, list) << "an open list is not opened again";
 
-    Items(scene.dropdown)[0]->OnCancel(nullptr);
+    Items(scene.dropdown)[0]->HandleCancel(nullptr);
     EXPECT_TRUE(scene.dropdown->IsListOpen()) << "closing waits for the fade";
     scene.dropdown->Show();
     EXPECT_EQ(scene.dropdown->m_OpenList, list) << "a closing list is not opened again";
@@ -648,7 +648,7 @@ TEST_F(DropdownTest, ASecondCloseDuringTheFadeLeavesALaterListOpen)
     // A second close 0.1 s later: its wait ends 0.1 s after the first one's.
     RunFrames(6, kFrameStep);
     ASSERT_TRUE(scene.dropdown->IsListOpen());
-    scene.dropdown->OnCancel(nullptr);
+    scene.dropdown->HandleCancel(nullptr);
     ASSERT_GT(FramesUntilClosed(scene.dropdown), 0);
     scene.dropdown->Show();
     ASSERT_TRUE(scene.dropdown->IsListOpen());
