@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
@@ -21,6 +23,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -37,7 +40,7 @@ using RazezAraruz::Vector3;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Dropdown;
 using RazezAraruz::UI::DropdownListItem;
-using RazezAraruz::UI::DropdownOptionData;
+using RazezAraruz::UI::DropdownOption;
 using RazezAraruz::UI::NavigationMode;
 using RazezAraruz::UI::Toggle;
 using RazezAraruz::UI::UIText;
@@ -164,11 +167,11 @@ protected:
             return scene;
         }
         scene.dropdown->set_listTemplate(RectOf(scene.listTemplate));
-        scene.dropdown->set_captionText(scene.caption);
+        scene.dropdown->set_captionLabel(scene.caption);
         scene.dropdown->set_itemLabel(scene.itemLabel);
         for (const char* text : texts)
-            scene.dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(text)));
-        scene.dropdown->m_Value = value;
+            scene.dropdown->get_options()->Add(DropdownOption::New(scripting::StringNew(text)));
+        scene.dropdown->m_SelectedIndex = value;
         scene.dropdown->RefreshShownValue();
         auto* listener =
             static_cast<DropdownListener*>(scripting::ObjectNew(DropdownListener::ManagedClass()));
@@ -694,6 +697,50 @@ namespace uitests
 {
 namespace
 {
+// What a scene stores of a dropdown and its options: the serialized fields of each class in
+// declaration order (public, or private with SerializeField, and not marked not-serialized), and the
+// managed names the option records are found under.
+TEST_F(DropdownTest, TheStoredFieldsAndTheOptionClassesKeepTheirNamesAndOrder)
+{
+    scripting::ClassRecord* serializeField = scripting::ClassFromName(
+        scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz", "SerializeField");
+    ASSERT_NE(serializeField, nullptr);
+    const auto storedFields = [&](scripting::ClassRecord* klass)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+        {
+            scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+            const std::uint16_t flags = scripting::FieldGetFlags(field);
+            bool marked = (flags & scripting::kFieldPublic) == scripting::kFieldPublic;
+            for (scripting::ClassRecord* attribute : field->m_Attributes)
+                marked = marked || attribute == serializeField;
+            if (marked && (flags & scripting::kFieldNotSerialized) == 0)
+                names.emplace_back(scripting::FieldGetName(field));
+        }
+        return names;
+    };
+    scripting::ClassRecord* option = scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kUIFileName),
+                                                              "RazezAraruz.UI", "DropdownOption");
+    scripting::ClassRecord* optionList = scripting::ClassFromName(
+        scripting::ImageFind(RazezAraruz::kUIFileName), "RazezAraruz.UI", "DropdownOptionList");
+    ASSERT_EQ(option, DropdownOption::ManagedClass());
+    ASSERT_EQ(optionList, RazezAraruz::UI::DropdownOptionList::ManagedClass());
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {Dropdown::ManagedClass(),
+         {"m_ListTemplate", "m_CaptionLabel", "m_CaptionIcon", "m_ItemLabel", "m_ItemIcon", "m_SelectedIndex",
+          "m_OptionList", "m_OnValueChanged"}},
+        {option, {"m_Text", "m_Image"}},
+        {optionList, {"m_Options"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storedFields(c.klass), c.fields) << scripting::ClassGetName(c.klass);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE DropdownListener
 #include "Managed/RazezAraruz.UI/Controls/Tests/DropdownListener.members.inc"
 } // namespace
