@@ -638,7 +638,7 @@ struct BenchEngine
             graphic.rect[3] = r.m_Height;
             plainGraphics.push_back(graphic);
         }
-        es::PointerEventData* record = NewRecord();
+        es::PointerEventRecord* record = NewRecord();
         auto* hits = scripting::List<es::RaycastResult>::New();
         system->CollectHits(record, hits);
         if (rects[0].depth < 0 || hits->m_Size != kUnderPointer)
@@ -740,9 +740,9 @@ struct BenchEngine
     ScriptingGCHandle m_Counter;
     ScriptingGCHandle m_Listener;
 
-    es::PointerEventData* NewRecord()
+    es::PointerEventRecord* NewRecord()
     {
-        es::PointerEventData* record = es::PointerEventData::New(system);
+        es::PointerEventRecord* record = es::PointerEventRecord::New(system);
         record->set_position(pointer);
         return record;
     }
@@ -753,7 +753,7 @@ void BM_CollectHits1000_Engine(benchmark::State& state)
     BenchEngine* engine = LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
     if (engine == nullptr)
         return;
-    es::PointerEventData* record = engine->NewRecord();
+    es::PointerEventRecord* record = engine->NewRecord();
     auto* hits = scripting::List<es::RaycastResult>::New();
     for (auto _ : state)
     {

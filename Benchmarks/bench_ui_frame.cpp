@@ -160,13 +160,13 @@ struct BenchEngine
         if (dropdown == nullptr || caption == nullptr || toggle == nullptr || itemLabel == nullptr)
             return false;
         dropdown->set_listTemplate(static_cast<RazezAraruz::RectTransform*>(listTemplate->get_transform()));
-        dropdown->set_captionText(caption);
+        dropdown->set_captionLabel(caption);
         dropdown->set_itemLabel(itemLabel);
         for (int i = 0; i < kOptionCount; ++i)
         {
             const std::string text = "Choice " + std::to_string(i);
             dropdown->get_options()->Add(
-                RazezAraruz::UI::DropdownOptionData::New(scripting::StringNew(text.c_str())));
+                RazezAraruz::UI::DropdownOption::New(scripting::StringNew(text.c_str())));
         }
         // The first opening fits the template; the cases then measure later openings.
         dropdown->Show();

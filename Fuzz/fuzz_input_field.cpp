@@ -144,7 +144,7 @@ void PointerStep(Reader& in)
 {
     EnsureEditing(false);
     InputField* field = g_Field;
-    auto* record = RazezAraruz::EventSystems::PointerEventData::New(nullptr);
+    auto* record = RazezAraruz::EventSystems::PointerEventRecord::New(nullptr);
     record->set_button(RazezAraruz::EventSystems::PointerButton::Left);
     record->set_position(RazezAraruz::Vector2{static_cast<float>(static_cast<std::int8_t>(in.Byte())),
                                               static_cast<float>(static_cast<std::int8_t>(in.Byte()))});

@@ -330,8 +330,8 @@ SCRIPTING_CLASS(CardLayout, Game::kGameNamespace, "CardLayout", Game::kGameImage
 
 SCRIPTING_CLASS(CardView, Game::kGameNamespace, "CardView", Game::kGameImageName)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<ISelectHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<ISelectReceiver>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/CardView.members.inc"

@@ -141,11 +141,11 @@ inline CardEvent* CardView::get_CardClicked()
 {
     return m_CardClicked;
 }
-inline void CardView::OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*)
+inline void CardView::HandlePointerEnter(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     m_FocusA->Raise();
 }
-inline void CardView::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+inline void CardView::HandleSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     m_FocusB->Raise();
 }

@@ -272,33 +272,33 @@ void MenuButton::SetInteractable(bool value)
         m_Button->set_interactable(value);
 }
 
-void MenuButton::OnPointerEnterBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::HandlePointerEnterBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventA->Raise(this);
 }
 
-void MenuButton::OnPointerDownBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::HandlePointerDownBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_IsPressed = true;
     m_Pressed->Raise();
 }
 
-void MenuButton::OnPointerUpBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::HandlePointerUpBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_IsPressed = false;
     m_Released->Raise();
 }
 
-void MenuButton::OnPointerExitBody(RazezAraruz::EventSystems::PointerEventData*)
+void MenuButton::HandlePointerExitBody(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventB->Raise(this);
 }
 
-void MenuButton::OnSelectBody(RazezAraruz::EventSystems::BaseEventData*)
+void MenuButton::HandleSelectBody(RazezAraruz::EventSystems::UIEventRecord*)
 {
     EnsureButtonEvents();
     m_ButtonEventC->Raise(this);
@@ -348,11 +348,11 @@ SCRIPTING_CLASS(MenuScreen, Game::kGameNamespace, "MenuScreen", Game::kGameImage
 
 SCRIPTING_CLASS(MenuButton, Game::kGameNamespace, "MenuButton", Game::kGameImageName)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<ISelectHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<ISelectReceiver>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/MenuButton.members.inc"

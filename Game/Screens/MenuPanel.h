@@ -50,8 +50,8 @@ struct Button;
 }
 namespace EventSystems
 {
-struct PointerEventData;
-struct BaseEventData;
+struct PointerEventRecord;
+struct UIEventRecord;
 } // namespace EventSystems
 } // namespace RazezAraruz
 
@@ -192,11 +192,11 @@ struct MenuScreen : MenuPanel
 
 struct MenuButtonVirtuals
 {
-    void (*OnPointerEnter)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerDown)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerUp)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnPointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
-    void (*OnSelect)(MenuButton*, RazezAraruz::EventSystems::BaseEventData*);
+    void (*HandlePointerEnter)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*HandlePointerDown)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*HandlePointerUp)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*HandlePointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventRecord*);
+    void (*HandleSelect)(MenuButton*, RazezAraruz::EventSystems::UIEventRecord*);
     void (*OnClick)(MenuButton*);
     void (*SetIcon)(MenuButton*, RazezAraruz::Sprite*);
     void (*SetLabel)(MenuButton*, scripting::String*, bool);
@@ -215,25 +215,25 @@ struct MenuButton : MenuPanel
     }
 
     // Dispatchers of the button's own virtual members.
-    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* data)
+    void HandlePointerEnter(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
-        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerEnter(this, data);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).HandlePointerEnter(this, data);
     }
-    void OnPointerDown(RazezAraruz::EventSystems::PointerEventData* data)
+    void HandlePointerDown(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
-        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerDown(this, data);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).HandlePointerDown(this, data);
     }
-    void OnPointerUp(RazezAraruz::EventSystems::PointerEventData* data)
+    void HandlePointerUp(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
-        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerUp(this, data);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).HandlePointerUp(this, data);
     }
-    void OnPointerExit(RazezAraruz::EventSystems::PointerEventData* data)
+    void HandlePointerExit(RazezAraruz::EventSystems::PointerEventRecord* data)
     {
-        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerExit(this, data);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).HandlePointerExit(this, data);
     }
-    void OnSelect(RazezAraruz::EventSystems::BaseEventData* data)
+    void HandleSelect(RazezAraruz::EventSystems::UIEventRecord* data)
     {
-        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnSelect(this, data);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).HandleSelect(this, data);
     }
     void OnClick()
     {

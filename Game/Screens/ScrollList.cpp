@@ -30,7 +30,7 @@ RectTransform* RectOf(MenuPanel* item)
         scripting::ObjectIsInstance(item->get_transform(), RectTransform::ManagedClass()));
 }
 
-float Movement(RazezAraruz::EventSystems::PointerEventData* data)
+float Movement(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     return data != nullptr ? data->get_delta().x : 0.0f;
 }
@@ -179,17 +179,17 @@ void ScrollList::EndDrag(float lastMovement)
     m_DragEnded->Raise();
 }
 
-void ScrollList::OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*)
+void ScrollList::HandleDragStart(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     BeginDrag();
 }
 
-void ScrollList::OnDrag(RazezAraruz::EventSystems::PointerEventData* data)
+void ScrollList::HandleDrag(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     Drag(Movement(data));
 }
 
-void ScrollList::OnEndDrag(RazezAraruz::EventSystems::PointerEventData* data)
+void ScrollList::HandleDragEnd(RazezAraruz::EventSystems::PointerEventRecord* data)
 {
     EndDrag(Movement(data));
 }
@@ -220,9 +220,9 @@ namespace Game
 
 SCRIPTING_CLASS(ScrollList, Game::kGameNamespace, "ScrollList", Game::kGameImageName)
 {
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
     using namespace Game;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Game/Screens/ScrollList.members.inc"

@@ -79,13 +79,13 @@ void LocalizedDropdown::Refresh()
     scripting::String** keys = keyCount > 0 ? scripting::ArrayData<scripting::String*>(m_Keys) : nullptr;
     for (std::int32_t i = 0; i < keyCount; ++i)
     {
-        if (RazezAraruz::UI::DropdownOptionData* option = options->GetItem(i))
+        if (RazezAraruz::UI::DropdownOption* option = options->GetItem(i))
             option->set_text(Localization::Get(keys[i]));
     }
     const std::int32_t selected = dropdown->get_value();
     if (selected < 0 || selected >= keyCount)
         RaiseIndex("LocalizedDropdown: the selected option has no key.");
-    if (UIText* caption = dropdown->get_captionText())
+    if (UIText* caption = dropdown->get_captionLabel())
         caption->set_text(Localization::Get(keys[selected]));
 }
 } // namespace Game

@@ -421,7 +421,7 @@ TEST_F(MenuSceneTest, TheClickListenerLeavesWithTheButtonAndOverridesReceiveTheC
 
     play->SetInteractable(false);
     EXPECT_FALSE(uiButton->get_interactable());
-    uiButton->OnSubmit(nullptr);
+    uiButton->HandleSubmit(nullptr);
     EXPECT_EQ(counter->m_Calls, 1) << "a non-interactable button does not click";
     play->SetInteractable(true);
 

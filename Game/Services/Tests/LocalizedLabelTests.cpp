@@ -30,7 +30,7 @@ using Game::LocalizedDropdown;
 using Game::LocalizedLabel;
 using RazezAraruz::UI::CanvasUpdateRegistry;
 using RazezAraruz::UI::Dropdown;
-using RazezAraruz::UI::DropdownOptionData;
+using RazezAraruz::UI::DropdownOption;
 using RazezAraruz::UI::UIText;
 
 class LocalizedLabelTest : public LocalizedTextTest
@@ -66,9 +66,9 @@ protected:
         dropdown = Add<Dropdown>(*native);
         if (caption == nullptr || dropdown == nullptr)
             return nullptr;
-        dropdown->set_captionText(caption);
+        dropdown->set_captionLabel(caption);
         for (int i = 0; i < options; ++i)
-            dropdown->get_options()->Add(DropdownOptionData::New(Str("?")));
+            dropdown->get_options()->Add(DropdownOption::New(Str("?")));
         LocalizedDropdown* localized = Add<LocalizedDropdown>(*native);
         if (localized != nullptr)
             localized->set_enabled(false);

@@ -55,14 +55,14 @@ Selectable* NeighbourAcross(Selectable* control, std::int32_t axis, std::int32_t
 // The move record applied to a control with AxisIndex, IsReversed, get_stepSize, get_value and
 // SetValue: a step along the axis when no neighbour is found there, else the selectable's move.
 template <class Control>
-void StepOrNavigate(Control* control, EventSystems::MoveEventData* record)
+void StepOrNavigate(Control* control, EventSystems::MoveEventRecord* record)
 {
     using EventSystems::NavigationDirection;
     if (record == nullptr)
         return;
-    if (!control->IsActive() || !control->IsInteractable())
+    if (!control->IsOperational() || !control->IsInteractable())
     {
-        control->Selectable::OnMove(record);
+        control->Selectable::HandleMove(record);
         return;
     }
     const std::int32_t axis = control->AxisIndex();
@@ -93,6 +93,6 @@ void StepOrNavigate(Control* control, EventSystems::MoveEventData* record)
     if (steps)
         control->SetValue(control->get_value() + change, true);
     else
-        control->Selectable::OnMove(record);
+        control->Selectable::HandleMove(record);
 }
 } // namespace RazezAraruz::UI::axiscontrol

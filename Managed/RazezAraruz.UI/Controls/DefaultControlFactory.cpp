@@ -388,12 +388,12 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     dropdown->set_targetGraphic(body);
     ApplyTransitionDefaults(dropdown);
     dropdown->set_listTemplate(RectOf(listTemplate));
-    dropdown->set_captionText(caption);
+    dropdown->set_captionLabel(caption);
     dropdown->set_itemLabel(itemText);
 
     itemText->set_text(scripting::StringNew(names::kOptionWordings[0]));
     for (const char* wording : names::kOptionWordings)
-        dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(wording)));
+        dropdown->get_options()->Add(DropdownOption::New(scripting::StringNew(wording)));
     dropdown->RefreshShownValue();
 
     RectTransform* labelRect = RectOf(label);

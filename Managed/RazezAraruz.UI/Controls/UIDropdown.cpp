@@ -33,9 +33,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
 using EventSystems::EventSystem;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -70,7 +70,7 @@ std::string NameOf(RazezAraruz::Object* object)
 }
 
 // The item's name: the prefix, its index and, for an option with a text, the separator and the text.
-scripting::String* ItemName(std::int32_t index, DropdownOptionData* option)
+scripting::String* ItemName(std::int32_t index, DropdownOption* option)
 {
     std::string name = std::string(kDropdownItemPrefix) + std::to_string(index);
     if (option != nullptr && option->get_text() != nullptr)
@@ -96,38 +96,37 @@ scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, GameObject* lis
 
 } // namespace
 
-DropdownOptionData* DropdownOptionData::New(scripting::String* text, Sprite* image)
+DropdownOption* DropdownOption::New(scripting::String* text, Sprite* image)
 {
-    auto* option = static_cast<DropdownOptionData*>(scripting::ObjectNew(DropdownOptionData::ManagedClass()));
+    auto* option = static_cast<DropdownOption*>(scripting::ObjectNew(DropdownOption::ManagedClass()));
     if (option == nullptr)
         return nullptr;
     option->ConstructWithTextAndImage(text, image);
     return option;
 }
 
-DropdownOptionDataList::OptionList* DropdownOptionDataList::get_options()
+DropdownOptionList::OptionList* DropdownOptionList::get_options()
 {
     if (m_Options == nullptr)
         m_Options = OptionList::New();
     return m_Options;
 }
 
-DropdownOptionDataList* DropdownOptionDataList::New()
+DropdownOptionList* DropdownOptionList::New()
 {
-    auto* list =
-        static_cast<DropdownOptionDataList*>(scripting::ObjectNew(DropdownOptionDataList::ManagedClass()));
+    auto* list = static_cast<DropdownOptionList*>(scripting::ObjectNew(DropdownOptionList::ManagedClass()));
     if (list != nullptr)
         list->Construct();
     return list;
 }
 
-void DropdownListItem::OnPointerEnter(PointerEventData*)
+void DropdownListItem::HandlePointerEnter(PointerEventRecord*)
 {
     if (EventSystem* system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject());
 }
 
-void DropdownListItem::OnCancel(BaseEventData*)
+void DropdownListItem::HandleCancel(UIEventRecord*)
 {
     Dropdown* dropdown = GetComponentInParent<Dropdown>();
     if (Alive(dropdown))
@@ -136,7 +135,7 @@ void DropdownListItem::OnCancel(BaseEventData*)
 
 void Dropdown::Construct()
 {
-    m_Options = DropdownOptionDataList::New();
+    m_OptionList = DropdownOptionList::New();
     m_OnValueChanged = DropdownValueEvent::New();
     m_Items = ItemList::New();
     Selectable::Construct();
@@ -155,9 +154,9 @@ void Dropdown::set_listTemplate(RectTransform* value)
     RefreshShownValue();
 }
 
-void Dropdown::set_captionText(UIText* value)
+void Dropdown::set_captionLabel(UIText* value)
 {
-    m_CaptionText = value;
+    m_CaptionLabel = value;
     RefreshShownValue();
 }
 
@@ -181,16 +180,16 @@ void Dropdown::set_itemIcon(Image* value)
 
 Dropdown::OptionList* Dropdown::get_options()
 {
-    if (m_Options == nullptr)
-        m_Options = DropdownOptionDataList::New();
-    return m_Options->get_options();
+    if (m_OptionList == nullptr)
+        m_OptionList = DropdownOptionList::New();
+    return m_OptionList->get_options();
 }
 
 void Dropdown::set_options(OptionList* value)
 {
-    if (m_Options == nullptr)
-        m_Options = DropdownOptionDataList::New();
-    m_Options->set_options(value);
+    if (m_OptionList == nullptr)
+        m_OptionList = DropdownOptionList::New();
+    m_OptionList->set_options(value);
     RefreshShownValue();
 }
 
@@ -201,36 +200,36 @@ DropdownValueEvent* Dropdown::get_onValueChanged()
     return m_OnValueChanged;
 }
 
-DropdownOptionData* Dropdown::get_emptyOption()
+DropdownOption* Dropdown::get_emptyOption()
 {
     DropdownStatics* statics = scripting::StaticsOf<Dropdown, DropdownStatics>();
     if (statics->s_EmptyOption == nullptr)
-        statics->s_EmptyOption = DropdownOptionData::New(nullptr);
+        statics->s_EmptyOption = DropdownOption::New(nullptr);
     return statics->s_EmptyOption;
 }
 
 void Dropdown::set_value(std::int32_t value)
 {
     const std::int32_t count = get_options()->GetCount();
-    if (Application::get_isPlaying() && (value == m_Value || count == 0))
+    if (Application::get_isPlaying() && (value == m_SelectedIndex || count == 0))
         return;
     // Outside play with no options the bounds cross (0 .. -1): below 0 gives 0, anything else -1.
-    m_Value = count == 0 ? (value < 0 ? 0 : -1) : std::clamp(value, 0, count - 1);
+    m_SelectedIndex = count == 0 ? (value < 0 ? 0 : -1) : std::clamp(value, 0, count - 1);
     RefreshShownValue();
     UISystemProfilerApi::AddMarker(scripting::StringNew(kDropdownValueMarkerName), this);
-    get_onValueChanged()->Invoke(m_Value);
+    get_onValueChanged()->Invoke(m_SelectedIndex);
 }
 
 void Dropdown::RefreshShownValue()
 {
     OptionList* options = get_options();
-    DropdownOptionData* option = get_emptyOption();
+    DropdownOption* option = get_emptyOption();
     if (options->GetCount() > 0)
-        option = options->GetItem(std::clamp(m_Value, 0, options->GetCount() - 1));
-    if (Alive(m_CaptionText))
+        option = options->GetItem(std::clamp(m_SelectedIndex, 0, options->GetCount() - 1));
+    if (Alive(m_CaptionLabel))
     {
         scripting::String* text = option != nullptr ? option->get_text() : nullptr;
-        m_CaptionText->set_text(text != nullptr ? text : scripting::StringNew(""));
+        m_CaptionLabel->set_text(text != nullptr ? text : scripting::StringNew(""));
     }
     if (Alive(m_CaptionIcon))
     {
@@ -252,7 +251,7 @@ void Dropdown::AddOptionTexts(scripting::List<scripting::String*>* texts)
 {
     OptionList* own = get_options();
     for (std::int32_t i = 0; texts != nullptr && i < texts->GetCount(); ++i)
-        own->Add(DropdownOptionData::New(texts->GetItem(i)));
+        own->Add(DropdownOption::New(texts->GetItem(i)));
     RefreshShownValue();
 }
 
@@ -260,7 +259,7 @@ void Dropdown::AddOptionImages(scripting::List<Sprite*>* images)
 {
     OptionList* own = get_options();
     for (std::int32_t i = 0; images != nullptr && i < images->GetCount(); ++i)
-        own->Add(DropdownOptionData::New(nullptr, images->GetItem(i)));
+        own->Add(DropdownOption::New(nullptr, images->GetItem(i)));
     RefreshShownValue();
 }
 
@@ -338,7 +337,7 @@ void Dropdown::SetupTemplate()
 
 void Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || m_OpenList != nullptr)
+    if (!IsOperational() || !IsInteractable() || m_OpenList != nullptr)
         return;
     if (!m_TemplateValid)
     {
@@ -401,7 +400,7 @@ void Dropdown::Show()
         Toggle* toggle = item->m_Toggle;
         if (!Alive(toggle))
             continue;
-        toggle->set_isOn(i == m_Value);
+        toggle->set_isOn(i == m_SelectedIndex);
         auto* choice =
             static_cast<DropdownItemChoice*>(scripting::ObjectNew(DropdownItemChoice::ManagedClass()));
         choice->m_Dropdown = this;
@@ -483,8 +482,7 @@ void Dropdown::Show()
     m_Blocker = CreateBlocker(rootCanvas);
 }
 
-DropdownListItem* Dropdown::AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate,
-                                    ItemList* items)
+DropdownListItem* Dropdown::AddItem(DropdownOption* option, DropdownListItem* itemTemplate, ItemList* items)
 {
     DropdownListItem* item = CreateItem(itemTemplate);
     if (!Alive(item))
@@ -569,7 +567,7 @@ void Dropdown::Hide()
     if (m_OpenList != nullptr)
     {
         FadeList(kDropdownFadeSeconds, 0.0f);
-        if (IsActive())
+        if (IsOperational())
             StartCoroutine(DestroyListAfter(kDropdownFadeSeconds));
         else
             // No coroutine can run on this dropdown: the engine destroys the list at the end of the
@@ -658,17 +656,17 @@ void Dropdown::OnItemChosen(Toggle* toggle)
     Hide();
 }
 
-void Dropdown::OnPointerClick(PointerEventData*)
+void Dropdown::HandlePointerClick(PointerEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnSubmit(BaseEventData*)
+void Dropdown::HandleSubmit(UIEventRecord*)
 {
     Show();
 }
 
-void Dropdown::OnCancel(BaseEventData*)
+void Dropdown::HandleCancel(UIEventRecord*)
 {
     Hide();
 }
@@ -680,30 +678,30 @@ using namespace RazezAraruz::EventSystems;
 
 namespace RazezAraruz::UI
 {
-#define SCRIPTING_MEMBERS_DEFINE DropdownOptionData
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DropdownOption
+#include "Managed/RazezAraruz.UI/Controls/DropdownOption.members.inc"
 } // namespace RazezAraruz::UI
 
-SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
+SCRIPTING_CLASS(DropdownOption, kUINamespace, "DropdownOption", kUIFileName)
 {
-    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
+#include "Managed/RazezAraruz.UI/Controls/DropdownOption.members.inc"
 }
 
 namespace RazezAraruz::UI
 {
-#define SCRIPTING_MEMBERS_DEFINE DropdownOptionDataList
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE DropdownOptionList
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionList.members.inc"
 } // namespace RazezAraruz::UI
 
-SCRIPTING_NESTED_CLASS(DropdownOptionDataList, Dropdown, "OptionDataList")
+SCRIPTING_CLASS(DropdownOptionList, kUINamespace, "DropdownOptionList", kUIFileName)
 {
-    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionList.members.inc"
 }
 
 namespace RazezAraruz::UI
@@ -767,8 +765,8 @@ void DropdownListItem::set_toggle(Toggle* value)
 
 SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -782,9 +780,9 @@ RectTransform* Dropdown::get_listTemplate()
     return m_ListTemplate;
 }
 
-UIText* Dropdown::get_captionText()
+UIText* Dropdown::get_captionLabel()
 {
-    return m_CaptionText;
+    return m_CaptionLabel;
 }
 
 Image* Dropdown::get_captionIcon()
@@ -809,7 +807,7 @@ void Dropdown::set_onValueChanged(DropdownValueEvent* value)
 
 std::int32_t Dropdown::get_value()
 {
-    return m_Value;
+    return m_SelectedIndex;
 }
 
 void Dropdown::DestroyItemBody(DropdownListItem*) {}
@@ -826,9 +824,9 @@ void Dropdown::StartOfDropdown()
 SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kDropdownMenuPath, kDropdownMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -2,7 +2,7 @@
 // Dropdown ("RazezAraruz.UI", menu "UI/Dropdown"): a selectable that shows one chosen option (a text
 // and an image) in its caption and, on a click or a submit, opens a pop-up list of every option.
 //
-// - The options live in a DropdownOptionDataList; `options` hands out the live list, which callers
+// - The options live in a DropdownOptionList; `options` hands out the live list, which callers
 //   (the game's localised drop-down) change in place. `value` is the chosen index, clamped to the
 //   options; while playing, writing the current value or writing without options does nothing. A
 //   real change refreshes the caption and raises onValueChanged once with the new index.
@@ -52,66 +52,66 @@ struct Image;
 struct Toggle;
 struct UIText;
 
-// Dropdown.OptionData: one entry of the list, a text and an image.
-struct DropdownOptionData : scripting::Object
+// DropdownOption: one entry of the list, a text and an image.
+struct DropdownOption : scripting::Object
 {
-    SCRIPTING_OBJECT(DropdownOptionData, scripting::Object)
+    SCRIPTING_OBJECT(DropdownOption, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionData.members.inc"
+#include "Managed/RazezAraruz.UI/Controls/DropdownOption.members.inc"
 
-    static DropdownOptionData* New(scripting::String* text, Sprite* image = nullptr);
+    static DropdownOption* New(scripting::String* text, Sprite* image = nullptr);
 };
 
-inline void DropdownOptionData::Construct() {}
-inline void DropdownOptionData::ConstructWithText(scripting::String* text)
+inline void DropdownOption::Construct() {}
+inline void DropdownOption::ConstructWithText(scripting::String* text)
 {
     m_Text = text;
 }
-inline void DropdownOptionData::ConstructWithImage(Sprite* image)
+inline void DropdownOption::ConstructWithImage(Sprite* image)
 {
     m_Image = image;
 }
-inline void DropdownOptionData::ConstructWithTextAndImage(scripting::String* text, Sprite* image)
+inline void DropdownOption::ConstructWithTextAndImage(scripting::String* text, Sprite* image)
 {
     m_Text = text;
     m_Image = image;
 }
-inline scripting::String* DropdownOptionData::get_text()
+inline scripting::String* DropdownOption::get_text()
 {
     return m_Text;
 }
-inline void DropdownOptionData::set_text(scripting::String* value)
+inline void DropdownOption::set_text(scripting::String* value)
 {
     m_Text = value;
 }
-inline Sprite* DropdownOptionData::get_image()
+inline Sprite* DropdownOption::get_image()
 {
     return m_Image;
 }
-inline void DropdownOptionData::set_image(Sprite* value)
+inline void DropdownOption::set_image(Sprite* value)
 {
     m_Image = value;
 }
 
-// Dropdown.OptionDataList: the stored list of options.
-struct DropdownOptionDataList : scripting::Object
+// DropdownOptionList: the stored list of options.
+struct DropdownOptionList : scripting::Object
 {
-    SCRIPTING_OBJECT(DropdownOptionDataList, scripting::Object)
+    SCRIPTING_OBJECT(DropdownOptionList, scripting::Object)
 
-    using OptionList = scripting::List<DropdownOptionData*>;
+    using OptionList = scripting::List<DropdownOption*>;
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/Controls/DropdownOptionDataList.members.inc"
+#include "Managed/RazezAraruz.UI/Controls/DropdownOptionList.members.inc"
 
-    static DropdownOptionDataList* New();
+    static DropdownOptionList* New();
 };
 
-inline void DropdownOptionDataList::Construct()
+inline void DropdownOptionList::Construct()
 {
     m_Options = OptionList::New();
 }
-inline void DropdownOptionDataList::set_options(OptionList* value)
+inline void DropdownOptionList::set_options(OptionList* value)
 {
     m_Options = value;
 }
@@ -140,21 +140,21 @@ struct DropdownVirtuals
 
 struct DropdownStatics
 {
-    DropdownOptionData* s_EmptyOption;
+    DropdownOption* s_EmptyOption;
 };
 
 struct Dropdown : Selectable
 {
     SCRIPTING_OBJECT(Dropdown, Selectable)
 
-    using OptionList = DropdownOptionDataList::OptionList;
+    using OptionList = DropdownOptionList::OptionList;
     using ItemList = scripting::List<DropdownListItem*>;
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Dropdown.members.inc"
 
     // The option with no text and no image that an empty list shows.
-    static DropdownOptionData* get_emptyOption();
+    static DropdownOption* get_emptyOption();
 
     bool IsListOpen() const
     {

@@ -41,11 +41,11 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
 using EventSystems::EventSystem;
 using EventSystems::InputSource;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 using inputfieldchars::Units;
 
 namespace
@@ -567,7 +567,7 @@ bool InputField::get_activatesOnSelect()
 
 void InputField::BeginEditing()
 {
-    if (!Alive(m_TextGraphic) || !Alive(m_TextGraphic->get_font()) || !IsActive() || !IsInteractable())
+    if (!Alive(m_TextGraphic) || !Alive(m_TextGraphic->get_font()) || !IsOperational() || !IsInteractable())
         return;
     if (m_Editing && m_Keyboard != nullptr && !m_Keyboard->get_active())
     {
@@ -650,7 +650,7 @@ void InputField::LateUpdate()
     SyncCaretRect();
     if (m_Keyboard == nullptr)
     {
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     TouchScreenKeyboardStatus status = m_Keyboard->get_status();
@@ -666,7 +666,7 @@ void InputField::LateUpdate()
         }
         if (status == TouchScreenKeyboardStatus::Canceled)
             m_Cancelled = true;
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     scripting::String* typed = m_Keyboard->get_text();
@@ -697,7 +697,7 @@ void InputField::LateUpdate()
                     m_CaretAnchor = ClampIndex(m_CaretAnchor);
                     m_CaretFocus = ClampIndex(m_CaretFocus);
                     m_Keyboard->set_text(m_Text);
-                    OnDeselect(nullptr);
+                    HandleDeselect(nullptr);
                     return;
                 }
                 // Typing never makes the text longer than the cap.
@@ -734,7 +734,7 @@ void InputField::LateUpdate()
     {
         if (m_Keyboard->get_status() == TouchScreenKeyboardStatus::Canceled)
             m_Cancelled = true;
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
     }
 }
 
@@ -1386,14 +1386,14 @@ std::int32_t InputField::CharAtPoint(Vector2 point)
 
 // ---- Pointer input ----
 
-bool InputField::CanDrag(PointerEventData* record)
+bool InputField::CanDrag(PointerEventRecord* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() &&
+    return record != nullptr && IsOperational() && IsInteractable() &&
            record->get_button() == PointerButton::Left && Alive(m_TextGraphic) &&
            (m_Keyboard == nullptr || m_HideNativeInput);
 }
 
-Vector2 InputField::LocalPointOf(PointerEventData* record)
+Vector2 InputField::LocalPointOf(PointerEventRecord* record)
 {
     Vector2 local{0.0f, 0.0f};
     RectTransformUtility::ScreenPointToLocalPointInRectangle(
@@ -1401,17 +1401,17 @@ Vector2 InputField::LocalPointOf(PointerEventData* record)
     return local;
 }
 
-void InputField::HandlePointerDown(PointerEventData* record)
+void InputField::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
     if (EventSystem* system = EventSystem::get_current(); Alive(system))
         system->SetSelectedGameObject(get_gameObject(), record);
     const bool wasEditing = m_Editing;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     if (KeyboardSupported() && (m_Keyboard == nullptr || !m_Keyboard->get_active()))
     {
-        OnSelect(record);
+        HandleSelect(record);
         return;
     }
     // A press that only gave focus keeps the selection made by focusing.
@@ -1425,13 +1425,13 @@ void InputField::HandlePointerDown(PointerEventData* record)
     record->MarkUsed();
 }
 
-void InputField::HandleDragStart(PointerEventData* record)
+void InputField::HandleDragStart(PointerEventRecord* record)
 {
     if (CanDrag(record))
         m_Dragging = true;
 }
 
-void InputField::HandleDrag(PointerEventData* record)
+void InputField::HandleDrag(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
@@ -1444,7 +1444,7 @@ void InputField::HandleDrag(PointerEventData* record)
     record->MarkUsed();
 }
 
-void InputField::HandleDragEnd(PointerEventData* record)
+void InputField::HandleDragEnd(PointerEventRecord* record)
 {
     if (CanDrag(record))
         m_Dragging = false;
@@ -1452,7 +1452,7 @@ void InputField::HandleDragEnd(PointerEventData* record)
 
 namespace
 {
-scripting::CoroutineBody DragScrolling(InputField* field, PointerEventData* record)
+scripting::CoroutineBody DragScrolling(InputField* field, PointerEventRecord* record)
 {
     while (field->m_Dragging && field->m_DragOutside && Alive(field->m_TextGraphic))
     {
@@ -1502,7 +1502,7 @@ scripting::CoroutineBody Blinking(InputField* field)
 }
 } // namespace
 
-scripting::IEnumerator* InputField::DragScrollRoutine(PointerEventData* record)
+scripting::IEnumerator* InputField::DragScrollRoutine(PointerEventRecord* record)
 {
     return scripting::CoroutineEnumerator::Start(DragScrolling(this, record));
 }
@@ -1763,7 +1763,7 @@ scripting::IEnumerator* InputField::BlinkRoutine()
 
 // ---- Receivers ----
 
-void InputField::OnSelectionUpdate(BaseEventData* record)
+void InputField::HandleSelectionUpdate(UIEventRecord* record)
 {
     if (!m_Editing)
         return;
@@ -1794,29 +1794,29 @@ void InputField::OnSelectionUpdate(BaseEventData* record)
         record->MarkUsed();
 }
 
-void InputField::OnPointerClick(PointerEventData* record)
+void InputField::HandlePointerClick(PointerEventRecord* record)
 {
     if (record != nullptr && record->get_button() == PointerButton::Left)
         BeginEditing();
 }
 
-void InputField::OnSubmit(BaseEventData*)
+void InputField::HandleSubmit(UIEventRecord*)
 {
-    if (IsActive() && IsInteractable() && !m_Editing)
+    if (IsOperational() && IsInteractable() && !m_Editing)
         m_ActivatePending = true;
 }
 
-void InputField::OnSelect(BaseEventData* record)
+void InputField::HandleSelect(UIEventRecord* record)
 {
-    Selectable::OnSelect(record);
+    Selectable::HandleSelect(record);
     if (get_activatesOnSelect())
         BeginEditing();
 }
 
-void InputField::OnDeselect(BaseEventData* record)
+void InputField::HandleDeselect(UIEventRecord* record)
 {
     EndEditing();
-    Selectable::OnDeselect(record);
+    Selectable::HandleDeselect(record);
 }
 
 void InputField::ApplyStateTransitionOfInputField(SelectionState state, bool instant)
@@ -2047,12 +2047,12 @@ KeyResult InputField::ProcessKeyEvent(Event* event)
 SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath, kInputFieldMenuOrder);
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -203,23 +203,7 @@ struct InputField : Selectable
     }
 
     // The record's position in the text graphic's rect, seen by the press camera.
-    Vector2 LocalPointOf(EventSystems::PointerEventData* record);
-    void OnPointerDown(EventSystems::PointerEventData* record)
-    {
-        HandlePointerDown(record);
-    }
-    void OnBeginDrag(EventSystems::PointerEventData* record)
-    {
-        HandleDragStart(record);
-    }
-    void OnDrag(EventSystems::PointerEventData* record)
-    {
-        HandleDrag(record);
-    }
-    void OnEndDrag(EventSystems::PointerEventData* record)
-    {
-        HandleDragEnd(record);
-    }
+    Vector2 LocalPointOf(EventSystems::PointerEventRecord* record);
 
     void FillCaretMesh(Mesh* mesh);
     void BuildCaretQuad(VertexHelper* builder, Vector2 offset);
@@ -261,9 +245,9 @@ inline std::int32_t InputField::get_priority()
 {
     return 1;
 }
-inline bool InputField::IsDestroyedOfElement()
+inline bool InputField::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline Transform* InputField::get_transformOfElement()

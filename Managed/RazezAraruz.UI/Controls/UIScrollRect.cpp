@@ -33,7 +33,7 @@ namespace RazezAraruz::UI
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -68,7 +68,7 @@ Bounds ViewBox(RectTransform* view)
                  Vector3{rect.m_Width, rect.m_Height, 0.0f});
 }
 
-bool LeftButton(PointerEventData* record)
+bool LeftButton(PointerEventRecord* record)
 {
     return record != nullptr && record->get_button() == PointerButton::Left;
 }
@@ -209,20 +209,20 @@ float ScrollRect::get_verticalNormalizedPosition()
     return NormalizedOnAxis(m_ContentBounds, m_ViewBounds, 1);
 }
 
-bool ScrollRect::IsActiveOfScrollRect()
+bool ScrollRect::IsOperationalOfScrollRect()
 {
-    return IsActiveBody() && Alive(m_Content);
+    return IsOperationalBody() && Alive(m_Content);
 }
 
 void ScrollRect::MarkDirty()
 {
-    if (IsActive())
+    if (IsOperational())
         LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
 }
 
 void ScrollRect::MarkDirtyAndRecache()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(this);
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
@@ -310,15 +310,15 @@ float ScrollRect::RubberBandOffset(float overStretch, float viewSize)
     return (1.0f - 1.0f / (std::fabs(overStretch) * 0.55f / viewSize + 1.0f)) * viewSize * sign;
 }
 
-void ScrollRect::OnDragCandidate(PointerEventData* record)
+void ScrollRect::HandleDragCandidate(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Velocity = Vector2{0.0f, 0.0f};
 }
 
-void ScrollRect::OnBeginDrag(PointerEventData* record)
+void ScrollRect::HandleDragStart(PointerEventRecord* record)
 {
-    if (!LeftButton(record) || !IsActive())
+    if (!LeftButton(record) || !IsOperational())
         return;
     RefreshBounds();
     m_PointerStartLocalCursor = Vector2{0.0f, 0.0f};
@@ -328,15 +328,15 @@ void ScrollRect::OnBeginDrag(PointerEventData* record)
     m_Dragging = true;
 }
 
-void ScrollRect::OnEndDrag(PointerEventData* record)
+void ScrollRect::HandleDragEnd(PointerEventRecord* record)
 {
     if (LeftButton(record))
         m_Dragging = false;
 }
 
-void ScrollRect::OnDrag(PointerEventData* record)
+void ScrollRect::HandleDrag(PointerEventRecord* record)
 {
-    if (!LeftButton(record) || !IsActive())
+    if (!LeftButton(record) || !IsOperational())
         return;
     Vector2 cursor{};
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(get_viewRect(), record->get_position(),
@@ -357,9 +357,9 @@ void ScrollRect::OnDrag(PointerEventData* record)
     SetContentPosition(position);
 }
 
-void ScrollRect::OnScroll(PointerEventData* record)
+void ScrollRect::HandleScroll(PointerEventRecord* record)
 {
-    if (record == nullptr || !IsActive())
+    if (record == nullptr || !IsOperational())
         return;
     EnsureLayoutBuilt();
     RefreshBounds();
@@ -841,11 +841,11 @@ void ScrollRect::OnRectTransformDimensionsChangeOfScrollRect()
 SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollRectMenuPath, kScrollRectMenuOrder);
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IScrollHandler>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IScrollReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -51,9 +51,9 @@ enum class ScrollbarMode : std::int32_t
 // The value-changed event: the engine's one-Vector2 event.
 using ScrollPositionEvent = Events::DurezEvent<Vector2>;
 
-struct ScrollRect : EventSystems::UIBehaviour
+struct ScrollRect : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(ScrollRect, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(ScrollRect, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
@@ -80,9 +80,9 @@ private:
 public:
 };
 
-inline bool ScrollRect::IsDestroyedOfElement()
+inline bool ScrollRect::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 inline void ScrollRect::ComputeInput() {}
 inline float ScrollRect::NotSet()

@@ -24,7 +24,7 @@ namespace RazezAraruz::UI
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -36,7 +36,7 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::IsAlive(object);
 }
 
-scripting::CoroutineBody Paging(Scrollbar* bar, PointerEventData* record)
+scripting::CoroutineBody Paging(Scrollbar* bar, PointerEventRecord* record)
 {
     while (bar->m_PressNotDragging)
     {
@@ -171,12 +171,13 @@ void Scrollbar::RefreshVisuals()
     m_HandleRect->set_anchorMax(anchorMax);
 }
 
-bool Scrollbar::CanDrag(PointerEventData* record)
+bool Scrollbar::CanDrag(PointerEventRecord* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() &&
+           record->get_button() == PointerButton::Left;
 }
 
-void Scrollbar::DragTo(PointerEventData* record)
+void Scrollbar::DragTo(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left || !Alive(m_ContainerRect))
         return;
@@ -196,7 +197,7 @@ void Scrollbar::DragTo(PointerEventData* record)
     SetValue(IsReversed() ? 1.0f - fraction : fraction, true);
 }
 
-void Scrollbar::OnBeginDrag(PointerEventData* record)
+void Scrollbar::HandleDragStart(PointerEventRecord* record)
 {
     // A drag ends the paging of the press.
     m_PressNotDragging = false;
@@ -211,34 +212,34 @@ void Scrollbar::OnBeginDrag(PointerEventData* record)
         m_Offset = inHandle - m_HandleRect->get_rect().get_center();
 }
 
-void Scrollbar::OnDrag(PointerEventData* record)
+void Scrollbar::HandleDrag(PointerEventRecord* record)
 {
     if (CanDrag(record) && Alive(m_ContainerRect))
         DragTo(record);
 }
 
-void Scrollbar::OnPointerDown(PointerEventData* record)
+void Scrollbar::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     m_PressNotDragging = true;
     m_PagingCoroutine = StartCoroutine(PageWhileHeld(record));
 }
 
-void Scrollbar::OnPointerUp(PointerEventData* record)
+void Scrollbar::HandlePointerUp(PointerEventRecord* record)
 {
-    Selectable::OnPointerUp(record);
+    Selectable::HandlePointerUp(record);
     m_PressNotDragging = false;
 }
 
-void Scrollbar::OnDragCandidate(PointerEventData* record)
+void Scrollbar::HandleDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
 }
 
-scripting::IEnumerator* Scrollbar::PageWhileHeld(PointerEventData* record)
+scripting::IEnumerator* Scrollbar::PageWhileHeld(PointerEventRecord* record)
 {
     return scripting::CoroutineEnumerator::Start(Paging(this, record));
 }
@@ -279,7 +280,7 @@ void Scrollbar::OnDisableOfScrollbar()
 
 void Scrollbar::OnRectTransformDimensionsChangeOfScrollbar()
 {
-    if (IsActive())
+    if (IsOperational())
         RefreshVisuals();
 }
 } // namespace RazezAraruz::UI
@@ -339,9 +340,9 @@ void Scrollbar::SetValueWithoutNotify(float input)
 SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kScrollbarMenuPath, kScrollbarMenuOrder);
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDragCandidateHandler>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

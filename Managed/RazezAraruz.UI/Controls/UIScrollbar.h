@@ -59,9 +59,9 @@ struct Scrollbar : Selectable
     }
 };
 
-inline bool Scrollbar::IsDestroyedOfElement()
+inline bool Scrollbar::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline void Scrollbar::Rebuild(CanvasUpdateStage) {}
@@ -72,7 +72,7 @@ inline Transform* Scrollbar::get_transformOfElement()
 inline void Scrollbar::LayoutComplete() {}
 inline void Scrollbar::GraphicUpdateComplete() {}
 
-inline void Scrollbar::OnMove(EventSystems::MoveEventData* record)
+inline void Scrollbar::HandleMove(EventSystems::MoveEventRecord* record)
 {
     axiscontrol::StepOrNavigate(this, record);
 }

@@ -31,12 +31,12 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
 using EventSystems::EventSystem;
-using EventSystems::MoveEventData;
+using EventSystems::MoveEventRecord;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -168,22 +168,22 @@ Animator* Selectable::get_animator()
 
 bool Selectable::IsPressed()
 {
-    return IsActive() && m_IsPointerInside && m_IsPointerDown;
+    return IsOperational() && m_IsPointerInside && m_IsPointerDown;
 }
 
-bool Selectable::IsPressedWithRecord(BaseEventData*)
+bool Selectable::IsPressedWithRecord(UIEventRecord*)
 {
     return IsPressed();
 }
 
-bool Selectable::IsHighlighted(BaseEventData* record)
+bool Selectable::IsHighlighted(UIEventRecord* record)
 {
-    if (!IsActive() || IsPressed())
+    if (!IsOperational() || IsPressed())
         return false;
     bool highlighted = m_HasSelection;
-    if (record != nullptr && scripting::ClassHasParent(record->m_Class, PointerEventData::ManagedClass()))
+    if (record != nullptr && scripting::ClassHasParent(record->m_Class, PointerEventRecord::ManagedClass()))
     {
-        GameObject* press = static_cast<PointerEventData*>(record)->get_pressTarget();
+        GameObject* press = static_cast<PointerEventRecord*>(record)->get_pressTarget();
         GameObject* self = get_gameObject();
         const bool pressIsSelf = Alive(press) && press == self;
         const bool pressIsNone = !Alive(press);
@@ -196,7 +196,7 @@ bool Selectable::IsHighlighted(BaseEventData* record)
     return highlighted;
 }
 
-void Selectable::DeriveSelectionState(BaseEventData* record)
+void Selectable::DeriveSelectionState(UIEventRecord* record)
 {
     if (IsPressed())
         m_SelectionState = SelectionState::Pressed;
@@ -206,9 +206,9 @@ void Selectable::DeriveSelectionState(BaseEventData* record)
         m_SelectionState = SelectionState::Normal;
 }
 
-void Selectable::RefreshSelectionState(BaseEventData* record)
+void Selectable::RefreshSelectionState(UIEventRecord* record)
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     DeriveSelectionState(record);
     ApplyCurrentState(false);
@@ -217,7 +217,7 @@ void Selectable::RefreshSelectionState(BaseEventData* record)
 void Selectable::ApplyCurrentState(bool instant)
 {
     SelectionState state = m_SelectionState;
-    if (IsActive() && !IsInteractable())
+    if (IsOperational() && !IsInteractable())
         state = SelectionState::Disabled;
     ApplyStateTransition(state, instant);
 }
@@ -472,9 +472,9 @@ Selectable* Selectable::FindDownNeighbourBody()
     return NeighbourAlong(m_Navigation.m_SelectOnDown, NavigationMode::Vertical, Vector3{0.0f, -1.0f, 0.0f});
 }
 
-void Selectable::MoveSelectionTo(MoveEventData* record, Selectable* target)
+void Selectable::MoveSelectionTo(MoveEventRecord* record, Selectable* target)
 {
-    if (record == nullptr || !Alive(target) || !target->IsActive())
+    if (record == nullptr || !Alive(target) || !target->IsOperational())
         return;
     record->set_selectedGameObject(target->get_gameObject());
 }
@@ -489,7 +489,7 @@ void Selectable::SelectBody()
 
 // ---- Receivers ----
 
-void Selectable::OnMove(MoveEventData* record)
+void Selectable::HandleMove(MoveEventRecord* record)
 {
     if (record == nullptr)
         return;
@@ -512,7 +512,7 @@ void Selectable::OnMove(MoveEventData* record)
     }
 }
 
-void Selectable::OnPointerDown(PointerEventData* record)
+void Selectable::HandlePointerDown(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -523,7 +523,7 @@ void Selectable::OnPointerDown(PointerEventData* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerUp(PointerEventData* record)
+void Selectable::HandlePointerUp(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
@@ -531,25 +531,25 @@ void Selectable::OnPointerUp(PointerEventData* record)
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerEnter(PointerEventData* record)
+void Selectable::HandlePointerEnter(PointerEventRecord* record)
 {
     m_IsPointerInside = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnPointerExit(PointerEventData* record)
+void Selectable::HandlePointerExit(PointerEventRecord* record)
 {
     m_IsPointerInside = false;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnSelect(BaseEventData* record)
+void Selectable::HandleSelect(UIEventRecord* record)
 {
     m_HasSelection = true;
     RefreshSelectionState(record);
 }
 
-void Selectable::OnDeselect(BaseEventData* record)
+void Selectable::HandleDeselect(UIEventRecord* record)
 {
     m_HasSelection = false;
     RefreshSelectionState(record);
@@ -618,24 +618,24 @@ ClickEvent* Button::get_onClick()
 
 void Button::InvokeClick()
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     UISystemProfilerApi::AddMarker(scripting::StringNew(kButtonClickMarkerName), this);
     InvokeEachLogged(get_onClick(), this);
 }
 
-void Button::OnPointerClick(PointerEventData* record)
+void Button::HandlePointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     InvokeClick();
 }
 
-void Button::OnSubmit(BaseEventData*)
+void Button::HandleSubmit(UIEventRecord*)
 {
     InvokeClick();
     // A listener may have disabled the button.
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     ApplyStateTransition(SelectionState::Pressed, false);
     StartCoroutine(FinishSubmitFade());
@@ -753,13 +753,13 @@ void Selectable::OnPropertyChanged()
 SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSelectableMenuPath, kSelectableMenuOrder);
-    builder.Implements<IMoveHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<IMoveReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER
@@ -780,8 +780,8 @@ void Button::set_onClick(ClickEvent* value)
 SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kButtonMenuPath, kButtonMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -89,9 +89,9 @@ struct SelectableStatics
     scripting::List<Selectable*>* s_EnabledSelectables;
 };
 
-struct Selectable : EventSystems::UIBehaviour
+struct Selectable : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(Selectable, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(Selectable, EventSystems::UIComponent)
 
     using SelectableList = scripting::List<Selectable*>;
 

@@ -23,10 +23,10 @@ namespace RazezAraruz::UI
 {
 using axiscontrol::Along;
 using axiscontrol::AlongRef;
-using EventSystems::MoveEventData;
+using EventSystems::MoveEventRecord;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 
 namespace
 {
@@ -228,12 +228,13 @@ void Slider::RefreshVisuals()
     }
 }
 
-bool Slider::CanDrag(PointerEventData* record)
+bool Slider::CanDrag(PointerEventRecord* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+    return record != nullptr && IsOperational() && IsInteractable() &&
+           record->get_button() == PointerButton::Left;
 }
 
-void Slider::DragTo(PointerEventData* record, Camera* camera)
+void Slider::DragTo(PointerEventRecord* record, Camera* camera)
 {
     RectTransform* clickRect = Alive(m_HandleContainerRect) ? m_HandleContainerRect : m_FillContainerRect;
     const std::int32_t axis = AxisIndex();
@@ -254,11 +255,11 @@ void Slider::DragTo(PointerEventData* record, Camera* camera)
     set_normalizedValue(fraction);
 }
 
-void Slider::OnPointerDown(PointerEventData* record)
+void Slider::HandlePointerDown(PointerEventRecord* record)
 {
     if (!CanDrag(record))
         return;
-    Selectable::OnPointerDown(record);
+    Selectable::HandlePointerDown(record);
     m_Offset = Vector2{0.0f, 0.0f};
     if (Alive(m_HandleContainerRect) && RectTransformUtility::RectangleContainsScreenPoint(
                                             m_HandleRect, record->get_position(), record->get_hoverCamera()))
@@ -272,19 +273,19 @@ void Slider::OnPointerDown(PointerEventData* record)
     DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDrag(PointerEventData* record)
+void Slider::HandleDrag(PointerEventRecord* record)
 {
     if (CanDrag(record))
         DragTo(record, record->get_pressCamera());
 }
 
-void Slider::OnDragCandidate(PointerEventData* record)
+void Slider::HandleDragCandidate(PointerEventRecord* record)
 {
     if (record != nullptr)
         record->set_dragThresholdApplies(false);
 }
 
-void Slider::OnMove(MoveEventData* record)
+void Slider::HandleMove(MoveEventRecord* record)
 {
     axiscontrol::StepOrNavigate(this, record);
 }
@@ -325,7 +326,7 @@ void Slider::OnDisableOfSlider()
 
 void Slider::OnRectTransformDimensionsChangeOfSlider()
 {
-    if (IsActive())
+    if (IsOperational())
         RefreshVisuals();
 }
 
@@ -419,8 +420,8 @@ void Slider::Set(float input)
 SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDragCandidateHandler>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

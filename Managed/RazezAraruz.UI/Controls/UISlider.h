@@ -93,9 +93,9 @@ struct Slider : Selectable
     }
 };
 
-inline bool Slider::IsDestroyedOfElement()
+inline bool Slider::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline void Slider::Rebuild(CanvasUpdateStage) {}

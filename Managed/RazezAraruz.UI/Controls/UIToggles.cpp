@@ -18,9 +18,9 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::BaseEventData;
 using EventSystems::PointerButton;
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
+using EventSystems::UIEventRecord;
 
 namespace
 {
@@ -59,7 +59,7 @@ void Toggle::SetIsOn(bool value, bool notify)
     if (value == m_IsOn)
         return;
     m_IsOn = value;
-    if (RazezAraruz::Object::IsAlive(m_Group) && IsActive())
+    if (RazezAraruz::Object::IsAlive(m_Group) && IsOperational())
     {
         if (m_IsOn || (!m_Group->AnyMemberOn() && !m_Group->get_allowSwitchOff()))
         {
@@ -90,27 +90,27 @@ void Toggle::JoinGroup(ToggleGroup* newGroup, bool assign)
     if (assign)
         m_Group = newGroup;
     const bool joins = RazezAraruz::Object::IsAlive(newGroup);
-    if (joins && IsActive())
+    if (joins && IsOperational())
         newGroup->RegisterMember(this);
-    if (joins && !RazezAraruz::Object::CompareBaseObjects(newGroup, previous) && m_IsOn && IsActive())
+    if (joins && !RazezAraruz::Object::CompareBaseObjects(newGroup, previous) && m_IsOn && IsOperational())
         newGroup->NotifyMemberOn(this);
 }
 
 void Toggle::FlipFromUser()
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     SetIsOn(!m_IsOn, true);
 }
 
-void Toggle::OnPointerClick(PointerEventData* record)
+void Toggle::HandlePointerClick(PointerEventRecord* record)
 {
     if (record == nullptr || record->get_button() != PointerButton::Left)
         return;
     FlipFromUser();
 }
 
-void Toggle::OnSubmit(BaseEventData*)
+void Toggle::HandleSubmit(UIEventRecord*)
 {
     FlipFromUser();
 }
@@ -305,8 +305,8 @@ void Toggle::StartOfToggle()
 SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -50,9 +50,9 @@ struct Toggle : Selectable
 #include "Managed/RazezAraruz.UI/Controls/Toggle.members.inc"
 };
 
-inline bool Toggle::IsDestroyedOfElement()
+inline bool Toggle::WasDestroyedOfElement()
 {
-    return IsDestroyedBody();
+    return WasDestroyedBody();
 }
 
 inline void Toggle::Rebuild(CanvasUpdateStage) {}
@@ -63,9 +63,9 @@ inline Transform* Toggle::get_transformOfElement()
 inline void Toggle::LayoutComplete() {}
 inline void Toggle::GraphicUpdateComplete() {}
 
-struct ToggleGroup : EventSystems::UIBehaviour
+struct ToggleGroup : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(ToggleGroup, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(ToggleGroup, EventSystems::UIComponent)
 
     using ToggleList = scripting::List<Toggle*>;
 

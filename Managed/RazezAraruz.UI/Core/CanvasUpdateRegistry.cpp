@@ -129,7 +129,7 @@ bool IsCanvasElement(scripting::Object* element)
         return false;
     const CanvasElementVirtuals& ops = ElementOps(element);
     return ops.Rebuild != nullptr && ops.get_transform != nullptr && ops.LayoutComplete != nullptr &&
-           ops.GraphicUpdateComplete != nullptr && ops.IsDestroyed != nullptr;
+           ops.GraphicUpdateComplete != nullptr && ops.WasDestroyed != nullptr;
 }
 
 void CanvasUpdateRegistry::Construct()
@@ -259,7 +259,7 @@ void CanvasUpdateRegistry::DropInvalidElements()
                 continue;
             }
             const CanvasElementVirtuals& ops = ElementOps(element);
-            if (!ops.IsDestroyed(element))
+            if (!ops.WasDestroyed(element))
                 continue;
             queue->RemoveAt(i);
             if (layout)

@@ -82,7 +82,7 @@ struct CanvasElementVirtuals
     Transform* (*get_transform)(scripting::Object*);
     void (*LayoutComplete)(scripting::Object*);
     void (*GraphicUpdateComplete)(scripting::Object*);
-    bool (*IsDestroyed)(scripting::Object*);
+    bool (*WasDestroyed)(scripting::Object*);
 };
 
 // Whether the object's class fills every slot of the element operations.

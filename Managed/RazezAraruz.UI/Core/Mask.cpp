@@ -56,7 +56,7 @@ void Mask::set_showMaskGraphic(bool value)
 
 bool Mask::IsMasking()
 {
-    return IsActive() && get_graphic() != nullptr;
+    return IsOperational() && get_graphic() != nullptr;
 }
 
 bool Mask::AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera)
@@ -157,7 +157,7 @@ void Mask::OnDisableOfMask()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

@@ -20,9 +20,9 @@
 
 namespace RazezAraruz::UI
 {
-struct Mask : EventSystems::UIBehaviour
+struct Mask : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(Mask, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(Mask, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Mask.members.inc"

@@ -113,7 +113,7 @@ std::int32_t MaskUtilities::CountMasksAbove(Transform* start, Transform* stop)
         for (std::int32_t i = 0; i < masks->m_Size; ++i)
         {
             Mask* mask = masks->Data()[i];
-            if (Alive(mask) && mask->IsMasking() && mask->get_graphic()->IsActive())
+            if (Alive(mask) && mask->IsMasking() && mask->get_graphic()->IsOperational())
             {
                 ++depth;
                 break;
@@ -179,7 +179,7 @@ void MaskUtilities::CollectRectMasks(RectMask2D* clipper, scripting::List<RectMa
         for (std::int32_t i = found->m_Size - 1; i >= 0; --i)
         {
             RectMask2D* mask = found->Data()[i];
-            if (Alive(mask) && mask->IsActive() && !OverrideSortingBelow(canvases, mask))
+            if (Alive(mask) && mask->IsOperational() && !OverrideSortingBelow(canvases, mask))
                 masks->Add(mask);
         }
     }

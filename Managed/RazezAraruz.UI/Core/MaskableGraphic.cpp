@@ -58,7 +58,7 @@ Material* MaskableGraphic::GetModifiedMaterial(Material* baseMaterial)
     }
     // A graphic carrying an active mask is drawn by the mask's own material.
     Mask* mask = GetComponent<Mask>();
-    if (m_StencilValue > 0 && (!Alive(mask) || !mask->IsActive()))
+    if (m_StencilValue > 0 && (!Alive(mask) || !mask->IsOperational()))
     {
         const std::int32_t bits = m_StencilValue < kMaxStencilBits ? m_StencilValue : kMaxStencilBits;
         const std::int32_t ref = static_cast<std::int32_t>((1u << bits) - 1u);
@@ -121,13 +121,15 @@ void MaskableGraphic::OnCanvasHierarchyChangedOfMaskable()
 
 void MaskableGraphic::UpdateClipParent()
 {
-    RectMask2D* newParent = m_Maskable && IsActive() ? MaskUtilities::FindClippingRectMask(this) : nullptr;
-    if (Alive(m_ParentMask) && (Object::op_Inequality(newParent, m_ParentMask) || !newParent->IsActive()))
+    RectMask2D* newParent =
+        m_Maskable && IsOperational() ? MaskUtilities::FindClippingRectMask(this) : nullptr;
+    if (Alive(m_ParentMask) &&
+        (Object::op_Inequality(newParent, m_ParentMask) || !newParent->IsOperational()))
     {
         m_ParentMask->RemoveClippable(this);
         UpdateCull(false);
     }
-    if (Alive(newParent) && newParent->IsActive())
+    if (Alive(newParent) && newParent->IsOperational())
         newParent->AddClippable(this);
     m_ParentMask = newParent;
 }
@@ -181,7 +183,7 @@ Rect MaskableGraphic::get_rootCanvasRect()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

@@ -107,7 +107,7 @@ void Shadow::ApplyShadowNoAlloc(CanvasRenderer::VertexList* verts, Color32 color
 
 void Shadow::ModifyMeshOfShadow(VertexHelper* vh)
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     RewriteTriangles(vh,
                      [&](CanvasRenderer::VertexList* verts)
@@ -119,7 +119,7 @@ void Shadow::ModifyMeshOfShadow(VertexHelper* vh)
 
 void Outline::ModifyMeshOfOutline(VertexHelper* vh)
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     RewriteTriangles(
         vh,
@@ -163,7 +163,7 @@ scripting::FieldRecord& Stored(scripting::FieldRecord& field)
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

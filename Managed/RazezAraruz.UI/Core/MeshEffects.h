@@ -56,9 +56,9 @@ struct [[deprecated("Use IMeshModifier instead")]] IVertexModifier
         CanvasRenderer::VertexList * vertices) = 0;
 };
 
-struct BaseMeshEffect : EventSystems::UIBehaviour
+struct BaseMeshEffect : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(BaseMeshEffect, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(BaseMeshEffect, EventSystems::UIComponent)
 
     // The effect's own rewrite (a virtual of the interface).
     void ModifyMesh(VertexHelper* vh)

@@ -212,7 +212,7 @@ void RectMask2D::OnCanvasHierarchyChangedOfRectMask()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

@@ -40,9 +40,9 @@ struct RectVertexClipper : scripting::Object
 #include "Managed/RazezAraruz.UI/Core/RectVertexClipper.members.inc"
 };
 
-struct RectMask2D : EventSystems::UIBehaviour
+struct RectMask2D : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(RectMask2D, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(RectMask2D, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.members.inc"

@@ -340,13 +340,13 @@ void Graphic::OnCanvasHierarchyChanged()
 {
     Canvas* previous = m_Canvas;
     m_Canvas = nullptr;
-    if (!IsActive())
+    if (!IsOperational())
         return;
     CacheCanvas();
     if (RazezAraruz::Object::op_Inequality(previous, m_Canvas))
     {
         GraphicRegistry::Unregister(previous, this);
-        if (IsActive())
+        if (IsOperational())
             GraphicRegistry::Register(get_canvas(), this);
     }
 }
@@ -400,7 +400,7 @@ void Graphic::OnBeforeTransformParentChanged()
 void Graphic::OnTransformParentChanged()
 {
     m_Canvas = nullptr;
-    if (!IsActive())
+    if (!IsOperational())
         return;
     CacheCanvas();
     GraphicRegistry::Register(get_canvas(), this);
@@ -489,7 +489,7 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
 
 void Graphic::SetMaterialDirty()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
@@ -499,7 +499,7 @@ void Graphic::SetMaterialDirty()
 
 void Graphic::SetLayoutDirty()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
     if (m_LayoutDirtyListeners != nullptr)
@@ -560,7 +560,7 @@ void Graphic::SetAllDirty()
 
 void Graphic::UpdateMaterialBody()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     CanvasRenderer* renderer = get_canvasRenderer();
     if (renderer == nullptr)
@@ -661,7 +661,7 @@ Texture* Graphic::get_mainTextureBody()
 void Graphic::SetVerticesDirty()
 {
     ++m_RedrawRequests;
-    if (!IsActive())
+    if (!IsOperational())
         return;
     m_VerticesDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
@@ -1409,7 +1409,8 @@ Material* Image::get_materialOfImage()
 {
     if (Alive(m_Material))
         return m_Material;
-    if (Sprite* sprite = get_effectiveSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
+    if (Sprite* sprite = get_effectiveSprite();
+        Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
         return get_defaultAlphaSplitMaterial();
     return get_defaultGraphicMaterial();
 }
@@ -1525,7 +1526,7 @@ scripting::FieldRecord& Serialized(scripting::FieldRecord& field)
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {
@@ -1585,11 +1586,11 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
     builder.Implements<ICanvasElement>();
-    // One managed IsDestroyed: the element interface's member and the behaviour's virtual.
+    // One managed WasDestroyed: the element interface's member and the behaviour's virtual.
     scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &Graphic::IsDestroyedOfElement>(builder,
-                                                                                               isDestroyed);
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, WasDestroyed, WasDestroyedOfElement, "WasDestroyed");
+    scripting::AlsoOverride<&UIComponentVirtuals::WasDestroyed, &Graphic::WasDestroyedOfElement>(builder,
+                                                                                                 isDestroyed);
 }
 
 namespace RazezAraruz::UI

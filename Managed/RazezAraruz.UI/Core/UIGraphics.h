@@ -119,9 +119,9 @@ void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, con
 // colour's own conversion.
 Color32 ToColor32(Color color);
 
-struct Graphic : EventSystems::UIBehaviour
+struct Graphic : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(Graphic, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(Graphic, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Graphic.members.inc"
@@ -159,9 +159,9 @@ struct Graphic : EventSystems::UIBehaviour
         scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this);
     }
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
-    bool IsDestroyedOfElement()
+    bool WasDestroyedOfElement()
     {
-        return IsDestroyedBody();
+        return WasDestroyedBody();
     }
     // The geometry handed to the canvas renderer: DoLegacyMeshGeneration while
     // m_UseLegacyMeshGeneration is set, else DoMeshGeneration. A virtual: a graphic that cannot

@@ -233,7 +233,7 @@ void UIText::OnFontTextureRebuilt()
     if (!Object::IsAlive(this) || m_IgnoreFontRebuild)
         return;
     InvalidateGenerator();
-    if (!IsActive())
+    if (!IsOperational())
         return;
     if (CanvasUpdateRegistry::IsRebuildingGraphics() || CanvasUpdateRegistry::IsRebuildingLayout())
         UpdateGeometry();
@@ -407,7 +407,7 @@ FontStyle UIText::get_fontStyle()
 
 SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
 {
-    using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+    using RazezAraruz::EventSystems::UIComponentVirtuals;
     builder.Attribute<RazezAraruz::ComponentMenuAttribute>("UI/Text", 10);
     using namespace RazezAraruz;
     using namespace RazezAraruz::UI;

@@ -84,10 +84,10 @@ void VertexHelper::Construct()
 {
     m_Positions = ListPool<Vector3>::Acquire();
     m_Colors = ListPool<Color32>::Acquire();
-    m_Uv0S = ListPool<Vector2>::Acquire();
-    m_Uv1S = ListPool<Vector2>::Acquire();
-    m_Uv2S = ListPool<Vector2>::Acquire();
-    m_Uv3S = ListPool<Vector2>::Acquire();
+    m_Uv0 = ListPool<Vector2>::Acquire();
+    m_Uv1 = ListPool<Vector2>::Acquire();
+    m_Uv2 = ListPool<Vector2>::Acquire();
+    m_Uv3 = ListPool<Vector2>::Acquire();
     m_Normals = ListPool<Vector3>::Acquire();
     m_Tangents = ListPool<Vector4>::Acquire();
     m_Indices = ListPool<std::int32_t>::Acquire();
@@ -99,10 +99,10 @@ void VertexHelper::ConstructFromMesh(Mesh* mesh)
         Construct();
     AppendArray(m_Positions, mesh->get_vertices());
     AppendArray(m_Colors, mesh->get_colors32());
-    AppendArray(m_Uv0S, mesh->get_uv());
-    AppendArray(m_Uv1S, mesh->get_uv2());
-    AppendArray(m_Uv2S, mesh->get_uv3());
-    AppendArray(m_Uv3S, mesh->get_uv4());
+    AppendArray(m_Uv0, mesh->get_uv());
+    AppendArray(m_Uv1, mesh->get_uv2());
+    AppendArray(m_Uv2, mesh->get_uv3());
+    AppendArray(m_Uv3, mesh->get_uv4());
     AppendArray(m_Normals, mesh->get_normals());
     AppendArray(m_Tangents, mesh->get_tangents());
     AppendArray(m_Indices, mesh->GetIndices(0));
@@ -122,10 +122,10 @@ void VertexHelper::Clear()
 {
     m_Positions->Clear();
     m_Colors->Clear();
-    m_Uv0S->Clear();
-    m_Uv1S->Clear();
-    m_Uv2S->Clear();
-    m_Uv3S->Clear();
+    m_Uv0->Clear();
+    m_Uv1->Clear();
+    m_Uv2->Clear();
+    m_Uv3->Clear();
     m_Normals->Clear();
     m_Tangents->Clear();
     m_Indices->Clear();
@@ -146,10 +146,10 @@ void VertexHelper::PopulateUIVertex(UIVertex& vertex, std::int32_t i)
     CheckVertex(this, i);
     vertex.position = m_Positions->GetItem(i);
     vertex.color = m_Colors->GetItem(i);
-    vertex.uv0 = m_Uv0S->GetItem(i);
-    vertex.uv1 = m_Uv1S->GetItem(i);
-    vertex.uv2 = m_Uv2S->GetItem(i);
-    vertex.uv3 = m_Uv3S->GetItem(i);
+    vertex.uv0 = m_Uv0->GetItem(i);
+    vertex.uv1 = m_Uv1->GetItem(i);
+    vertex.uv2 = m_Uv2->GetItem(i);
+    vertex.uv3 = m_Uv3->GetItem(i);
     vertex.normal = m_Normals->GetItem(i);
     vertex.tangent = m_Tangents->GetItem(i);
 }
@@ -159,10 +159,10 @@ void VertexHelper::SetUIVertex(UIVertex vertex, std::int32_t i)
     CheckVertex(this, i);
     m_Positions->SetItem(i, vertex.position);
     m_Colors->SetItem(i, vertex.color);
-    m_Uv0S->SetItem(i, vertex.uv0);
-    m_Uv1S->SetItem(i, vertex.uv1);
-    m_Uv2S->SetItem(i, vertex.uv2);
-    m_Uv3S->SetItem(i, vertex.uv3);
+    m_Uv0->SetItem(i, vertex.uv0);
+    m_Uv1->SetItem(i, vertex.uv1);
+    m_Uv2->SetItem(i, vertex.uv2);
+    m_Uv3->SetItem(i, vertex.uv3);
     m_Normals->SetItem(i, vertex.normal);
     m_Tangents->SetItem(i, vertex.tangent);
 }
@@ -172,10 +172,10 @@ void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2
 {
     m_Positions->Add(position);
     m_Colors->Add(color);
-    m_Uv0S->Add(uv0);
-    m_Uv1S->Add(uv1);
-    m_Uv2S->Add(Vector2{0.0f, 0.0f});
-    m_Uv3S->Add(Vector2{0.0f, 0.0f});
+    m_Uv0->Add(uv0);
+    m_Uv1->Add(uv1);
+    m_Uv2->Add(Vector2{0.0f, 0.0f});
+    m_Uv3->Add(Vector2{0.0f, 0.0f});
     m_Normals->Add(normal);
     m_Tangents->Add(tangent);
 }
@@ -209,10 +209,10 @@ void VertexHelper::AddUIVertexQuad(scripting::Array* verts)
     const UIVertex* quad = scripting::ArrayData<UIVertex>(verts);
     Vector3* positions = m_Positions->AddSlots(4);
     Color32* colors = m_Colors->AddSlots(4);
-    Vector2* uv0 = m_Uv0S->AddSlots(4);
-    Vector2* uv1 = m_Uv1S->AddSlots(4);
-    Vector2* uv2 = m_Uv2S->AddSlots(4);
-    Vector2* uv3 = m_Uv3S->AddSlots(4);
+    Vector2* uv0 = m_Uv0->AddSlots(4);
+    Vector2* uv1 = m_Uv1->AddSlots(4);
+    Vector2* uv2 = m_Uv2->AddSlots(4);
+    Vector2* uv3 = m_Uv3->AddSlots(4);
     Vector3* normals = m_Normals->AddSlots(4);
     Vector4* tangents = m_Tangents->AddSlots(4);
     for (int i = 0; i < 4; ++i)
@@ -236,7 +236,7 @@ void VertexHelper::AddUIVertexStream(CanvasRenderer::VertexList* verts,
                                      scripting::List<std::int32_t>* indices)
 {
     if (verts != nullptr)
-        CanvasRenderer::SplitUIVertexStreams(verts, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S,
+        CanvasRenderer::SplitUIVertexStreams(verts, m_Positions, m_Colors, m_Uv0, m_Uv1, m_Uv2, m_Uv3,
                                              m_Normals, m_Tangents);
     if (indices == nullptr)
         return;
@@ -250,16 +250,16 @@ void VertexHelper::AddUIVertexTriangleStream(CanvasRenderer::VertexList* verts)
 {
     if (verts == nullptr)
         return;
-    CanvasRenderer::SplitUIVertexStreams(verts, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S,
-                                         m_Normals, m_Tangents, m_Indices);
+    CanvasRenderer::SplitUIVertexStreams(verts, m_Positions, m_Colors, m_Uv0, m_Uv1, m_Uv2, m_Uv3, m_Normals,
+                                         m_Tangents, m_Indices);
 }
 
 void VertexHelper::GetUIVertexStream(CanvasRenderer::VertexList* stream)
 {
     if (stream == nullptr)
         return;
-    CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S,
-                                         m_Normals, m_Tangents, m_Indices);
+    CanvasRenderer::CreateUIVertexStream(stream, m_Positions, m_Colors, m_Uv0, m_Uv1, m_Uv2, m_Uv3, m_Normals,
+                                         m_Tangents, m_Indices);
 }
 
 void VertexHelper::FillMesh(Mesh* mesh)
@@ -271,10 +271,10 @@ void VertexHelper::FillMesh(Mesh* mesh)
         scripting::Raise(scripting::ExceptionNewArgument(kTooManyVerticesMessage, nullptr));
     mesh->SetVertices(m_Positions);
     mesh->SetColors(m_Colors);
-    mesh->SetUVs(0, m_Uv0S);
-    mesh->SetUVs(1, m_Uv1S);
-    mesh->SetUVs(2, m_Uv2S);
-    mesh->SetUVs(3, m_Uv3S);
+    mesh->SetUVs(0, m_Uv0);
+    mesh->SetUVs(1, m_Uv1);
+    mesh->SetUVs(2, m_Uv2);
+    mesh->SetUVs(3, m_Uv3);
     mesh->SetNormals(m_Normals);
     mesh->SetTangents(m_Tangents);
     // The bounds recalculation below computes the sub-mesh's bounds as well, from the same indices
@@ -287,10 +287,10 @@ void VertexHelper::Dispose()
 {
     GiveBack(m_Positions);
     GiveBack(m_Colors);
-    GiveBack(m_Uv0S);
-    GiveBack(m_Uv1S);
-    GiveBack(m_Uv2S);
-    GiveBack(m_Uv3S);
+    GiveBack(m_Uv0);
+    GiveBack(m_Uv1);
+    GiveBack(m_Uv2);
+    GiveBack(m_Uv3);
     GiveBack(m_Normals);
     GiveBack(m_Tangents);
     GiveBack(m_Indices);

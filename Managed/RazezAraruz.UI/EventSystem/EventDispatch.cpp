@@ -11,7 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -136,17 +136,17 @@ std::string ClassNameOf(scripting::ClassRecord* klass)
 
 // The record as the kind's class, then the receiver's operation; raises what either raises.
 template <EventKind Kind>
-void InvokeKind(Component* receiver, BaseEventData* record)
+void InvokeKind(Component* receiver, UIEventRecord* record)
 {
     const KindRow& row = RowOf(Kind);
-    BaseEventData* converted = EventDispatch::CastRecord(record, row.record());
+    UIEventRecord* converted = EventDispatch::CastRecord(record, row.record());
     scripting::MethodRecord* method = HandlerOperationOf(receiver->m_Class, Kind);
     void* arguments[1] = {converted};
     scripting::RuntimeInvoke(method, receiver, arguments, 1, nullptr);
 }
 
 // The call, its failure logged with the receiver as context.
-void InvokeLogged(const HandlerCall& call, Component* receiver, BaseEventData* record)
+void InvokeLogged(const HandlerCall& call, Component* receiver, UIEventRecord* record)
 {
     scripting::Exception* exception = nullptr;
     try
@@ -230,7 +230,7 @@ const HandlerCall& EventDispatch::CallOf(EventKind kind)
     return *calls[static_cast<int>(kind)];
 }
 
-BaseEventData* EventDispatch::CastRecord(BaseEventData* record, scripting::ClassRecord* recordClass)
+UIEventRecord* EventDispatch::CastRecord(UIEventRecord* record, scripting::ClassRecord* recordClass)
 {
     if (record == nullptr)
         scripting::RaiseNullReference();
@@ -278,7 +278,7 @@ bool EventDispatch::HasHandler(GameObject* gameObject, EventKind kind)
     return count != 0;
 }
 
-bool EventDispatch::Send(GameObject* target, BaseEventData* record, const HandlerCall& call)
+bool EventDispatch::Send(GameObject* target, UIEventRecord* record, const HandlerCall& call)
 {
     UI::InstancePool<ReceiverList>* pool = HandlerListPool();
     ReceiverList* receivers = pool->Acquire();
@@ -314,7 +314,7 @@ void EventDispatch::AncestorChain(GameObject* root, scripting::List<Transform*>*
         chain->Add(walk);
 }
 
-GameObject* EventDispatch::SendUpward(GameObject* root, BaseEventData* record, const HandlerCall& call)
+GameObject* EventDispatch::SendUpward(GameObject* root, UIEventRecord* record, const HandlerCall& call)
 {
     // A list of this walk's own: a receiver that sends upward takes another one.
     scripting::List<Transform*>* chain = UI::ListPool<Transform*>::Acquire();
@@ -365,12 +365,12 @@ SCRIPTING_CLASS(EventDispatch, kEventSystemsNamespace, "EventDispatch", kUIFileN
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.members.inc"
 }
 
-SCRIPTING_INTERFACE(IEventSystemHandler, kEventSystemsNamespace, "IEventSystemHandler", kUIFileName) {}
+SCRIPTING_INTERFACE(IUIEventReceiver, kEventSystemsNamespace, "IUIEventReceiver", kUIFileName) {}
 
 #define UI_HANDLER_REGISTRATION(Kind, Call, Interface, Operation, Record)                                    \
     SCRIPTING_INTERFACE(Interface, kEventSystemsNamespace, #Interface, kUIFileName)                          \
     {                                                                                                        \
-        builder.Implements<IEventSystemHandler>();                                                           \
+        builder.Implements<IUIEventReceiver>();                                                              \
         builder.AbstractMethod<void(Record*)>(Operation);                                                    \
     }
 UI_EVENT_KINDS(UI_HANDLER_REGISTRATION)

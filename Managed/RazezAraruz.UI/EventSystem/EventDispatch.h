@@ -8,7 +8,7 @@
 // for the kind) is logged and the next one still runs. Send answers whether receivers were found,
 // not whether they succeeded.
 //
-// The seventeen kinds (UI_EVENT_KINDS), each with its interface under the marker IEventSystemHandler
+// The seventeen kinds (UI_EVENT_KINDS), each with its interface under the marker IUIEventReceiver
 // and its one operation: pointer enter, exit, down, up, click; drag candidate (a press on a drag
 // receiver), begin drag, drag, end drag, drop, scroll (pointer records); selection update, select,
 // deselect (base records); move (move records); submit, cancel (base records). A receiver's
@@ -36,35 +36,36 @@ struct Transform;
 
 namespace EventSystems
 {
-struct BaseEventData;
+struct UIEventRecord;
 
 // The kinds in the order of the dispatcher's calls, one row each: the kind, its call, its handler
 // interface, the interface's one operation and the record class it takes. The enum, the
 // interfaces and their managed registration, the calls and the dispatch tables are all made from
 // this list.
 #define UI_EVENT_KINDS(X)                                                                                    \
-    X(PointerEnter, pointerEnterCall, IPointerEnterHandler, "OnPointerEnter", PointerEventData)              \
-    X(PointerExit, pointerExitCall, IPointerExitHandler, "OnPointerExit", PointerEventData)                  \
-    X(PointerDown, pointerDownCall, IPointerDownHandler, "OnPointerDown", PointerEventData)                  \
-    X(PointerUp, pointerUpCall, IPointerUpHandler, "OnPointerUp", PointerEventData)                          \
-    X(PointerClick, pointerClickCall, IPointerClickHandler, "OnPointerClick", PointerEventData)              \
-    X(DragCandidate, dragCandidateCall, IDragCandidateHandler, "OnDragCandidate", PointerEventData)          \
-    X(BeginDrag, beginDragCall, IBeginDragHandler, "OnBeginDrag", PointerEventData)                          \
-    X(Drag, dragCall, IDragHandler, "OnDrag", PointerEventData)                                              \
-    X(EndDrag, endDragCall, IEndDragHandler, "OnEndDrag", PointerEventData)                                  \
-    X(Drop, dropCall, IDropHandler, "OnDrop", PointerEventData)                                              \
-    X(Scroll, scrollCall, IScrollHandler, "OnScroll", PointerEventData)                                      \
-    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateHandler, "OnSelectionUpdate", BaseEventData)     \
-    X(Select, selectCall, ISelectHandler, "OnSelect", BaseEventData)                                         \
-    X(Deselect, deselectCall, IDeselectHandler, "OnDeselect", BaseEventData)                                 \
-    X(Move, moveCall, IMoveHandler, "OnMove", MoveEventData)                                                 \
-    X(Submit, submitCall, ISubmitHandler, "OnSubmit", BaseEventData)                                         \
-    X(Cancel, cancelCall, ICancelHandler, "OnCancel", BaseEventData)
+    X(PointerEnter, pointerEnterCall, IPointerEnterReceiver, "HandlePointerEnter", PointerEventRecord)       \
+    X(PointerExit, pointerExitCall, IPointerExitReceiver, "HandlePointerExit", PointerEventRecord)           \
+    X(PointerDown, pointerDownCall, IPointerDownReceiver, "HandlePointerDown", PointerEventRecord)           \
+    X(PointerUp, pointerUpCall, IPointerUpReceiver, "HandlePointerUp", PointerEventRecord)                   \
+    X(PointerClick, pointerClickCall, IPointerClickReceiver, "HandlePointerClick", PointerEventRecord)       \
+    X(DragCandidate, dragCandidateCall, IDragCandidateReceiver, "HandleDragCandidate", PointerEventRecord)   \
+    X(DragStart, dragStartCall, IDragStartReceiver, "HandleDragStart", PointerEventRecord)                   \
+    X(Drag, dragCall, IDragReceiver, "HandleDrag", PointerEventRecord)                                       \
+    X(DragEnd, dragEndCall, IDragEndReceiver, "HandleDragEnd", PointerEventRecord)                           \
+    X(Drop, dropCall, IDropReceiver, "HandleDrop", PointerEventRecord)                                       \
+    X(Scroll, scrollCall, IScrollReceiver, "HandleScroll", PointerEventRecord)                               \
+    X(SelectionUpdate, selectionUpdateCall, ISelectionUpdateReceiver, "HandleSelectionUpdate",               \
+      UIEventRecord)                                                                                         \
+    X(Select, selectCall, ISelectReceiver, "HandleSelect", UIEventRecord)                                    \
+    X(Deselect, deselectCall, IDeselectReceiver, "HandleDeselect", UIEventRecord)                            \
+    X(Move, moveCall, IMoveReceiver, "HandleMove", MoveEventRecord)                                          \
+    X(Submit, submitCall, ISubmitReceiver, "HandleSubmit", UIEventRecord)                                    \
+    X(Cancel, cancelCall, ICancelReceiver, "HandleCancel", UIEventRecord)
 
 // The marker every handler interface derives from, then one tag type per kind's interface.
-struct IEventSystemHandler : scripting::Object
+struct IUIEventReceiver : scripting::Object
 {
-    SCRIPTING_OBJECT(IEventSystemHandler, scripting::Object)
+    SCRIPTING_OBJECT(IUIEventReceiver, scripting::Object)
 };
 #define UI_HANDLER_INTERFACE(Kind, Call, Interface, Operation, Record)                                       \
     struct Interface : scripting::Object                                                                     \
@@ -89,10 +90,10 @@ inline constexpr int kEventKindCount = 0 UI_EVENT_KINDS(UI_EVENT_KIND_ONE);
 struct HandlerCall
 {
     EventKind kind;
-    void (*invoke)(Component* receiver, BaseEventData* record);
+    void (*invoke)(Component* receiver, UIEventRecord* record);
 };
 
-// The interface of a kind, the name of its operation ("OnPointerDown", ...) and its record class.
+// The interface of a kind, the name of its operation ("HandlePointerDown", ...) and its record class.
 scripting::ClassRecord* HandlerInterfaceOf(EventKind kind);
 const char* HandlerMethodOf(EventKind kind);
 scripting::ClassRecord* RecordClassOf(EventKind kind);
@@ -116,9 +117,9 @@ struct EventDispatch : scripting::Object
 
     // Every eligible receiver of the call's kind on the target gets the event; true when there was
     // at least one (whatever they did). False for a null, destroyed or inactive target.
-    static bool Send(GameObject* target, BaseEventData* record, const HandlerCall& call);
+    static bool Send(GameObject* target, UIEventRecord* record, const HandlerCall& call);
     // Send to the root, then each ancestor, until one has receivers: that object, or null.
-    static GameObject* SendUpward(GameObject* root, BaseEventData* record, const HandlerCall& call);
+    static GameObject* SendUpward(GameObject* root, UIEventRecord* record, const HandlerCall& call);
     // The root or its nearest ancestor with an eligible receiver of the kind; null when none.
     static GameObject* FindHandlerUpward(GameObject* root, EventKind kind);
     static bool HasHandler(GameObject* gameObject, EventKind kind);
@@ -128,9 +129,9 @@ struct EventDispatch : scripting::Object
     static bool IsEligibleHandler(Component* component, EventKind kind);
     // The record as the class; raises ArgumentException naming both classes when it is another
     // class, NullReferenceException for a null record.
-    static BaseEventData* CastRecord(BaseEventData* record, scripting::ClassRecord* recordClass);
+    static UIEventRecord* CastRecord(UIEventRecord* record, scripting::ClassRecord* recordClass);
     template <class R>
-    static R* CastRecord(BaseEventData* record)
+    static R* CastRecord(UIEventRecord* record)
     {
         return static_cast<R*>(CastRecord(record, R::ManagedClass()));
     }

@@ -145,11 +145,11 @@ void EventSystem::OnDisable()
 void EventSystem::SetSelectedGameObject(GameObject* selected)
 {
     if (m_SelectionRecord == nullptr)
-        m_SelectionRecord = BaseEventData::New(this);
+        m_SelectionRecord = UIEventRecord::New(this);
     SetSelectedGameObject(selected, m_SelectionRecord);
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* selected, BaseEventData* record)
+void EventSystem::SetSelectedGameObject(GameObject* selected, UIEventRecord* record)
 {
     if (m_SelectionGuard)
     {
@@ -186,12 +186,12 @@ void EventSystem::RefreshModules()
     for (std::int32_t i = m_Modules->m_Size - 1; i >= 0; --i)
     {
         InputModuleBase* module = m_Modules->Data()[i];
-        if (!Alive(module) || !module->IsActive())
+        if (!Alive(module) || !module->IsOperational())
             m_Modules->RemoveAt(i);
     }
 }
 
-void EventSystem::CollectHits(PointerEventData* record, scripting::List<RaycastResult>* hits)
+void EventSystem::CollectHits(PointerEventRecord* record, scripting::List<RaycastResult>* hits)
 {
     if (hits == nullptr)
         scripting::RaiseArgumentNull("hits");
@@ -200,7 +200,7 @@ void EventSystem::CollectHits(PointerEventData* record, scripting::List<RaycastR
     for (std::int32_t i = 0; i < raycasters->m_Size; ++i)
     {
         RaycasterBase* raycaster = raycasters->Data()[i];
-        if (!Alive(raycaster) || !raycaster->IsActive())
+        if (!Alive(raycaster) || !raycaster->IsOperational())
             continue;
         raycaster->CastPointer(record, hits);
     }
@@ -370,16 +370,16 @@ std::string EventSystem::Describe()
     return text;
 }
 
-PointerEventData* EventSystem::Pointer()
+PointerEventRecord* EventSystem::Pointer()
 {
     if (m_Pointer == nullptr)
-        m_Pointer = PointerEventData::New(this);
+        m_Pointer = PointerEventRecord::New(this);
     return m_Pointer;
 }
 
 GameObject* EventSystem::TargetAt(Vector2 position)
 {
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     const Vector2 kept = pointer->m_Position;
     pointer->m_Position = position;
     if (m_PointerHits == nullptr)
@@ -399,11 +399,11 @@ void EventSystem::Process()
     if (inputkit::PlayerCollection* players = kit.Players())
         if (inputkit::Player* player = players->GetPlayer(0))
             if (player->GetButtonDown(kSubmitAction) && Alive(m_CurrentSelected))
-                EventDispatch::Send(m_CurrentSelected, BaseEventData::New(this),
+                EventDispatch::Send(m_CurrentSelected, UIEventRecord::New(this),
                                     EventDispatch::CallOf(EventKind::kSubmit));
 
     const inputkit::PointerFrame& frame = kit.Pointer();
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     const Vector2 position = ToVector(frame.current);
     if (frame.pressedThisFrame)
     {
@@ -434,7 +434,7 @@ void EventSystem::Process()
 
 void EventSystem::MoveEnter(GameObject* target)
 {
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     GameObject* previous = Alive(pointer->m_EnteredObject) ? pointer->m_EnteredObject : nullptr;
     if (previous == target)
         return;
@@ -448,7 +448,7 @@ void EventSystem::MoveEnter(GameObject* target)
 
 void EventSystem::Press(GameObject* target)
 {
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     pointer->m_PressPosition = pointer->m_Position;
     pointer->m_IsDragging = false;
     pointer->m_ClickEligible = true;
@@ -467,7 +467,7 @@ void EventSystem::Press(GameObject* target)
 
 void EventSystem::DragTo(Vector2 position)
 {
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     pointer->m_Delta = Minus(position, pointer->m_Position);
     pointer->m_Position = position;
     if (!Alive(pointer->m_DragTarget))
@@ -475,15 +475,15 @@ void EventSystem::DragTo(Vector2 position)
     if (!pointer->m_IsDragging)
     {
         pointer->m_IsDragging = true;
-        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kBeginDrag),
-                            pointer, EventDispatch::CallOf(EventKind::kBeginDrag));
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kDragStart),
+                            pointer, EventDispatch::CallOf(EventKind::kDragStart));
     }
     EventDispatch::Send(pointer->m_DragTarget, pointer, EventDispatch::CallOf(EventKind::kDrag));
 }
 
 void EventSystem::Release(GameObject* target)
 {
-    PointerEventData* pointer = Pointer();
+    PointerEventRecord* pointer = Pointer();
     GameObject* pressed = Alive(pointer->m_PressTarget) ? pointer->m_PressTarget : nullptr;
     EventDispatch::Send(pressed, pointer, EventDispatch::CallOf(EventKind::kPointerUp));
     GameObject* clickHandler = EventDispatch::FindHandlerUpward(target, EventKind::kPointerClick);
@@ -492,8 +492,8 @@ void EventSystem::Release(GameObject* target)
         clickHandler == EventDispatch::FindHandlerUpward(pressed, EventKind::kPointerClick))
         EventDispatch::Send(clickHandler, pointer, EventDispatch::CallOf(EventKind::kPointerClick));
     if (pointer->m_IsDragging && Alive(pointer->m_DragTarget))
-        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kEndDrag),
-                            pointer, EventDispatch::CallOf(EventKind::kEndDrag));
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kDragEnd),
+                            pointer, EventDispatch::CallOf(EventKind::kDragEnd));
     pointer->m_IsDragging = false;
     pointer->m_ClickEligible = false;
     pointer->m_PressTarget = nullptr;

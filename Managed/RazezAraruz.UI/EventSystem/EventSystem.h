@@ -41,9 +41,9 @@ struct EventSystemStatics
     scripting::List<struct EventSystem*>* s_Instances;
 };
 
-struct EventSystem : UIBehaviour
+struct EventSystem : UIComponent
 {
-    SCRIPTING_OBJECT(EventSystem, UIBehaviour)
+    SCRIPTING_OBJECT(EventSystem, UIComponent)
 
     inline static constexpr const char* kLastSelectedObsoleteMessage =
         "lastSelectedGameObject is no longer supported";
@@ -62,7 +62,7 @@ struct EventSystem : UIBehaviour
 
 private:
     void SwitchModule(InputModuleBase* module);
-    PointerEventData* Pointer();
+    PointerEventRecord* Pointer();
     GameObject* TargetAt(Vector2 position);
     void MoveEnter(GameObject* target);
     void Press(GameObject* target);

@@ -35,7 +35,7 @@ EventTrigger::EntryList* EventTrigger::get_triggers()
     return m_Delegates;
 }
 
-void EventTrigger::Execute(TriggerKind kind, BaseEventData* record)
+void EventTrigger::Execute(TriggerKind kind, UIEventRecord* record)
 {
     EntryList* entries = get_triggers();
     // By position, the count read before every step: a callback may change the list.
@@ -98,87 +98,87 @@ void EventTrigger::set_delegates(EntryList* value)
     set_triggers(value);
 }
 
-void EventTrigger::OnPointerEnter(PointerEventData* record)
+void EventTrigger::HandlePointerEnter(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerEnter, record);
 }
 
-void EventTrigger::OnPointerExit(PointerEventData* record)
+void EventTrigger::HandlePointerExit(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerExit, record);
 }
 
-void EventTrigger::OnDrag(PointerEventData* record)
+void EventTrigger::HandleDrag(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drag, record);
 }
 
-void EventTrigger::OnDrop(PointerEventData* record)
+void EventTrigger::HandleDrop(PointerEventRecord* record)
 {
     Execute(TriggerKind::Drop, record);
 }
 
-void EventTrigger::OnPointerDown(PointerEventData* record)
+void EventTrigger::HandlePointerDown(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerDown, record);
 }
 
-void EventTrigger::OnPointerUp(PointerEventData* record)
+void EventTrigger::HandlePointerUp(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerUp, record);
 }
 
-void EventTrigger::OnPointerClick(PointerEventData* record)
+void EventTrigger::HandlePointerClick(PointerEventRecord* record)
 {
     Execute(TriggerKind::PointerClick, record);
 }
 
-void EventTrigger::OnSelect(BaseEventData* record)
+void EventTrigger::HandleSelect(UIEventRecord* record)
 {
     Execute(TriggerKind::Select, record);
 }
 
-void EventTrigger::OnDeselect(BaseEventData* record)
+void EventTrigger::HandleDeselect(UIEventRecord* record)
 {
     Execute(TriggerKind::Deselect, record);
 }
 
-void EventTrigger::OnScroll(PointerEventData* record)
+void EventTrigger::HandleScroll(PointerEventRecord* record)
 {
     Execute(TriggerKind::Scroll, record);
 }
 
-void EventTrigger::OnMove(MoveEventData* record)
+void EventTrigger::HandleMove(MoveEventRecord* record)
 {
     Execute(TriggerKind::Move, record);
 }
 
-void EventTrigger::OnSelectionUpdate(BaseEventData* record)
+void EventTrigger::HandleSelectionUpdate(UIEventRecord* record)
 {
     Execute(TriggerKind::SelectionUpdate, record);
 }
 
-void EventTrigger::OnDragCandidate(PointerEventData* record)
+void EventTrigger::HandleDragCandidate(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragCandidate, record);
 }
 
-void EventTrigger::OnBeginDrag(PointerEventData* record)
+void EventTrigger::HandleDragStart(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragStart, record);
 }
 
-void EventTrigger::OnEndDrag(PointerEventData* record)
+void EventTrigger::HandleDragEnd(PointerEventRecord* record)
 {
     Execute(TriggerKind::DragEnd, record);
 }
 
-void EventTrigger::OnSubmit(BaseEventData* record)
+void EventTrigger::HandleSubmit(UIEventRecord* record)
 {
     Execute(TriggerKind::Submit, record);
 }
 
-void EventTrigger::OnCancel(BaseEventData* record)
+void EventTrigger::HandleCancel(UIEventRecord* record)
 {
     Execute(TriggerKind::Cancel, record);
 }
@@ -190,24 +190,24 @@ void EventTrigger::OnCancel(BaseEventData* record)
 SCRIPTING_CLASS(EventTrigger, kEventSystemsNamespace, "EventTrigger", kUIFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kEventTriggerMenuPath);
-    builder.Implements<IEventSystemHandler>();
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IDropHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
-    builder.Implements<IScrollHandler>();
-    builder.Implements<IMoveHandler>();
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IUIEventReceiver>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDropReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
+    builder.Implements<IScrollReceiver>();
+    builder.Implements<IMoveReceiver>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER

@@ -48,7 +48,7 @@ enum class TriggerKind : std::int32_t
     Cancel = 16,
 };
 
-using TriggerCallback = Events::DurezEvent<BaseEventData*>;
+using TriggerCallback = Events::DurezEvent<UIEventRecord*>;
 
 struct TriggerEntry : scripting::Object
 {

@@ -27,7 +27,7 @@
 
 namespace RazezAraruz::UI
 {
-using EventSystems::PointerEventData;
+using EventSystems::PointerEventRecord;
 using EventSystems::RaycastResult;
 
 namespace
@@ -178,7 +178,8 @@ float GraphicRaycaster::BlockingDistance(Camera* camera, const Ray& ray)
     return nearest;
 }
 
-void GraphicRaycaster::CastPointerOfGraphic(PointerEventData* record, scripting::List<RaycastResult>* results)
+void GraphicRaycaster::CastPointerOfGraphic(PointerEventRecord* record,
+                                            scripting::List<RaycastResult>* results)
 {
     Canvas* canvas = get_canvas();
     if (canvas == nullptr || record == nullptr || results == nullptr)

@@ -57,20 +57,20 @@ InputSource* InputModuleBase::get_inputSource()
     return m_DefaultInputSource;
 }
 
-MoveEventData* InputModuleBase::GetMoveEventRecordBody(float x, float y, float deadZone)
+MoveEventRecord* InputModuleBase::GetMoveEventRecordBody(float x, float y, float deadZone)
 {
     if (m_MoveRecord == nullptr)
-        m_MoveRecord = MoveEventData::New(m_EventSystem);
+        m_MoveRecord = MoveEventRecord::New(m_EventSystem);
     m_MoveRecord->ResetUsed();
     m_MoveRecord->set_rawMove(Vector2{x, y});
     m_MoveRecord->set_direction(ClassifyMove(x, y, deadZone));
     return m_MoveRecord;
 }
 
-BaseEventData* InputModuleBase::GetUIEventRecordBody()
+UIEventRecord* InputModuleBase::GetUIEventRecordBody()
 {
     if (m_UIRecord == nullptr)
-        m_UIRecord = BaseEventData::New(m_EventSystem);
+        m_UIRecord = UIEventRecord::New(m_EventSystem);
     m_UIRecord->ResetUsed();
     return m_UIRecord;
 }
@@ -121,7 +121,7 @@ GameObject* InputModuleBase::CommonAncestor(GameObject* a, GameObject* b)
     return nullptr;
 }
 
-void InputModuleBase::UpdateHover(PointerEventData* record, GameObject* newTarget)
+void InputModuleBase::UpdateHover(PointerEventRecord* record, GameObject* newTarget)
 {
     if (record == nullptr)
         scripting::RaiseNullReference();

@@ -37,8 +37,8 @@ inline constexpr float kDefaultMoveDeadZone = 0.6f;
 struct InputModuleVirtuals
 {
     void (*ProcessFrame)(InputModuleBase*);
-    MoveEventData* (*GetMoveEventRecord)(InputModuleBase*, float, float, float);
-    BaseEventData* (*GetUIEventRecord)(InputModuleBase*);
+    MoveEventRecord* (*GetMoveEventRecord)(InputModuleBase*, float, float, float);
+    UIEventRecord* (*GetUIEventRecord)(InputModuleBase*);
     bool (*IsPointerOverObject)(InputModuleBase*, std::int32_t);
     bool (*WantsActivation)(InputModuleBase*);
     void (*Deactivate)(InputModuleBase*);
@@ -47,19 +47,19 @@ struct InputModuleVirtuals
     bool (*IsSupported)(InputModuleBase*);
 };
 
-struct InputModuleBase : UIBehaviour
+struct InputModuleBase : UIComponent
 {
-    SCRIPTING_OBJECT(InputModuleBase, UIBehaviour)
+    SCRIPTING_OBJECT(InputModuleBase, UIComponent)
 
     void ProcessFrame() { Virtuals().ProcessFrame(this); }
     // The module's reusable move record (made on first use), used flag cleared, with the raw move and
     // its direction.
-    MoveEventData* GetMoveEventRecord(float x, float y, float deadZone)
+    MoveEventRecord* GetMoveEventRecord(float x, float y, float deadZone)
     {
         return Virtuals().GetMoveEventRecord(this, x, y, deadZone);
     }
     // The module's reusable base record (made on first use), its used flag cleared.
-    BaseEventData* GetUIEventRecord() { return Virtuals().GetUIEventRecord(this); }
+    UIEventRecord* GetUIEventRecord() { return Virtuals().GetUIEventRecord(this); }
     bool IsPointerOverObject(std::int32_t pointerId)
     {
         return Virtuals().IsPointerOverObject(this, pointerId);

@@ -57,9 +57,9 @@ struct InputSourceVirtuals
     bool (*GetButtonDown)(InputSource*, scripting::String*);
 };
 
-struct InputSource : UIBehaviour
+struct InputSource : UIComponent
 {
-    SCRIPTING_OBJECT(InputSource, UIBehaviour)
+    SCRIPTING_OBJECT(InputSource, UIComponent)
 
     scripting::String* get_compositionString() { return Virtuals().get_compositionString(this); }
     // The engine's IME composition mode value (0 auto, 1 on, 2 off).

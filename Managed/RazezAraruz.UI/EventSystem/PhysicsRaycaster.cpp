@@ -120,7 +120,7 @@ std::int32_t PhysicsRaycaster::get_effectiveMask()
     return camera != nullptr ? (camera->get_cullingMask() & m_HitMask.m_Mask) : -1;
 }
 
-bool PhysicsRaycaster::PointerRay(PointerEventData* record, Ray& ray, float& distance)
+bool PhysicsRaycaster::PointerRay(PointerEventRecord* record, Ray& ray, float& distance)
 {
     Camera* camera = get_viewCamera();
     if (camera == nullptr || record == nullptr)
@@ -134,7 +134,7 @@ bool PhysicsRaycaster::PointerRay(PointerEventData* record, Ray& ray, float& dis
     return true;
 }
 
-void PhysicsRaycaster::CastPointerOfPhysics(PointerEventData* record, scripting::List<RaycastResult>* hits)
+void PhysicsRaycaster::CastPointerOfPhysics(PointerEventRecord* record, scripting::List<RaycastResult>* hits)
 {
     Camera* camera = get_viewCamera();
     if (camera == nullptr || record == nullptr || hits == nullptr || m_MaxHits < 0)
@@ -169,7 +169,7 @@ void PhysicsRaycaster::CastPointerOfPhysics(PointerEventData* record, scripting:
     }
 }
 
-void Physics2DRaycaster::CastPointerOf2D(PointerEventData* record, scripting::List<RaycastResult>* hits)
+void Physics2DRaycaster::CastPointerOf2D(PointerEventRecord* record, scripting::List<RaycastResult>* hits)
 {
     Camera* camera = get_viewCamera();
     if (camera == nullptr || record == nullptr || hits == nullptr || m_MaxHits < 0)

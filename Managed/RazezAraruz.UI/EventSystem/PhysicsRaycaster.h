@@ -40,7 +40,7 @@ struct PhysicsRaycaster : RaycasterBase
 
     // The camera's ray through the pointer and the query length: the camera's depth range over the
     // ray's z (infinite for a ray across the view axis). False without a camera.
-    bool PointerRay(PointerEventData* record, Ray& ray, float& distance);
+    bool PointerRay(PointerEventRecord* record, Ray& ray, float& distance);
 };
 
 struct Physics2DRaycaster : PhysicsRaycaster

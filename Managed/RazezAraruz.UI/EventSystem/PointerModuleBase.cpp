@@ -86,7 +86,7 @@ MouseButtonEntry* MouseFrame::EntryFor(PointerButton button)
     return entry;
 }
 
-void MouseFrame::SetEntry(PointerButton button, ButtonFrameState state, PointerEventData* pointer)
+void MouseFrame::SetEntry(PointerButton button, ButtonFrameState state, PointerEventRecord* pointer)
 {
     MouseButtonFrame* frame = EntryFor(button)->frame;
     frame->frameState = state;
@@ -123,7 +123,7 @@ bool PointerModuleBase::CursorLocked()
     return Cursor::get_lockState() == kCursorLocked;
 }
 
-bool PointerModuleBase::GetOrCreatePointer(std::int32_t pointerId, PointerEventData*& record, bool create)
+bool PointerModuleBase::GetOrCreatePointer(std::int32_t pointerId, PointerEventRecord*& record, bool create)
 {
     if (m_Pointers->TryGetValue(pointerId, record))
         return false;
@@ -132,26 +132,26 @@ bool PointerModuleBase::GetOrCreatePointer(std::int32_t pointerId, PointerEventD
         record = nullptr;
         return false;
     }
-    record = PointerEventData::New(m_EventSystem);
+    record = PointerEventRecord::New(m_EventSystem);
     record->set_pointerId(pointerId);
     m_Pointers->Add(pointerId, record);
     return true;
 }
 
-void PointerModuleBase::ForgetPointer(PointerEventData* record)
+void PointerModuleBase::ForgetPointer(PointerEventRecord* record)
 {
     if (record != nullptr)
         m_Pointers->Remove(record->get_pointerId());
 }
 
-PointerEventData* PointerModuleBase::LastPointer(std::int32_t pointerId)
+PointerEventRecord* PointerModuleBase::LastPointer(std::int32_t pointerId)
 {
-    PointerEventData* record = nullptr;
+    PointerEventRecord* record = nullptr;
     GetOrCreatePointer(pointerId, record, false);
     return record;
 }
 
-void PointerModuleBase::CopyPointerState(PointerEventData* from, PointerEventData* to)
+void PointerModuleBase::CopyPointerState(PointerEventRecord* from, PointerEventRecord* to)
 {
     if (from == nullptr || to == nullptr)
         scripting::RaiseNullReference();
@@ -165,7 +165,8 @@ void PointerModuleBase::CopyPointerState(PointerEventData* from, PointerEventDat
 namespace
 {
 // The record's current hit: every raycaster cast, the first live hit kept, the scratch list emptied.
-void CastCurrentHit(EventSystem* eventSystem, PointerEventData* record, scripting::List<RaycastResult>* hits)
+void CastCurrentHit(EventSystem* eventSystem, PointerEventRecord* record,
+                    scripting::List<RaycastResult>* hits)
 {
     if (!Alive(eventSystem))
         scripting::RaiseNullReference();
@@ -175,9 +176,9 @@ void CastCurrentHit(EventSystem* eventSystem, PointerEventData* record, scriptin
 }
 } // namespace
 
-PointerEventData* PointerModuleBase::PointerForTouch(Touch touch, bool& pressed, bool& released)
+PointerEventRecord* PointerModuleBase::PointerForTouch(Touch touch, bool& pressed, bool& released)
 {
-    PointerEventData* record = nullptr;
+    PointerEventRecord* record = nullptr;
     const bool created = GetOrCreatePointer(touch.get_fingerId(), record, true);
     record->ResetUsed();
     const std::int32_t phase = touch.get_phase();
@@ -213,7 +214,7 @@ ButtonFrameState PointerModuleBase::MouseButtonFrameState(std::int32_t button)
 MouseFrame* PointerModuleBase::GetMouseFrameBody(std::int32_t)
 {
     InputSource* source = get_inputSource();
-    PointerEventData* left = nullptr;
+    PointerEventRecord* left = nullptr;
     if (GetOrCreatePointer(kLeftMousePointer, left, true))
         left->set_position(source->get_mousePosition());
     left->ResetUsed();
@@ -234,11 +235,11 @@ MouseFrame* PointerModuleBase::GetMouseFrameBody(std::int32_t)
     CastCurrentHit(m_EventSystem, left, m_HitCache);
 
     // The right and middle buttons share the left button's cast.
-    PointerEventData* right = nullptr;
+    PointerEventRecord* right = nullptr;
     GetOrCreatePointer(kRightMousePointer, right, true);
     CopyPointerState(left, right);
     right->set_button(PointerButton::Right);
-    PointerEventData* middle = nullptr;
+    PointerEventRecord* middle = nullptr;
     GetOrCreatePointer(kMiddleMousePointer, middle, true);
     CopyPointerState(left, middle);
     middle->set_button(PointerButton::Middle);
@@ -257,12 +258,12 @@ bool PointerModuleBase::PassesDragThreshold(Vector2 pressPosition, Vector2 posit
     return (pressPosition - position).get_sqrMagnitude() >= threshold * threshold;
 }
 
-void PointerModuleBase::ProcessHoverBody(PointerEventData* record)
+void PointerModuleBase::ProcessHoverBody(PointerEventRecord* record)
 {
     UpdateHover(record, CursorLocked() ? nullptr : record->get_pointerCurrentRaycast().get_gameObject());
 }
 
-void PointerModuleBase::ProcessDragBody(PointerEventData* record)
+void PointerModuleBase::ProcessDragBody(PointerEventRecord* record)
 {
     if (record == nullptr)
         scripting::RaiseNullReference();
@@ -276,7 +277,7 @@ void PointerModuleBase::ProcessDragBody(PointerEventData* record)
         if (PassesDragThreshold(record->get_pressPosition(), record->get_position(), threshold,
                                 record->get_dragThresholdApplies()))
         {
-            EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::beginDragCall);
+            EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragStartCall);
             record->set_isDragging(true);
         }
     }
@@ -295,15 +296,15 @@ void PointerModuleBase::ProcessDragBody(PointerEventData* record)
 
 bool PointerModuleBase::IsPointerOverObjectOfPointers(std::int32_t pointerId)
 {
-    PointerEventData* record = LastPointer(pointerId);
+    PointerEventRecord* record = LastPointer(pointerId);
     return record != nullptr && Alive(record->get_enteredObject());
 }
 
 void PointerModuleBase::ClearPointersAndSelection()
 {
-    BaseEventData* record = GetUIEventRecord();
+    UIEventRecord* record = GetUIEventRecord();
     // The exits run receivers, which may touch the table: walk a copy.
-    auto* records = scripting::List<PointerEventData*>::New();
+    auto* records = scripting::List<PointerEventRecord*>::New();
     for (auto it = m_Pointers->GetEnumerator(); it.MoveNext();)
         records->Add(it.Value());
     for (std::int32_t i = 0; i < records->m_Size; ++i)
@@ -313,7 +314,7 @@ void PointerModuleBase::ClearPointersAndSelection()
         m_EventSystem->SetSelectedGameObject(nullptr, record);
 }
 
-void PointerModuleBase::DeselectOnNewTarget(GameObject* over, BaseEventData* record)
+void PointerModuleBase::DeselectOnNewTarget(GameObject* over, UIEventRecord* record)
 {
     if (!Alive(m_EventSystem))
         scripting::RaiseNullReference();
@@ -322,7 +323,7 @@ void PointerModuleBase::DeselectOnNewTarget(GameObject* over, BaseEventData* rec
         m_EventSystem->SetSelectedGameObject(nullptr, record);
 }
 
-void PointerModuleBase::PressRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord)
+void PointerModuleBase::PressRecord(PointerEventRecord* record, bool touch, PointerEventRecord*& inputRecord)
 {
     GameObject* over = record->get_pointerCurrentRaycast().get_gameObject();
     record->set_clickEligible(true);
@@ -358,7 +359,8 @@ void PointerModuleBase::PressRecord(PointerEventData* record, bool touch, Pointe
     inputRecord = record;
 }
 
-void PointerModuleBase::ReleaseRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord)
+void PointerModuleBase::ReleaseRecord(PointerEventRecord* record, bool touch,
+                                      PointerEventRecord*& inputRecord)
 {
     GameObject* over = record->get_pointerCurrentRaycast().get_gameObject();
     EventDispatch::Send(record->get_pressTarget(), record, EventDispatch::pointerUpCall);
@@ -372,7 +374,7 @@ void PointerModuleBase::ReleaseRecord(PointerEventData* record, bool touch, Poin
     record->set_pressTarget(nullptr);
     record->set_rawPressTarget(nullptr);
     if (Alive(record->get_dragTarget()) && record->get_isDragging())
-        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::endDragCall);
+        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragEndCall);
     record->set_isDragging(false);
     record->set_dragTarget(nullptr);
 
@@ -391,8 +393,8 @@ void PointerModuleBase::ReleaseRecord(PointerEventData* record, bool touch, Poin
     inputRecord = record;
 }
 
-void PointerModuleBase::HandleTouchRecord(PointerEventData* record, bool pressed, bool released,
-                                          PointerEventData*& inputRecord)
+void PointerModuleBase::HandleTouchRecord(PointerEventRecord* record, bool pressed, bool released,
+                                          PointerEventRecord*& inputRecord)
 {
     if (pressed)
         PressRecord(record, true, inputRecord);
@@ -400,7 +402,7 @@ void PointerModuleBase::HandleTouchRecord(PointerEventData* record, bool pressed
         ReleaseRecord(record, true, inputRecord);
 }
 
-bool PointerModuleBase::ProcessTouchList(PointerEventData*& inputRecord)
+bool PointerModuleBase::ProcessTouchList(PointerEventRecord*& inputRecord)
 {
     InputSource* source = get_inputSource();
     // The count is read at every step: a receiver may change what the source reports.
@@ -411,7 +413,7 @@ bool PointerModuleBase::ProcessTouchList(PointerEventData*& inputRecord)
             continue;
         bool pressed = false;
         bool released = false;
-        PointerEventData* record = PointerForTouch(touch, pressed, released);
+        PointerEventRecord* record = PointerForTouch(touch, pressed, released);
         HandleTouchRecord(record, pressed, released, inputRecord);
         if (!released)
         {
@@ -424,13 +426,13 @@ bool PointerModuleBase::ProcessTouchList(PointerEventData*& inputRecord)
     return source->get_touchCount() > 0;
 }
 
-void PointerModuleBase::EndDragOnFocusLoss(PointerEventData*& inputRecord)
+void PointerModuleBase::EndDragOnFocusLoss(PointerEventRecord*& inputRecord)
 {
-    PointerEventData* record = inputRecord;
+    PointerEventRecord* record = inputRecord;
     if (record == nullptr)
         return;
     if (Alive(record->get_dragTarget()) && record->get_isDragging())
-        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::endDragCall);
+        EventDispatch::Send(record->get_dragTarget(), record, EventDispatch::dragEndCall);
     ForgetPointer(record);
     inputRecord = nullptr;
 }
@@ -441,7 +443,7 @@ std::string PointerModuleBase::Describe()
     out << "<b>Input module:</b> " << m_Class->m_Name.c_str() << "\n";
     for (auto it = m_Pointers->GetEnumerator(); it.MoveNext();)
     {
-        PointerEventData* record = it.Value();
+        PointerEventRecord* record = it.Value();
         if (record == nullptr)
             continue;
         out << "<b>Pointer:</b> " << it.Key() << "\n" << record->Describe() << "\n";

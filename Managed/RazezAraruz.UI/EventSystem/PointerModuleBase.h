@@ -1,5 +1,5 @@
 #pragma once
-// PointerModuleBase: the input modules' pointer machinery. It keeps one PointerEventData per
+// PointerModuleBase: the input modules' pointer machinery. It keeps one PointerEventRecord per
 // pointer seen (the mouse buttons under kLeftMousePointer, kRightMousePointer and
 // kMiddleMousePointer, touches under their finger id) until the pointer is forgotten, builds the
 // frame's mouse state (MouseFrame), turns a touch into its record, and tracks hover and drag. Press
@@ -75,15 +75,15 @@ struct PointerModuleBase;
 struct PointerModuleVirtuals
 {
     MouseFrame* (*GetMouseFrame)(PointerModuleBase*, std::int32_t);
-    void (*ProcessHover)(PointerModuleBase*, PointerEventData*);
-    void (*ProcessDrag)(PointerModuleBase*, PointerEventData*);
+    void (*ProcessHover)(PointerModuleBase*, PointerEventRecord*);
+    void (*ProcessDrag)(PointerModuleBase*, PointerEventRecord*);
 };
 
 struct PointerModuleBase : InputModuleBase
 {
     SCRIPTING_OBJECT(PointerModuleBase, InputModuleBase)
 
-    using PointerTable = scripting::Dictionary<std::int32_t, PointerEventData*>;
+    using PointerTable = scripting::Dictionary<std::int32_t, PointerEventRecord*>;
 
     // The mouse's records for this frame (the id is not used: the three mouse pointers are always
     // built).
@@ -91,8 +91,8 @@ struct PointerModuleBase : InputModuleBase
     {
         return PointerVirtuals().GetMouseFrame(this, pointerId);
     }
-    void ProcessHover(PointerEventData* record) { PointerVirtuals().ProcessHover(this, record); }
-    void ProcessDrag(PointerEventData* record) { PointerVirtuals().ProcessDrag(this, record); }
+    void ProcessHover(PointerEventRecord* record) { PointerVirtuals().ProcessHover(this, record); }
+    void ProcessDrag(PointerEventRecord* record) { PointerVirtuals().ProcessDrag(this, record); }
 
     // Labelled class name, then each record's id and text form.
     std::string Describe();
@@ -107,22 +107,22 @@ struct PointerModuleBase : InputModuleBase
     // goes upward from it (the object that took it, else the click receiver above it, is the press
     // target), the click count grows for a press on the same target within kDoubleClickSeconds, and
     // the drag receiver above it becomes the drag target and hears drag candidate.
-    void PressRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord);
+    void PressRecord(PointerEventRecord* record, bool touch, PointerEventRecord*& inputRecord);
     // A release: pointer up to the press target; click when the click receiver above the object under
     // the pointer is the press target and the press is still eligible, else drop upward from it after
     // a drag; drag end. The mouse then re-enters what is under it; a touch leaves its object.
-    void ReleaseRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord);
+    void ReleaseRecord(PointerEventRecord* record, bool touch, PointerEventRecord*& inputRecord);
     // The press steps when pressed, then the release steps when released.
-    void HandleTouchRecord(PointerEventData* record, bool pressed, bool released,
-                           PointerEventData*& inputRecord);
+    void HandleTouchRecord(PointerEventRecord* record, bool pressed, bool released,
+                           PointerEventRecord*& inputRecord);
     // Every direct touch of the frame (indirect ones are skipped): its record, press and release,
     // then hover and drag while held, or the record forgotten once released. True when there were
     // touches.
-    bool ProcessTouchList(PointerEventData*& inputRecord);
+    bool ProcessTouchList(PointerEventRecord*& inputRecord);
     // The focus-loss step of Tick: a drag in progress on the record gets its drag end, and the
     // record is forgotten (its dragging state kept; `inputRecord` becomes null, so the drag end goes
     // out once).
-    void EndDragOnFocusLoss(PointerEventData*& inputRecord);
+    void EndDragOnFocusLoss(PointerEventRecord*& inputRecord);
 
 private:
     const PointerModuleVirtuals& PointerVirtuals()

@@ -44,7 +44,7 @@ void RaycasterBase::OnDisableBody()
     RaycasterRegistry::Unregister(this);
 }
 
-void RaycasterBase::CastPointerBody(PointerEventData*, scripting::List<RaycastResult>*) {}
+void RaycasterBase::CastPointerBody(PointerEventRecord*, scripting::List<RaycastResult>*) {}
 
 Camera* RaycasterBase::get_viewCameraBody()
 {

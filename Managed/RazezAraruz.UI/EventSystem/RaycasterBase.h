@@ -14,7 +14,7 @@
 #include <limits>
 #include <string>
 
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -29,18 +29,18 @@ struct RaycasterBase;
 
 struct RaycasterVirtuals
 {
-    void (*CastPointer)(RaycasterBase*, PointerEventData*, scripting::List<RaycastResult>*);
+    void (*CastPointer)(RaycasterBase*, PointerEventRecord*, scripting::List<RaycastResult>*);
     Camera* (*get_viewCamera)(RaycasterBase*);
     std::int32_t (*get_priority)(RaycasterBase*);
     std::int32_t (*get_sortOrderPriority)(RaycasterBase*);
     std::int32_t (*get_renderOrderPriority)(RaycasterBase*);
 };
 
-struct RaycasterBase : UIBehaviour
+struct RaycasterBase : UIComponent
 {
-    SCRIPTING_OBJECT(RaycasterBase, UIBehaviour)
+    SCRIPTING_OBJECT(RaycasterBase, UIComponent)
 
-    void CastPointer(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
+    void CastPointer(PointerEventRecord* pointer, scripting::List<RaycastResult>* hits)
     {
         Virtuals().CastPointer(this, pointer, hits);
     }

@@ -133,7 +133,7 @@ bool StandaloneInputModule::SendUpdateToSelection()
     GameObject* selection = m_EventSystem->get_currentSelectedGameObject();
     if (!Alive(selection))
         return false;
-    BaseEventData* record = GetUIEventRecord();
+    UIEventRecord* record = GetUIEventRecord();
     EventDispatch::Send(selection, record, EventDispatch::selectionUpdateCall);
     return record->isUsed();
 }
@@ -169,7 +169,7 @@ bool StandaloneInputModule::SendMoveToSelection()
         if (!(now > m_PrevActionTime + wait))
             return false;
     }
-    MoveEventData* record = GetMoveEventRecord(move.x, move.y, kDefaultMoveDeadZone);
+    MoveEventRecord* record = GetMoveEventRecord(move.x, move.y, kDefaultMoveDeadZone);
     if (record->get_direction() == NavigationDirection::None)
     {
         m_ConsecutiveMoves = 0;
@@ -187,7 +187,7 @@ bool StandaloneInputModule::SendSubmitAndCancelToSelection()
     GameObject* selection = m_EventSystem->get_currentSelectedGameObject();
     if (!Alive(selection))
         return false;
-    BaseEventData* record = GetUIEventRecord();
+    UIEventRecord* record = GetUIEventRecord();
     InputSource* source = get_inputSource();
     if (source->GetButtonDown(m_SubmitButtonName))
         EventDispatch::Send(selection, record, EventDispatch::submitCall);
@@ -200,7 +200,7 @@ void StandaloneInputModule::HandleMousePress(MouseButtonFrame* frame)
 {
     if (frame == nullptr || frame->pointer == nullptr)
         scripting::RaiseNullReference();
-    PointerEventData* record = frame->pointer;
+    PointerEventRecord* record = frame->pointer;
     if (frame->WasPressed())
         PressRecord(record, false, m_InputPointerRecord);
     if (frame->WasReleased())
@@ -211,7 +211,7 @@ void StandaloneInputModule::ProcessMouse(std::int32_t pointerId)
 {
     MouseFrame* mouse = GetMouseFrame(pointerId);
     MouseButtonFrame* left = mouse->EntryFor(PointerButton::Left)->frame;
-    PointerEventData* leftRecord = left->pointer;
+    PointerEventRecord* leftRecord = left->pointer;
     m_FocusedObject = leftRecord->get_pointerCurrentRaycast().get_gameObject();
     HandleMousePress(left);
     ProcessHover(leftRecord);
@@ -344,7 +344,7 @@ bool StandaloneInputModule::ProcessTouches()
     return ProcessTouchList(m_InputPointerRecord);
 }
 
-void StandaloneInputModule::HandleTouchPress(PointerEventData* record, bool pressed, bool released)
+void StandaloneInputModule::HandleTouchPress(PointerEventRecord* record, bool pressed, bool released)
 {
     HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
 }

@@ -59,7 +59,7 @@ void TouchInputModule::ProcessFrameOfTouch()
 void TouchInputModule::ProcessSimulatedTouch()
 {
     MouseButtonFrame* frame = GetMouseFrame(0)->EntryFor(PointerButton::Left)->frame;
-    PointerEventData* record = frame->pointer;
+    PointerEventRecord* record = frame->pointer;
     if (frame->WasPressed())
         record->set_delta(Vector2{0.0f, 0.0f});
     HandleTouchPress(record, frame->WasPressed(), frame->WasReleased());
@@ -76,13 +76,13 @@ std::string TouchInputModule::Describe()
     if (SimulatesTouchWithMouse())
     {
         text = std::string(kSimulatedTouchText) + "\n";
-        if (PointerEventData* record = LastPointer(kLeftMousePointer))
+        if (PointerEventRecord* record = LastPointer(kLeftMousePointer))
             text += record->Describe() + "\n";
         return text;
     }
     text = std::string(kRealTouchText) + "\n";
     for (auto it = m_Pointers->GetEnumerator(); it.MoveNext();)
-        if (PointerEventData* record = it.Value())
+        if (PointerEventRecord* record = it.Value())
             text += record->Describe() + "\n";
     return text;
 }
@@ -128,7 +128,7 @@ bool TouchInputModule::ProcessTouches()
     return ProcessTouchList(m_InputPointerRecord);
 }
 
-void TouchInputModule::HandleTouchPress(PointerEventData* record, bool pressed, bool released)
+void TouchInputModule::HandleTouchPress(PointerEventRecord* record, bool pressed, bool released)
 {
     HandleTouchRecord(record, pressed, released, m_InputPointerRecord);
 }

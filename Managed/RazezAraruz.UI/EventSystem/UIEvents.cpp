@@ -14,16 +14,16 @@ SCRIPTING_IMAGE(RazezAraruz::kUIFileName)
 
 namespace RazezAraruz::EventSystems
 {
-void UIBehaviour::HookBody() {}
+void UIComponent::HookBody() {}
 
-#define SCRIPTING_MEMBERS_DEFINE UIBehaviour
-#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UIComponent
+#include "Managed/RazezAraruz.UI/EventSystem/UIComponent.members.inc"
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_CLASS(UIBehaviour, kEventSystemsNamespace, "UIBehaviour", kUIFileName)
+SCRIPTING_CLASS(UIComponent, kEventSystemsNamespace, "UIComponent", kUIFileName)
 {
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/UIComponent.members.inc"
 }

@@ -2,11 +2,11 @@
 // The managed interface framework, "RazezAraruz.UI.dll": the base of its components, and (through the
 // headers below) its event records and event dispatch.
 //
-// - UIBehaviour ("RazezAraruz.EventSystems.UIBehaviour"): the base of the framework's components:
-//   the engine's per-component messages as overridable hooks with empty defaults (UIBehaviourVirtuals),
-//   IsActive (active and enabled unless a component narrows it) and IsDestroyed.
-// - EventData.h: the records an event is delivered with (BaseEventData, MoveEventData,
-//   PointerEventData) and RaycastResult.
+// - UIComponent ("RazezAraruz.EventSystems.UIComponent"): the base of the framework's components:
+//   the engine's per-component messages as overridable hooks with empty defaults (UIComponentVirtuals),
+//   IsOperational (active and enabled unless a component narrows it) and WasDestroyed.
+// - EventRecords.h: the records an event is delivered with (UIEventRecord, MoveEventRecord,
+//   PointerEventRecord) and RaycastResult.
 // - EventDispatch.h: the handler interfaces and EventDispatch (Send, SendUpward, FindHandlerUpward).
 //
 // Threads: main thread only.
@@ -30,31 +30,31 @@ namespace EventSystems
 {
 struct EventSystem;
 
-struct UIBehaviour;
+struct UIComponent;
 
 // The overridable operations of every framework component, in slot order. The engine delivers each
 // hook by its message name ("Awake", "OnEnable", ... "OnCanvasHierarchyChanged"); the defaults do
 // nothing. A derived component overrides a slot with SCRIPTING_OVERRIDE.
-struct UIBehaviourVirtuals
+struct UIComponentVirtuals
 {
-    void (*Awake)(UIBehaviour*);
-    void (*OnEnable)(UIBehaviour*);
-    void (*Start)(UIBehaviour*);
-    void (*OnDisable)(UIBehaviour*);
-    void (*OnDestroy)(UIBehaviour*);
-    bool (*IsActive)(UIBehaviour*);
-    void (*OnRectTransformDimensionsChange)(UIBehaviour*);
-    void (*OnBeforeTransformParentChanged)(UIBehaviour*);
-    void (*OnTransformParentChanged)(UIBehaviour*);
-    void (*OnDidApplyAnimationProperties)(UIBehaviour*);
-    void (*OnCanvasGroupChanged)(UIBehaviour*);
-    void (*OnCanvasHierarchyChanged)(UIBehaviour*);
-    bool (*IsDestroyed)(UIBehaviour*);
+    void (*Awake)(UIComponent*);
+    void (*OnEnable)(UIComponent*);
+    void (*Start)(UIComponent*);
+    void (*OnDisable)(UIComponent*);
+    void (*OnDestroy)(UIComponent*);
+    bool (*IsOperational)(UIComponent*);
+    void (*OnRectTransformDimensionsChange)(UIComponent*);
+    void (*OnBeforeTransformParentChanged)(UIComponent*);
+    void (*OnTransformParentChanged)(UIComponent*);
+    void (*OnDidApplyAnimationProperties)(UIComponent*);
+    void (*OnCanvasGroupChanged)(UIComponent*);
+    void (*OnCanvasHierarchyChanged)(UIComponent*);
+    bool (*WasDestroyed)(UIComponent*);
 };
 
-struct UIBehaviour : MonoBehaviour
+struct UIComponent : MonoBehaviour
 {
-    SCRIPTING_OBJECT(UIBehaviour, MonoBehaviour)
+    SCRIPTING_OBJECT(UIComponent, MonoBehaviour)
 
     // Dispatchers of the hooks (the component's own override, or the empty default).
     void Awake() { Virtuals().Awake(this); }
@@ -70,24 +70,24 @@ struct UIBehaviour : MonoBehaviour
     void OnCanvasHierarchyChanged() { Virtuals().OnCanvasHierarchyChanged(this); }
     // Whether the component takes part: by default its object is active in the hierarchy and it is
     // enabled. A derived component narrows it.
-    bool IsActive() { return Virtuals().IsActive(this); }
+    bool IsOperational() { return Virtuals().IsOperational(this); }
     // Engine-object equality with null: true once the native component is gone (or was never bound)
     // while a reference is still held. A plain query.
-    bool IsDestroyed() { return Virtuals().IsDestroyed(this); }
+    bool WasDestroyed() { return Virtuals().WasDestroyed(this); }
 
 private:
-    const UIBehaviourVirtuals& Virtuals() { return scripting::VirtualsOf<UIBehaviourVirtuals>(this); }
+    const UIComponentVirtuals& Virtuals() { return scripting::VirtualsOf<UIComponentVirtuals>(this); }
 
 public:
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/UIBehaviour.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/UIComponent.members.inc"
 };
 
-inline bool UIBehaviour::IsActiveBody()
+inline bool UIComponent::IsOperationalBody()
 {
     return Object::IsAlive(this) && get_isActiveAndEnabled();
 }
-inline bool UIBehaviour::IsDestroyedBody()
+inline bool UIComponent::WasDestroyedBody()
 {
     return !Object::IsAlive(this);
 }
@@ -95,5 +95,5 @@ inline bool UIBehaviour::IsDestroyedBody()
 } // namespace EventSystems
 } // namespace RazezAraruz
 
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"

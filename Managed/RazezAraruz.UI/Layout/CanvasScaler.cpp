@@ -214,7 +214,7 @@ void CanvasScaler::ApplyFixedPhysicalSizeBody()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 SCRIPTING_VALUE_TYPE(CanvasScaleMode, kUINamespace, "CanvasScaleMode", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(ScreenMatchMode, kUINamespace, "ScreenMatchMode", kUIFileName) {}

@@ -67,9 +67,9 @@ struct CanvasScalerVirtuals
     void (*ApplyFixedPhysicalSize)(CanvasScaler*);
 };
 
-struct CanvasScaler : EventSystems::UIBehaviour
+struct CanvasScaler : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(CanvasScaler, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(CanvasScaler, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.members.inc"

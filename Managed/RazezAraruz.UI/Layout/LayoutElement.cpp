@@ -52,7 +52,7 @@ RectTransform* LayoutElement::RectOfObject()
 
 void LayoutElement::MarkDirty()
 {
-    if (IsActive())
+    if (IsOperational())
         LayoutRootRebuilder::MarkForRebuild(RectOfObject());
 }
 
@@ -64,7 +64,7 @@ void LayoutElement::OnDisableOfElement()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

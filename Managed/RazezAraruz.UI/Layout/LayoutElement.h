@@ -16,9 +16,9 @@
 
 namespace RazezAraruz::UI
 {
-struct LayoutElement : EventSystems::UIBehaviour
+struct LayoutElement : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(LayoutElement, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(LayoutElement, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.members.inc"

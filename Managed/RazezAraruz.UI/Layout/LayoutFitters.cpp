@@ -33,7 +33,7 @@ RectTransform* ContentSizeFitter::get_rectTransform()
 
 void ContentSizeFitter::MarkDirty()
 {
-    if (IsActive())
+    if (IsOperational())
         LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
 }
 
@@ -107,7 +107,7 @@ float AspectRatioFitter::SizeDeltaFor(float size, std::int32_t axis)
 void AspectRatioFitter::ApplyRule()
 {
     RectTransform* rect = get_rectTransform();
-    if (!IsActive() || rect == nullptr)
+    if (!IsOperational() || rect == nullptr)
         return;
     switch (m_AspectRule)
     {
@@ -148,7 +148,7 @@ void AspectRatioFitter::FitToParent()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 SCRIPTING_VALUE_TYPE(FitTarget, kUINamespace, "FitTarget", kUIFileName) {}
 SCRIPTING_VALUE_TYPE(AspectRule, kUINamespace, "AspectRule", kUIFileName) {}

@@ -39,9 +39,9 @@ enum class AspectRule : std::int32_t
     CoverParent = 4,
 };
 
-struct ContentSizeFitter : EventSystems::UIBehaviour
+struct ContentSizeFitter : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(ContentSizeFitter, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(ContentSizeFitter, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/ContentSizeFitter.members.inc"
@@ -64,9 +64,9 @@ inline void ContentSizeFitter::OnRectTransformDimensionsChangeOfFitter()
     MarkDirty();
 }
 
-struct AspectRatioFitter : EventSystems::UIBehaviour
+struct AspectRatioFitter : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(AspectRatioFitter, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(AspectRatioFitter, EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Layout/AspectRatioFitter.members.inc"

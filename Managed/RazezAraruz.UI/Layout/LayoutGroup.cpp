@@ -162,7 +162,7 @@ bool LayoutGroup::get_isLayoutRoot()
 
 void LayoutGroup::MarkDirty()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     if (CanvasUpdateRegistry::IsRebuildingLayout())
     {
@@ -222,7 +222,7 @@ void LayoutGroup::OnRectTransformDimensionsChangeOfGroup()
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace RazezAraruz::UI
 {

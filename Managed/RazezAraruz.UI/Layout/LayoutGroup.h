@@ -31,9 +31,9 @@
 
 namespace RazezAraruz::UI
 {
-struct LayoutGroup : EventSystems::UIBehaviour
+struct LayoutGroup : EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(LayoutGroup, EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(LayoutGroup, EventSystems::UIComponent)
 
     using ChildList = scripting::List<RectTransform*>;
 

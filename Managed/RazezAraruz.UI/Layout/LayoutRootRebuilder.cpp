@@ -302,7 +302,7 @@ void LayoutRootRebuilder::LayoutComplete()
     Pool()->Release(this);
 }
 
-bool LayoutRootRebuilder::IsDestroyed()
+bool LayoutRootRebuilder::WasDestroyed()
 {
     return !Alive(m_Root);
 }

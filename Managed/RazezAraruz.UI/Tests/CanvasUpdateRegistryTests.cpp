@@ -48,9 +48,9 @@ void Record(char probe, char what)
 
 // A component canvas element that records its calls; it may raise at stages (bit 1 << stage), or queue
 // another element for a graphic rebuild at a stage (remembering whether that was accepted).
-struct StageProbe : RazezAraruz::EventSystems::UIBehaviour
+struct StageProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(StageProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(StageProbe, RazezAraruz::EventSystems::UIComponent)
 
     std::int32_t m_Name;
     std::int32_t m_ThrowStages;
@@ -90,9 +90,9 @@ inline void StageProbe::GraphicUpdateComplete()
 {
     Record(static_cast<char>(m_Name), 'G');
 }
-inline bool StageProbe::IsDestroyedOfProbe()
+inline bool StageProbe::WasDestroyedOfProbe()
 {
-    return IsDestroyed();
+    return WasDestroyed();
 }
 
 // A canvas element that is no engine object, equal to any other of the same key (its own Equals
@@ -138,7 +138,7 @@ inline void KeyedElement::GraphicUpdateComplete()
 {
     Record(static_cast<char>(m_Key), 'G');
 }
-inline bool KeyedElement::IsDestroyedOfElement()
+inline bool KeyedElement::WasDestroyedOfElement()
 {
     return false;
 }

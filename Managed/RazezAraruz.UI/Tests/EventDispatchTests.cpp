@@ -28,16 +28,16 @@ namespace
 using enginetests::CatchManaged;
 using enginetests::ExceptionClassName;
 using enginetests::ExceptionMessage;
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventDispatch;
 using RazezAraruz::EventSystems::EventKind;
-using RazezAraruz::EventSystems::MoveEventData;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycastResult;
+using RazezAraruz::EventSystems::UIEventRecord;
 
 std::vector<std::string> g_Dispatched;
 // Run by a probe's click receiver when set (a receiver that sends further events).
-std::function<void(PointerEventData*)> g_OnClick;
+std::function<void(PointerEventRecord*)> g_OnClick;
 
 std::string NameOf(RazezAraruz::Component* component)
 {
@@ -47,9 +47,9 @@ std::string NameOf(RazezAraruz::Component* component)
 }
 
 // Records "<object>#<tag> <kind>" for each event it gets.
-struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
+struct DispatchProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(DispatchProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(DispatchProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
@@ -63,36 +63,36 @@ struct DispatchProbe : RazezAraruz::EventSystems::UIBehaviour
     }
 };
 
-inline void DispatchProbe::OnPointerClick(PointerEventData* record)
+inline void DispatchProbe::HandlePointerClick(PointerEventRecord* record)
 {
     Record("click");
     if (g_OnClick)
         g_OnClick(record);
 }
-inline void DispatchProbe::OnSubmit(BaseEventData*)
+inline void DispatchProbe::HandleSubmit(UIEventRecord*)
 {
     Record("submit");
 }
-inline void DispatchProbe::OnMove(MoveEventData*)
+inline void DispatchProbe::HandleMove(MoveEventRecord*)
 {
     Record("move");
 }
 
 // Receivers for the operation cache: a class, a derived class with a click operation of its own,
 // and a class that declares the click interface without the operation.
-struct LookupProbe : RazezAraruz::EventSystems::UIBehaviour
+struct LookupProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(LookupProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
 };
 
-inline void LookupProbe::OnPointerClick(PointerEventData*)
+inline void LookupProbe::HandlePointerClick(PointerEventRecord*)
 {
     g_Dispatched.push_back("probe click");
 }
-inline void LookupProbe::OnSubmit(BaseEventData*)
+inline void LookupProbe::HandleSubmit(UIEventRecord*)
 {
     g_Dispatched.push_back("probe submit");
 }
@@ -104,13 +104,13 @@ struct DerivedLookupProbe : LookupProbe
 #include "Managed/RazezAraruz.UI/Tests/DerivedLookupProbe.members.inc"
 };
 
-inline void DerivedLookupProbe::OnPointerClick(PointerEventData*)
+inline void DerivedLookupProbe::HandlePointerClick(PointerEventRecord*)
 {
     g_Dispatched.push_back("derived click");
 }
-struct OperationlessProbe : RazezAraruz::EventSystems::UIBehaviour
+struct OperationlessProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIComponent)
 };
 
 // A raycaster with a camera of its own choosing and no hits.
@@ -158,7 +158,7 @@ protected:
             objects.push_back(NewObject(name, objects.empty() ? nullptr : objects.back()));
         return objects;
     }
-    PointerEventData* NewPointer() { return PointerEventData::New(NewEventSystem()); }
+    PointerEventRecord* NewPointer() { return PointerEventRecord::New(NewEventSystem()); }
 };
 
 class DispatchWarmUp : public WarmUpRun<EventDispatchTest>
@@ -168,7 +168,7 @@ protected:
     {
         RazezAraruz::GameObject* gameObject = NewObject("Warm");
         AddProbe(gameObject, 1, true);
-        PointerEventData* pointer = NewPointer();
+        PointerEventRecord* pointer = NewPointer();
         EventDispatch::Send(gameObject, pointer, EventDispatch::pointerClickCall);
         EventDispatch::Send(gameObject, pointer, EventDispatch::moveCall);
         EventDispatch::SendUpward(gameObject, pointer, EventDispatch::submitCall);
@@ -190,7 +190,7 @@ TEST_F(EventDispatchTest, PressTargetChangesKeepThePreviousTarget)
 {
     RazezAraruz::GameObject* a = NewObject("A");
     RazezAraruz::GameObject* b = NewObject("B");
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     struct Step
     {
         RazezAraruz::GameObject* set;
@@ -216,7 +216,7 @@ TEST_F(EventDispatchTest, PressTargetChangesKeepThePreviousTarget)
 
 TEST_F(EventDispatchTest, ARecordStartsWithItsDefaults)
 {
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     EXPECT_EQ(pointer->get_pointerId(), -1);
     EXPECT_TRUE(pointer->get_dragThresholdApplies());
     EXPECT_FALSE(pointer->get_isDragging());
@@ -244,14 +244,14 @@ TEST_F(EventDispatchTest, ARecordStartsWithItsDefaults)
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
 
-    MoveEventData* move = MoveEventData::New(pointer->get_eventSystem());
+    MoveEventRecord* move = MoveEventRecord::New(pointer->get_eventSystem());
     EXPECT_EQ(move->get_direction(), RazezAraruz::EventSystems::NavigationDirection::None);
     EXPECT_EQ(static_cast<int>(RazezAraruz::EventSystems::NavigationDirection::Down), 3);
 }
 
 TEST_F(EventDispatchTest, HoverAndPressCamerasComeFromTheHitsRaycasters)
 {
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     EXPECT_EQ(pointer->get_hoverCamera(), nullptr) << "no raycaster";
     EXPECT_EQ(pointer->get_pressCamera(), nullptr);
 
@@ -310,7 +310,7 @@ TEST_F(EventDispatchTest, ReceiversGetTheEventInComponentOrderUnlessDisabled)
     DispatchProbe* second = AddProbe(gameObject, 2);
     AddProbe(gameObject, 3);
     ASSERT_NE(second, nullptr);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
 
     EXPECT_TRUE(EventDispatch::Send(gameObject, pointer, EventDispatch::pointerClickCall));
     EXPECT_EQ(g_Dispatched, (std::vector<std::string>{"Target#1 click", "Target#2 click", "Target#3 click"}));
@@ -362,7 +362,7 @@ TEST_F(EventDispatchTest, AThrowingReceiverIsLoggedCountedAndTheOthersStillRun)
     RazezAraruz::GameObject* gameObject = NewObject("Target");
     AddProbe(gameObject, 1, true);
     AddProbe(gameObject, 2);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     LogCapture log;
     EXPECT_TRUE(EventDispatch::Send(gameObject, pointer, EventDispatch::pointerClickCall));
     EXPECT_EQ(log.Count("probe failed"), 1u);
@@ -379,12 +379,12 @@ TEST_F(EventDispatchTest, ARecordOfTheWrongClassIsLoggedAndTheReceiverIsNotCalle
     RazezAraruz::GameObject* gameObject = NewObject("Target");
     AddProbe(gameObject, 1);
     AddProbe(gameObject, 2);
-    BaseEventData* plain = BaseEventData::New(NewEventSystem());
+    UIEventRecord* plain = UIEventRecord::New(NewEventSystem());
     LogCapture log;
     EXPECT_TRUE(EventDispatch::Send(gameObject, plain, EventDispatch::pointerClickCall));
     EXPECT_TRUE(g_Dispatched.empty());
-    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.BaseEventData"), 2u) << "one report per receiver";
-    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.PointerEventData"), 2u);
+    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.UIEventRecord"), 2u) << "one report per receiver";
+    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.PointerEventRecord"), 2u);
 
     log.Clear();
     EXPECT_TRUE(EventDispatch::Send(gameObject, nullptr, EventDispatch::moveCall));
@@ -401,7 +401,7 @@ TEST_F(EventDispatchTest, SendUpwardStopsAtTheFirstObjectWithReceivers)
     std::vector<RazezAraruz::GameObject*> chain = Chain({"Top", "Middle", "Leaf"});
     AddProbe(chain[0], 1);
     AddProbe(chain[1], 2);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
 
     EXPECT_EQ(EventDispatch::SendUpward(chain[2], pointer, EventDispatch::pointerClickCall), chain[1]);
     EXPECT_EQ(g_Dispatched, (std::vector<std::string>{"Middle#2 click"}));
@@ -432,9 +432,9 @@ TEST_F(EventDispatchTest, AReceiverSendingUpwardDuringAnUpwardSendLeavesTheOuter
     AddProbe(outer[1], 2);
     AddProbe(inner[0], 3);
     AddProbe(inner[2], 4)->set_enabled(false);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     RazezAraruz::GameObject* innerReached = nullptr;
-    g_OnClick = [&](PointerEventData* record)
+    g_OnClick = [&](PointerEventRecord* record)
     { innerReached = EventDispatch::SendUpward(inner[3], record, EventDispatch::submitCall); };
 
     auto* chainPool = RazezAraruz::UI::ListPool<RazezAraruz::Transform*>::Pool();
@@ -457,7 +457,7 @@ TEST_F(EventDispatchTest, AnOperationIsLookedUpOncePerReceiverClassAndKind)
         ASSERT_NE(AddScriptTo<LookupProbe>(target), nullptr);
     RazezAraruz::GameObject* derived = NewObject("Derived");
     ASSERT_NE(AddScriptTo<DerivedLookupProbe>(derived), nullptr);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
 
     // The first click to the class may look its operation up (once); the next hundred events to
     // its three receivers take the kept record.
@@ -495,7 +495,7 @@ TEST_F(EventDispatchTest, AReceiverWithoutTheOperationFailsOnEveryEventAfterOneL
     using RazezAraruz::EventSystems::HandlerOperationLookups;
     RazezAraruz::GameObject* target = NewObject("Target");
     ASSERT_NE(AddScriptTo<OperationlessProbe>(target), nullptr);
-    PointerEventData* pointer = NewPointer();
+    PointerEventRecord* pointer = NewPointer();
     LogCapture log;
     const std::size_t before = HandlerOperationLookups();
     for (int i = 0; i < 3; ++i)
@@ -523,9 +523,9 @@ namespace
 
 SCRIPTING_CLASS(DispatchProbe, "UIFixture", "DispatchProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<IMoveHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<IMoveReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/DispatchProbe.members.inc"
@@ -542,8 +542,8 @@ namespace
 
 SCRIPTING_CLASS(uitests::LookupProbe, "UIFixture", "LookupProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/LookupProbe.members.inc"
@@ -569,7 +569,7 @@ SCRIPTING_CLASS(uitests::DerivedLookupProbe, "UIFixture", "DerivedLookupProbe",
 SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
                 enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerClickHandler>();
+    builder.Implements<IPointerClickReceiver>();
 }
 
 namespace uitests

@@ -31,16 +31,16 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventSystem;
 using RazezAraruz::EventSystems::InputModuleBase;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycasterBase;
 using RazezAraruz::EventSystems::RaycastResult;
+using RazezAraruz::EventSystems::UIEventRecord;
 
 std::vector<std::string> g_Steps;
 // The record the last select receiver got.
-BaseEventData* g_SelectRecord = nullptr;
+UIEventRecord* g_SelectRecord = nullptr;
 // Set: the select receiver tries to move the selection to this object.
 RazezAraruz::GameObject* g_Reselect = nullptr;
 
@@ -96,7 +96,7 @@ struct ListRaycaster : RaycasterBase
 #include "Managed/RazezAraruz.UI/Tests/ListRaycaster.members.inc"
 };
 
-inline void ListRaycaster::CastPointerOfList(PointerEventData*, scripting::List<RaycastResult>* hits)
+inline void ListRaycaster::CastPointerOfList(PointerEventRecord*, scripting::List<RaycastResult>* hits)
 {
     for (std::int32_t i = 0; i < m_Hits; ++i)
     {
@@ -122,9 +122,9 @@ inline std::int32_t ListRaycaster::get_renderOrderPriorityOfList()
 }
 
 // Selected and deselected, with the record kept.
-struct SelectProbe : RazezAraruz::EventSystems::UIBehaviour
+struct SelectProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SelectProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SelectProbe, RazezAraruz::EventSystems::UIComponent)
 
     std::string Name()
     {
@@ -136,14 +136,14 @@ struct SelectProbe : RazezAraruz::EventSystems::UIBehaviour
 #include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"
 };
 
-inline void SelectProbe::OnSelect(BaseEventData* record)
+inline void SelectProbe::HandleSelect(UIEventRecord* record)
 {
     g_Steps.push_back(Name() + " select");
     g_SelectRecord = record;
     if (g_Reselect != nullptr)
         EventSystem::get_current()->SetSelectedGameObject(g_Reselect);
 }
-inline void SelectProbe::OnDeselect(BaseEventData*)
+inline void SelectProbe::HandleDeselect(UIEventRecord*)
 {
     g_Steps.push_back(Name() + " deselect");
 }
@@ -216,7 +216,7 @@ protected:
         ListRaycaster* raycaster = AddRaycaster("Raycaster", NewCamera("Camera", 1.0f), 2);
         RunFrames(2);
         auto* hits = scripting::List<RaycastResult>::New();
-        system->CollectHits(PointerEventData::New(system), hits);
+        system->CollectHits(PointerEventRecord::New(system), hits);
         if (raycaster != nullptr)
             raycaster->set_enabled(false);
         system->Describe();
@@ -325,12 +325,12 @@ TEST_F(EventSystemCoreTest, SelectionChangesSendDeselectAndSelectWithTheRecord)
     AddScriptTo<SelectProbe>(second);
 
     system->SetSelectedGameObject(first);
-    BaseEventData* own = g_SelectRecord;
+    UIEventRecord* own = g_SelectRecord;
     ASSERT_NE(own, nullptr);
     system->SetSelectedGameObject(first);
     EXPECT_EQ(g_Steps, (std::vector<std::string>{"First select"})) << "the same object again sends nothing";
 
-    BaseEventData* given = BaseEventData::New(system);
+    UIEventRecord* given = UIEventRecord::New(system);
     system->SetSelectedGameObject(second, given);
     EXPECT_EQ(g_SelectRecord, given);
     system->SetSelectedGameObject(first);
@@ -381,7 +381,7 @@ TEST_F(EventSystemCoreTest, CollectHitsAsksOperationalRaycastersAndSortsByCamera
 
     auto* hits = scripting::List<RaycastResult>::New();
     hits->Add(RaycastResult{});
-    system->CollectHits(PointerEventData::New(system), hits);
+    system->CollectHits(PointerEventRecord::New(system), hits);
     ASSERT_EQ(hits->m_Size, 4) << "the list is emptied first; a disabled raycaster casts nothing";
     // Every hit of the camera with the greater depth first, whatever the distances; within one
     // raycaster the smaller distance first.
@@ -408,11 +408,11 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
         std::int32_t hitsEach;
     };
     const Case cases[] = {
-        {{5.0f, 3.0f, 1.0f}, 1},       // already in order
-        {{5.0f, 3.0f, 7.0f}, 1},       // in order but for the last
-        {{1.0f, 3.0f, 5.0f}, 1},       // reversed
-        {{5.0f, 5.0f, 2.0f}, 1},       // ties on depth: the index decides
-        {{4.0f}, 2},                   // one raycaster, its hits out of order
+        {{5.0f, 3.0f, 1.0f}, 1}, // already in order
+        {{5.0f, 3.0f, 7.0f}, 1}, // in order but for the last
+        {{1.0f, 3.0f, 5.0f}, 1}, // reversed
+        {{5.0f, 5.0f, 2.0f}, 1}, // ties on depth: the index decides
+        {{4.0f}, 2},             // one raycaster, its hits out of order
         {{4.0f, 2.0f}, 2},
     };
     for (const Case& c : cases)
@@ -429,8 +429,8 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
         for (std::size_t r = 0; r < c.cameraDepths.size(); ++r)
         {
             const std::string name = "Raycaster" + std::to_string(r);
-            ListRaycaster* raycaster =
-                AddRaycaster(name.c_str(), NewCamera(("Camera" + name).c_str(), c.cameraDepths[r]), c.hitsEach);
+            ListRaycaster* raycaster = AddRaycaster(
+                name.c_str(), NewCamera(("Camera" + name).c_str(), c.cameraDepths[r]), c.hitsEach);
             ASSERT_NE(raycaster, nullptr);
             made.push_back(raycaster);
         }
@@ -449,12 +449,12 @@ TEST_F(EventSystemCoreTest, CollectHitsOrdersHitsThatComeInOrderAndThoseThatDoNo
                       return a.index < b.index;
                   });
         auto* hits = scripting::List<RaycastResult>::New();
-        system->CollectHits(PointerEventData::New(system), hits);
+        system->CollectHits(PointerEventRecord::New(system), hits);
         ASSERT_EQ(hits->m_Size, static_cast<std::int32_t>(expected.size()));
         for (std::size_t i = 0; i < expected.size(); ++i)
         {
-            EXPECT_EQ(hits->Data()[i].raycaster, expected[i].raycaster) << "case of " << c.cameraDepths.size()
-                                                                        << " raycasters, hit " << i;
+            EXPECT_EQ(hits->Data()[i].raycaster, expected[i].raycaster)
+                << "case of " << c.cameraDepths.size() << " raycasters, hit " << i;
             EXPECT_EQ(hits->Data()[i].index, expected[i].index) << "hit " << i;
         }
         for (ListRaycaster* raycaster : made)
@@ -620,8 +620,8 @@ namespace
 
 SCRIPTING_CLASS(SelectProbe, "UIFixture", "SelectProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/SelectProbe.members.inc"

@@ -12,16 +12,16 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
-#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
-#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/AllocationCounter.h"
@@ -31,9 +31,9 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::UI::Button;
 
 std::vector<std::string> g_Calls;
@@ -51,69 +51,69 @@ std::string Number(float value)
 }
 
 // Records every callback it gets as "<object> <callback>" (drags with their delta).
-struct HandlerProbe : RazezAraruz::EventSystems::UIBehaviour
+struct HandlerProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIComponent)
 
     void Record(const std::string& what) { g_Calls.push_back(NameOf(this) + " " + what); }
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
 };
 
-inline void HandlerProbe::OnPointerEnter(PointerEventData*)
+inline void HandlerProbe::HandlePointerEnter(PointerEventRecord*)
 {
     Record("enter");
 }
-inline void HandlerProbe::OnPointerExit(PointerEventData*)
+inline void HandlerProbe::HandlePointerExit(PointerEventRecord*)
 {
     Record("exit");
 }
-inline void HandlerProbe::OnPointerDown(PointerEventData*)
+inline void HandlerProbe::HandlePointerDown(PointerEventRecord*)
 {
     Record("down");
 }
-inline void HandlerProbe::OnPointerUp(PointerEventData*)
+inline void HandlerProbe::HandlePointerUp(PointerEventRecord*)
 {
     Record("up");
 }
-inline void HandlerProbe::OnPointerClick(PointerEventData*)
+inline void HandlerProbe::HandlePointerClick(PointerEventRecord*)
 {
     Record("click");
 }
-inline void HandlerProbe::OnBeginDrag(PointerEventData*)
+inline void HandlerProbe::HandleDragStart(PointerEventRecord*)
 {
     Record("begin");
 }
-inline void HandlerProbe::OnDrag(PointerEventData* data)
+inline void HandlerProbe::HandleDrag(PointerEventRecord* data)
 {
     Record("drag " + Number(data->get_delta().x) + "," + Number(data->get_delta().y));
 }
-inline void HandlerProbe::OnEndDrag(PointerEventData*)
+inline void HandlerProbe::HandleDragEnd(PointerEventRecord*)
 {
     Record("end");
 }
-inline void HandlerProbe::OnSelect(BaseEventData*)
+inline void HandlerProbe::HandleSelect(UIEventRecord*)
 {
     Record("select");
 }
-inline void HandlerProbe::OnDeselect(BaseEventData*)
+inline void HandlerProbe::HandleDeselect(UIEventRecord*)
 {
     Record("deselect");
 }
-inline void HandlerProbe::OnSubmit(BaseEventData*)
+inline void HandlerProbe::HandleSubmit(UIEventRecord*)
 {
     Record("submit");
 }
 
 // Raises from its down callback (a handler that fails).
-struct ThrowingProbe : RazezAraruz::EventSystems::UIBehaviour
+struct ThrowingProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"
 };
 
-inline void ThrowingProbe::OnPointerDown(PointerEventData*)
+inline void ThrowingProbe::HandlePointerDown(PointerEventRecord*)
 {
     scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
 }
@@ -549,7 +549,7 @@ TEST_F(EventSystemTest, ATouchTapOnAButtonAllocatesNothingNativeAndAtMostItsReco
     constexpr int kTaps = 64;
     std::size_t heapBefore = scripting::HeapAllocatedBytes();
     for (int i = 0; i < kTaps; ++i)
-        PointerEventData::New(system);
+        PointerEventRecord::New(system);
     const std::size_t recordsBytes = scripting::HeapAllocatedBytes() - heapBefore;
     heapBefore = scripting::HeapAllocatedBytes();
     enginetests::AllocationCounter counter;
@@ -598,17 +598,17 @@ namespace
 
 SCRIPTING_CLASS(HandlerProbe, "UIFixture", "HandlerProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
-    builder.Implements<ISubmitHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
+    builder.Implements<ISubmitReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/HandlerProbe.members.inc"
@@ -625,7 +625,7 @@ namespace
 
 SCRIPTING_CLASS(uitests::ThrowingProbe, "UIFixture", "ThrowingProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerDownHandler>();
+    builder.Implements<IPointerDownReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/ThrowingProbe.members.inc"

@@ -34,7 +34,7 @@ using es::TriggerKind;
 
 // "<tag>" for each callback run, with the record it got.
 std::vector<std::string> g_Runs;
-es::BaseEventData* g_LastRecord = nullptr;
+es::UIEventRecord* g_LastRecord = nullptr;
 constexpr const char* kListenerFailure = "trigger listener failed";
 
 // A listener target: records its tag, and raises when told to.
@@ -46,7 +46,7 @@ struct TriggerSink : scripting::Object
 #include "Managed/RazezAraruz.UI/Tests/TriggerSink.members.inc"
 };
 
-inline void TriggerSink::Take(es::BaseEventData* record)
+inline void TriggerSink::Take(es::UIEventRecord* record)
 {
     g_Runs.push_back(std::to_string(m_Tag));
     g_LastRecord = record;
@@ -56,27 +56,27 @@ inline void TriggerSink::Take(es::BaseEventData* record)
 }
 
 // A drag, scroll and click receiver on an ancestor.
-struct AncestorProbe : es::UIBehaviour
+struct AncestorProbe : es::UIComponent
 {
-    SCRIPTING_OBJECT(AncestorProbe, es::UIBehaviour)
+    SCRIPTING_OBJECT(AncestorProbe, es::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"
 };
 
-inline void AncestorProbe::OnBeginDrag(es::PointerEventData*)
+inline void AncestorProbe::HandleDragStart(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor begin drag");
 }
-inline void AncestorProbe::OnDrag(es::PointerEventData*)
+inline void AncestorProbe::HandleDrag(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor drag");
 }
-inline void AncestorProbe::OnScroll(es::PointerEventData*)
+inline void AncestorProbe::HandleScroll(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor scroll");
 }
-inline void AncestorProbe::OnPointerClick(es::PointerEventData*)
+inline void AncestorProbe::HandlePointerClick(es::PointerEventRecord*)
 {
     g_Runs.push_back("ancestor click");
 }
@@ -93,9 +93,9 @@ const struct
     {EventKind::kPointerUp, TriggerKind::PointerUp},
     {EventKind::kPointerClick, TriggerKind::PointerClick},
     {EventKind::kDragCandidate, TriggerKind::DragCandidate},
-    {EventKind::kBeginDrag, TriggerKind::DragStart},
+    {EventKind::kDragStart, TriggerKind::DragStart},
     {EventKind::kDrag, TriggerKind::Drag},
-    {EventKind::kEndDrag, TriggerKind::DragEnd},
+    {EventKind::kDragEnd, TriggerKind::DragEnd},
     {EventKind::kDrop, TriggerKind::Drop},
     {EventKind::kScroll, TriggerKind::Scroll},
     {EventKind::kSelectionUpdate, TriggerKind::SelectionUpdate},
@@ -130,7 +130,7 @@ protected:
         auto* sink = static_cast<TriggerSink*>(scripting::ObjectNew(TriggerSink::ManagedClass()));
         sink->m_Tag = tag;
         sink->m_Throws = throws;
-        using Listener = R::Events::EngineDelegate<es::BaseEventData*>;
+        using Listener = R::Events::EngineDelegate<es::UIEventRecord*>;
         scripting::MethodRecord* take =
             scripting::ClassGetMethodFromName(TriggerSink::ManagedClass(), "Take", 1);
         entry->callback->AddListener(
@@ -139,14 +139,14 @@ protected:
         return entry;
     }
     // A record of the class the kind is delivered with.
-    es::BaseEventData* RecordFor(EventKind kind)
+    es::UIEventRecord* RecordFor(EventKind kind)
     {
         scripting::ClassRecord* recordClass = es::RecordClassOf(kind);
-        if (recordClass == es::PointerEventData::ManagedClass())
-            return es::PointerEventData::New(System());
-        if (recordClass == es::MoveEventData::ManagedClass())
-            return es::MoveEventData::New(System());
-        return es::BaseEventData::New(System());
+        if (recordClass == es::PointerEventRecord::ManagedClass())
+            return es::PointerEventRecord::New(System());
+        if (recordClass == es::MoveEventRecord::ManagedClass())
+            return es::MoveEventRecord::New(System());
+        return es::UIEventRecord::New(System());
     }
     // The test's event system (the fixture keeps no managed reference).
     static es::EventSystem* System() { return es::EventSystem::get_current(); }
@@ -168,7 +168,7 @@ protected:
         for (const auto& kind : kKinds)
             EventDispatch::Send(trigger->get_gameObject(), RecordFor(kind.event),
                                 EventDispatch::CallOf(kind.event));
-        EventDispatch::Send(trigger->get_gameObject(), es::BaseEventData::New(System()),
+        EventDispatch::Send(trigger->get_gameObject(), es::UIEventRecord::New(System()),
                             EventDispatch::CallOf(EventKind::kMove));
         EventDispatch::FindHandlerUpward(trigger->get_gameObject(), EventKind::kDrag);
     }
@@ -232,7 +232,7 @@ TEST_F(EventTriggerTest, EachKindRunsItsOwnEntriesInListOrder)
     {
         SCOPED_TRACE(i);
         g_Runs.clear();
-        es::BaseEventData* record = RecordFor(kKinds[i].event);
+        es::UIEventRecord* record = RecordFor(kKinds[i].event);
         EXPECT_TRUE(
             EventDispatch::Send(trigger->get_gameObject(), record, EventDispatch::CallOf(kKinds[i].event)));
         EXPECT_EQ(g_Runs, (std::vector<std::string>{std::to_string(100 + i), std::to_string(200 + i)}));
@@ -252,8 +252,8 @@ TEST_F(EventTriggerTest, ATriggerTakesEveryUpwardSearchBeforeItsAncestors)
     for (const auto& kind : kKinds)
         EXPECT_EQ(EventDispatch::FindHandlerUpward(item, kind.event), item) << static_cast<int>(kind.event);
     // A press's drag goes to the trigger, which has nothing for it: nothing reaches the scroll view.
-    es::PointerEventData* record = es::PointerEventData::New(System());
-    for (EventKind kind : {EventKind::kBeginDrag, EventKind::kDrag, EventKind::kScroll})
+    es::PointerEventRecord* record = es::PointerEventRecord::New(System());
+    for (EventKind kind : {EventKind::kDragStart, EventKind::kDrag, EventKind::kScroll})
         EXPECT_EQ(EventDispatch::SendUpward(item, record, EventDispatch::CallOf(kind)), item);
     EXPECT_TRUE(g_Runs.empty());
     EventDispatch::SendUpward(item, record, EventDispatch::CallOf(EventKind::kPointerClick));
@@ -270,7 +270,7 @@ TEST_F(EventTriggerTest, ARaisingListenerIsLoggedAndTheOthersStillRun)
     AddEntry(trigger, TriggerKind::PointerClick, 2);
     AddEntry(second, TriggerKind::PointerClick, 3);
     LogCapture log;
-    EXPECT_TRUE(EventDispatch::Send(gameObject, es::PointerEventData::New(System()),
+    EXPECT_TRUE(EventDispatch::Send(gameObject, es::PointerEventRecord::New(System()),
                                     EventDispatch::CallOf(EventKind::kPointerClick)));
     EXPECT_EQ(g_Runs, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(log.Count(kListenerFailure), 1u);
@@ -279,10 +279,10 @@ TEST_F(EventTriggerTest, ARaisingListenerIsLoggedAndTheOthersStillRun)
     g_Runs.clear();
     AddEntry(trigger, TriggerKind::Move, 4);
     AddEntry(second, TriggerKind::Move, 5);
-    EventDispatch::Send(gameObject, es::PointerEventData::New(System()),
+    EventDispatch::Send(gameObject, es::PointerEventRecord::New(System()),
                         EventDispatch::CallOf(EventKind::kMove));
     EXPECT_TRUE(g_Runs.empty()) << "neither converts a pointer record to a move record";
-    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.MoveEventData"), 2u);
+    EXPECT_EQ(log.Count("RazezAraruz.EventSystems.MoveEventRecord"), 2u);
 }
 } // namespace
 } // namespace uitests
@@ -318,10 +318,10 @@ namespace
 
 SCRIPTING_CLASS(AncestorProbe, "UIFixture", "AncestorProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IScrollHandler>();
-    builder.Implements<IPointerClickHandler>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IScrollReceiver>();
+    builder.Implements<IPointerClickReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Tests/AncestorProbe.members.inc"

@@ -34,9 +34,9 @@ using RazezAraruz::UI::VertexHelper;
 
 // A mesh effect: every vertex x becomes x * m_Scale + m_Shift, then m_ExtraVertices vertices are
 // appended (to push the geometry past the limit).
-struct MeshShaper : RazezAraruz::EventSystems::UIBehaviour
+struct MeshShaper : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(MeshShaper, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(MeshShaper, RazezAraruz::EventSystems::UIComponent)
 
     float m_Scale;
     float m_Shift;
@@ -64,9 +64,9 @@ inline void MeshShaper::ModifyMesh(VertexHelper* vh)
 
 // A modifier of both mesh paths: each overload counts its calls and moves every vertex right by
 // its own amount (the helper's by 1, the mesh's by 100), so the drawn mesh shows which one ran.
-struct TwoPathModifier : RazezAraruz::EventSystems::UIBehaviour
+struct TwoPathModifier : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TwoPathModifier, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TwoPathModifier, RazezAraruz::EventSystems::UIComponent)
 
     std::int32_t m_HelperCalls;
     std::int32_t m_MeshCalls;

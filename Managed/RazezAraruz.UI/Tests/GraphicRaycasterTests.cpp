@@ -378,7 +378,8 @@ TEST_F(WorldCanvasTest, ABlockingQueryMissingFromTheBuildIsSkipped)
     es::PhysicsQueryCache::RegisterPhysics2DQueries(&FakeRaycast2D, nullptr, nullptr);
     Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);
-    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeAll<RazezAraruz::EventSystems::RaycastHit>, nullptr);
+    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeAll<RazezAraruz::EventSystems::RaycastHit>,
+                                                    nullptr);
     es::PhysicsQueryCache::RegisterPhysics2DQueries(nullptr, &FakeAll<RazezAraruz::RaycastHit2D>, nullptr);
     Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);
@@ -400,7 +401,7 @@ TEST_F(GraphicRaycasterTest, TheEventSystemOrdersTwoOverlayCanvasesBySortingOrde
     System()->CollectHits(
         [&]
         {
-            auto* record = es::PointerEventData::New(System());
+            auto* record = es::PointerEventRecord::New(System());
             record->set_position(Centre(under->get_gameObject()));
             return record;
         }(),
@@ -417,7 +418,7 @@ TEST_F(GraphicRaycasterTest, ACastOverAnUnchangedCanvasAllocatesNothing)
         images.push_back(NewImage(("Image" + std::to_string(i)).c_str(), raycaster->get_gameObject(),
                                   i % 2 == 0 ? 0.0f : 400.0f, 0.0f));
     Frame();
-    auto* record = es::PointerEventData::New(System());
+    auto* record = es::PointerEventRecord::New(System());
     record->set_position(Centre(images[0]->get_gameObject()));
     // The first cast makes the pooled lists and scratch storage it reuses afterwards.
     System()->CollectHits(record, hits);

@@ -334,7 +334,7 @@ TEST_F(GraphicsTest, TheCanvasIsTheNearestActiveOneAndIsLookedUpAgainOnHierarchy
     EXPECT_EQ(graphic->get_canvas(), rootCanvas) << "a disabled canvas is passed over";
 
     RazezAraruz::Object::DestroyImmediate(root->get_transform()->GetChild(0)->get_gameObject());
-    EXPECT_TRUE(graphic->IsDestroyed());
+    EXPECT_TRUE(graphic->WasDestroyed());
 }
 
 TEST_F(GraphicsTest, AGraphicShownAgainIsQueuedWhenAMarkIsPending)

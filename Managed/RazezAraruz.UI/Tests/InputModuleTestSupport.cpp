@@ -15,8 +15,8 @@
 
 namespace uitests
 {
-using RazezAraruz::EventSystems::MoveEventData;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycastResult;
 
 ScriptedFrame g_ScriptedInput;
@@ -68,7 +68,7 @@ bool ScriptedInputSource::ButtonDown(scripting::String* name)
     return g_ScriptedInput.buttonsDown.count(Utf8(name)) != 0;
 }
 
-void RectRaycaster::CastPointerOfRect(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
+void RectRaycaster::CastPointerOfRect(PointerEventRecord* pointer, scripting::List<RaycastResult>* hits)
 {
     const RazezAraruz::Vector2 position = pointer->get_position();
     if (position.x < m_X || position.x >= m_X + m_Width || position.y < m_Y || position.y >= m_Y + m_Height)
@@ -89,20 +89,20 @@ void EventProbe::Record(const char* what)
     g_EventSteps.push_back(name + " " + what);
 }
 
-void EventProbe::OnPointerClick(PointerEventData* record)
+void EventProbe::HandlePointerClick(PointerEventRecord* record)
 {
     g_LastClickCount = record->get_clickCount();
     Record("click");
 }
 
-void EventProbe::OnDragCandidate(PointerEventData* record)
+void EventProbe::HandleDragCandidate(PointerEventRecord* record)
 {
     if (m_DragWithoutThreshold)
         record->set_dragThresholdApplies(false);
     Record("drag-candidate");
 }
 
-void EventProbe::OnMove(MoveEventData* record)
+void EventProbe::HandleMove(MoveEventRecord* record)
 {
     g_MoveTimes.push_back(RazezAraruz::Time::get_unscaledTime());
     if (m_UsesMoves)
@@ -305,48 +305,48 @@ SCRIPTING_CLASS(EventProbe, "UIFixture", "EventProbe", enginetests::kExportTestA
 
 SCRIPTING_CLASS(HoverProbe, "UIFixture", "HoverProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
 }
 
 SCRIPTING_CLASS(ButtonProbe, "UIFixture", "ButtonProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<IPointerExitHandler>();
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<IPointerExitReceiver>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
 }
 
 SCRIPTING_CLASS(DragProbe, "UIFixture", "DragProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IDropHandler>();
-    builder.Implements<IScrollHandler>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IDropReceiver>();
+    builder.Implements<IScrollReceiver>();
 }
 
 SCRIPTING_CLASS(DraggableButtonProbe, "UIFixture", "DraggableButtonProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<IPointerDownHandler>();
-    builder.Implements<IPointerUpHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<IDragCandidateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
+    builder.Implements<IPointerDownReceiver>();
+    builder.Implements<IPointerUpReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<IDragCandidateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
 }
 
 SCRIPTING_CLASS(NavigationProbe, "UIFixture", "NavigationProbe", enginetests::kExportTestAssembly)
 {
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IMoveHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IMoveReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
 }

@@ -98,9 +98,9 @@ struct RectRaycaster : RazezAraruz::EventSystems::RaycasterBase
 };
 
 // Records each event it gets as "<object> <event>"; which events it takes is its class's choice.
-struct EventProbe : RazezAraruz::EventSystems::UIBehaviour
+struct EventProbe : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(EventProbe, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(EventProbe, RazezAraruz::EventSystems::UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/EventProbe.members.inc"
@@ -108,59 +108,59 @@ struct EventProbe : RazezAraruz::EventSystems::UIBehaviour
     void Record(const char* what);
 };
 
-inline void EventProbe::OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandlePointerEnter(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("enter");
 }
-inline void EventProbe::OnPointerExit(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandlePointerExit(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("exit");
 }
-inline void EventProbe::OnPointerDown(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandlePointerDown(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("down");
 }
-inline void EventProbe::OnPointerUp(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandlePointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("up");
 }
-inline void EventProbe::OnBeginDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandleDragStart(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("begin-drag");
 }
-inline void EventProbe::OnDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandleDrag(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drag");
 }
-inline void EventProbe::OnEndDrag(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandleDragEnd(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("end-drag");
 }
-inline void EventProbe::OnDrop(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandleDrop(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("drop");
 }
-inline void EventProbe::OnScroll(RazezAraruz::EventSystems::PointerEventData*)
+inline void EventProbe::HandleScroll(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     Record("scroll");
 }
-inline void EventProbe::OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::HandleSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("update");
 }
-inline void EventProbe::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::HandleSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("select");
 }
-inline void EventProbe::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::HandleDeselect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("deselect");
 }
-inline void EventProbe::OnSubmit(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::HandleSubmit(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("submit");
 }
-inline void EventProbe::OnCancel(RazezAraruz::EventSystems::BaseEventData*)
+inline void EventProbe::HandleCancel(RazezAraruz::EventSystems::UIEventRecord*)
 {
     Record("cancel");
 }

@@ -35,7 +35,7 @@ using RazezAraruz::EventSystems::kTouchPhaseCanceled;
 using RazezAraruz::EventSystems::kTouchPhaseEnded;
 using RazezAraruz::EventSystems::kTouchPhaseMoved;
 using RazezAraruz::EventSystems::NavigationDirection;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::RaycastResult;
 using RazezAraruz::EventSystems::StandaloneInputModule;
 using RazezAraruz::EventSystems::TouchInputModule;
@@ -79,7 +79,7 @@ TEST_F(InputModuleBaseTest, TheModulesRecordsAreMadeOnceAndResetAtEachUse)
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module->get_eventSystem(), system);
 
-    RazezAraruz::EventSystems::MoveEventData* move = module->GetMoveEventRecord(-0.9f, 0.2f, 0.6f);
+    RazezAraruz::EventSystems::MoveEventRecord* move = module->GetMoveEventRecord(-0.9f, 0.2f, 0.6f);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->get_direction(), NavigationDirection::Left);
     EXPECT_EQ(move->get_eventSystem(), system);
@@ -89,7 +89,7 @@ TEST_F(InputModuleBaseTest, TheModulesRecordsAreMadeOnceAndResetAtEachUse)
     EXPECT_EQ(move->get_direction(), NavigationDirection::None);
     EXPECT_EQ(move->get_rawMove().x, 0.1f);
 
-    RazezAraruz::EventSystems::BaseEventData* record = module->GetUIEventRecord();
+    RazezAraruz::EventSystems::UIEventRecord* record = module->GetUIEventRecord();
     ASSERT_NE(record, nullptr);
     record->MarkUsed();
     EXPECT_EQ(module->GetUIEventRecord(), record);
@@ -137,7 +137,7 @@ TEST_F(InputModuleBaseTest, HoverFromAChildToItsSiblingSparesTheirParent)
     GameObject* second = NewObject("Second", parent);
     for (GameObject* gameObject : {root, parent, first, second})
         AddScriptTo<HoverProbe>(gameObject);
-    PointerEventData* record = PointerEventData::New(system);
+    PointerEventRecord* record = PointerEventRecord::New(system);
     auto chain = [&]
     {
         std::vector<GameObject*> objects;
@@ -303,7 +303,7 @@ TEST_F(InputModuleBaseTest, TouchRecordsPressOnFirstSightAndForgetNothingUntilAs
     {
         bool pressed = false;
         bool released = false;
-        PointerEventData* record =
+        PointerEventRecord* record =
             module->PointerForTouch(MakeTouch(3, step.x, 5.0f, step.phase), pressed, released);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(pressed, step.pressed) << "phase " << step.phase << " at " << step.x;
@@ -320,7 +320,7 @@ TEST_F(InputModuleBaseTest, TouchRecordsPressOnFirstSightAndForgetNothingUntilAs
     GameObject* target = NewTarget<ButtonProbe>("Target", nullptr, 0.0f, 0.0f, 100.0f, 100.0f, 0);
     bool pressed = false;
     bool released = false;
-    PointerEventData* record =
+    PointerEventRecord* record =
         module->PointerForTouch(MakeTouch(8, 5.0f, 5.0f, kTouchPhaseBegan), pressed, released);
     EXPECT_EQ(record->get_pointerCurrentRaycast().get_gameObject(), target);
     record = module->PointerForTouch(MakeTouch(8, 5.0f, 5.0f, kTouchPhaseCanceled), pressed, released);
@@ -359,7 +359,7 @@ TEST_F(InputModuleBaseTest, ADragStartsAtTheThresholdUnlessItDoesNotApply)
         const std::vector<std::string> expected =
             c.begins ? std::vector<std::string>{"View begin-drag", "View drag"} : std::vector<std::string>{};
         EXPECT_EQ(Frame(), expected) << what;
-        PointerEventData* record = module->LastPointer(finger);
+        PointerEventRecord* record = module->LastPointer(finger);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->get_isDragging(), c.begins) << what;
         g_ScriptedInput.touches = {MakeTouch(finger, 50.0f + c.dx, 50.0f + c.dy, kTouchPhaseEnded)};
@@ -382,7 +382,7 @@ TEST_F(InputModuleBaseTest, ALockedCursorTurnsTheMouseOff)
     LockCursor(true);
     ASSERT_EQ(RazezAraruz::Cursor::get_lockState(), 1);
     EXPECT_EQ(MouseTo(20.0f, 10.0f), (std::vector<std::string>{"Button exit"})) << "hover empties";
-    PointerEventData* left = module->LastPointer(RazezAraruz::EventSystems::kLeftMousePointer);
+    PointerEventRecord* left = module->LastPointer(RazezAraruz::EventSystems::kLeftMousePointer);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->get_position().x, -1.0f);
     EXPECT_EQ(left->get_position().y, -1.0f);

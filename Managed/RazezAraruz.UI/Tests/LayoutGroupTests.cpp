@@ -45,9 +45,9 @@ inline void ProbeGroup::Compute()
 inline void ProbeGroup::Drive() {}
 
 // A size source that turns the group's alignment while the layout is being rebuilt.
-struct AlignmentTurner : RazezAraruz::EventSystems::UIBehaviour
+struct AlignmentTurner : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(AlignmentTurner, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(AlignmentTurner, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/AlignmentTurner.members.inc"
 };

@@ -49,9 +49,9 @@ void Record(std::int32_t name, const char* call)
 }
 
 // A size source with set values (width properties; heights mirror them).
-struct SizeSource : RazezAraruz::EventSystems::UIBehaviour
+struct SizeSource : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SizeSource, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SizeSource, RazezAraruz::EventSystems::UIComponent)
     std::int32_t m_Name;
     float m_Min;
     float m_Preferred;
@@ -87,9 +87,9 @@ inline std::int32_t SizeSource::Priority()
 }
 
 // A group: drives its children and is a size source with nothing set.
-struct TestGroup : RazezAraruz::EventSystems::UIBehaviour
+struct TestGroup : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TestGroup, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TestGroup, RazezAraruz::EventSystems::UIComponent)
     std::int32_t m_Name;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/TestGroup.members.inc"
@@ -121,9 +121,9 @@ inline void TestGroup::DriveVertical()
 }
 
 // A fitter: drives its own rect.
-struct TestFitter : RazezAraruz::EventSystems::UIBehaviour
+struct TestFitter : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TestFitter, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TestFitter, RazezAraruz::EventSystems::UIComponent)
     std::int32_t m_Name;
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/TestFitter.members.inc"

@@ -17,9 +17,9 @@
 namespace uitests
 {
 // Reports fixed sizes per axis at its priority (below 0: not set); counts its compute calls.
-struct FixedLayoutSizes : RazezAraruz::EventSystems::UIBehaviour
+struct FixedLayoutSizes : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(FixedLayoutSizes, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(FixedLayoutSizes, RazezAraruz::EventSystems::UIComponent)
     float m_Min[2];
     float m_Preferred[2];
     float m_Flexible[2];

@@ -88,7 +88,7 @@ TEST_F(PhysicsRaycasterTest, TheCameraGivesTheDepthTheMaskAndTheQueryLength)
     raycaster->set_hitMask(0b1100);
     EXPECT_EQ(raycaster->get_effectiveMask(), 0b0100);
 
-    es::PointerEventData* record = es::PointerEventData::New(System());
+    es::PointerEventRecord* record = es::PointerEventRecord::New(System());
     record->set_position(kCentre);
     R::Ray ray{};
     float length = 0.0f;
@@ -234,7 +234,7 @@ TEST_F(PhysicsRaycasterTest, TheUpperSpriteComesFirstWhateverItsDistance)
     EXPECT_EQ(data[2].index, 2.0f);
 
     // Merged by the event system: sorting order first, whatever the distances.
-    auto* record = es::PointerEventData::New(System());
+    auto* record = es::PointerEventRecord::New(System());
     record->set_position(kCentre);
     System()->CollectHits(record, hits);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{upper, lower, plain}));

@@ -238,7 +238,7 @@ protected:
             hits->Clear();
         RazezAraruz::EventSystems::EventSystem* system =
             RazezAraruz::EventSystems::EventSystem::get_current();
-        auto* record = RazezAraruz::EventSystems::PointerEventData::New(system);
+        auto* record = RazezAraruz::EventSystems::PointerEventRecord::New(system);
         record->set_position(position);
         raycaster->CastPointer(record, hits);
     }

@@ -29,7 +29,7 @@ using RazezAraruz::EventSystems::kTouchPhaseEnded;
 using RazezAraruz::EventSystems::kTouchPhaseMoved;
 using RazezAraruz::EventSystems::kTouchPhaseStationary;
 using RazezAraruz::EventSystems::kTouchTypeIndirect;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::EventSystems::StandaloneInputModule;
 using RazezAraruz::EventSystems::TouchInputModule;
 using Steps = std::vector<std::string>;
@@ -225,7 +225,7 @@ TEST_F(StandaloneModuleTest, TheWheelScrollsTheReceiverAboveTheHitAndOtherButton
     // The right button presses and clicks through its own record; hover stays the left record's.
     g_ScriptedInput.mouseDown[1] = true;
     EXPECT_EQ(Frame(), (Steps{"Button down", "View drag-candidate"}));
-    PointerEventData* right = module->LastPointer(RazezAraruz::EventSystems::kRightMousePointer);
+    PointerEventRecord* right = module->LastPointer(RazezAraruz::EventSystems::kRightMousePointer);
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->get_button(), RazezAraruz::EventSystems::PointerButton::Right);
     EXPECT_EQ(right->get_hoverChain()->m_Size, 0);

@@ -40,9 +40,9 @@
 namespace uitests
 {
 // A fitter on the text's own object, so that a layout mark queues the text's rect.
-struct TextSizeDriver : RazezAraruz::EventSystems::UIBehaviour
+struct TextSizeDriver : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TextSizeDriver, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TextSizeDriver, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/TextSizeDriver.members.inc"
 };

@@ -54,9 +54,9 @@ inline void TweenSink::TakeValue(float value)
     ++m_Count;
 }
 
-struct TweenHost : RazezAraruz::EventSystems::UIBehaviour
+struct TweenHost : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TweenHost, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TweenHost, RazezAraruz::EventSystems::UIComponent)
 };
 
 class TweenTest : public UITest

@@ -29,7 +29,7 @@ std::string NameOf(RA::Object* object)
 }
 } // namespace
 
-void PointerProbe::OnPointerClick(RazezAraruz::EventSystems::PointerEventData* record)
+void PointerProbe::HandlePointerClick(RazezAraruz::EventSystems::PointerEventRecord* record)
 {
     if (record == nullptr)
         return;
@@ -50,7 +50,7 @@ void PointerProbe::OnPointerClick(RazezAraruz::EventSystems::PointerEventData* r
 SCRIPTING_CLASS(Samples::PointerProbe, Samples::kSamplesNamespace, Samples::kPointerProbeClassName,
                 Samples::kSamplesImageName)
 {
-    builder.Implements<RazezAraruz::EventSystems::IPointerClickHandler>();
+    builder.Implements<RazezAraruz::EventSystems::IPointerClickReceiver>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/PointerProbe/PointerProbe.members.inc"
 }

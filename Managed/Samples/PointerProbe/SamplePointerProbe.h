@@ -9,7 +9,7 @@
 // Threads: its callbacks run on the main thread.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "ScriptingRuntime/MemberTable.h"
 
 namespace Samples

@@ -21,8 +21,8 @@
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -190,13 +190,13 @@ MenuGalleryRelease* AddRelease(MenuGallery* gallery, GameObject* control, Galler
 }
 } // namespace
 
-void MenuGalleryRelease::OnPointerUp(RazezAraruz::EventSystems::PointerEventData*)
+void MenuGalleryRelease::HandlePointerUp(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     if (m_Gallery != nullptr && m_Kind == static_cast<std::int32_t>(GalleryRelease::kSliderTouchEnded))
         m_Gallery->Released(m_Kind);
 }
 
-void MenuGalleryRelease::OnEndDrag(RazezAraruz::EventSystems::PointerEventData*)
+void MenuGalleryRelease::HandleDragEnd(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     if (m_Gallery != nullptr && m_Kind == static_cast<std::int32_t>(GalleryRelease::kScrollDragEnded))
         m_Gallery->Released(m_Kind);
@@ -306,8 +306,8 @@ void MenuGallery::Released(std::int32_t kind)
 SCRIPTING_CLASS(Samples::MenuGalleryRelease, Samples::kSamplesNamespace,
                 Samples::kMenuGalleryReleaseClassName, Samples::kSamplesImageName)
 {
-    builder.Implements<RazezAraruz::EventSystems::IPointerUpHandler>();
-    builder.Implements<RazezAraruz::EventSystems::IEndDragHandler>();
+    builder.Implements<RazezAraruz::EventSystems::IPointerUpReceiver>();
+    builder.Implements<RazezAraruz::EventSystems::IDragEndReceiver>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/Samples/UI/MenuGalleryRelease.members.inc"
 }

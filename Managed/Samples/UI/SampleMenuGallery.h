@@ -29,7 +29,7 @@ struct GameObject;
 struct Sprite;
 namespace EventSystems
 {
-struct PointerEventData;
+struct PointerEventRecord;
 }
 namespace UI
 {

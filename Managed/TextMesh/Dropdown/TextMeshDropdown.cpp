@@ -45,9 +45,9 @@ using RazezAraruz::Sprite;
 using RazezAraruz::Transform;
 using RazezAraruz::Vector2;
 using RazezAraruz::Vector3;
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::UI::Button;
 using RazezAraruz::UI::GraphicRaycaster;
 using RazezAraruz::UI::Image;
@@ -128,13 +128,13 @@ TMP_OptionDataList* TMP_OptionDataList::New()
     return list;
 }
 
-void TMP_DropdownItem::OnPointerEnter(PointerEventData*)
+void TMP_DropdownItem::HandlePointerEnter(PointerEventRecord*)
 {
     if (EventSystem* system = EventSystem::get_current())
         system->SetSelectedGameObject(get_gameObject());
 }
 
-void TMP_DropdownItem::OnCancel(BaseEventData*)
+void TMP_DropdownItem::HandleCancel(UIEventRecord*)
 {
     TMP_Dropdown* dropdown = GetComponentInParent<TMP_Dropdown>();
     if (Alive(dropdown))
@@ -349,7 +349,7 @@ void TMP_Dropdown::SetUpTemplate()
 
 void TMP_Dropdown::Show()
 {
-    if (!IsActive() || !IsInteractable() || Alive(m_ShownList))
+    if (!IsOperational() || !IsInteractable() || Alive(m_ShownList))
         return;
     if (!m_ValidTemplate)
     {
@@ -590,7 +590,7 @@ void TMP_Dropdown::Hide()
     if (Alive(m_ShownList))
     {
         FadeList(kDropdownFadeSeconds, 0.0f);
-        if (IsActive())
+        if (IsOperational())
             StartCoroutine(DestroyListAfterDelay(kDropdownFadeSeconds));
         else
             // No coroutine can run on an inactive dropdown: the list and its items go now, so the
@@ -682,17 +682,17 @@ void TMP_Dropdown::SelectItem(Toggle* toggle)
     Hide();
 }
 
-void TMP_Dropdown::OnPointerClick(PointerEventData*)
+void TMP_Dropdown::HandlePointerClick(PointerEventRecord*)
 {
     Show();
 }
 
-void TMP_Dropdown::OnSubmit(BaseEventData*)
+void TMP_Dropdown::HandleSubmit(UIEventRecord*)
 {
     Show();
 }
 
-void TMP_Dropdown::OnCancel(BaseEventData*)
+void TMP_Dropdown::HandleCancel(UIEventRecord*)
 {
     Hide();
 }
@@ -840,8 +840,8 @@ void TMP_DropdownItem::set_toggle(RazezAraruz::UI::Toggle* value)
 
 SCRIPTING_CLASS(TMP_DropdownItem, kTextMeshNamespace, "TMP_DropdownItem", kTextMeshFileName)
 {
-    builder.Implements<IPointerEnterHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerEnterReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_DropdownItem.members.inc"
@@ -893,9 +893,9 @@ void TMP_Dropdown::DestroyItemObjectBody(TMP_DropdownItem*) {}
 SCRIPTING_CLASS(TMP_Dropdown, kTextMeshNamespace, "TMP_Dropdown", kTextMeshFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kDropdownMenuPath, kDropdownMenuOrder);
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<ICancelHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<ICancelReceiver>();
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/Dropdown/TMP_Dropdown.members.inc"

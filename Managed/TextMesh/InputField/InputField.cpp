@@ -842,20 +842,20 @@ void TMP_InputField::ForceLabelUpdate()
 SCRIPTING_CLASS(TMP_InputField, kTextMeshNamespace, "TMP_InputField", kTextMeshFileName)
 {
     builder.Attribute<ComponentMenuAttribute>(kInputFieldMenuPath);
-    builder.Implements<ISelectionUpdateHandler>();
-    builder.Implements<IBeginDragHandler>();
-    builder.Implements<IDragHandler>();
-    builder.Implements<IEndDragHandler>();
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISubmitHandler>();
-    builder.Implements<IScrollHandler>();
+    builder.Implements<ISelectionUpdateReceiver>();
+    builder.Implements<IDragStartReceiver>();
+    builder.Implements<IDragReceiver>();
+    builder.Implements<IDragEndReceiver>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISubmitReceiver>();
+    builder.Implements<IScrollReceiver>();
 
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/TextMesh/InputField/TMP_InputField.members.inc"
     builder.Implements<ICanvasElement>();
     scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&EventSystems::UIBehaviourVirtuals::IsDestroyed,
-                            &TMP_InputField::IsDestroyedOfElement>(builder, isDestroyed);
+        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, WasDestroyed, WasDestroyedOfElement, "WasDestroyed");
+    scripting::AlsoOverride<&EventSystems::UIComponentVirtuals::WasDestroyed,
+                            &TMP_InputField::WasDestroyedOfElement>(builder, isDestroyed);
 }

@@ -180,8 +180,8 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
 
     using Vector2 = RazezAraruz::Vector2;
     using Color = RazezAraruz::Color;
-    using PointerEventData = RazezAraruz::EventSystems::PointerEventData;
-    using BaseEventData = RazezAraruz::EventSystems::BaseEventData;
+    using PointerEventRecord = RazezAraruz::EventSystems::PointerEventRecord;
+    using UIEventRecord = RazezAraruz::EventSystems::UIEventRecord;
 
     static constexpr float k_HorizontalScrollDelay = 0.05f;
     static constexpr float k_VerticalScrollDelay = 0.1f;
@@ -262,7 +262,7 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     // ---- Caret, selection drawing and scrolling (InputFieldCaret.cpp) ----
     void SetCaretVisible();
     void SetCaretActive();
-    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+    bool WasDestroyedOfElement() { return WasDestroyedBody(); }
     void UpdateGeometry();
     void OnFillVBO(RazezAraruz::Mesh* mesh);
     void GenerateCaret(RazezAraruz::UI::VertexHelper* builder, Vector2 offset);
@@ -274,7 +274,7 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     void UpdateScrollbar();
 
     void ActivateInputFieldInternal();
-    bool MayDrag(PointerEventData* eventData);
+    bool MayDrag(PointerEventRecord* eventData);
     // The keyboard's text mirrored into the field (step 6 of the late update); false when the walk
     // submitted and deselected.
     bool MirrorKeyboardText(scripting::String* typed);

@@ -14,7 +14,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/InputField/InputFieldDetail.h"
@@ -397,7 +397,7 @@ void TMP_InputField::OnScrollbarValueChange(float value)
     m_ScrollPosition = value;
 }
 
-void TMP_InputField::OnScroll(PointerEventData* eventData)
+void TMP_InputField::HandleScroll(PointerEventRecord* eventData)
 {
     if (eventData == nullptr || !Alive(m_TextComponent) || !Alive(m_TextViewport))
         return;

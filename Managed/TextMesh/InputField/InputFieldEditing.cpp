@@ -4,7 +4,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/InputField/InputFieldDetail.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
@@ -207,7 +207,7 @@ bool TMP_InputField::InPlaceEditing()
     return !RazezAraruz::TouchScreenKeyboard::get_isSupported();
 }
 
-void TMP_InputField::OnUpdateSelected(BaseEventData* eventData)
+void TMP_InputField::OnUpdateSelected(UIEventRecord* eventData)
 {
     if (!m_InputActive)
         return;

@@ -6,7 +6,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/InputField/InputField.h"
@@ -34,7 +34,8 @@ constexpr std::int32_t kRightShift = 303;
 
 void TMP_InputField::ActivateInputField()
 {
-    if (!Alive(m_TextComponent) || !Alive(m_TextComponent->get_font()) || !IsActive() || !IsInteractable())
+    if (!Alive(m_TextComponent) || !Alive(m_TextComponent->get_font()) || !IsOperational() ||
+        !IsInteractable())
         return;
     if (m_InputActive && m_TouchKeyboard != nullptr && !m_TouchKeyboard->get_active())
     {
@@ -114,30 +115,30 @@ void TMP_InputField::OnFocus()
         SelectAll();
 }
 
-void TMP_InputField::OnSelect(BaseEventData* eventData)
+void TMP_InputField::HandleSelect(UIEventRecord* eventData)
 {
-    Selectable::OnSelect(eventData);
+    Selectable::HandleSelect(eventData);
     SendOnFocus();
     ActivateInputField();
 }
 
-void TMP_InputField::OnDeselect(BaseEventData* eventData)
+void TMP_InputField::HandleDeselect(UIEventRecord* eventData)
 {
     DeactivateInputField();
-    Selectable::OnDeselect(eventData);
+    Selectable::HandleDeselect(eventData);
     SendOnFocusLost();
 }
 
-void TMP_InputField::OnSubmit(BaseEventData*)
+void TMP_InputField::HandleSubmit(UIEventRecord*)
 {
-    if (!IsActive() || !IsInteractable())
+    if (!IsOperational() || !IsInteractable())
         return;
     if (!m_InputActive)
         m_ActivatePending = true;
     SendOnSubmit();
 }
 
-void TMP_InputField::OnPointerClick(PointerEventData* eventData)
+void TMP_InputField::HandlePointerClick(PointerEventRecord* eventData)
 {
     if (eventData != nullptr && eventData->get_button() == PointerButton::Left)
         ActivateInputField();
@@ -176,7 +177,7 @@ void TMP_InputField::LateUpdate()
     AssignPositioningIfNeeded();
     if (m_TouchKeyboard == nullptr)
     {
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     if (!m_TouchKeyboard->get_active())
@@ -198,15 +199,15 @@ void TMP_InputField::LateUpdate()
         if (status == TouchScreenKeyboardStatus::Canceled)
             m_WasCanceled = true;
         else if (status == TouchScreenKeyboardStatus::Done)
-            OnSubmit(nullptr);
-        OnDeselect(nullptr);
+            HandleSubmit(nullptr);
+        HandleDeselect(nullptr);
         return;
     }
     scripting::String* typed = m_TouchKeyboard->get_text();
     if (!SameText(typed, m_Text) && !MirrorKeyboardText(typed))
         return;
     if (m_TouchKeyboard != nullptr && m_TouchKeyboard->get_status() == TouchScreenKeyboardStatus::Done)
-        OnDeselect(nullptr);
+        HandleDeselect(nullptr);
 }
 
 bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
@@ -268,8 +269,8 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
             m_StringPosition = ClampStringIndex(m_StringPosition);
             m_StringSelectPosition = ClampStringIndex(m_StringSelectPosition);
             m_TouchKeyboard->set_text(m_Text);
-            OnSubmit(nullptr);
-            OnDeselect(nullptr);
+            HandleSubmit(nullptr);
+            HandleDeselect(nullptr);
             return false;
         }
         // Past the limit nothing more can stay (the cut below would drop it).
@@ -292,20 +293,20 @@ bool TMP_InputField::MirrorKeyboardText(scripting::String* typed)
 
 // ---- Pointer ----
 
-bool TMP_InputField::MayDrag(PointerEventData* eventData)
+bool TMP_InputField::MayDrag(PointerEventRecord* eventData)
 {
-    return eventData != nullptr && IsActive() && IsInteractable() &&
+    return eventData != nullptr && IsOperational() && IsInteractable() &&
            eventData->get_button() == PointerButton::Left && Alive(m_TextComponent) &&
            m_TouchKeyboard == nullptr;
 }
 
-void TMP_InputField::OnBeginDrag(PointerEventData* eventData)
+void TMP_InputField::HandleDragStart(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = true;
 }
 
-void TMP_InputField::OnEndDrag(PointerEventData* eventData)
+void TMP_InputField::HandleDragEnd(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = false;
@@ -319,18 +320,18 @@ RazezAraruz::Vector3 Screen3(RazezAraruz::Vector2 p)
 }
 } // namespace
 
-void TMP_InputField::OnPointerDown(PointerEventData* eventData)
+void TMP_InputField::HandlePointerDown(PointerEventRecord* eventData)
 {
     if (!MayDrag(eventData))
         return;
     if (EventSystem* system = EventSystem::get_current(); Alive(system))
         system->SetSelectedGameObject(get_gameObject(), eventData);
     const bool hadFocus = m_InputActive;
-    Selectable::OnPointerDown(eventData);
+    Selectable::HandlePointerDown(eventData);
     if (TouchScreenKeyboard::get_isSupported() &&
         (m_TouchKeyboard == nullptr || !m_TouchKeyboard->get_active()))
     {
-        OnSelect(eventData);
+        HandleSelect(eventData);
         return;
     }
     const bool shift = RazezAraruz::Input::GetKey(kLeftShift) || RazezAraruz::Input::GetKey(kRightShift);
@@ -385,7 +386,7 @@ void TMP_InputField::OnPointerDown(PointerEventData* eventData)
     eventData->MarkUsed();
 }
 
-void TMP_InputField::OnDrag(PointerEventData* eventData)
+void TMP_InputField::HandleDrag(PointerEventRecord* eventData)
 {
     if (!MayDrag(eventData))
         return;
@@ -406,7 +407,7 @@ void TMP_InputField::OnDrag(PointerEventData* eventData)
 namespace
 {
 scripting::CoroutineBody Dragging(TMP_InputField* field,
-                                  RazezAraruz::EventSystems::PointerEventData* eventData)
+                                  RazezAraruz::EventSystems::PointerEventRecord* eventData)
 {
     while (field->m_Dragging && field->m_DragOutsideViewport && Alive(field->m_TextViewport))
     {
@@ -440,7 +441,7 @@ scripting::CoroutineBody Dragging(TMP_InputField* field,
 }
 } // namespace
 
-scripting::IEnumerator* TMP_InputField::DragOutsideViewport(PointerEventData* eventData)
+scripting::IEnumerator* TMP_InputField::DragOutsideViewport(PointerEventRecord* eventData)
 {
     return scripting::CoroutineEnumerator::Start(Dragging(this, eventData));
 }

@@ -12,18 +12,18 @@
 
 namespace TextMesh
 {
-void TMP_SelectionFlagHandler::OnPointerClick(RazezAraruz::EventSystems::PointerEventData*)
+void TMP_SelectionFlagHandler::HandlePointerClick(RazezAraruz::EventSystems::PointerEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagClickMessage));
 }
 
-void TMP_SelectionFlagHandler::OnSelect(RazezAraruz::EventSystems::BaseEventData*)
+void TMP_SelectionFlagHandler::HandleSelect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagSelectMessage));
     m_IsSelected = true;
 }
 
-void TMP_SelectionFlagHandler::OnDeselect(RazezAraruz::EventSystems::BaseEventData*)
+void TMP_SelectionFlagHandler::HandleDeselect(RazezAraruz::EventSystems::UIEventRecord*)
 {
     RazezAraruz::Debug::Log(scripting::StringNew(kSelectionFlagDeselectMessage));
     m_IsSelected = false;
@@ -48,9 +48,9 @@ bool TMP_SelectionFlagHandler::get_isSelected()
 
 SCRIPTING_CLASS(TMP_SelectionFlagHandler, kTextMeshNamespace, "TMP_SelectionFlagHandler", kTextMeshFileName)
 {
-    builder.Implements<IPointerClickHandler>();
-    builder.Implements<ISelectHandler>();
-    builder.Implements<IDeselectHandler>();
+    builder.Implements<IPointerClickReceiver>();
+    builder.Implements<ISelectReceiver>();
+    builder.Implements<IDeselectReceiver>();
 
     using namespace TextMesh;
 #define SCRIPTING_MEMBERS_REGISTER

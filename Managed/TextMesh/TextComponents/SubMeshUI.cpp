@@ -146,7 +146,7 @@ void TMP_SubMeshUI::ApplySharedMaterial(Material* material)
 
 void TMP_SubMeshUI::SyncPivot()
 {
-    if (!IsActive() || !Alive(m_OwnerText))
+    if (!IsOperational() || !Alive(m_OwnerText))
         return;
     RazezAraruz::RectTransform* rect = get_rectTransform();
     RazezAraruz::RectTransform* ownerRect = m_OwnerText->get_rectTransform();
@@ -156,7 +156,7 @@ void TMP_SubMeshUI::SyncPivot()
 
 void TMP_SubMeshUI::MarkVerticesDirty()
 {
-    if (!IsActive() || !Alive(m_OwnerText))
+    if (!IsOperational() || !Alive(m_OwnerText))
         return;
     m_OwnerText->set_propertiesChanged(true);
     m_OwnerText->MarkVerticesDirty();
@@ -234,7 +234,7 @@ void TMP_SubMeshUI::OnEnableOfSubMesh()
 
 void TMP_SubMeshUI::OnTransformParentChangedOfSubMesh()
 {
-    if (!IsActive())
+    if (!IsOperational())
         return;
     OnEnableOfSubMesh();
 }
@@ -266,7 +266,7 @@ void TMP_SubMeshUI::OnDestroyOfSubMesh()
 
 using TextMesh::TMP_SubMeshUI;
 using namespace RazezAraruz::UI;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 namespace TextMesh
 {

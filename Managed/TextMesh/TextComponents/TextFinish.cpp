@@ -593,7 +593,7 @@ void GenerationRun::Finish()
     info->lineCount = lineCount;
     info->wordCount = wordCount == 0 || t.m_CharacterCount == 0 ? 1 : wordCount;
     info->pageCount = t.m_PageNumber + 1;
-    if (t.m_RenderMode == kRenderModeDraw && t.IsActive())
+    if (t.m_RenderMode == kRenderModeDraw && t.IsOperational())
         t.UploadGeneratedGeometry();
     TMP_TextEvents::RaiseTextChanged(&t);
 }

@@ -218,7 +218,7 @@ void TMP_TextFrame::OnRectTransformDimensionsChange()
 }
 } // namespace TextMesh
 
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 using TextMesh::TMP_FrameAnchor;
 using TextMesh::TMP_TextFrame;
 

@@ -46,9 +46,9 @@ enum class TMP_FrameAnchor : std::int32_t
     Custom = 9,
 };
 
-struct TMP_TextFrame : RazezAraruz::EventSystems::UIBehaviour
+struct TMP_TextFrame : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(TMP_TextFrame, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(TMP_TextFrame, RazezAraruz::EventSystems::UIComponent)
 
     static constexpr RazezAraruz::Vector2 k_UnsetSize{100.0f, 100.0f};
 

@@ -135,7 +135,8 @@ void TMP_UIText::OnDisableOfUIText()
 
 void TMP_UIText::MarkVerticesDirtyOfText()
 {
-    if (m_VerticesDirtyQueued || !Alive(this) || !IsActive() || CanvasUpdateRegistry::IsRebuildingGraphics())
+    if (m_VerticesDirtyQueued || !Alive(this) || !IsOperational() ||
+        CanvasUpdateRegistry::IsRebuildingGraphics())
         return;
     m_VerticesDirtyQueued = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
@@ -147,7 +148,7 @@ void TMP_UIText::MarkLayoutDirtyOfText()
 {
     m_PreferredWidthDirty = true;
     m_PreferredHeightDirty = true;
-    if (m_LayoutDirtyQueued || !Alive(this) || !IsActive())
+    if (m_LayoutDirtyQueued || !Alive(this) || !IsOperational())
         return;
     m_LayoutDirtyQueued = true;
     RazezAraruz::UI::LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
@@ -158,7 +159,7 @@ void TMP_UIText::MarkLayoutDirtyOfText()
 
 void TMP_UIText::MarkMaterialDirtyOfText()
 {
-    if (!Alive(this) || !IsActive() || CanvasUpdateRegistry::IsRebuildingGraphics())
+    if (!Alive(this) || !IsOperational() || CanvasUpdateRegistry::IsRebuildingGraphics())
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
@@ -179,7 +180,7 @@ void TMP_UIText::UpdateRendererMaterial()
 
 void TMP_UIText::RebuildForStage(CanvasUpdateStage stage)
 {
-    if (!Alive(this) || IsDestroyedOfElement())
+    if (!Alive(this) || WasDestroyedOfElement())
         return;
     if (stage == CanvasUpdateStage::BeforeRender)
     {
@@ -200,7 +201,7 @@ void TMP_UIText::RebuildForStage(CanvasUpdateStage stage)
 
 void TMP_UIText::RunPreRenderPass()
 {
-    if (!m_IsAwake || (!IsActive() && !m_IgnoreActiveState))
+    if (!m_IsAwake || (!IsOperational() && !m_IgnoreActiveState))
         return;
     if (!Alive(m_Canvas))
     {

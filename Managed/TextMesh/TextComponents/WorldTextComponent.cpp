@@ -147,7 +147,7 @@ void TMP_WorldText::OnDestroyOfWorldText()
 
 void TMP_WorldText::MarkVerticesDirtyOfText()
 {
-    if (m_VerticesDirtyQueued || !Alive(this) || !IsActive())
+    if (m_VerticesDirtyQueued || !Alive(this) || !IsOperational())
         return;
     TMP_UpdateManager::RegisterForGraphicRebuild(this);
     m_VerticesDirtyQueued = true;
@@ -157,7 +157,7 @@ void TMP_WorldText::MarkLayoutDirtyOfText()
 {
     m_PreferredWidthDirty = true;
     m_PreferredHeightDirty = true;
-    if (m_LayoutDirtyQueued || !Alive(this) || !IsActive())
+    if (m_LayoutDirtyQueued || !Alive(this) || !IsOperational())
         return;
     m_RectChanged = true;
     m_LayoutDirtyQueued = true;
@@ -200,7 +200,7 @@ void TMP_WorldText::RebuildForStage(RazezAraruz::UI::CanvasUpdateStage stage)
 
 void TMP_WorldText::RunPreRenderPass()
 {
-    if (!m_IsAwake || (!IsActive() && !m_IgnoreActiveState))
+    if (!m_IsAwake || (!IsOperational() && !m_IgnoreActiveState))
         return;
     m_GenerationPassCount = 0;
     if (!m_PropertiesChanged && !m_RectChanged)
@@ -260,7 +260,8 @@ void TMP_WorldText::RewriteDistanceFieldScale(float lossyScaleY)
 
 void TMP_WorldText::ClearMeshesOfText(bool upload)
 {
-    if (m_TextInfo == nullptr || m_TextInfo->meshInfo == nullptr || scripting::ArrayLength(m_TextInfo->meshInfo) == 0)
+    if (m_TextInfo == nullptr || m_TextInfo->meshInfo == nullptr ||
+        scripting::ArrayLength(m_TextInfo->meshInfo) == 0)
         return;
     TMP_MeshInfo& first = m_TextInfo->MeshBuffers()[0];
     if (!Alive(first.mesh))
@@ -278,8 +279,8 @@ void TMP_WorldText::UploadVertexStreams(std::int32_t flags)
 {
     if (m_TextInfo == nullptr || m_TextInfo->meshInfo == nullptr)
         return;
-    const std::int32_t buffers =
-        std::min(m_TextInfo->materialCount, static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
+    const std::int32_t buffers = std::min(
+        m_TextInfo->materialCount, static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
     TMP_MeshInfo* meshes = m_TextInfo->MeshBuffers();
     for (std::int32_t k = 0; k < buffers; ++k)
     {
@@ -303,8 +304,9 @@ void TMP_WorldText::UploadAllVertexDataOfText()
 {
     if (m_TextInfo != nullptr && m_TextInfo->meshInfo != nullptr)
     {
-        const std::int32_t buffers = std::min(m_TextInfo->materialCount,
-                                              static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
+        const std::int32_t buffers =
+            std::min(m_TextInfo->materialCount,
+                     static_cast<std::int32_t>(scripting::ArrayLength(m_TextInfo->meshInfo)));
         for (std::int32_t k = 1; k < buffers; ++k)
             m_TextInfo->MeshBuffers()[k].ZeroUnusedPositions();
     }

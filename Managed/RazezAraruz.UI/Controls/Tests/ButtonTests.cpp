@@ -24,9 +24,9 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventSystem;
 using RazezAraruz::EventSystems::PointerButton;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::UI::Button;
 using RazezAraruz::UI::SelectionState;
 using RazezAraruz::UI::TransitionColors;
@@ -131,9 +131,9 @@ TEST_F(ButtonTest, OnlyALeftClickRunsTheListenersOnce)
     ASSERT_NE(button, nullptr);
     Listen(button, "Count");
     for (PointerButton other : {PointerButton::Right, PointerButton::Middle})
-        button->OnPointerClick(Pointer(nullptr, other));
+        button->HandlePointerClick(Pointer(nullptr, other));
     EXPECT_TRUE(g_Steps.empty());
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(g_Steps, Steps{"clicked"});
     EXPECT_EQ(button->get_onClick(), button->get_onClick());
 }
@@ -143,7 +143,7 @@ TEST_F(ButtonTest, WithNoFadeTimeASubmitShowsPressedThenTheStoredStateInTheCall)
     RecordingButton* button = NewButton(0.0f);
     ASSERT_NE(button, nullptr);
     Listen(button, "Count");
-    button->OnSubmit(nullptr);
+    button->HandleSubmit(nullptr);
     EXPECT_EQ(g_Steps, (Steps{"clicked", "pressed faded", "normal faded"}));
 }
 
@@ -152,10 +152,10 @@ TEST_F(ButtonTest, TwoQuickSubmitsEachFadeBackWhenTheirOwnTimeIsUp)
     RecordingButton* button = NewButton(0.04f);
     ASSERT_NE(button, nullptr);
     auto returns = [] { return std::count(g_Steps.begin(), g_Steps.end(), std::string("normal faded")); };
-    button->OnSubmit(nullptr);
+    button->HandleSubmit(nullptr);
     EXPECT_EQ(g_Steps, Steps{"pressed faded"});
     RunFrame(kFrameStep);
-    button->OnSubmit(nullptr);
+    button->HandleSubmit(nullptr);
     EXPECT_EQ(g_Steps, (Steps{"pressed faded", "pressed faded"}));
     // The second submit came one frame after the first: its fade ends one frame after the first's.
     const int first = FramesUntil([&] { return returns() >= 1; }, 30);
@@ -172,7 +172,7 @@ TEST_F(ButtonTest, AListenerThatDisablesTheButtonStopsThePressedLook)
     ASSERT_NE(button, nullptr);
     Listen(button, "SwitchOff");
     Listen(button, "Count");
-    button->OnSubmit(nullptr);
+    button->HandleSubmit(nullptr);
     EXPECT_EQ(g_Steps, (Steps{"switched off", "disabled faded", "clicked"}))
         << "every listener ran; no pressed look and no fade back";
     g_Steps.clear();
@@ -187,7 +187,7 @@ TEST_F(ButtonTest, ARaisingListenerIsLoggedAndTheNextStillRuns)
     Listen(button, "Raise");
     Listen(button, "Count");
     LogCapture log;
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(g_Steps, (Steps{"raised", "clicked"}));
     EXPECT_TRUE(log.Contains("listener")) << "the listener's exception is logged";
 }
@@ -199,14 +199,14 @@ TEST_F(ButtonTest, ANonInteractableOrInactiveButtonDoesNothingAtAll)
     Listen(button, "Count");
     button->set_interactable(false);
     g_Steps.clear();
-    button->OnSubmit(nullptr);
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandleSubmit(nullptr);
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     button->InvokeClick();
     EXPECT_TRUE(g_Steps.empty());
     button->set_interactable(true);
     button->set_enabled(false);
     g_Steps.clear();
-    button->OnSubmit(nullptr);
+    button->HandleSubmit(nullptr);
     EXPECT_TRUE(g_Steps.empty());
 }
 

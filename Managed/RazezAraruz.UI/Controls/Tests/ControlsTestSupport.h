@@ -94,10 +94,10 @@ protected:
             scripting::DelegateNew(Callback::ManagedClass(), target, record, nullptr)));
     }
     // A pointer record of the current event system (or none) with the button.
-    static RazezAraruz::EventSystems::PointerEventData*
+    static RazezAraruz::EventSystems::PointerEventRecord*
     Pointer(RazezAraruz::EventSystems::EventSystem* system, RazezAraruz::EventSystems::PointerButton button)
     {
-        auto* record = RazezAraruz::EventSystems::PointerEventData::New(system);
+        auto* record = RazezAraruz::EventSystems::PointerEventRecord::New(system);
         record->set_button(button);
         return record;
     }

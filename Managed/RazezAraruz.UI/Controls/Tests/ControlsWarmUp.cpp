@@ -32,12 +32,12 @@ protected:
         SpriteState sprites{};
         sprites.set_pressedSprite(sprite);
         button->set_spriteState(sprites);
-        button->OnPointerEnter(Pointer(system, PointerButton::Left));
-        button->OnPointerDown(Pointer(system, PointerButton::Left));
-        button->OnPointerUp(Pointer(system, PointerButton::Left));
-        button->OnPointerClick(Pointer(system, PointerButton::Left));
-        button->OnPointerExit(Pointer(system, PointerButton::Left));
-        button->OnSubmit(nullptr);
+        button->HandlePointerEnter(Pointer(system, PointerButton::Left));
+        button->HandlePointerDown(Pointer(system, PointerButton::Left));
+        button->HandlePointerUp(Pointer(system, PointerButton::Left));
+        button->HandlePointerClick(Pointer(system, PointerButton::Left));
+        button->HandlePointerExit(Pointer(system, PointerButton::Left));
+        button->HandleSubmit(nullptr);
         button->FindRightNeighbour();
         button->Select();
         group->set_interactable(false);
@@ -49,8 +49,8 @@ protected:
         {
             toggle->checkGraphic = button->get_targetGraphic();
             toggle->set_group(toggles);
-            toggle->OnPointerClick(Pointer(system, PointerButton::Left));
-            toggle->OnSubmit(nullptr);
+            toggle->HandlePointerClick(Pointer(system, PointerButton::Left));
+            toggle->HandleSubmit(nullptr);
             toggles->SetAllMembersOff();
         }
         RunFrames(12, kFrameStep);

@@ -205,7 +205,7 @@ TEST_F(DefaultControlFactoryTest, ADropdownStartsWithThreeOptionsAndAHiddenTempl
     ASSERT_NE(dropdown, nullptr);
     ASSERT_EQ(dropdown->get_options()->GetCount(), 3);
     EXPECT_EQ(dropdown->get_value(), 0);
-    EXPECT_EQ(TextOf(dropdown->get_captionText()), names::kOptionWordings[0]);
+    EXPECT_EQ(TextOf(dropdown->get_captionLabel()), names::kOptionWordings[0]);
     EXPECT_EQ(TextOf(dropdown->get_itemLabel()), names::kOptionWordings[0]);
     GameObject* listTemplate = Find(root, names::kTemplate);
     EXPECT_EQ(dropdown->get_listTemplate(), RectOf(listTemplate));

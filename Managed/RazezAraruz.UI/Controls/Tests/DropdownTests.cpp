@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
@@ -21,6 +23,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/MemberTable.h"
@@ -37,7 +40,7 @@ using RazezAraruz::Vector3;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Dropdown;
 using RazezAraruz::UI::DropdownListItem;
-using RazezAraruz::UI::DropdownOptionData;
+using RazezAraruz::UI::DropdownOption;
 using RazezAraruz::UI::NavigationMode;
 using RazezAraruz::UI::Toggle;
 using RazezAraruz::UI::UIText;
@@ -164,11 +167,11 @@ protected:
             return scene;
         }
         scene.dropdown->set_listTemplate(RectOf(scene.listTemplate));
-        scene.dropdown->set_captionText(scene.caption);
+        scene.dropdown->set_captionLabel(scene.caption);
         scene.dropdown->set_itemLabel(scene.itemLabel);
         for (const char* text : texts)
-            scene.dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(text)));
-        scene.dropdown->m_Value = value;
+            scene.dropdown->get_options()->Add(DropdownOption::New(scripting::StringNew(text)));
+        scene.dropdown->m_SelectedIndex = value;
         scene.dropdown->RefreshShownValue();
         auto* listener =
             static_cast<DropdownListener*>(scripting::ObjectNew(DropdownListener::ManagedClass()));
@@ -208,11 +211,11 @@ protected:
             return;
         scene.dropdown->Show();
         if (scene.dropdown->IsListOpen() && scene.dropdown->m_Items->GetCount() == 2)
-            scene.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
+            scene.dropdown->m_Items->GetItem(1)->m_Toggle->HandlePointerClick(
                 Pointer(nullptr, PointerButton::Left));
         RunFrames(20, kFrameStep);
-        scene.dropdown->OnSubmit(nullptr);
-        scene.dropdown->OnCancel(nullptr);
+        scene.dropdown->HandleSubmit(nullptr);
+        scene.dropdown->HandleCancel(nullptr);
         RunFrames(20, kFrameStep);
         auto* texts = scripting::List<scripting::String*>::New();
         texts->Add(scripting::StringNew("C"));
@@ -247,7 +250,7 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
     DropdownScene scene = NewDropdown({"Red", "Green", "Blue"}, 1);
     ASSERT_NE(scene.dropdown, nullptr);
     EXPECT_EQ(Utf8(scene.caption->get_text()), "Green");
-    scene.dropdown->OnPointerClick(Pointer(system, PointerButton::Left));
+    scene.dropdown->HandlePointerClick(Pointer(system, PointerButton::Left));
     ASSERT_TRUE(scene.dropdown->IsListOpen());
     EXPECT_EQ(NameOf(scene.dropdown->m_OpenList), RazezAraruz::UI::kDropdownListName);
     EXPECT_FALSE(scene.listTemplate->get_activeSelf()) << "the template is put away again";
@@ -266,7 +269,7 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
         EXPECT_EQ(items[i]->m_Toggle->get_navigation().get_mode(), NavigationMode::Explicit);
     }
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[1]->get_gameObject());
-    items[2]->OnPointerEnter(Pointer(system, PointerButton::Left));
+    items[2]->HandlePointerEnter(Pointer(system, PointerButton::Left));
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[2]->get_gameObject()) << "entering selects";
 
     struct Link
@@ -323,7 +326,7 @@ TEST_F(DropdownTest, EachChoiceRaisesOneEventAndTheChosenItemAgainRaisesNone)
         ASSERT_TRUE(scene.dropdown->IsListOpen());
         const std::vector<DropdownListItem*> items = Items(scene.dropdown);
         ASSERT_EQ(items.size(), 3u);
-        items[c.item]->m_Toggle->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        items[c.item]->m_Toggle->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         EXPECT_EQ(scene.dropdown->get_value(), c.expectedValue);
         EXPECT_EQ(g_Values, c.expectedEvents);
         EXPECT_EQ(Utf8(scene.caption->get_text()), c.caption);
@@ -587,7 +590,7 @@ TEST_F(DropdownTest, ATapOnTheBlockerClosesTheListAndKeepsTheValue)
     auto* button = blocker->GetComponent<RazezAraruz::UI::Button>();
     ASSERT_NE(button, nullptr);
 
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
     EXPECT_EQ(scene.dropdown->get_value(), 1);
     EXPECT_TRUE(g_Values.empty());
@@ -602,15 +605,15 @@ TEST_F(DropdownTest, TheListFadesInAndOutAndACancelOnAnItemClosesIt)
     DropdownScene scene = NewDropdown({"A", "B"});
     ASSERT_NE(scene.dropdown, nullptr);
     RunFrame(kFrameStep);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     ASSERT_TRUE(scene.dropdown->IsListOpen());
     RazezAraruz::GameObject* list = scene.dropdown->m_OpenList;
     EXPECT_LT(ListAlpha(scene.dropdown), 1.0f);
     EXPECT_GT(FramesUntil([&] { return ListAlpha(scene.dropdown) == 1.0f; }, 60), 0);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     EXPECT_EQ(scene.dropdown->m_OpenList, list) << "an open list is not opened again";
 
-    Items(scene.dropdown)[0]->OnCancel(nullptr);
+    Items(scene.dropdown)[0]->HandleCancel(nullptr);
     EXPECT_TRUE(scene.dropdown->IsListOpen()) << "closing waits for the fade";
     scene.dropdown->Show();
     EXPECT_EQ(scene.dropdown->m_OpenList, list) << "a closing list is not opened again";
@@ -648,7 +651,7 @@ TEST_F(DropdownTest, ASecondCloseDuringTheFadeLeavesALaterListOpen)
     // A second close 0.1 s later: its wait ends 0.1 s after the first one's.
     RunFrames(6, kFrameStep);
     ASSERT_TRUE(scene.dropdown->IsListOpen());
-    scene.dropdown->OnCancel(nullptr);
+    scene.dropdown->HandleCancel(nullptr);
     ASSERT_GT(FramesUntilClosed(scene.dropdown), 0);
     scene.dropdown->Show();
     ASSERT_TRUE(scene.dropdown->IsListOpen());
@@ -694,6 +697,50 @@ namespace uitests
 {
 namespace
 {
+// What a scene stores of a dropdown and its options: the serialized fields of each class in
+// declaration order (public, or private with SerializeField, and not marked not-serialized), and the
+// managed names the option records are found under.
+TEST_F(DropdownTest, TheStoredFieldsAndTheOptionClassesKeepTheirNamesAndOrder)
+{
+    scripting::ClassRecord* serializeField = scripting::ClassFromName(
+        scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz", "SerializeField");
+    ASSERT_NE(serializeField, nullptr);
+    const auto storedFields = [&](scripting::ClassRecord* klass)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+        {
+            scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+            const std::uint16_t flags = scripting::FieldGetFlags(field);
+            bool marked = (flags & scripting::kFieldPublic) == scripting::kFieldPublic;
+            for (scripting::ClassRecord* attribute : field->m_Attributes)
+                marked = marked || attribute == serializeField;
+            if (marked && (flags & scripting::kFieldNotSerialized) == 0)
+                names.emplace_back(scripting::FieldGetName(field));
+        }
+        return names;
+    };
+    scripting::ClassRecord* option = scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kUIFileName),
+                                                              "RazezAraruz.UI", "DropdownOption");
+    scripting::ClassRecord* optionList = scripting::ClassFromName(
+        scripting::ImageFind(RazezAraruz::kUIFileName), "RazezAraruz.UI", "DropdownOptionList");
+    ASSERT_EQ(option, DropdownOption::ManagedClass());
+    ASSERT_EQ(optionList, RazezAraruz::UI::DropdownOptionList::ManagedClass());
+    const struct
+    {
+        scripting::ClassRecord* klass;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {Dropdown::ManagedClass(),
+         {"m_ListTemplate", "m_CaptionLabel", "m_CaptionIcon", "m_ItemLabel", "m_ItemIcon", "m_SelectedIndex",
+          "m_OptionList", "m_OnValueChanged"}},
+        {option, {"m_Text", "m_Image"}},
+        {optionList, {"m_Options"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storedFields(c.klass), c.fields) << scripting::ClassGetName(c.klass);
+}
+
 #define SCRIPTING_MEMBERS_DEFINE DropdownListener
 #include "Managed/RazezAraruz.UI/Controls/Tests/DropdownListener.members.inc"
 } // namespace

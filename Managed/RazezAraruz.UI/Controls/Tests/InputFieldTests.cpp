@@ -195,7 +195,7 @@ protected:
         return out;
     }
     // A left-button pointer record at the screen point.
-    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x, float y)
+    static RazezAraruz::EventSystems::PointerEventRecord* PointerAt(float x, float y)
     {
         auto* record = Pointer(RazezAraruz::EventSystems::EventSystem::get_current(),
                                RazezAraruz::EventSystems::PointerButton::Left);
@@ -263,7 +263,7 @@ protected:
             command.commandName = kSelectAllCommandName;
             queue->QueueEvent(command);
         }
-        field->OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData::New(
+        field->HandleSelectionUpdate(RazezAraruz::EventSystems::UIEventRecord::New(
             RazezAraruz::EventSystems::EventSystem::get_current()));
         field->EndEditing();
         if (method != nullptr)
@@ -741,9 +741,9 @@ TEST_F(InputFieldTest, TheSelectionUpdateDrainsTheQueueAndTakesTheSelectAllComma
         queue->QueueEvent(event);
     };
     auto* record =
-        RazezAraruz::EventSystems::BaseEventData::New(RazezAraruz::EventSystems::EventSystem::get_current());
+        RazezAraruz::EventSystems::UIEventRecord::New(RazezAraruz::EventSystems::EventSystem::get_current());
 
-    field->OnSelectionUpdate(record);
+    field->HandleSelectionUpdate(record);
     EXPECT_FALSE(record->isUsed()) << "not editing: the record is left alone";
 
     field->set_text(S(u"abc"));
@@ -752,7 +752,7 @@ TEST_F(InputFieldTest, TheSelectionUpdateDrainsTheQueueAndTakesTheSelectAllComma
     queueEvent(0, "");      // a mouse down: not a key, not a command
     queueEvent(14, "Copy"); // another command
     queueEvent(static_cast<std::int32_t>(EventType::ExecuteCommand), kSelectAllCommandName);
-    field->OnSelectionUpdate(record);
+    field->HandleSelectionUpdate(record);
     EXPECT_TRUE(record->isUsed());
     EXPECT_EQ(queue->GetEventCount(), 0u) << "the queue is drained";
     EXPECT_EQ(field->get_selectionAnchor(), 3);

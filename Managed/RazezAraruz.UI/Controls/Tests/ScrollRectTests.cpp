@@ -24,7 +24,7 @@ namespace
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
 using RazezAraruz::EventSystems::PointerButton;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Scrollbar;
 using RazezAraruz::UI::ScrollbarMode;
 using RazezAraruz::UI::ScrollMovement;
@@ -68,7 +68,7 @@ protected:
         ListenTo(scroll->get_onValueChanged(), listener, "Heard");
         return scroll;
     }
-    static PointerEventData* PointerAt(Vector2 position, PointerButton button = PointerButton::Left)
+    static PointerEventRecord* PointerAt(Vector2 position, PointerButton button = PointerButton::Left)
     {
         auto* record = Pointer(nullptr, button);
         record->set_position(position);
@@ -87,14 +87,14 @@ protected:
         ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);
         if (scroll == nullptr)
             return;
-        scroll->OnBeginDrag(PointerAt(Vector2{0, 0}));
-        scroll->OnDrag(PointerAt(Vector2{0, -50}));
+        scroll->HandleDragStart(PointerAt(Vector2{0, 0}));
+        scroll->HandleDrag(PointerAt(Vector2{0, -50}));
         RunFrame(kFrameStep);
-        scroll->OnEndDrag(PointerAt(Vector2{0, -50}));
+        scroll->HandleDragEnd(PointerAt(Vector2{0, -50}));
         RunFrames(3, kFrameStep);
         auto* wheel = PointerAt(Vector2{0, 0});
         wheel->set_scrollDelta(Vector2{0, 3});
-        scroll->OnScroll(wheel);
+        scroll->HandleScroll(wheel);
         scroll->set_verticalNormalizedPosition(0.5f);
         RunFrames(2, kFrameStep);
         RazezAraruz::GameObject* barObject = NewPlaced("Bar", Vector2{60, 0}, Vector2{10, 100});
@@ -135,8 +135,8 @@ TEST_F(ScrollRectTest, APullPastTheTopShowsTheMovementsOvershoot)
     {
         ScrollRect* scroll = NewScroll(Vector2{100, 200}, c.movement);
         ASSERT_NE(scroll, nullptr);
-        scroll->OnBeginDrag(PointerAt(Vector2{0, 0}));
-        scroll->OnDrag(PointerAt(Vector2{0, -50}));
+        scroll->HandleDragStart(PointerAt(Vector2{0, 0}));
+        scroll->HandleDrag(PointerAt(Vector2{0, -50}));
         EXPECT_NEAR(ContentY(scroll), c.shownY, 1e-3f) << "movement " << static_cast<int>(c.movement);
     }
     EXPECT_NEAR(ScrollRect::RubberBandOffset(50.0f, 100.0f), 21.568628f, 1e-4f);
@@ -147,9 +147,9 @@ TEST_F(ScrollRectTest, AReleasedOvershootSpringsBackAndItsSpeedSnapsToZero)
 {
     ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);
     ASSERT_NE(scroll, nullptr);
-    scroll->OnBeginDrag(PointerAt(Vector2{0, 0}));
-    scroll->OnDrag(PointerAt(Vector2{0, -50}));
-    scroll->OnEndDrag(PointerAt(Vector2{0, -50}));
+    scroll->HandleDragStart(PointerAt(Vector2{0, 0}));
+    scroll->HandleDrag(PointerAt(Vector2{0, -50}));
+    scroll->HandleDragEnd(PointerAt(Vector2{0, -50}));
     scroll->set_velocity(Vector2{0, 0});
     RunFrame(kFrameStep);
     const float first = ContentY(scroll);
@@ -171,9 +171,9 @@ TEST_F(ScrollRectTest, InertiaKeepsTheDecelerationRateAfterOneSecond)
     RunFrames(60, kFrameStep);
     EXPECT_NEAR(scroll->get_velocity().y, 135.0f, 0.5f);
     // A right-button press keeps the motion; a left one stops it.
-    scroll->OnDragCandidate(PointerAt(Vector2{0, 0}, PointerButton::Right));
+    scroll->HandleDragCandidate(PointerAt(Vector2{0, 0}, PointerButton::Right));
     EXPECT_GT(scroll->get_velocity().y, 100.0f);
-    scroll->OnDragCandidate(PointerAt(Vector2{0, 0}));
+    scroll->HandleDragCandidate(PointerAt(Vector2{0, 0}));
     EXPECT_EQ(scroll->get_velocity().y, 0.0f);
 }
 
@@ -184,11 +184,11 @@ TEST_F(ScrollRectTest, AZeroFrameTimeLeavesTheVelocityAndTheContent)
     scroll->get_content()->set_anchoredPosition(Vector2{0, 0});
     RunFrame(kFrameStep);
     // Dragging: the measured speed would divide by the frame time.
-    scroll->OnBeginDrag(PointerAt(Vector2{0, 0}));
-    scroll->OnDrag(PointerAt(Vector2{0, 30}));
+    scroll->HandleDragStart(PointerAt(Vector2{0, 0}));
+    scroll->HandleDrag(PointerAt(Vector2{0, 30}));
     RunFrame(0.0);
     EXPECT_TRUE(std::isfinite(scroll->get_velocity().y));
-    scroll->OnEndDrag(PointerAt(Vector2{0, 30}));
+    scroll->HandleDragEnd(PointerAt(Vector2{0, 30}));
     scroll->set_velocity(Vector2{0, 500});
     const float before = ContentY(scroll);
     RunFrame(0.0);
@@ -207,7 +207,7 @@ TEST_F(ScrollRectTest, AVerticalViewTurnsAHorizontalWheelIntoVerticalScrolling)
     const float before = ContentY(scroll);
     auto* wheel = PointerAt(Vector2{0, 0});
     wheel->set_scrollDelta(Vector2{3, 1});
-    scroll->OnScroll(wheel);
+    scroll->HandleScroll(wheel);
     EXPECT_FLOAT_EQ(ContentY(scroll), before + 3.0f);
     EXPECT_EQ(scroll->get_content()->get_anchoredPosition().x, 0.0f);
 }
@@ -218,7 +218,7 @@ TEST_F(ScrollRectTest, TheWheelCannotPassAClampedLimit)
     ASSERT_NE(scroll, nullptr);
     auto* wheel = PointerAt(Vector2{0, 0});
     wheel->set_scrollDelta(Vector2{0, 30});
-    scroll->OnScroll(wheel);
+    scroll->HandleScroll(wheel);
     EXPECT_FLOAT_EQ(ContentY(scroll), -50.0f) << "the top stays at the view's top";
 }
 

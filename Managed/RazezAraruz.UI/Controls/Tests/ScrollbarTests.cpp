@@ -22,7 +22,7 @@ namespace
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
 using RazezAraruz::EventSystems::PointerButton;
-using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::EventSystems::PointerEventRecord;
 using RazezAraruz::UI::Scrollbar;
 using RazezAraruz::UI::ScrollbarDirection;
 
@@ -71,7 +71,7 @@ protected:
         ListenTo(bar->get_onValueChanged(), listener, "Heard");
         return bar;
     }
-    static PointerEventData* PointerAt(float x)
+    static PointerEventRecord* PointerAt(float x)
     {
         auto* record = Pointer(nullptr, PointerButton::Left);
         record->set_position(Vector2{x, 0.0f});
@@ -91,11 +91,11 @@ protected:
             return;
         bar->set_numberOfSteps(3);
         bar->set_value(0.3f);
-        bar->OnPointerDown(PointerAt(40.0f));
+        bar->HandlePointerDown(PointerAt(40.0f));
         RunFrames(2, kFrameStep);
-        bar->OnBeginDrag(PointerAt(-38.0f));
-        bar->OnDrag(PointerAt(-18.0f));
-        bar->OnPointerUp(PointerAt(-18.0f));
+        bar->HandleDragStart(PointerAt(-38.0f));
+        bar->HandleDrag(PointerAt(-18.0f));
+        bar->HandlePointerUp(PointerAt(-18.0f));
         RunFrames(2, kFrameStep);
     }
 };
@@ -184,8 +184,8 @@ TEST_F(ScrollbarTest, TheHandleCoversTheSizeInEveryDirection)
     EXPECT_EQ(bar->get_size(), 1.0f);
     EXPECT_EQ(bar->get_handleRect()->get_anchorMin(), (Vector2{0, 0}));
     EXPECT_EQ(bar->get_handleRect()->get_anchorMax(), (Vector2{1, 1}));
-    bar->OnBeginDrag(PointerAt(0.0f));
-    bar->OnDrag(PointerAt(30.0f));
+    bar->HandleDragStart(PointerAt(0.0f));
+    bar->HandleDrag(PointerAt(30.0f));
     EXPECT_EQ(bar->get_value(), 0.0f) << "no room to drag";
 }
 
@@ -194,11 +194,11 @@ TEST_F(ScrollbarTest, AHeldPressPagesAtOnceAndAtEachFramesEndUntilADrag)
     Scrollbar* bar = NewBar();
     ASSERT_NE(bar, nullptr);
     // The handle spans x -50 to -30; the press is right of it.
-    bar->OnPointerDown(PointerAt(40.0f));
+    bar->HandlePointerDown(PointerAt(40.0f));
     EXPECT_FLOAT_EQ(bar->get_value(), 0.2f) << "paged at the press";
     RunFrame(kFrameStep);
     EXPECT_FLOAT_EQ(bar->get_value(), 0.4f) << "and at the end of the frame";
-    bar->OnBeginDrag(PointerAt(40.0f));
+    bar->HandleDragStart(PointerAt(40.0f));
     RunFrames(3, kFrameStep);
     EXPECT_FLOAT_EQ(bar->get_value(), 0.4f) << "a drag ends the paging";
     EXPECT_EQ(g_BarValues, (std::vector<float>{0.2f, 0.4f}));
@@ -210,9 +210,9 @@ TEST_F(ScrollbarTest, AReversedBarPagesByTheLocalSideAndStopsAtTheRelease)
     ASSERT_NE(bar, nullptr);
     bar->set_value(0.6f);
     // The handle spans x -18 to 2; the press is left of it.
-    bar->OnPointerDown(PointerAt(-40.0f));
+    bar->HandlePointerDown(PointerAt(-40.0f));
     EXPECT_FLOAT_EQ(bar->get_value(), 0.4f) << "left of the handle lowers the value";
-    bar->OnPointerUp(PointerAt(-40.0f));
+    bar->HandlePointerUp(PointerAt(-40.0f));
     RunFrames(3, kFrameStep);
     EXPECT_FLOAT_EQ(bar->get_value(), 0.4f) << "the release ends the paging";
 }
@@ -222,18 +222,18 @@ TEST_F(ScrollbarTest, ADragKeepsWhereInTheHandleItBegan)
     Scrollbar* bar = NewBar();
     ASSERT_NE(bar, nullptr);
     // The handle spans x -50 to -30 (centre -40); the drag begins 2 right of the centre.
-    bar->OnBeginDrag(PointerAt(-38.0f));
+    bar->HandleDragStart(PointerAt(-38.0f));
     EXPECT_EQ(bar->get_value(), 0.0f);
-    bar->OnDrag(PointerAt(-18.0f));
+    bar->HandleDrag(PointerAt(-18.0f));
     EXPECT_FLOAT_EQ(bar->get_value(), 0.25f) << "20 of the 80 left to slide over";
     auto* right = Pointer(nullptr, PointerButton::Right);
     right->set_position(Vector2{40.0f, 0.0f});
-    bar->OnDrag(right);
-    bar->OnPointerDown(right);
+    bar->HandleDrag(right);
+    bar->HandlePointerDown(right);
     EXPECT_FLOAT_EQ(bar->get_value(), 0.25f) << "other buttons neither drag nor page";
     auto* candidate = PointerAt(0.0f);
     candidate->set_dragThresholdApplies(true);
-    bar->OnDragCandidate(candidate);
+    bar->HandleDragCandidate(candidate);
     EXPECT_FALSE(candidate->get_dragThresholdApplies()) << "drags start at once";
 }
 } // namespace

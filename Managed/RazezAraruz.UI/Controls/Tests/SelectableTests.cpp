@@ -30,11 +30,11 @@ namespace
 using RazezAraruz::Color;
 using RazezAraruz::GameObject;
 using RazezAraruz::Vector2;
-using RazezAraruz::EventSystems::BaseEventData;
 using RazezAraruz::EventSystems::EventSystem;
-using RazezAraruz::EventSystems::MoveEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
 using RazezAraruz::EventSystems::NavigationDirection;
 using RazezAraruz::EventSystems::PointerButton;
+using RazezAraruz::EventSystems::UIEventRecord;
 using RazezAraruz::UI::Navigation;
 using RazezAraruz::UI::NavigationMode;
 using RazezAraruz::UI::Selectable;
@@ -73,14 +73,14 @@ bool AnswerBound(RazezAraruz::Animator*)
 }
 
 // Selects another selectable while its own selection is being delivered.
-struct SelectDuringSelect : RazezAraruz::EventSystems::UIBehaviour
+struct SelectDuringSelect : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SelectDuringSelect, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SelectDuringSelect, RazezAraruz::EventSystems::UIComponent)
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"
 };
 
-inline void SelectDuringSelect::OnSelect(BaseEventData*)
+inline void SelectDuringSelect::HandleSelect(UIEventRecord*)
 {
     if (m_Other != nullptr)
         m_Other->Select();
@@ -100,9 +100,9 @@ protected:
     GameObject* MoveFrom(EventSystem* system, Selectable* from, NavigationDirection direction)
     {
         system->SetSelectedGameObject(from->get_gameObject());
-        MoveEventData* record = MoveEventData::New(system);
+        MoveEventRecord* record = MoveEventRecord::New(system);
         record->set_direction(direction);
-        from->OnMove(record);
+        from->HandleMove(record);
         GameObject* selected = system->get_currentSelectedGameObject();
         return selected == from->get_gameObject() ? nullptr : selected;
     }
@@ -271,7 +271,7 @@ TEST_F(SelectableTest, TheTintFadesToTheStatesColourTimesTheMultiplierAlphaInclu
     EXPECT_GT(FramesUntilShown(selectable, Color{0.5f, 0.5f, 0.5f, 1.0f}), 0)
         << DescribeColor(Shown(selectable));
 
-    selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(selectable->get_selectionState(), SelectionState::Highlighted);
     EXPECT_GT(FramesUntilShown(selectable, Color{0.2f, 0.4f, 0.6f, 0.8f}), 0)
         << DescribeColor(Shown(selectable));
@@ -293,19 +293,19 @@ TEST_F(SelectableTest, SpriteSwapShowsEachStatesSpriteAndTheImagesOwnForNormal)
     selectable->set_spriteState(sprites);
     selectable->set_transition(TransitionKind::SpriteSwap);
 
-    selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(image->get_overrideSprite(), highlighted);
-    selectable->OnPointerDown(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerDown(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(image->get_overrideSprite(), pressed);
-    selectable->OnPointerUp(Pointer(nullptr, PointerButton::Left));
-    selectable->OnPointerExit(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerUp(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerExit(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(selectable->get_selectionState(), SelectionState::Normal);
     EXPECT_EQ(image->get_overrideSprite(), own) << "normal swaps the override away";
 
     // A target graphic that is not an image swaps nothing.
     selectable->set_targetGraphic(nullptr);
     EXPECT_EQ(selectable->get_image(), nullptr);
-    selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(image->get_overrideSprite(), own);
     for (RazezAraruz::Sprite* sprite : {own, highlighted, pressed})
         DestroySprite(sprite);
@@ -331,9 +331,9 @@ TEST_F(SelectableTest, TheAnimationTransitionResetsEveryTriggerThenSetsTheStates
     auto enter = [&]
     {
         g_AnimatorCalls.clear();
-        selectable->OnPointerExit(Pointer(nullptr, PointerButton::Left));
+        selectable->HandlePointerExit(Pointer(nullptr, PointerButton::Left));
         g_AnimatorCalls.clear();
-        selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
+        selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
         return g_AnimatorCalls;
     };
     EXPECT_TRUE(enter().empty()) << "no bound playables";
@@ -377,7 +377,7 @@ TEST_F(SelectableTest, ACanvasGroupThatIsNotInteractableGivesTheDisabledLook)
     EXPECT_EQ(selectable->get_selectionState(), SelectionState::Normal) << "the disabled look is not stored";
 
     // The flags are still recorded, the look kept.
-    selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
+    selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
     EXPECT_TRUE(selectable->get_isPointerInside());
     EXPECT_EQ(selectable->get_selectionState(), SelectionState::Normal);
 
@@ -441,8 +441,8 @@ TEST_F(SelectableTest, ClearingInstantlyTintsWhiteEvenWhenInactiveAndKeepsTheSta
 {
     Selectable* selectable = NewControl<Selectable>("Cleared");
     ASSERT_NE(selectable, nullptr);
-    selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
-    selectable->OnSelect(nullptr);
+    selectable->HandlePointerEnter(Pointer(nullptr, PointerButton::Left));
+    selectable->HandleSelect(nullptr);
     ASSERT_EQ(selectable->get_selectionState(), SelectionState::Highlighted);
     selectable->get_gameObject()->SetActive(false);
     selectable->get_targetGraphic()->get_canvasRenderer()->SetColor(Color{1, 0, 0, 1});
@@ -463,23 +463,23 @@ TEST_F(SelectableTest, OnlyTheLeftButtonPressesWhileEnterAndExitTakeAnyPointer)
     {
         Selectable* selectable = NewControl<Selectable>("Control");
         ASSERT_NE(selectable, nullptr);
-        selectable->OnPointerDown(Pointer(system, button));
+        selectable->HandlePointerDown(Pointer(system, button));
         EXPECT_FALSE(selectable->get_isPointerDown());
         EXPECT_EQ(system->get_currentSelectedGameObject(), nullptr);
-        selectable->OnPointerEnter(Pointer(system, button));
+        selectable->HandlePointerEnter(Pointer(system, button));
         EXPECT_TRUE(selectable->get_isPointerInside());
         EXPECT_EQ(selectable->get_selectionState(), SelectionState::Highlighted);
         selectable->set_isPointerDown(true);
-        selectable->OnPointerUp(Pointer(system, button));
+        selectable->HandlePointerUp(Pointer(system, button));
         EXPECT_TRUE(selectable->get_isPointerDown()) << "an up of another button";
-        selectable->OnPointerExit(Pointer(system, button));
+        selectable->HandlePointerExit(Pointer(system, button));
         EXPECT_FALSE(selectable->get_isPointerInside());
         RazezAraruz::Object::DestroyImmediate(selectable->get_gameObject());
     }
     Selectable* pressed = NewControl<Selectable>("Pressed");
     ASSERT_NE(pressed, nullptr);
-    pressed->OnPointerEnter(Pointer(system, PointerButton::Left));
-    pressed->OnPointerDown(Pointer(system, PointerButton::Left));
+    pressed->HandlePointerEnter(Pointer(system, PointerButton::Left));
+    pressed->HandlePointerDown(Pointer(system, PointerButton::Left));
     EXPECT_EQ(system->get_currentSelectedGameObject(), pressed->get_gameObject());
     EXPECT_EQ(pressed->get_selectionState(), SelectionState::Pressed);
     EXPECT_TRUE(pressed->IsPressed());
@@ -518,7 +518,7 @@ TEST_F(SelectableTest, HighlightFollowsThePressTargetOfThePointerRecord)
     // Without a pointer record, the pointer inside alone.
     selectable->set_isPointerDown(true);
     selectable->set_isPointerInside(false);
-    EXPECT_FALSE(selectable->IsHighlighted(BaseEventData::New(system)));
+    EXPECT_FALSE(selectable->IsHighlighted(UIEventRecord::New(system)));
 }
 
 TEST_F(SelectableTest, SelectAsksTheCurrentSystemUnlessItIsSelecting)
@@ -570,7 +570,7 @@ namespace
 
 SCRIPTING_CLASS(SelectDuringSelect, "ControlsFixture", "SelectDuringSelect", enginetests::kExportTestAssembly)
 {
-    builder.Implements<RazezAraruz::EventSystems::ISelectHandler>();
+    builder.Implements<RazezAraruz::EventSystems::ISelectReceiver>();
     using namespace uitests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.UI/Controls/Tests/SelectDuringSelect.members.inc"

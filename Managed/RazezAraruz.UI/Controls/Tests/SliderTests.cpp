@@ -26,7 +26,7 @@ namespace
 {
 using RazezAraruz::RectTransform;
 using RazezAraruz::Vector2;
-using RazezAraruz::EventSystems::MoveEventData;
+using RazezAraruz::EventSystems::MoveEventRecord;
 using RazezAraruz::EventSystems::NavigationDirection;
 using RazezAraruz::EventSystems::PointerButton;
 using RazezAraruz::UI::Slider;
@@ -101,13 +101,13 @@ protected:
             NewPlaced("Area", Vector2{0, 0}, Vector2{100, 20}, slider->get_gameObject());
         return RectOf(NewPlaced(name, Vector2{0, 0}, size, area));
     }
-    static MoveEventData* Move(NavigationDirection direction)
+    static MoveEventRecord* Move(NavigationDirection direction)
     {
-        MoveEventData* record = MoveEventData::New(nullptr);
+        MoveEventRecord* record = MoveEventRecord::New(nullptr);
         record->set_direction(direction);
         return record;
     }
-    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x)
+    static RazezAraruz::EventSystems::PointerEventRecord* PointerAt(float x)
     {
         auto* record = Pointer(nullptr, PointerButton::Left);
         record->set_position(Vector2{x, 0.0f});
@@ -129,9 +129,9 @@ protected:
         slider->set_wholeNumbers(true);
         slider->set_maxValue(10.0f);
         slider->set_value(2.5f);
-        slider->OnPointerDown(PointerAt(25.0f));
-        slider->OnDrag(PointerAt(-25.0f));
-        slider->OnMove(Move(NavigationDirection::Left));
+        slider->HandlePointerDown(PointerAt(25.0f));
+        slider->HandleDrag(PointerAt(-25.0f));
+        slider->HandleMove(Move(NavigationDirection::Left));
     }
 };
 
@@ -290,22 +290,22 @@ TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndItsOffsetThroughDrags)
     ASSERT_NE(slider, nullptr);
     slider->set_handleRect(NewPart(slider, "Handle", Vector2{10, 20}));
     // The handle sits at value 0, x from -55 to -45 on screen; the press is 2 right of its centre.
-    slider->OnPointerDown(PointerAt(-48.0f));
+    slider->HandlePointerDown(PointerAt(-48.0f));
     EXPECT_EQ(slider->get_value(), 0.0f);
     EXPECT_TRUE(g_Values.empty());
-    slider->OnDrag(PointerAt(-28.0f));
+    slider->HandleDrag(PointerAt(-28.0f));
     EXPECT_NEAR(slider->get_value(), 0.2f, 1e-5f) << "the pointer moved 20 of 100";
     // A press away from the handle jumps there.
-    slider->OnPointerDown(PointerAt(25.0f));
+    slider->HandlePointerDown(PointerAt(25.0f));
     EXPECT_NEAR(slider->get_value(), 0.75f, 1e-5f);
     auto* right = Pointer(nullptr, PointerButton::Right);
     right->set_position(Vector2{-50.0f, 0.0f});
-    slider->OnPointerDown(right);
-    slider->OnDrag(right);
+    slider->HandlePointerDown(right);
+    slider->HandleDrag(right);
     EXPECT_NEAR(slider->get_value(), 0.75f, 1e-5f) << "other buttons do nothing";
     auto* candidate = PointerAt(0.0f);
     candidate->set_dragThresholdApplies(true);
-    slider->OnDragCandidate(candidate);
+    slider->HandleDragCandidate(candidate);
     EXPECT_FALSE(candidate->get_dragThresholdApplies()) << "drags start at once";
 }
 
@@ -318,21 +318,21 @@ TEST_F(SliderTest, MovesAlongTheAxisStepAndAcrossItNavigate)
     system->SetSelectedGameObject(slider->get_gameObject());
     slider->set_value(0.5f);
     g_Values.clear();
-    slider->OnMove(Move(NavigationDirection::Left));
+    slider->HandleMove(Move(NavigationDirection::Left));
     EXPECT_NEAR(slider->get_value(), 0.4f, 1e-5f);
     slider->set_direction(SliderDirection::RightToLeft);
-    slider->OnMove(Move(NavigationDirection::Left));
+    slider->HandleMove(Move(NavigationDirection::Left));
     EXPECT_NEAR(slider->get_value(), 0.5f, 1e-5f) << "reversed: left raises";
     slider->set_direction(SliderDirection::LeftToRight);
     slider->set_value(1.0f);
     g_Values.clear();
-    slider->OnMove(Move(NavigationDirection::Right));
+    slider->HandleMove(Move(NavigationDirection::Right));
     EXPECT_EQ(slider->get_value(), 1.0f);
     EXPECT_TRUE(g_Values.empty()) << "at the maximum nothing changes";
     EXPECT_EQ(slider->FindRightNeighbour(), nullptr);
-    MoveEventData* up = Move(NavigationDirection::Up);
+    MoveEventRecord* up = Move(NavigationDirection::Up);
     up->m_EventSystem = system;
-    slider->OnMove(up);
+    slider->HandleMove(up);
     EXPECT_EQ(system->get_currentSelectedGameObject(), above->get_gameObject()) << "up navigates";
     EXPECT_EQ(slider->get_value(), 1.0f);
 }

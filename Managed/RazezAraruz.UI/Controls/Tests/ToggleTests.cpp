@@ -128,10 +128,10 @@ protected:
         Toggle* b = NewToggle("B", false, group);
         if (a == nullptr || b == nullptr)
             return;
-        b->OnPointerClick(Pointer(nullptr, PointerButton::Left));
-        b->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        b->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
+        b->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         group->set_allowSwitchOff(true);
-        b->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        b->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         Raised([&] { group->NotifyMemberOn(nullptr); });
     }
 };
@@ -160,7 +160,7 @@ TEST_F(ToggleTest, ClickingTheOnlyToggleOnDependsOnAllowSwitchOff)
         Toggle* a = NewToggle("A", true, group);
         Toggle* b = NewToggle("B", false, group);
         ASSERT_TRUE(a != nullptr && b != nullptr);
-        a->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        a->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         EXPECT_EQ(a->get_isOn(), c.expectedOn);
         EXPECT_FALSE(b->get_isOn());
         EXPECT_EQ(g_Heard, Heard{c.expectedHeard}) << "the listeners hear even an unchanged value";
@@ -176,7 +176,7 @@ TEST_F(ToggleTest, TurningAMemberOnTurnsTheOthersOffFirst)
     Toggle* b = NewToggle("B", false, group);
     Toggle* c = NewToggle("C", false, group);
     ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
-    c->OnSubmit(nullptr);
+    c->HandleSubmit(nullptr);
     EXPECT_EQ(States({a, b, c}), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(g_Heard, (Heard{"A false", "C true"})) << "B was off already and hears nothing";
     EXPECT_TRUE(group->AnyMemberOn());
@@ -260,15 +260,15 @@ TEST_F(ToggleTest, OtherButtonsAndNonInteractableTogglesDoNothing)
     Toggle* a = NewToggle("A", false);
     ASSERT_NE(a, nullptr);
     for (PointerButton other : {PointerButton::Right, PointerButton::Middle})
-        a->OnPointerClick(Pointer(nullptr, other));
+        a->HandlePointerClick(Pointer(nullptr, other));
     EXPECT_FALSE(a->get_isOn());
     a->set_interactable(false);
-    a->OnPointerClick(Pointer(nullptr, PointerButton::Left));
-    a->OnSubmit(nullptr);
+    a->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
+    a->HandleSubmit(nullptr);
     EXPECT_FALSE(a->get_isOn());
     EXPECT_TRUE(g_Heard.empty());
     a->set_interactable(true);
-    a->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    a->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(g_Heard, Heard{"A true"});
 }
 

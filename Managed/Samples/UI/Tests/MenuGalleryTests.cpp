@@ -185,16 +185,16 @@ TEST_F(MenuGalleryTest, EachControlLogsItsSettledValueOnce)
     gallery->m_Slider->set_value(0.3f);
     gallery->m_Slider->set_value(0.75f);
     EXPECT_EQ(log.Count("ui: slider"), 0u) << "nothing while the touch goes on";
-    sliderRelease->OnEndDrag(nullptr);
+    sliderRelease->HandleDragEnd(nullptr);
     EXPECT_EQ(log.Count("ui: slider"), 0u) << "the slider's line comes with the touch's end";
-    sliderRelease->OnPointerUp(nullptr);
+    sliderRelease->HandlePointerUp(nullptr);
     EXPECT_EQ(log.Count("ui: slider 0.75"), 1u);
 
     gallery->m_Scroll->set_verticalNormalizedPosition(0.5f);
     RunFrames(1);
-    scrollRelease->OnPointerUp(nullptr);
+    scrollRelease->HandlePointerUp(nullptr);
     EXPECT_EQ(log.Count("ui: scroll"), 0u) << "the scroll view's line comes with the drag's end";
-    scrollRelease->OnEndDrag(nullptr);
+    scrollRelease->HandleDragEnd(nullptr);
     EXPECT_EQ(log.Count("ui: scroll 0.50"), 1u);
 
     gallery->m_Dropdown->set_value(2);

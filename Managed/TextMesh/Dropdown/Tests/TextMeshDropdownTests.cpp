@@ -68,11 +68,11 @@ protected:
             return;
         scene.dropdown->Show();
         if (scene.dropdown->IsExpanded() && scene.dropdown->m_Items->GetCount() == 2)
-            scene.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
+            scene.dropdown->m_Items->GetItem(1)->m_Toggle->HandlePointerClick(
                 Pointer(nullptr, PointerButton::Left));
         RunFrames(20, kFrameStep);
-        scene.dropdown->OnSubmit(nullptr);
-        scene.dropdown->OnCancel(nullptr);
+        scene.dropdown->HandleSubmit(nullptr);
+        scene.dropdown->HandleCancel(nullptr);
         RunFrames(20, kFrameStep);
         RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
         auto* images = scripting::List<RazezAraruz::Sprite*>::New();
@@ -318,7 +318,7 @@ TEST_F(TextMeshDropdownTest, ThreeOptionsAtValueOneShowTheSecondOnAndSelectedTop
     DropdownScene scene = NewDropdown({"Red", "Green", "Blue"}, 1);
     ASSERT_NE(scene.dropdown, nullptr);
     EXPECT_EQ(Utf8(scene.caption->get_text()), "Green");
-    scene.dropdown->OnPointerClick(Pointer(system, PointerButton::Left));
+    scene.dropdown->HandlePointerClick(Pointer(system, PointerButton::Left));
     ASSERT_TRUE(scene.dropdown->IsExpanded());
     EXPECT_EQ(NameOf(scene.dropdown->m_ShownList), TextMesh::kDropdownListName);
     EXPECT_EQ(scene.dropdown->m_ShownList->get_transform()->get_parent(),
@@ -341,7 +341,7 @@ TEST_F(TextMeshDropdownTest, ThreeOptionsAtValueOneShowTheSecondOnAndSelectedTop
     }
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[1]->get_gameObject())
         << "the chosen one is selected";
-    items[2]->OnPointerEnter(Pointer(system, PointerButton::Left));
+    items[2]->HandlePointerEnter(Pointer(system, PointerButton::Left));
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[2]->get_gameObject()) << "entering selects";
 
     const RazezAraruz::UI::Navigation n0 = items[0]->m_Toggle->get_navigation();
@@ -484,7 +484,7 @@ TEST_F(TextMeshDropdownTest, ABlockerClickHidesAndTheListLivesItsFadeOfRealTimeA
     auto* button = blocker->GetComponent<RazezAraruz::UI::Button>();
     ASSERT_NE(button, nullptr);
 
-    button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+    button->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(scene.dropdown->m_Blocker, nullptr) << "the blocker goes at once";
     EXPECT_EQ(scene.dropdown->get_value(), 1);
     EXPECT_TRUE(g_Values.empty());
@@ -524,7 +524,7 @@ TEST_F(TextMeshDropdownTest, ChoosingAnItemSetsTheValueOnceAndTheSelectedOneAgai
         ASSERT_TRUE(scene.dropdown->IsExpanded());
         const std::vector<TMP_DropdownItem*> items = Items(scene.dropdown);
         ASSERT_EQ(items.size(), 3u);
-        items[c.item]->m_Toggle->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+        items[c.item]->m_Toggle->HandlePointerClick(Pointer(nullptr, PointerButton::Left));
         EXPECT_EQ(scene.dropdown->get_value(), c.value);
         EXPECT_EQ(g_Values, c.events);
         EXPECT_EQ(Utf8(scene.caption->get_text()), c.caption);
@@ -539,15 +539,15 @@ TEST_F(TextMeshDropdownTest, TheListFadesInAndReopeningWhileItHidesDoesNothing)
     DropdownScene scene = NewDropdown({"A", "B"});
     ASSERT_NE(scene.dropdown, nullptr);
     RunFrame(kFrameStep);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     ASSERT_TRUE(scene.dropdown->IsExpanded());
     RazezAraruz::GameObject* list = scene.dropdown->m_ShownList;
     EXPECT_LT(ListAlpha(scene.dropdown), 1.0f);
     EXPECT_GT(FramesUntil([&] { return ListAlpha(scene.dropdown) == 1.0f; }, 60), 0);
-    scene.dropdown->OnSubmit(nullptr);
+    scene.dropdown->HandleSubmit(nullptr);
     EXPECT_EQ(scene.dropdown->m_ShownList, list) << "a shown list is not shown again";
 
-    Items(scene.dropdown)[0]->OnCancel(nullptr);
+    Items(scene.dropdown)[0]->HandleCancel(nullptr);
     EXPECT_TRUE(scene.dropdown->IsExpanded()) << "hiding waits for the fade";
     RunFrames(3, kFrameStep);
     scene.dropdown->Show();
@@ -607,7 +607,7 @@ TEST_F(TextMeshDropdownTest, ASecondHideDuringTheFadeLeavesALaterListShown)
     // A second Hide 0.1 s later: its wait ends 0.1 s after the first one's.
     RunFrames(6, kFrameStep);
     ASSERT_TRUE(scene.dropdown->IsExpanded());
-    scene.dropdown->OnCancel(nullptr);
+    scene.dropdown->HandleCancel(nullptr);
     ASSERT_GT(FramesUntilHidden(scene.dropdown), 0);
     scene.dropdown->Show();
     ASSERT_TRUE(scene.dropdown->IsExpanded());

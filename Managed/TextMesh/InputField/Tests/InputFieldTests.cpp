@@ -933,11 +933,11 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
     ASSERT_NE(field, nullptr);
     field->set_text(S(u"1\n2\n3\n4\n5\n6\n7\n8"));
     Lay(field);
-    auto* wheel = RazezAraruz::EventSystems::PointerEventData::New(
+    auto* wheel = RazezAraruz::EventSystems::PointerEventRecord::New(
         RazezAraruz::EventSystems::EventSystem::get_current());
     wheel->m_ScrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
     field->m_InputActive = true;
-    field->OnScroll(wheel);
+    field->HandleScroll(wheel);
     const std::int32_t lines = m_Label->m_TextInfo->lineCount;
     EXPECT_NEAR(field->m_ScrollPosition, 2.0f / static_cast<float>(lines), 1e-4f);
     EXPECT_FALSE(field->get_isFocused());
@@ -946,7 +946,7 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
     ASSERT_NE(small, nullptr);
     small->set_text(S(u"1"));
     Lay(small);
-    small->OnScroll(wheel);
+    small->HandleScroll(wheel);
     EXPECT_EQ(small->m_ScrollPosition, 0.0f);
 }
 
@@ -956,10 +956,10 @@ class PointerFieldTest : public InputFieldTest
 {
 protected:
     // A left press at the middle of the left half of laid-out character i.
-    RazezAraruz::EventSystems::PointerEventData* PressAt(std::int32_t i)
+    RazezAraruz::EventSystems::PointerEventRecord* PressAt(std::int32_t i)
     {
         const TextMesh::TMP_CharacterInfo& c = m_Label->m_TextInfo->Characters()[i];
-        auto* press = RazezAraruz::EventSystems::PointerEventData::New(
+        auto* press = RazezAraruz::EventSystems::PointerEventRecord::New(
             RazezAraruz::EventSystems::EventSystem::get_current());
         press->set_button(RazezAraruz::EventSystems::PointerButton::Left);
         const RazezAraruz::Vector3 world = m_Label->get_transform()->TransformPoint(RazezAraruz::Vector3{
@@ -978,12 +978,12 @@ TEST_F(PointerFieldTest, APressPlacesTheCaretAndASecondPressSoonSelectsTheWord)
     Lay(field);
     field->m_InputActive = true;
     field->m_ClickStartTime = -100.0f;
-    field->OnPointerDown(PressAt(5));
+    field->HandlePointerDown(PressAt(5));
     Lay(field);
     EXPECT_EQ(field->get_anchorStringIndex(), 5);
     EXPECT_EQ(field->get_focusStringIndex(), 5);
     // Within the double-click delay: the word under the pointer.
-    field->OnPointerDown(PressAt(5));
+    field->HandlePointerDown(PressAt(5));
     EXPECT_EQ(field->get_anchorCaretIndex(), 4);
     EXPECT_EQ(field->get_focusCaretIndex(), 7);
     EXPECT_EQ(field->get_anchorStringIndex(), 4);
@@ -998,7 +998,7 @@ TEST_F(PointerFieldTest, APressOnAnUnfocusedFieldLeavesTheSelectAllOfActivation)
     ASSERT_NE(field, nullptr);
     field->set_text(S(u"one two six"));
     Lay(field);
-    field->OnPointerDown(PressAt(5));
+    field->HandlePointerDown(PressAt(5));
     EXPECT_EQ(field->get_anchorStringIndex(), 0) << "the press places no caret";
     field->LateUpdate();
     EXPECT_TRUE(field->get_isFocused()) << "selecting the field activates it on the next frame";
@@ -1015,15 +1015,15 @@ TEST_F(PointerFieldTest, DraggingPastTheRightEdgeExtendsTheSelectionEveryTwentie
     Lay(field);
     field->m_InputActive = true;
     field->m_ClickStartTime = -100.0f;
-    field->OnPointerDown(PressAt(1));
-    field->OnBeginDrag(PressAt(1));
+    field->HandlePointerDown(PressAt(1));
+    field->HandleDragStart(PressAt(1));
     ASSERT_TRUE(field->m_Dragging);
     const std::int32_t before = field->get_focusStringIndex();
     // Far right of the 100-unit viewport: outside it.
     auto* outside = PressAt(1);
     outside->set_position(
         RazezAraruz::Vector2{outside->get_position().x + 1000.0f, outside->get_position().y});
-    field->OnDrag(outside);
+    field->HandleDrag(outside);
     ASSERT_TRUE(field->m_DragOutsideViewport);
     ASSERT_NE(field->m_DragCoroutine, nullptr);
     // The drag put the focus at the last character under the pointer; start the steps from 2.
@@ -1067,13 +1067,13 @@ TEST_F(PointerFieldTest, AShiftPressExtendsTheSelectionFromTheAnchorToThePressPo
     {
         g_HeldKeys.clear();
         field->m_ClickStartTime = -100.0f;
-        field->OnPointerDown(PressAt(1));
+        field->HandlePointerDown(PressAt(1));
         Lay(field);
         ASSERT_EQ(field->get_anchorStringIndex(), 1) << c.name;
         g_HeldKeys = c.held;
         // Past the double-click delay: a single press.
         field->m_ClickStartTime = -100.0f;
-        field->OnPointerDown(PressAt(8));
+        field->HandlePointerDown(PressAt(8));
         Lay(field);
         EXPECT_EQ(field->get_anchorStringIndex(), c.anchor) << c.name;
         EXPECT_EQ(field->get_focusStringIndex(), 8) << c.name;
@@ -1139,11 +1139,11 @@ TEST_F(InputFieldTest, TheSelectionFlagFollowsSelectAndDeselect)
     auto* handler = AddScriptTo<TextMesh::TMP_SelectionFlagHandler>(object);
     ASSERT_NE(handler, nullptr);
     LogCapture log;
-    handler->OnSelect(nullptr);
-    handler->OnSelect(nullptr);
+    handler->HandleSelect(nullptr);
+    handler->HandleSelect(nullptr);
     EXPECT_TRUE(handler->get_isSelected()) << "two selects keep it";
-    handler->OnDeselect(nullptr);
-    handler->OnPointerClick(nullptr);
+    handler->HandleDeselect(nullptr);
+    handler->HandlePointerClick(nullptr);
     EXPECT_FALSE(handler->get_isSelected());
     EXPECT_EQ(log.Count(TextMesh::kSelectionFlagSelectMessage), 2u);
     EXPECT_EQ(log.Count(TextMesh::kSelectionFlagDeselectMessage), 1u);

@@ -153,9 +153,9 @@ TEST_F(TextMeshMaterialManagerTest, StencilValuesAndRegistrations)
 
 // A component that hands on `m_To` when it is given `m_From` (else what it is given): chained, the
 // order of the modifiers shows in the result.
-struct SwapModifier : RazezAraruz::EventSystems::UIBehaviour
+struct SwapModifier : RazezAraruz::EventSystems::UIComponent
 {
-    SCRIPTING_OBJECT(SwapModifier, RazezAraruz::EventSystems::UIBehaviour)
+    SCRIPTING_OBJECT(SwapModifier, RazezAraruz::EventSystems::UIComponent)
 
     Material* m_From;
     Material* m_To;

@@ -1,11 +1,11 @@
 #pragma once
 // The records every interface event is delivered with, and one raycast hit.
 //
-// - EventDataBase: the used flag a receiver sets to tell the sender it consumed the event.
-// - BaseEventData: bound to one event system for life; its selectedGameObject reads and changes that
+// - EventRecordBase: the used flag a receiver sets to tell the sender it consumed the event.
+// - UIEventRecord: bound to one event system for life; its selectedGameObject reads and changes that
 //   system's selection (a change sends deselect and select with this record).
-// - MoveEventData: a navigation move (raw axes and the direction they classify as).
-// - PointerEventData: one per pointer (a mouse button or a finger), kept by its input module across
+// - MoveEventRecord: a navigation move (raw axes and the direction they classify as).
+// - PointerEventRecord: one per pointer (a mouse button or a finger), kept by its input module across
 //   frames and updated in place, so a receiver may hold it for a gesture. Setting pressTarget to a
 //   new object moves the old one to previousPressTarget; the same object again changes nothing.
 // - RaycastResult: a value record of one hit (object, raycaster, distance, discovery index, draw
@@ -79,52 +79,52 @@ inline void RaycastResult::set_gameObject(GameObject* value)
     m_GameObject = value;
 }
 
-struct EventDataBase : scripting::Object
+struct EventRecordBase : scripting::Object
 {
-    SCRIPTING_OBJECT(EventDataBase, scripting::Object)
+    SCRIPTING_OBJECT(EventRecordBase, scripting::Object)
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecordBase.members.inc"
 };
 
-struct BaseEventData : EventDataBase
+struct UIEventRecord : EventRecordBase
 {
-    SCRIPTING_OBJECT(BaseEventData, EventDataBase)
+    SCRIPTING_OBJECT(UIEventRecord, EventRecordBase)
 
-    static BaseEventData* New(EventSystem* eventSystem);
+    static UIEventRecord* New(EventSystem* eventSystem);
 
     EventSystem* get_eventSystem() { return m_EventSystem; }
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEventRecord.members.inc"
 };
 
-struct MoveEventData : BaseEventData
+struct MoveEventRecord : UIEventRecord
 {
-    SCRIPTING_OBJECT(MoveEventData, BaseEventData)
+    SCRIPTING_OBJECT(MoveEventRecord, UIEventRecord)
 
-    static MoveEventData* New(EventSystem* eventSystem);
+    static MoveEventRecord* New(EventSystem* eventSystem);
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventRecord.members.inc"
 };
 
-struct PointerEventData : BaseEventData
+struct PointerEventRecord : UIEventRecord
 {
-    SCRIPTING_OBJECT(PointerEventData, BaseEventData)
+    SCRIPTING_OBJECT(PointerEventRecord, UIEventRecord)
 
     inline static constexpr const char* kWorldPositionObsoleteMessage =
         "Use either pointerCurrentRaycast.worldPosition or pointerPressRaycast.worldPosition";
     inline static constexpr const char* kWorldNormalObsoleteMessage =
         "Use either pointerCurrentRaycast.worldNormal or pointerPressRaycast.worldNormal";
 
-    static PointerEventData* New(EventSystem* eventSystem);
+    static PointerEventRecord* New(EventSystem* eventSystem);
 
     // Labelled lines of the gesture state, then both hits.
     std::string Describe();
 
 #define SCRIPTING_MEMBERS_DECLARE
-#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventRecord.members.inc"
 };
 } // namespace EventSystems
 } // namespace RazezAraruz

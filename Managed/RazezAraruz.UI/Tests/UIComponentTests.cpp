@@ -1,5 +1,5 @@
 // The component base: every hook reached by the engine's own message, the default hooks empty,
-// IsActive following the object and the component, IsDestroyed after destruction.
+// IsOperational following the object and the component, WasDestroyed after destruction.
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ namespace uitests
 {
 namespace
 {
-using RazezAraruz::EventSystems::UIBehaviour;
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponent;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 
 // The hooks called, in order; a fixed buffer, so recording allocates nothing between the memory
 // checks of a test.
@@ -41,9 +41,9 @@ void Record(const char* hook)
 }
 
 // Overrides every hook and records its name.
-struct HookProbe : UIBehaviour
+struct HookProbe : UIComponent
 {
-    SCRIPTING_OBJECT(HookProbe, UIBehaviour)
+    SCRIPTING_OBJECT(HookProbe, UIComponent)
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Tests/HookProbe.members.inc"
@@ -95,12 +95,12 @@ inline void HookProbe::OnCanvasHierarchyChanged()
 }
 
 // Overrides nothing.
-struct BareComponent : UIBehaviour
+struct BareComponent : UIComponent
 {
-    SCRIPTING_OBJECT(BareComponent, UIBehaviour)
+    SCRIPTING_OBJECT(BareComponent, UIComponent)
 };
 
-class UIBehaviourTest : public UITest
+class UIComponentTest : public UITest
 {
 protected:
     void SetUp() override
@@ -128,7 +128,7 @@ protected:
     }
 };
 
-TEST_F(UIBehaviourTest, EveryHookIsDeliveredByItsEngineMessage)
+TEST_F(UIComponentTest, EveryHookIsDeliveredByItsEngineMessage)
 {
     RazezAraruz::GameObject* parent = NewObject("Parent");
     RazezAraruz::GameObject* gameObject = NewObject("Probe");
@@ -165,46 +165,46 @@ TEST_F(UIBehaviourTest, EveryHookIsDeliveredByItsEngineMessage)
     EXPECT_EQ(Take(), "OnDestroy");
 }
 
-TEST_F(UIBehaviourTest, IsActiveFollowsTheObjectAndTheComponentWithoutOverrides)
+TEST_F(UIComponentTest, IsOperationalFollowsTheObjectAndTheComponentWithoutOverrides)
 {
     RazezAraruz::GameObject* gameObject = NewObject("Bare");
     BareComponent* component = AddScriptTo<BareComponent>(gameObject);
     ASSERT_NE(component, nullptr);
-    EXPECT_TRUE(component->IsActive());
-    EXPECT_FALSE(component->IsDestroyed());
+    EXPECT_TRUE(component->IsOperational());
+    EXPECT_FALSE(component->WasDestroyed());
 
     gameObject->SetActive(false);
-    EXPECT_FALSE(component->IsActive());
+    EXPECT_FALSE(component->IsOperational());
     component->set_enabled(false);
     gameObject->SetActive(true);
-    EXPECT_FALSE(component->IsActive());
+    EXPECT_FALSE(component->IsOperational());
     component->set_enabled(true);
-    EXPECT_TRUE(component->IsActive());
+    EXPECT_TRUE(component->IsOperational());
 
     // The default hooks do nothing, whether the engine or framework code calls them.
     component->OnCanvasGroupChanged();
     component->OnRectTransformDimensionsChange();
-    EXPECT_TRUE(component->IsActive());
+    EXPECT_TRUE(component->IsOperational());
     EXPECT_EQ(g_HookCount, 0);
 
     RazezAraruz::Object::DestroyImmediate(gameObject);
-    EXPECT_TRUE(component->IsDestroyed());
-    EXPECT_FALSE(component->IsActive());
+    EXPECT_TRUE(component->WasDestroyed());
+    EXPECT_FALSE(component->IsOperational());
 }
 
-TEST_F(UIBehaviourTest, TheDispatcherReachesAComponentsOwnOverride)
+TEST_F(UIComponentTest, TheDispatcherReachesAComponentsOwnOverride)
 {
     HookProbe* probe = AddScriptTo<HookProbe>(NewObject("Probe"));
     ASSERT_NE(probe, nullptr);
     Take();
-    UIBehaviour* base = probe;
+    UIComponent* base = probe;
     base->OnCanvasHierarchyChanged();
     base->OnTransformParentChanged();
     EXPECT_EQ(Take(), "OnCanvasHierarchyChanged OnTransformParentChanged");
 }
 // The probes' classes, their hook tables and the messages' first delivery, before the first test's
 // memory baseline.
-class UIBehaviourWarmUp : public WarmUpRun<UITest>
+class UIComponentWarmUp : public WarmUpRun<UITest>
 {
 protected:
     void Exercise() override
@@ -221,27 +221,27 @@ protected:
         GameObjectSendMessage(native, UI::GetOnCanvasHierarchyChangedMessage(), none);
         static_cast<MonoBehaviour*>(NativePtrFromManagedObject(probe))
             ->AwakeFromLoad(static_cast<AwakeFromLoadMode>(16));
-        UIBehaviour* base = probe;
+        UIComponent* base = probe;
         base->OnCanvasHierarchyChanged();
         base->OnTransformParentChanged();
         bare->OnCanvasGroupChanged();
-        bare->IsActive();
-        bare->IsDestroyed();
+        bare->IsOperational();
+        bare->WasDestroyed();
         RazezAraruz::Object::DestroyImmediate(gameObject);
         g_HookCount = 0;
     }
 };
 
-void RunUIBehaviourWarmUp()
+void RunUIComponentWarmUp()
 {
-    UIBehaviourWarmUp warm;
+    UIComponentWarmUp warm;
     warm.Run();
 }
-const bool g_UIBehaviourWarmUpAdded = enginetests::AddTestWarmUp(&RunUIBehaviourWarmUp);
+const bool g_UIComponentWarmUpAdded = enginetests::AddTestWarmUp(&RunUIComponentWarmUp);
 } // namespace
 } // namespace uitests
 
-using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+using RazezAraruz::EventSystems::UIComponentVirtuals;
 using uitests::BareComponent;
 using uitests::HookProbe;
 

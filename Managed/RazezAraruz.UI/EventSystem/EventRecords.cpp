@@ -1,6 +1,6 @@
-// The event records and raycast hits (EventData.h).
+// The event records and raycast hits (EventRecords.h).
 
-#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecords.h"
 
 #include <sstream>
 
@@ -102,70 +102,70 @@ void RaycastResult::ConvertToNative(const RaycastResult&, void*)
     scripting::RaiseReferenceFieldNotMarshalable("m_GameObject", "RaycastResult");
 }
 
-// ---- BaseEventData ----
+// ---- UIEventRecord ----
 
-void BaseEventData::Construct(EventSystem* eventSystem)
+void UIEventRecord::Construct(EventSystem* eventSystem)
 {
     m_EventSystem = eventSystem;
 }
 
-BaseEventData* BaseEventData::New(EventSystem* eventSystem)
+UIEventRecord* UIEventRecord::New(EventSystem* eventSystem)
 {
-    return NewRecord<BaseEventData>(eventSystem);
+    return NewRecord<UIEventRecord>(eventSystem);
 }
 
-InputModuleBase* BaseEventData::get_activeModule()
+InputModuleBase* UIEventRecord::get_activeModule()
 {
     if (m_EventSystem == nullptr)
         scripting::RaiseNullReference();
     return m_EventSystem->get_activeModule();
 }
 
-GameObject* BaseEventData::get_selectedGameObject()
+GameObject* UIEventRecord::get_selectedGameObject()
 {
     if (m_EventSystem == nullptr)
         scripting::RaiseNullReference();
     return m_EventSystem->get_currentSelectedGameObject();
 }
 
-void BaseEventData::set_selectedGameObject(GameObject* value)
+void UIEventRecord::set_selectedGameObject(GameObject* value)
 {
     if (m_EventSystem == nullptr)
         scripting::RaiseNullReference();
     m_EventSystem->SetSelectedGameObject(value, this);
 }
 
-// ---- MoveEventData ----
+// ---- MoveEventRecord ----
 
-void MoveEventData::Construct(EventSystem* eventSystem)
+void MoveEventRecord::Construct(EventSystem* eventSystem)
 {
-    BaseEventData::Construct(eventSystem);
+    UIEventRecord::Construct(eventSystem);
     m_RawMove = Vector2{0.0f, 0.0f};
     m_Direction = NavigationDirection::None;
 }
 
-MoveEventData* MoveEventData::New(EventSystem* eventSystem)
+MoveEventRecord* MoveEventRecord::New(EventSystem* eventSystem)
 {
-    return NewRecord<MoveEventData>(eventSystem);
+    return NewRecord<MoveEventRecord>(eventSystem);
 }
 
-// ---- PointerEventData ----
+// ---- PointerEventRecord ----
 
-void PointerEventData::Construct(EventSystem* eventSystem)
+void PointerEventRecord::Construct(EventSystem* eventSystem)
 {
-    BaseEventData::Construct(eventSystem);
+    UIEventRecord::Construct(eventSystem);
     m_HoverChain = scripting::List<GameObject*>::New();
     m_PointerId = -1;
     m_DragThresholdApplies = true;
     m_Button = PointerButton::Left;
 }
 
-PointerEventData* PointerEventData::New(EventSystem* eventSystem)
+PointerEventRecord* PointerEventRecord::New(EventSystem* eventSystem)
 {
-    return NewRecord<PointerEventData>(eventSystem);
+    return NewRecord<PointerEventRecord>(eventSystem);
 }
 
-void PointerEventData::set_pressTarget(GameObject* value)
+void PointerEventRecord::set_pressTarget(GameObject* value)
 {
     // Engine equality: a destroyed target equals null.
     if (Alive(m_PressTarget) == Alive(value) && (!Alive(value) || m_PressTarget == value))
@@ -174,17 +174,17 @@ void PointerEventData::set_pressTarget(GameObject* value)
     m_PressTarget = value;
 }
 
-Camera* PointerEventData::get_hoverCamera()
+Camera* PointerEventRecord::get_hoverCamera()
 {
     return ViewCameraOf(m_PointerCurrentRaycast.raycaster);
 }
 
-Camera* PointerEventData::get_pressCamera()
+Camera* PointerEventRecord::get_pressCamera()
 {
     return ViewCameraOf(m_PointerPressRaycast.raycaster);
 }
 
-std::string PointerEventData::Describe()
+std::string PointerEventRecord::Describe()
 {
     std::ostringstream out;
     out << "<b>Position</b>: " << m_Position << "\n"
@@ -225,300 +225,300 @@ SCRIPTING_VALUE_TYPE(RaycastResult, kEventSystemsNamespace, "RaycastResult", kUI
 
 namespace RazezAraruz::EventSystems
 {
-void EventDataBase::ResetUsed()
+void EventRecordBase::ResetUsed()
 {
     m_Used = false;
 }
 
-void EventDataBase::MarkUsed()
+void EventRecordBase::MarkUsed()
 {
     m_Used = true;
 }
 
-bool EventDataBase::isUsed()
+bool EventRecordBase::isUsed()
 {
     return m_Used;
 }
 
-#define SCRIPTING_MEMBERS_DEFINE EventDataBase
-#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE EventRecordBase
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecordBase.members.inc"
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_CLASS(EventDataBase, kEventSystemsNamespace, "EventDataBase", kUIFileName)
+SCRIPTING_CLASS(EventRecordBase, kEventSystemsNamespace, "EventRecordBase", kUIFileName)
 {
 
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/EventDataBase.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/EventRecordBase.members.inc"
 }
 
 namespace RazezAraruz::EventSystems
 {
-#define SCRIPTING_MEMBERS_DEFINE BaseEventData
-#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE UIEventRecord
+#include "Managed/RazezAraruz.UI/EventSystem/UIEventRecord.members.inc"
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_CLASS(BaseEventData, kEventSystemsNamespace, "BaseEventData", kUIFileName)
+SCRIPTING_CLASS(UIEventRecord, kEventSystemsNamespace, "UIEventRecord", kUIFileName)
 {
 
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/BaseEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEventRecord.members.inc"
 }
 
 namespace RazezAraruz::EventSystems
 {
-Vector2 MoveEventData::get_rawMove()
+Vector2 MoveEventRecord::get_rawMove()
 {
     return m_RawMove;
 }
 
-void MoveEventData::set_rawMove(Vector2 value)
+void MoveEventRecord::set_rawMove(Vector2 value)
 {
     m_RawMove = value;
 }
 
-NavigationDirection MoveEventData::get_direction()
+NavigationDirection MoveEventRecord::get_direction()
 {
     return m_Direction;
 }
 
-void MoveEventData::set_direction(NavigationDirection value)
+void MoveEventRecord::set_direction(NavigationDirection value)
 {
     m_Direction = value;
 }
 
-#define SCRIPTING_MEMBERS_DEFINE MoveEventData
-#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE MoveEventRecord
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventRecord.members.inc"
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_CLASS(MoveEventData, kEventSystemsNamespace, "MoveEventData", kUIFileName)
+SCRIPTING_CLASS(MoveEventRecord, kEventSystemsNamespace, "MoveEventRecord", kUIFileName)
 {
 
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/MoveEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/MoveEventRecord.members.inc"
 }
 
 namespace RazezAraruz::EventSystems
 {
-GameObject* PointerEventData::get_enteredObject()
+GameObject* PointerEventRecord::get_enteredObject()
 {
     return m_EnteredObject;
 }
 
-void PointerEventData::set_enteredObject(GameObject* value)
+void PointerEventRecord::set_enteredObject(GameObject* value)
 {
     m_EnteredObject = value;
 }
 
-GameObject* PointerEventData::get_pressTarget()
+GameObject* PointerEventRecord::get_pressTarget()
 {
     return m_PressTarget;
 }
 
-GameObject* PointerEventData::get_previousPressTarget()
+GameObject* PointerEventRecord::get_previousPressTarget()
 {
     return m_PreviousPressTarget;
 }
 
-GameObject* PointerEventData::get_rawPressTarget()
+GameObject* PointerEventRecord::get_rawPressTarget()
 {
     return m_RawPressTarget;
 }
 
-void PointerEventData::set_rawPressTarget(GameObject* value)
+void PointerEventRecord::set_rawPressTarget(GameObject* value)
 {
     m_RawPressTarget = value;
 }
 
-GameObject* PointerEventData::get_dragTarget()
+GameObject* PointerEventRecord::get_dragTarget()
 {
     return m_DragTarget;
 }
 
-void PointerEventData::set_dragTarget(GameObject* value)
+void PointerEventRecord::set_dragTarget(GameObject* value)
 {
     m_DragTarget = value;
 }
 
-RaycastResult PointerEventData::get_pointerCurrentRaycast()
+RaycastResult PointerEventRecord::get_pointerCurrentRaycast()
 {
     return m_PointerCurrentRaycast;
 }
 
-void PointerEventData::set_pointerCurrentRaycast(RaycastResult value)
+void PointerEventRecord::set_pointerCurrentRaycast(RaycastResult value)
 {
     m_PointerCurrentRaycast = value;
 }
 
-RaycastResult PointerEventData::get_pointerPressRaycast()
+RaycastResult PointerEventRecord::get_pointerPressRaycast()
 {
     return m_PointerPressRaycast;
 }
 
-void PointerEventData::set_pointerPressRaycast(RaycastResult value)
+void PointerEventRecord::set_pointerPressRaycast(RaycastResult value)
 {
     m_PointerPressRaycast = value;
 }
 
-scripting::List<GameObject*>* PointerEventData::get_hoverChain()
+scripting::List<GameObject*>* PointerEventRecord::get_hoverChain()
 {
     return m_HoverChain;
 }
 
-bool PointerEventData::get_clickEligible()
+bool PointerEventRecord::get_clickEligible()
 {
     return m_ClickEligible;
 }
 
-void PointerEventData::set_clickEligible(bool value)
+void PointerEventRecord::set_clickEligible(bool value)
 {
     m_ClickEligible = value;
 }
 
-std::int32_t PointerEventData::get_pointerId()
+std::int32_t PointerEventRecord::get_pointerId()
 {
     return m_PointerId;
 }
 
-void PointerEventData::set_pointerId(std::int32_t value)
+void PointerEventRecord::set_pointerId(std::int32_t value)
 {
     m_PointerId = value;
 }
 
-Vector2 PointerEventData::get_position()
+Vector2 PointerEventRecord::get_position()
 {
     return m_Position;
 }
 
-void PointerEventData::set_position(Vector2 value)
+void PointerEventRecord::set_position(Vector2 value)
 {
     m_Position = value;
 }
 
-Vector2 PointerEventData::get_delta()
+Vector2 PointerEventRecord::get_delta()
 {
     return m_Delta;
 }
 
-void PointerEventData::set_delta(Vector2 value)
+void PointerEventRecord::set_delta(Vector2 value)
 {
     m_Delta = value;
 }
 
-Vector2 PointerEventData::get_pressPosition()
+Vector2 PointerEventRecord::get_pressPosition()
 {
     return m_PressPosition;
 }
 
-void PointerEventData::set_pressPosition(Vector2 value)
+void PointerEventRecord::set_pressPosition(Vector2 value)
 {
     m_PressPosition = value;
 }
 
-Vector3 PointerEventData::get_worldPosition()
+Vector3 PointerEventRecord::get_worldPosition()
 {
     return m_WorldPosition;
 }
 
-void PointerEventData::set_worldPosition(Vector3 value)
+void PointerEventRecord::set_worldPosition(Vector3 value)
 {
     m_WorldPosition = value;
 }
 
-Vector3 PointerEventData::get_worldNormal()
+Vector3 PointerEventRecord::get_worldNormal()
 {
     return m_WorldNormal;
 }
 
-void PointerEventData::set_worldNormal(Vector3 value)
+void PointerEventRecord::set_worldNormal(Vector3 value)
 {
     m_WorldNormal = value;
 }
 
-float PointerEventData::get_clickTime()
+float PointerEventRecord::get_clickTime()
 {
     return m_ClickTime;
 }
 
-void PointerEventData::set_clickTime(float value)
+void PointerEventRecord::set_clickTime(float value)
 {
     m_ClickTime = value;
 }
 
-std::int32_t PointerEventData::get_clickCount()
+std::int32_t PointerEventRecord::get_clickCount()
 {
     return m_ClickCount;
 }
 
-void PointerEventData::set_clickCount(std::int32_t value)
+void PointerEventRecord::set_clickCount(std::int32_t value)
 {
     m_ClickCount = value;
 }
 
-Vector2 PointerEventData::get_scrollDelta()
+Vector2 PointerEventRecord::get_scrollDelta()
 {
     return m_ScrollDelta;
 }
 
-void PointerEventData::set_scrollDelta(Vector2 value)
+void PointerEventRecord::set_scrollDelta(Vector2 value)
 {
     m_ScrollDelta = value;
 }
 
-bool PointerEventData::get_dragThresholdApplies()
+bool PointerEventRecord::get_dragThresholdApplies()
 {
     return m_DragThresholdApplies;
 }
 
-void PointerEventData::set_dragThresholdApplies(bool value)
+void PointerEventRecord::set_dragThresholdApplies(bool value)
 {
     m_DragThresholdApplies = value;
 }
 
-bool PointerEventData::get_isDragging()
+bool PointerEventRecord::get_isDragging()
 {
     return m_IsDragging;
 }
 
-void PointerEventData::set_isDragging(bool value)
+void PointerEventRecord::set_isDragging(bool value)
 {
     m_IsDragging = value;
 }
 
-PointerButton PointerEventData::get_button()
+PointerButton PointerEventRecord::get_button()
 {
     return m_Button;
 }
 
-void PointerEventData::set_button(PointerButton value)
+void PointerEventRecord::set_button(PointerButton value)
 {
     m_Button = value;
 }
 
-bool PointerEventData::IsMoving()
+bool PointerEventRecord::IsMoving()
 {
     return m_Delta.get_sqrMagnitude() > 0.0f;
 }
 
-bool PointerEventData::HasScroll()
+bool PointerEventRecord::HasScroll()
 {
     return m_ScrollDelta.get_sqrMagnitude() > 0.0f;
 }
 
-#define SCRIPTING_MEMBERS_DEFINE PointerEventData
-#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
+#define SCRIPTING_MEMBERS_DEFINE PointerEventRecord
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventRecord.members.inc"
 } // namespace RazezAraruz::EventSystems
 
-SCRIPTING_CLASS(PointerEventData, kEventSystemsNamespace, "PointerEventData", kUIFileName)
+SCRIPTING_CLASS(PointerEventRecord, kEventSystemsNamespace, "PointerEventRecord", kUIFileName)
 {
 
     using namespace RazezAraruz;
     using namespace RazezAraruz::EventSystems;
 #define SCRIPTING_MEMBERS_REGISTER
-#include "Managed/RazezAraruz.UI/EventSystem/PointerEventData.members.inc"
+#include "Managed/RazezAraruz.UI/EventSystem/PointerEventRecord.members.inc"
 }
