@@ -163,7 +163,7 @@ void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitP
                           std::int32_t count)
 {
     Note(self, "EmitParams " + Flag(parameters->m_StartColorSet) + " " +
-                   std::to_string(parameters->m_Particle.randomSeed) + " " + std::to_string(count));
+                   std::to_string(parameters->particle.randomSeed) + " " + std::to_string(count));
 }
 
 bool RecordEmissionGetEnabled(ParticleSystem* self)
@@ -406,7 +406,7 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
          {
              RazezAraruz::ParticleSystemEmitParams parameters{};
              parameters.m_StartColorSet = true;
-             parameters.m_Particle.randomSeed = 77u;
+             parameters.particle.randomSeed = 77u;
              system->Emit(parameters, 3);
          },
          "EmitParams true 77 3"},

@@ -54,10 +54,10 @@ SAME_FIELD(ParticleSystemParticle, startLifetime, ParticleRecord, startLifetime)
 SAME_FIELD(ParticleSystemParticle, accumulatorA, ParticleRecord, emitAccumulator);
 
 static_assert(sizeof(ParticleSystemEmitParams) == sizeof(ParticleEmitParameters));
-SAME_FIELD(ParticleSystemEmitParams, m_PositionSet, ParticleEmitParameters, positionSet);
+SAME_FIELD(ParticleSystemEmitParams, hasPosition, ParticleEmitParameters, positionSet);
 SAME_FIELD(ParticleSystemEmitParams, m_AngularVelocitySet, ParticleEmitParameters, rotationalSpeedSet);
 SAME_FIELD(ParticleSystemEmitParams, m_StartColorSet, ParticleEmitParameters, colorSet);
-SAME_FIELD(ParticleSystemEmitParams, m_ApplyShapeToPosition, ParticleEmitParameters, applyShapeToPosition);
+SAME_FIELD(ParticleSystemEmitParams, shapeOnPosition, ParticleEmitParameters, applyShapeToPosition);
 #undef SAME_FIELD
 
 TEST(ParticleManagedValues, AreValueTypesNestedInTheSystem)

@@ -159,8 +159,8 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
     EXPECT_FALSE(system->GetState().changedByScript);
 
     RazezAraruz::ParticleSystemEmitParams parameters{};
-    parameters.m_Particle.startLifetime = 3.0f;
-    parameters.m_Particle.remainingLifetime = 3.0f;
+    parameters.particle.startLifetime = 3.0f;
+    parameters.particle.remainingLifetime = 3.0f;
     parameters.m_StartLifetimeSet = true;
     managed->Emit(parameters, 2);
     EXPECT_EQ(system->GetParticleCount(), 6u);
