@@ -25,7 +25,7 @@ public:
     using FixedSerializer<T, NarrowIntegerSerializer<T>>::FixedSerializer;
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.WriteValue(static_cast<std::int32_t>(value));
+        writer.WritePrimitive(static_cast<std::int32_t>(value));
     }
     void ReadInto(SaveKit3Reader& reader, T& target) const override
     {
@@ -38,7 +38,7 @@ public:
     {                                                                                                               \
     public:                                                                                                         \
         using FixedSerializer<Type, Name>::FixedSerializer;                                                         \
-        void Write(const Type& value, SaveKit3Writer& writer) const override { writer.WriteValue(WriteExpr); }      \
+        void Write(const Type& value, SaveKit3Writer& writer) const override { writer.WritePrimitive(WriteExpr); }      \
         void ReadInto(SaveKit3Reader& reader, Type& target) const override { target = ReadExpr; }                   \
     };
 
@@ -61,7 +61,7 @@ public:
     using FixedSerializer<std::string, StringSerializer>::FixedSerializer;
     void Write(const std::string& value, SaveKit3Writer& writer) const override
     {
-        writer.WriteValue(std::string_view(value));
+        writer.WritePrimitive(std::string_view(value));
     }
     void ReadInto(SaveKit3Reader& reader, std::string& target) const override
     {
@@ -73,7 +73,7 @@ public:
 template <typename Serializer>
 void Register(const char* fullName)
 {
-    SaveKit3TypeRegistry::Add(std::make_unique<Serializer>(fullName));
+    SaveKit3TypeManager::Add(std::make_unique<Serializer>(fullName));
 }
 } // namespace
 

@@ -64,9 +64,9 @@ public:
 
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.BeginObject();
+        writer.StartWriteObject();
         std::apply([&](const auto&... field) { (WriteField(value, field, writer), ...); }, m_Fields);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -153,7 +153,7 @@ public:
     }
     void Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const override
     {
-        writer.WriteValue(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
+        writer.WritePrimitive(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
     }
     void ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const override
     {
@@ -171,7 +171,7 @@ public:
     }
     void Write(const scripting::UIntPtr& value, SaveKit3Writer& writer) const override
     {
-        writer.WriteValue(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
+        writer.WritePrimitive(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
     }
     void ReadInto(SaveKit3Reader& reader, scripting::UIntPtr& target) const override
     {
