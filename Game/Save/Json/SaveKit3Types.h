@@ -925,7 +925,7 @@ void VisitMemberByName(std::string_view name, const T& object, Visit&& visit)
 } // namespace savekit3_detail
 
 template <typename T>
-void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+void SaveKit3Writer::WritePrivateField(std::string_view name, const T& object)
 {
     savekit3_detail::VisitMemberByName(name, object, [&](const auto& value) { WriteProperty(name, value); });
 }

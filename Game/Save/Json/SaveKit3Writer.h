@@ -143,8 +143,14 @@ public:
 
     // A member of a structure that lists its members (SaveKit3Members), found by its stored name:
     // kMissingMember naming the member and the type when it has none of that name.
+    // Members are fields, so a property of that name is the same look-up.
     template <typename T>
-    void WriteMemberByName(std::string_view name, const T& object);
+    void WritePrivateField(std::string_view name, const T& object);
+    template <typename T>
+    void WritePrivateProperty(std::string_view name, const T& object)
+    {
+        WritePrivateField(name, object);
+    }
     // The same look-up, the member's value written by reference (WritePropertyByRef): kInvalidCast
     // naming the member when its type is not an engine object's (SaveKit3DurezObjectType.h, where
     // these are defined). Members are fields, so the two forms are one look-up.
