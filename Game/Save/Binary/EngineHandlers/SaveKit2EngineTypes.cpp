@@ -321,7 +321,7 @@ public:
         Mesh& mesh = Exact(value);
         writer.WriteRaw(writer.Settings().PackMeshOptions());
         const auto& options = writer.Settings().meshOptions;
-        WriteArray<Vector3>(mesh.get_vertices(), writer);
+        WriteArray<Vector3>(mesh.GetVertexArray(), writer);
         WriteArray<std::int32_t>(mesh.get_triangles(), writer);
         if (options[kSubMeshes])
         {
@@ -336,15 +336,15 @@ public:
             WriteArray<BoneWeight>(mesh.get_boneWeights(), writer);
         }
         if (options[kNormals])
-            WriteArray<Vector3>(mesh.get_normals(), writer);
+            WriteArray<Vector3>(mesh.GetNormalArray(), writer);
         if (options[kUv0])
-            WriteArray<Vector2>(mesh.get_uv(), writer);
+            WriteArray<Vector2>(mesh.GetUVArray0(), writer);
         if (options[kUv1])
-            WriteArray<Vector2>(mesh.get_uv2(), writer);
+            WriteArray<Vector2>(mesh.GetUVArray1(), writer);
         if (options[kTangents])
-            WriteArray<Vector4>(mesh.get_tangents(), writer);
+            WriteArray<Vector4>(mesh.GetTangentArray(), writer);
         if (options[kColors])
-            WriteArray<Color32>(mesh.get_colors32(), writer);
+            WriteArray<Color32>(mesh.GetColorArray(), writer);
     }
     Mesh* ReadValue(SaveKit2Reader& reader) const override
     {
@@ -407,7 +407,7 @@ private:
             reader.Binary().ReadExactly(packed.data() + 1, packed[0]);
         reader.Settings().UnpackMeshOptions(packed);
         const auto& options = reader.Settings().meshOptions;
-        mesh.set_vertices(ReadArray<Vector3>(reader));
+        mesh.SetVertexList(ReadArray<Vector3>(reader));
         mesh.set_triangles(ReadArray<std::int32_t>(reader));
         if (options[kSubMeshes])
         {
@@ -423,17 +423,17 @@ private:
             mesh.set_boneWeights(ReadArray<BoneWeight>(reader));
         }
         if (options[kNormals])
-            mesh.set_normals(ReadArray<Vector3>(reader));
+            mesh.SetNormalList(ReadArray<Vector3>(reader));
         else
             mesh.RecalculateNormals();
         if (options[kUv0])
-            mesh.set_uv(ReadArray<Vector2>(reader));
+            mesh.SetUVList0(ReadArray<Vector2>(reader));
         if (options[kUv1])
-            mesh.set_uv2(ReadArray<Vector2>(reader));
+            mesh.SetUVList1(ReadArray<Vector2>(reader));
         if (options[kTangents])
-            mesh.set_tangents(ReadArray<Vector4>(reader));
+            mesh.SetTangentList(ReadArray<Vector4>(reader));
         if (options[kColors])
-            mesh.set_colors32(ReadArray<Color32>(reader));
+            mesh.SetColorList(ReadArray<Color32>(reader));
     }
 };
 
