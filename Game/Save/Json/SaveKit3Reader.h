@@ -105,6 +105,8 @@ public:
     std::uint32_t ReadUInt32();
     std::int64_t ReadInt64();
     std::uint64_t ReadUInt64();
+    // The raw form a primitive serializer reads its value in: a stored 64-bit integer.
+    std::int64_t ReadPrimitive() { return ReadInt64(); }
     float ReadFloat();
     double ReadDouble();
     // The invariant decimal parse (no exponent; kOverflow past the range).

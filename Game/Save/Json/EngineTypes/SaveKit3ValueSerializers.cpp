@@ -258,7 +258,7 @@ void IntPtrSerializer::Write(const scripting::IntPtr& value, SaveKit3Writer& wri
 }
 void IntPtrSerializer::ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const
 {
-    target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadInt64()));
+    target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadPrimitive()));
 }
 
 UIntPtrSerializer::UIntPtrSerializer() : SaveKit3TypeOf<scripting::UIntPtr>("System.UIntPtr", "mscorlib")
