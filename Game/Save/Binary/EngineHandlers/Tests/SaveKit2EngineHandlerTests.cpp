@@ -94,7 +94,8 @@ TEST_F(SaveKit2Test, TheRegistrationHoldsTheFortyThreeHandlersInOrder)
         if (rows[i].handler != nullptr)
         {
             // The run-time type's mangled name holds the class name preceded by its length.
-            const std::string runTimeName = typeid(*all[i]).name();
+            const SaveKit2Type& handler = *all[i];
+            const std::string runTimeName = typeid(handler).name();
             const std::string expected = std::to_string(std::strlen(rows[i].handler)) + rows[i].handler;
             EXPECT_NE(runTimeName.find(expected), std::string::npos)
                 << rows[i].handler << " vs " << runTimeName;
