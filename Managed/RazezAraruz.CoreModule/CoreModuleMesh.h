@@ -79,6 +79,75 @@ struct Mesh : Object
     void SetIndices(scripting::Array* indices, MeshTopology topology, std::int32_t submesh,
                     bool calculateBounds = true, std::int32_t baseVertex = 0);
 
+    // The vertex channels by name, as the save kits read and write them: each Get gives the channel
+    // as a fresh array (empty for a channel the mesh lacks or scripts may not read), each Set
+    // replaces the channel by the given elements. UV set n is the n-th texture coordinate channel
+    // (uv, uv2, uv3, uv4); the colours are the 4-byte form of the colour channel.
+    scripting::Array* GetVertexArray()
+    {
+        return get_vertices();
+    }
+    scripting::Array* GetNormalArray()
+    {
+        return get_normals();
+    }
+    scripting::Array* GetTangentArray()
+    {
+        return get_tangents();
+    }
+    scripting::Array* GetUVArray0()
+    {
+        return get_uv();
+    }
+    scripting::Array* GetUVArray1()
+    {
+        return get_uv2();
+    }
+    scripting::Array* GetUVArray2()
+    {
+        return get_uv3();
+    }
+    scripting::Array* GetUVArray3()
+    {
+        return get_uv4();
+    }
+    scripting::Array* GetColorArray()
+    {
+        return get_colors32();
+    }
+    void SetVertexList(scripting::Array* vertices)
+    {
+        set_vertices(vertices);
+    }
+    void SetNormalList(scripting::Array* normals)
+    {
+        set_normals(normals);
+    }
+    void SetTangentList(scripting::Array* tangents)
+    {
+        set_tangents(tangents);
+    }
+    void SetUVList0(scripting::Array* uvs)
+    {
+        set_uv(uvs);
+    }
+    void SetUVList1(scripting::Array* uvs)
+    {
+        set_uv2(uvs);
+    }
+    void SetUVList2(scripting::Array* uvs)
+    {
+        set_uv3(uvs);
+    }
+    void SetUVList3(scripting::Array* uvs)
+    {
+        set_uv4(uvs);
+    }
+    void SetColorList(scripting::Array* colors)
+    {
+        set_colors32(colors);
+    }
+
     // keeps the vertex layout
 
     // ---- Channel rules ----

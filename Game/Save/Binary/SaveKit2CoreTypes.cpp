@@ -11,11 +11,12 @@ namespace
 {
 // A number stored as its little-endian bytes: arrays of it move as one block.
 template <typename T>
-class NumberType final : public SaveKit2TypeOf<T>
+class NumberType : public SaveKit2TypeOf<T>
 {
-public:
+protected:
     NumberType(const char* text, std::uint8_t key) : SaveKit2TypeOf<T>(typeid(T), text, key) {}
 
+public:
     void WriteValue(const T& value, SaveKit2Writer& writer) const override
     {
         std::uint8_t bytes[sizeof(T)];
@@ -41,10 +42,71 @@ public:
 };
 static_assert(std::endian::native == std::endian::little, "numbers are stored in the host's byte order");
 
-class BoolType final : public SaveKit2TypeOf<bool>
+// The numbers, one class per type.
+class SaveKit2ByteType final : public NumberType<std::uint8_t>
 {
 public:
-    BoolType() : SaveKit2TypeOf<bool>(typeid(bool), "System.Boolean", 9) {}
+    SaveKit2ByteType() : NumberType("System.Byte", 0) {}
+};
+
+class SaveKit2DoubleType final : public NumberType<double>
+{
+public:
+    SaveKit2DoubleType() : NumberType("System.Double", 8) {}
+};
+
+class SaveKit2FloatType final : public NumberType<float>
+{
+public:
+    SaveKit2FloatType() : NumberType("System.Single", 6) {}
+};
+
+class SaveKit2IntType final : public NumberType<std::int32_t>
+{
+public:
+    SaveKit2IntType() : NumberType("System.Int32", 2) {}
+};
+
+class SaveKit2LongType final : public NumberType<std::int64_t>
+{
+public:
+    SaveKit2LongType() : NumberType("System.Int64", 7) {}
+};
+
+class SaveKit2SbyteType final : public NumberType<std::int8_t>
+{
+public:
+    SaveKit2SbyteType() : NumberType("System.SByte", 32) {}
+};
+
+class SaveKit2ShortType final : public NumberType<std::int16_t>
+{
+public:
+    SaveKit2ShortType() : NumberType("System.Int16", 4) {}
+};
+
+class SaveKit2UintType final : public NumberType<std::uint32_t>
+{
+public:
+    SaveKit2UintType() : NumberType("System.UInt32", 3) {}
+};
+
+class SaveKit2UlongType final : public NumberType<std::uint64_t>
+{
+public:
+    SaveKit2UlongType() : NumberType("System.UInt64", 20) {}
+};
+
+class SaveKit2UshortType final : public NumberType<std::uint16_t>
+{
+public:
+    SaveKit2UshortType() : NumberType("System.UInt16", 5) {}
+};
+
+class SaveKit2BoolType final : public SaveKit2TypeOf<bool>
+{
+public:
+    SaveKit2BoolType() : SaveKit2TypeOf<bool>(typeid(bool), "System.Boolean", 9) {}
     void WriteValue(const bool& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteBool(value);
@@ -52,10 +114,10 @@ public:
     bool ReadValue(SaveKit2Reader& reader) const override { return reader.Binary().ReadBool(); }
 };
 
-class CharType final : public SaveKit2TypeOf<char16_t>
+class SaveKit2CharType final : public SaveKit2TypeOf<char16_t>
 {
 public:
-    CharType() : SaveKit2TypeOf<char16_t>(typeid(char16_t), "System.Char", 19) {}
+    SaveKit2CharType() : SaveKit2TypeOf<char16_t>(typeid(char16_t), "System.Char", 19) {}
     void WriteValue(const char16_t& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteChar(value);
@@ -63,10 +125,10 @@ public:
     char16_t ReadValue(SaveKit2Reader& reader) const override { return reader.Binary().ReadChar(); }
 };
 
-class DecimalType final : public SaveKit2TypeOf<SaveKit2Decimal>
+class SaveKit2DecimalType final : public SaveKit2TypeOf<SaveKit2Decimal>
 {
 public:
-    DecimalType() : SaveKit2TypeOf<SaveKit2Decimal>(typeid(SaveKit2Decimal), "System.Decimal", 34) {}
+    SaveKit2DecimalType() : SaveKit2TypeOf<SaveKit2Decimal>(typeid(SaveKit2Decimal), "System.Decimal", 34) {}
     void WriteValue(const SaveKit2Decimal& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteDecimal(value);
@@ -74,10 +136,10 @@ public:
     SaveKit2Decimal ReadValue(SaveKit2Reader& reader) const override { return reader.Binary().ReadDecimal(); }
 };
 
-class StringType final : public SaveKit2TypeOf<std::string>
+class SaveKit2StringType final : public SaveKit2TypeOf<std::string>
 {
 public:
-    StringType() : SaveKit2TypeOf<std::string>(typeid(std::string), "System.String", 1) {}
+    SaveKit2StringType() : SaveKit2TypeOf<std::string>(typeid(std::string), "System.String", 1) {}
     void WriteValue(const std::string& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteString(value);
@@ -85,10 +147,10 @@ public:
     std::string ReadValue(SaveKit2Reader& reader) const override { return reader.Binary().ReadString(); }
 };
 
-class EnumType final : public SaveKit2TypeOf<std::int32_t>
+class SaveKit2EnumType final : public SaveKit2TypeOf<std::int32_t>
 {
 public:
-    EnumType() : SaveKit2TypeOf<std::int32_t>(typeid(SaveKit2Enum), "System.Enum", 32) {}
+    SaveKit2EnumType() : SaveKit2TypeOf<std::int32_t>(typeid(SaveKit2Enum), "System.Enum", 32) {}
     void WriteValue(const std::int32_t& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteInt32(value);
@@ -96,10 +158,13 @@ public:
     std::int32_t ReadValue(SaveKit2Reader& reader) const override { return reader.Binary().ReadInt32(); }
 };
 
-class DateTimeType final : public SaveKit2TypeOf<scripting::DateTime>
+class SaveKit2DateTimeType final : public SaveKit2TypeOf<scripting::DateTime>
 {
 public:
-    DateTimeType() : SaveKit2TypeOf<scripting::DateTime>(typeid(scripting::DateTime), "System.DateTime") {}
+    SaveKit2DateTimeType()
+        : SaveKit2TypeOf<scripting::DateTime>(typeid(scripting::DateTime), "System.DateTime")
+    {
+    }
     void WriteValue(const scripting::DateTime& value, SaveKit2Writer& writer) const override
     {
         writer.WriteValue(static_cast<std::int64_t>(value.m_DateData & 0x3FFFFFFFFFFFFFFFull));
@@ -115,10 +180,10 @@ public:
 };
 
 // Any value: the hash of its runtime type's handler, then its record through that handler.
-class ObjectType final : public SaveKit2TypeOf<std::any>
+class SaveKit2ObjectType final : public SaveKit2TypeOf<std::any>
 {
 public:
-    ObjectType() : SaveKit2TypeOf<std::any>(typeid(std::any), "System.Object") {}
+    SaveKit2ObjectType() : SaveKit2TypeOf<std::any>(typeid(std::any), "System.Object") {}
 
     void WriteValue(const std::any& value, SaveKit2Writer& writer) const override
     {
@@ -156,39 +221,39 @@ std::unique_ptr<SaveKit2Type> SaveKit2MakeCoreType(SaveKit2CoreType type)
     switch (type)
     {
         case SaveKit2CoreType::kDateTime:
-            return std::make_unique<DateTimeType>();
+            return std::make_unique<SaveKit2DateTimeType>();
         case SaveKit2CoreType::kEnum:
-            return std::make_unique<EnumType>();
+            return std::make_unique<SaveKit2EnumType>();
         case SaveKit2CoreType::kBool:
-            return std::make_unique<BoolType>();
+            return std::make_unique<SaveKit2BoolType>();
         case SaveKit2CoreType::kByte:
-            return std::make_unique<NumberType<std::uint8_t>>("System.Byte", 0);
+            return std::make_unique<SaveKit2ByteType>();
         case SaveKit2CoreType::kChar:
-            return std::make_unique<CharType>();
+            return std::make_unique<SaveKit2CharType>();
         case SaveKit2CoreType::kDecimal:
-            return std::make_unique<DecimalType>();
+            return std::make_unique<SaveKit2DecimalType>();
         case SaveKit2CoreType::kDouble:
-            return std::make_unique<NumberType<double>>("System.Double", 8);
+            return std::make_unique<SaveKit2DoubleType>();
         case SaveKit2CoreType::kFloat:
-            return std::make_unique<NumberType<float>>("System.Single", 6);
+            return std::make_unique<SaveKit2FloatType>();
         case SaveKit2CoreType::kInt:
-            return std::make_unique<NumberType<std::int32_t>>("System.Int32", 2);
+            return std::make_unique<SaveKit2IntType>();
         case SaveKit2CoreType::kLong:
-            return std::make_unique<NumberType<std::int64_t>>("System.Int64", 7);
+            return std::make_unique<SaveKit2LongType>();
         case SaveKit2CoreType::kObject:
-            return std::make_unique<ObjectType>();
+            return std::make_unique<SaveKit2ObjectType>();
         case SaveKit2CoreType::kSbyte:
-            return std::make_unique<NumberType<std::int8_t>>("System.SByte", 32);
+            return std::make_unique<SaveKit2SbyteType>();
         case SaveKit2CoreType::kShort:
-            return std::make_unique<NumberType<std::int16_t>>("System.Int16", 4);
+            return std::make_unique<SaveKit2ShortType>();
         case SaveKit2CoreType::kString:
-            return std::make_unique<StringType>();
+            return std::make_unique<SaveKit2StringType>();
         case SaveKit2CoreType::kUint:
-            return std::make_unique<NumberType<std::uint32_t>>("System.UInt32", 3);
+            return std::make_unique<SaveKit2UintType>();
         case SaveKit2CoreType::kUlong:
-            return std::make_unique<NumberType<std::uint64_t>>("System.UInt64", 20);
+            return std::make_unique<SaveKit2UlongType>();
         case SaveKit2CoreType::kUshort:
-            return std::make_unique<NumberType<std::uint16_t>>("System.UInt16", 5);
+            return std::make_unique<SaveKit2UshortType>();
     }
     return nullptr;
 }

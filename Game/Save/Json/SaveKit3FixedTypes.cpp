@@ -1,97 +1,95 @@
-// The fixed types' serializers and their one registration list: the primitives, text and byte
-// arrays. Integers narrower than 32 bits are written as 32-bit integers and read back truncated to
-// their width (300 read as a byte gives 44), as stored files expect.
+// The fixed types' serializers (SaveKit3FixedTypes.h) and their one registration list.
 
-#include "Game/Save/Json/SaveKit3Types.h"
+#include "Game/Save/Json/SaveKit3FixedTypes.h"
 
 #include "ScriptingRuntime/Decimal.h"
 
 namespace
 {
-template <typename T, typename Derived>
-class FixedSerializer : public SaveKit3TypeOf<T>
-{
-public:
-    explicit FixedSerializer(const char* fullName) : SaveKit3TypeOf<T>(fullName, "mscorlib")
-    {
-        this->isPrimitive = true;
-    }
-};
-
 template <typename T>
-class NarrowIntegerSerializer final : public FixedSerializer<T, NarrowIntegerSerializer<T>>
+void WriteNarrow(T value, SaveKit3Writer& writer)
 {
-public:
-    using FixedSerializer<T, NarrowIntegerSerializer<T>>::FixedSerializer;
-    void Write(const T& value, SaveKit3Writer& writer) const override
-    {
-        writer.WriteValue(static_cast<std::int32_t>(value));
-    }
-    void ReadInto(SaveKit3Reader& reader, T& target) const override
-    {
-        target = static_cast<T>(static_cast<std::uint32_t>(reader.ReadInt32()));
-    }
-};
-
-#define SAVEKIT3_FIXED_SERIALIZER(Name, Type, WriteExpr, ReadExpr)                                                  \
-    class Name final : public FixedSerializer<Type, Name>                                                           \
-    {                                                                                                               \
-    public:                                                                                                         \
-        using FixedSerializer<Type, Name>::FixedSerializer;                                                         \
-        void Write(const Type& value, SaveKit3Writer& writer) const override { writer.WriteValue(WriteExpr); }      \
-        void ReadInto(SaveKit3Reader& reader, Type& target) const override { target = ReadExpr; }                   \
-    };
-
-SAVEKIT3_FIXED_SERIALIZER(IntSerializer, std::int32_t, value, reader.ReadInt32())
-SAVEKIT3_FIXED_SERIALIZER(UIntSerializer, std::uint32_t, value, reader.ReadUInt32())
-SAVEKIT3_FIXED_SERIALIZER(LongSerializer, std::int64_t, value, reader.ReadInt64())
-SAVEKIT3_FIXED_SERIALIZER(ULongSerializer, std::uint64_t, value, reader.ReadUInt64())
-SAVEKIT3_FIXED_SERIALIZER(FloatSerializer, float, value, reader.ReadFloat())
-SAVEKIT3_FIXED_SERIALIZER(DoubleSerializer, double, value, reader.ReadDouble())
-SAVEKIT3_FIXED_SERIALIZER(DecimalSerializer, scripting::Decimal, value, reader.ReadDecimal())
-SAVEKIT3_FIXED_SERIALIZER(BoolSerializer, bool, value, reader.ReadBool())
-SAVEKIT3_FIXED_SERIALIZER(CharSerializer, char16_t, value, reader.ReadChar())
-SAVEKIT3_FIXED_SERIALIZER(ByteArraySerializer, std::vector<std::uint8_t>, value, reader.ReadBytes())
-#undef SAVEKIT3_FIXED_SERIALIZER
-
-// A C++ text cannot be null: a stored null reads as the empty text.
-class StringSerializer final : public FixedSerializer<std::string, StringSerializer>
+    writer.WritePrimitive(static_cast<std::int32_t>(value));
+}
+template <typename T>
+T ReadNarrow(SaveKit3Reader& reader)
 {
-public:
-    using FixedSerializer<std::string, StringSerializer>::FixedSerializer;
-    void Write(const std::string& value, SaveKit3Writer& writer) const override
-    {
-        writer.WriteValue(std::string_view(value));
-    }
-    void ReadInto(SaveKit3Reader& reader, std::string& target) const override
-    {
-        std::optional<std::string> text = reader.ReadText();
-        target = text.has_value() ? std::move(*text) : std::string();
-    }
-};
+    return static_cast<T>(static_cast<std::uint32_t>(reader.ReadInt32()));
+}
+} // namespace
 
+// Each class: its stored type name, its write and its read.
+#define SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(Name, Type, FullName, WriteStatement, ReadStatement)              \
+    Name::Name() : SaveKit3PrimitiveSerializer<Type>(FullName) {}                                            \
+    void Name::Write(const Type& value, SaveKit3Writer& writer) const                                        \
+    {                                                                                                        \
+        WriteStatement;                                                                                      \
+    }                                                                                                        \
+    void Name::ReadInto(SaveKit3Reader& reader, Type& target) const                                          \
+    {                                                                                                        \
+        ReadStatement;                                                                                       \
+    }
+
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(IntSerializer, std::int32_t, "System.Int32", writer.WritePrimitive(value),
+                                   target = reader.ReadInt32())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(UIntSerializer, std::uint32_t, "System.UInt32",
+                                   writer.WritePrimitive(value), target = reader.ReadUInt32())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(LongSerializer, std::int64_t, "System.Int64", writer.WritePrimitive(value),
+                                   target = reader.ReadInt64())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(ULongSerializer, std::uint64_t, "System.UInt64",
+                                   writer.WritePrimitive(value), target = reader.ReadUInt64())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(ShortSerializer, std::int16_t, "System.Int16", WriteNarrow(value, writer),
+                                   target = ReadNarrow<std::int16_t>(reader))
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(UShortSerializer, std::uint16_t, "System.UInt16",
+                                   WriteNarrow(value, writer), target = ReadNarrow<std::uint16_t>(reader))
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(ByteSerializer, std::uint8_t, "System.Byte", WriteNarrow(value, writer),
+                                   target = ReadNarrow<std::uint8_t>(reader))
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(SByteSerializer, std::int8_t, "System.SByte", WriteNarrow(value, writer),
+                                   target = ReadNarrow<std::int8_t>(reader))
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(FloatSerializer, float, "System.Single", writer.WritePrimitive(value),
+                                   target = reader.ReadFloat())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(DoubleSerializer, double, "System.Double", writer.WritePrimitive(value),
+                                   target = reader.ReadDouble())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(DecimalSerializer, scripting::Decimal, "System.Decimal",
+                                   writer.WritePrimitive(value), target = reader.ReadDecimal())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(BoolSerializer, bool, "System.Boolean", writer.WritePrimitive(value),
+                                   target = reader.ReadBool())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(CharSerializer, char16_t, "System.Char", writer.WritePrimitive(value),
+                                   target = reader.ReadChar())
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(StringSerializer, std::string, "System.String",
+                                   writer.WritePrimitive(std::string_view(value)), {
+                                       std::optional<std::string> text = reader.ReadText();
+                                       target = text.has_value() ? std::move(*text) : std::string();
+                                   })
+SAVEKIT3_PRIMITIVE_SERIALIZER_BODY(ByteArraySerializer, std::vector<std::uint8_t>, "System.Byte[]",
+                                   writer.WritePrimitive(value), target = reader.ReadBytes())
+
+#undef SAVEKIT3_PRIMITIVE_SERIALIZER_BODY
+
+namespace
+{
 template <typename Serializer>
-void Register(const char* fullName)
+void Register()
 {
-    SaveKit3TypeRegistry::Add(std::make_unique<Serializer>(fullName));
+    SaveKit3TypeManager::Add(std::make_unique<Serializer>());
 }
 } // namespace
 
 void SaveKit3RegisterFixedTypes()
 {
-    Register<IntSerializer>("System.Int32");
-    Register<UIntSerializer>("System.UInt32");
-    Register<LongSerializer>("System.Int64");
-    Register<ULongSerializer>("System.UInt64");
-    Register<NarrowIntegerSerializer<std::int16_t>>("System.Int16");
-    Register<NarrowIntegerSerializer<std::uint16_t>>("System.UInt16");
-    Register<NarrowIntegerSerializer<std::uint8_t>>("System.Byte");
-    Register<NarrowIntegerSerializer<std::int8_t>>("System.SByte");
-    Register<FloatSerializer>("System.Single");
-    Register<DoubleSerializer>("System.Double");
-    Register<DecimalSerializer>("System.Decimal");
-    Register<BoolSerializer>("System.Boolean");
-    Register<CharSerializer>("System.Char");
-    Register<StringSerializer>("System.String");
-    Register<ByteArraySerializer>("System.Byte[]");
+    Register<IntSerializer>();
+    Register<UIntSerializer>();
+    Register<LongSerializer>();
+    Register<ULongSerializer>();
+    Register<ShortSerializer>();
+    Register<UShortSerializer>();
+    Register<ByteSerializer>();
+    Register<SByteSerializer>();
+    Register<FloatSerializer>();
+    Register<DoubleSerializer>();
+    Register<DecimalSerializer>();
+    Register<BoolSerializer>();
+    Register<CharSerializer>();
+    Register<StringSerializer>();
+    Register<ByteArraySerializer>();
 }

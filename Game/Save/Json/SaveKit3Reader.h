@@ -105,6 +105,8 @@ public:
     std::uint32_t ReadUInt32();
     std::int64_t ReadInt64();
     std::uint64_t ReadUInt64();
+    // The raw form a primitive serializer reads its value in: a stored 64-bit integer.
+    std::int64_t ReadPrimitive() { return ReadInt64(); }
     float ReadFloat();
     double ReadDouble();
     // The invariant decimal parse (no exponent; kOverflow past the range).
@@ -144,13 +146,13 @@ public:
         if (!SeekKey(key))
             return defaultValue;
         T value{};
-        ReadEntryValue(SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
+        ReadEntryValue(SaveKit3TypeManager::GetOrCreate<T>(), &value);
         return value;
     }
     template <typename T>
     void ReadInto(const std::string& key, T& target)
     {
-        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
+        const SaveKit3Type& type = SaveKit3TypeManager::GetOrCreate<T>();
         if (!SeekKey(key))
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target);
@@ -161,7 +163,7 @@ public:
     template <typename T>
     void ReadElementsInto(const std::string& key, T& target)
     {
-        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
+        const SaveKit3Type& type = SaveKit3TypeManager::GetOrCreate<T>();
         if (!SeekKey(key))
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target, true);
@@ -186,7 +188,7 @@ public:
     template <typename T>
     void ReadTyped(T& target)
     {
-        SaveKit3TypeRegistry::GetOrCreate<T>().ReadInto(*this, target);
+        SaveKit3TypeManager::GetOrCreate<T>().ReadInto(*this, target);
     }
 
     // The nesting guard of collection and structure reads.

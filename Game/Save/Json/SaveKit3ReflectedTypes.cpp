@@ -122,13 +122,13 @@ public:
         auto* text = *static_cast<scripting::String* const*>(value);
         if (text == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         std::string utf8;
         if (!scripting::StringToUtf8(text, utf8))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A managed text is not valid UTF-16.");
-        writer.WriteValue(std::string_view(utf8));
+        writer.WritePrimitive(std::string_view(utf8));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -168,9 +168,9 @@ public:
     {
         std::int64_t number = Load(value);
         if (m_Size == 8)
-            writer.WriteValue(number);
+            writer.WritePrimitive(number);
         else
-            writer.WriteValue(static_cast<std::int32_t>(number));
+            writer.WritePrimitive(static_cast<std::int32_t>(number));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -220,7 +220,7 @@ private:
 struct ItemCodec
 {
     explicit ItemCodec(ClassRecord* itemClass)
-        : klass(itemClass), serializer(*SaveKit3TypeRegistry::GetOrCreate(itemClass, true)),
+        : klass(itemClass), serializer(*SaveKit3TypeManager::GetOrCreate(itemClass, true)),
           byReference(WrittenByReference(itemClass, serializer))
     {
     }
@@ -251,14 +251,14 @@ void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, const std::
                        SaveKit3ReferenceMode mode)
 {
     const ItemCodec codec(element);
-    writer.BeginArray(items.size());
+    writer.StartWriteCollection(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
     {
-        writer.BeginArrayItem(i);
+        writer.StartWriteCollectionItem(i);
         codec.Write(writer, items[i], mode);
-        writer.EndArrayItem(i);
+        writer.EndWriteCollectionItem(i);
     }
-    writer.EndArray();
+    writer.EndWriteCollection();
 }
 
 scripting::Array* NewManagedArray(ClassRecord* element, std::size_t length, const std::string& what)
@@ -438,7 +438,7 @@ void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* collection = CollectionIn(value, m_Class, FullName());
     if (collection == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     WriteManagedItems(writer, elementType, ItemAddresses(collection), mode);
@@ -614,17 +614,17 @@ void WriteLevel(SaveKit3Writer& writer, const ItemCodec& codec, scripting::Array
     const std::size_t total = scripting::ArrayLength(array);
     const std::size_t length = shape[LevelIndex(level)];
     const std::size_t stride = Stride(shape, rank, level);
-    writer.BeginArray(total);
+    writer.StartWriteCollection(total);
     for (std::size_t i = 0; i < length; ++i)
     {
-        writer.BeginArrayItem(i);
+        writer.StartWriteCollectionItem(i);
         if (level + 1 == rank)
             codec.Write(writer, scripting::ArrayElementAddress(array, offset + i), mode);
         else
             WriteLevel(writer, codec, array, shape, rank, level + 1, offset + i * stride, mode);
-        writer.EndArrayItem(i);
+        writer.EndWriteCollectionItem(i);
     }
-    writer.EndArray();
+    writer.EndWriteCollection();
 }
 
 // One stored level (not null: the caller took its start) appended to `buffer`; its length must agree
@@ -707,7 +707,7 @@ void SaveKit3MultiArrayType::WriteAny(const void* value, SaveKit3Writer& writer,
     auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(value, m_Class, FullName()));
     if (array == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     WriteLevel(writer, ItemCodec(elementType), array, ShapeOf(array, rank), rank, 0, 0, mode);
@@ -866,7 +866,7 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* dictionary = CollectionIn(value, m_Class, FullName());
     if (dictionary == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     // The live entries in entries-array order, as the dictionary enumerates.
@@ -888,17 +888,17 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     }
     const ItemCodec keys(keyType);
     const ItemCodec values(valueType);
-    writer.BeginMap(live.size());
+    writer.StartWriteDictionary(live.size());
     for (std::size_t i = 0; i < live.size(); ++i)
     {
-        writer.BeginMapKey(i);
+        writer.StartWriteDictionaryKey(i);
         keys.Write(writer, ElementField(entries, live[i], key), mode);
-        writer.EndMapKey(i);
-        writer.BeginMapValue(i);
+        writer.EndWriteDictionaryKey(i);
+        writer.StartWriteDictionaryValue(i);
         values.Write(writer, ElementField(entries, live[i], mapped), mode);
-        writer.EndMapValue(i);
+        writer.EndWriteDictionaryValue(i);
     }
-    writer.EndMap();
+    writer.EndWriteDictionary();
 }
 
 void SaveKit3DictionaryType::ReadAny(SaveKit3Reader& reader, void* target) const
@@ -991,7 +991,7 @@ namespace
 template <typename T>
 void Alias(ClassRecord* klass)
 {
-    SaveKit3TypeRegistry::AddAlias(klass, SaveKit3TypeRegistry::GetOrCreate<T>());
+    SaveKit3TypeManager::AddAlias(klass, SaveKit3TypeManager::GetOrCreate<T>());
 }
 
 [[noreturn]] void RaiseNotSupported(const std::string& message)
@@ -1015,12 +1015,12 @@ void SaveKit3RegisterManagedFixedTypes()
     Alias<float>(scripting::SingleClass());
     Alias<double>(scripting::DoubleClass());
     Alias<scripting::Decimal>(scripting::ManagedClassOf<scripting::Decimal>::Get());
-    SaveKit3TypeRegistry::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
+    SaveKit3TypeManager::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
 }
 
 // ---- the registry's managed classes ----
 
-const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeManager::GetOrCreate(ClassRecord* klass, bool throwException)
 {
     static std::uint64_t s_EngineClassesGeneration = 0;
     const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
@@ -1035,7 +1035,7 @@ const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool t
     return CreateSerializer(klass, throwException);
 }
 
-const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeManager::CreateSerializer(ClassRecord* klass, bool throwException)
 {
     if (klass == nullptr)
     {
@@ -1207,8 +1207,8 @@ void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer
         GetMembers(writer.Settings().memberDiscoveryFlag);
     for (const SaveKit3Member& member : *members)
     {
-        const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(member.type, true);
-        writer.BeginProperty(member.name);
+        const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(member.type, true);
+        writer.StartWriteProperty(member.name);
         if (WrittenByReference(member.type, serializer))
         {
             Object* object = nullptr;
@@ -1223,7 +1223,7 @@ void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer
             member.reflectedMember.GetValue(instance, value.Slot());
             writer.WriteTyped(serializer, value.Slot());
         }
-        writer.EndProperty();
+        writer.EndWriteProperty();
     }
 }
 
@@ -1235,7 +1235,7 @@ bool SaveKit3ManagedType::ReadMember(SaveKit3Reader& reader, const std::string& 
                               [&](const SaveKit3Member& member) { return member.name == name; });
     if (found == members->end())
         return false;
-    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(found->type, true);
+    const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(found->type, true);
     if (WrittenByReference(found->type, serializer))
     {
         Object* current = nullptr;
@@ -1284,7 +1284,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
     if (scripting::ClassGetRank(klass) > 0)
         return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
     if (scripting::ClassIsInflated(klass) && scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
-        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
+        SaveKit3TypeManager::TryGet(klass) == nullptr)
     {
         if (!IsStoredCollectionDefinition(scripting::ClassGetGenericDefinition(klass)))
             return false;
@@ -1294,7 +1294,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
         return true;
     }
     return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
-           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
+           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeManager::TryGet(klass) != nullptr;
 }
 
 bool IsObjectShaped(const SaveKit3Type& type)
@@ -1306,7 +1306,7 @@ bool IsObjectShaped(const SaveKit3Type& type)
 
 ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName)
 {
-    const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
+    const SaveKit3Type* registered = SaveKit3TypeManager::FindByName(typeName);
     if (const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered))
         return managed->ManagedClass();
     ClassRecord* klass = SaveKit3Reflection::FindType(typeName);
@@ -1362,7 +1362,7 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     WriteDepthScope depth(FullName());
     if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     ClassRecord* actual =
@@ -1371,10 +1371,10 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     if (actual != m_Class && !scripting::ClassIsSubclassOf(actual, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The value saved as " + FullName() + " is a " +
                                                         SaveKit3Reflection::GetTypeString(actual) + ".");
-    writer.BeginObject();
+    writer.StartWriteObject();
     if (actual != m_Class)
     {
-        const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
+        const SaveKit3Type& derived = *SaveKit3TypeManager::GetOrCreate(actual, true);
         writer.WriteTypeName(derived);
         if (IsObjectShaped(derived))
             static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
@@ -1384,14 +1384,14 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
             Object* value = *static_cast<Object* const*>(slot);
             const void* valueSlot =
                 scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
-            writer.BeginProperty(kSaveKit3ValuePropertyName);
+            writer.StartWriteProperty(kSaveKit3ValuePropertyName);
             writer.WriteTyped(derived, valueSlot, mode);
-            writer.EndProperty();
+            writer.EndWriteProperty();
         }
     }
     else
         WriteObjectBody(slot, writer, mode);
-    writer.EndObject();
+    writer.EndWriteObject();
 }
 
 void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) const
@@ -1411,7 +1411,7 @@ void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) cons
         std::optional<std::string> typeName = reader.ReadText();
         klass = DerivedClass(typeName.value_or(""));
         if (klass != m_Class)
-            body = SaveKit3TypeRegistry::GetOrCreate(klass, true);
+            body = SaveKit3TypeManager::GetOrCreate(klass, true);
     }
     else if (name.has_value())
         reader.overridePropertiesName = std::move(name);
@@ -1496,12 +1496,12 @@ void SaveKit3WriteEngineReference(SaveKit3Writer& writer, Object* object)
     SaveKit3ObjectId id = InstanceIdOf(object);
     if (!SaveKit3ObjectIsAlive(id))
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
-    writer.BeginObject();
+    writer.StartWriteObject();
     writer.WriteRef(id);
-    writer.EndObject();
+    writer.EndWriteObject();
 }
 
 Object* SaveKit3ReadEngineReference(SaveKit3Reader& reader, ClassRecord* klass, Object* current)

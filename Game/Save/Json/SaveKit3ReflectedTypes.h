@@ -3,7 +3,7 @@
 // The serializers of managed classes that have no hand-written one: a value is stored member by
 // member, one `"name":value` property per serialized field or property (SaveKit3Reflection.h), in
 // member order, fields first. The registry builds them on a class's first use
-// (SaveKit3TypeRegistry::GetOrCreate(ClassRecord*)):
+// (SaveKit3TypeManager::GetOrCreate(ClassRecord*)):
 // - an enumeration: its integer (32-bit for bases of 32 bits or fewer, 64-bit otherwise); a fresh
 //   serializer on every look-up;
 // - an array of one to three dimensions, a list, queue, stack or hash set: a JSON array of the items

@@ -151,7 +151,7 @@ struct SaveKit3EngineReflection
     // The reflected serializer of a component or data-asset class.
     std::unique_ptr<SaveKit3Type> (*makeReflected)(scripting::ClassRecord* klass) = nullptr;
     // Makes the engine types' serializers those of their managed classes; called again for each new
-    // registry (SaveKit3TypeRegistry::Generation).
+    // registry (SaveKit3TypeManager::Generation).
     void (*registerClassSerializers)() = nullptr;
 };
 void SetSaveKit3EngineReflection(const SaveKit3EngineReflection* engine);

@@ -159,7 +159,7 @@ bool SaveKit3Spreadsheet::Save(const SaveKit3Settings& settings, bool append)
         stream->Bytes().assign(out.begin(), out.end());
         stream->Dispose();
         if (!append)
-            SaveKit3CommitTarget(settings);
+            SaveKit3Stream::CommitBackup(settings);
         return true;
     });
 }

@@ -230,7 +230,7 @@ std::unique_ptr<SaveKit3Stream> SaveKit3Stream::CreateStream(const SaveKit3Setti
     return stream;
 }
 
-void SaveKit3CommitTarget(const SaveKit3Settings& settings)
+void SaveKit3Stream::CommitBackup(const SaveKit3Settings& settings)
 {
     switch (settings.EffectiveLocation())
     {

@@ -5,7 +5,7 @@
 // the whole stored content (decrypted when the settings ask for it); a write stream collects the
 // bytes and stores them when `Dispose` runs (a file's temporary copy, a preference entry's temporary
 // key; appends go straight to the target). The commit that then replaces the target is
-// `SaveKit3CommitTarget`. A stream dropped without `Dispose` stores nothing, which is what an
+// `SaveKit3Stream::CommitBackup`. A stream dropped without `Dispose` stores nothing, which is what an
 // aborted save wants. Errors raise `SaveKit3Exception`. Main thread only.
 
 #include "Game/Save/Json/SaveKit3Settings.h"
@@ -28,6 +28,12 @@ public:
     // None for a read of a missing file, preference key or resource, of the memory location, and
     // for unknown locations; raises kNotSupported for a write to a resource.
     static std::unique_ptr<SaveKit3Stream> CreateStream(const SaveKit3Settings& settings, SaveKit3StreamMode mode);
+    // Puts the freshly written data in place of the stored data: the target is replaced by the
+    // temporary copy a write stream's Dispose stored (file: rename, then the folder synced;
+    // preference: the temporary key copied over the entry and removed). A preference entry that was
+    // not written, and the other locations, stay as they are. Raises kIO when a file cannot be
+    // replaced (no temporary copy, or the rename fails: the stored file then stays).
+    static void CommitBackup(const SaveKit3Settings& settings);
 
     explicit SaveKit3Stream(std::vector<std::uint8_t> bytes = {}) : m_Bytes(std::move(bytes)) {}
     virtual ~SaveKit3Stream() = default;
@@ -105,7 +111,5 @@ std::vector<std::uint8_t> SaveKit3Encrypt(const std::vector<std::uint8_t>& plain
 // Raises kFormat for a container of the wrong size, a wrong password or damaged bytes.
 std::vector<std::uint8_t> SaveKit3Decrypt(const std::vector<std::uint8_t>& container, const std::string& password);
 
-// Replaces the target by its temporary copy (file: rename; preference: copy the temporary key).
-void SaveKit3CommitTarget(const SaveKit3Settings& settings);
 // The current time in 100 ns ticks since 0001-01-01 UTC.
 std::int64_t SaveKit3UtcNowTicks();

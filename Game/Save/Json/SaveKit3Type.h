@@ -129,7 +129,7 @@ protected:
     }
 };
 
-class SaveKit3TypeRegistry
+class SaveKit3TypeManager
 {
 public:
     // The serializer of T, built from T's static type when it is not registered yet.

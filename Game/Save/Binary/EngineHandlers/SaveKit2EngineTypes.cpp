@@ -39,16 +39,17 @@ namespace
 {
 // A record of N floats in member order: arrays of it move as one block.
 template <typename T, std::size_t N>
-class FloatsType final : public SaveKit2TypeOf<T>
+class FloatsType : public SaveKit2TypeOf<T>
 {
     static_assert(sizeof(T) == N * sizeof(float), "a float record has no padding");
 
-public:
+protected:
     FloatsType(const char* text, std::uint8_t key = kSaveKit2NoKeyByte)
         : SaveKit2TypeOf<T>(typeid(T), text, key)
     {
     }
 
+public:
     void WriteValue(const T& value, SaveKit2Writer& writer) const override
     {
         writer.Binary().WriteBytes(reinterpret_cast<const std::uint8_t*>(&value), sizeof(T));
@@ -69,10 +70,65 @@ public:
     }
 };
 
-class Color32Type final : public SaveKit2TypeOf<Color32>
+// The float records, one class per type.
+class SaveKit2ColorType final : public FloatsType<Color, 4>
 {
 public:
-    Color32Type() : SaveKit2TypeOf<Color32>(typeid(Color32), "RazezAraruz.Color32", 26) {}
+    SaveKit2ColorType() : FloatsType("RazezAraruz.Color", 13) {}
+};
+
+class SaveKit2GradientAlphaKeyType final : public FloatsType<GradientAlphaKey, 2>
+{
+public:
+    SaveKit2GradientAlphaKeyType() : FloatsType("RazezAraruz.GradientAlphaKey") {}
+};
+
+class SaveKit2GradientColorKeyType final : public FloatsType<GradientColorKey, 5>
+{
+public:
+    SaveKit2GradientColorKeyType() : FloatsType("RazezAraruz.GradientColorKey") {}
+};
+
+class SaveKit2Matrix4x4Type final : public FloatsType<Matrix4x4, 16>
+{
+public:
+    SaveKit2Matrix4x4Type() : FloatsType("RazezAraruz.Matrix4x4", 32) {}
+};
+
+class SaveKit2QuaternionType final : public FloatsType<Quaternion, 4>
+{
+public:
+    SaveKit2QuaternionType() : FloatsType("RazezAraruz.Quaternion", 14) {}
+};
+
+class SaveKit2RectType final : public FloatsType<Rect, 4>
+{
+public:
+    SaveKit2RectType() : FloatsType("RazezAraruz.Rect", 29) {}
+};
+
+class SaveKit2Vector2Type final : public FloatsType<Vector2, 2>
+{
+public:
+    SaveKit2Vector2Type() : FloatsType("RazezAraruz.Vector2", 10) {}
+};
+
+class SaveKit2Vector3Type final : public FloatsType<Vector3, 3>
+{
+public:
+    SaveKit2Vector3Type() : FloatsType("RazezAraruz.Vector3", 11) {}
+};
+
+class SaveKit2Vector4Type final : public FloatsType<Vector4, 4>
+{
+public:
+    SaveKit2Vector4Type() : FloatsType("RazezAraruz.Vector4", 12) {}
+};
+
+class SaveKit2Color32Type final : public SaveKit2TypeOf<Color32>
+{
+public:
+    SaveKit2Color32Type() : SaveKit2TypeOf<Color32>(typeid(Color32), "RazezAraruz.Color32", 26) {}
     void WriteValue(const Color32& value, SaveKit2Writer& writer) const override
     {
         for (std::uint8_t channel : {value.r, value.g, value.b, value.a})
@@ -89,10 +145,10 @@ public:
     }
 };
 
-class BoundsType final : public SaveKit2TypeOf<Bounds>
+class SaveKit2BoundsType final : public SaveKit2TypeOf<Bounds>
 {
 public:
-    BoundsType() : SaveKit2TypeOf<Bounds>(typeid(Bounds), "RazezAraruz.Bounds", 30) {}
+    SaveKit2BoundsType() : SaveKit2TypeOf<Bounds>(typeid(Bounds), "RazezAraruz.Bounds", 30) {}
     void WriteValue(const Bounds& value, SaveKit2Writer& writer) const override
     {
         Vector3 size{value.m_Extents.x * 2.0f, value.m_Extents.y * 2.0f, value.m_Extents.z * 2.0f};
@@ -107,10 +163,10 @@ public:
     }
 };
 
-class BoneWeightType final : public SaveKit2TypeOf<BoneWeight>
+class SaveKit2BoneWeightType final : public SaveKit2TypeOf<BoneWeight>
 {
 public:
-    BoneWeightType() : SaveKit2TypeOf<BoneWeight>(typeid(BoneWeight), "RazezAraruz.BoneWeight", 33) {}
+    SaveKit2BoneWeightType() : SaveKit2TypeOf<BoneWeight>(typeid(BoneWeight), "RazezAraruz.BoneWeight", 33) {}
     void WriteValue(const BoneWeight& value, SaveKit2Writer& writer) const override
     {
         for (std::int32_t index :
@@ -160,10 +216,10 @@ scripting::Array* ManagedKeys(const std::vector<Key>& keys)
 
 // A gradient: its colour keys, then its alpha keys, each a counted array of key records. The key
 // arrays travel through native vectors, so no managed reference is held outside the collector.
-class GradientType final : public SaveKit2TypeOf<Gradient*>
+class SaveKit2GradientType final : public SaveKit2TypeOf<Gradient*>
 {
 public:
-    GradientType() : SaveKit2TypeOf<Gradient*>(typeid(Gradient*), "RazezAraruz.Gradient") {}
+    SaveKit2GradientType() : SaveKit2TypeOf<Gradient*>(typeid(Gradient*), "RazezAraruz.Gradient") {}
     void WriteValue(Gradient* const& value, SaveKit2Writer& writer) const override
     {
         if (value == nullptr)
@@ -189,10 +245,10 @@ public:
 };
 
 // The texture base: the hash of the value's own handler, then its record through that handler.
-class TextureType final : public SaveKit2TypeOf<Texture*>
+class SaveKit2TextureType final : public SaveKit2TypeOf<Texture*>
 {
 public:
-    TextureType() : SaveKit2TypeOf<Texture*>(typeid(Texture*), "RazezAraruz.Texture") {}
+    SaveKit2TextureType() : SaveKit2TypeOf<Texture*>(typeid(Texture*), "RazezAraruz.Texture") {}
     void Write(const std::any& value, SaveKit2Writer& writer) const override
     {
         const SaveKit2Type* handler = SaveKit2Type::TypeFor(value.type());
@@ -255,17 +311,17 @@ private:
 // triangles, bind poses and bone weights, normals, the first two UV sets, tangents and 4-byte colours.
 // The flags the record carries decide what follows, so a reader needs no settings of its own; a fill
 // leaves the options it read in the reader's settings. Only a value of exactly the Mesh class is served.
-class MeshType final : public SaveKit2TypeOf<Mesh*>
+class SaveKit2MeshType final : public SaveKit2TypeOf<Mesh*>
 {
 public:
-    MeshType() : SaveKit2TypeOf<Mesh*>(typeid(Mesh*), "RazezAraruz.Mesh", 15) {}
+    SaveKit2MeshType() : SaveKit2TypeOf<Mesh*>(typeid(Mesh*), "RazezAraruz.Mesh", 15) {}
 
     void WriteValue(Mesh* const& value, SaveKit2Writer& writer) const override
     {
         Mesh& mesh = Exact(value);
         writer.WriteRaw(writer.Settings().PackMeshOptions());
         const auto& options = writer.Settings().meshOptions;
-        WriteArray<Vector3>(mesh.get_vertices(), writer);
+        WriteArray<Vector3>(mesh.GetVertexArray(), writer);
         WriteArray<std::int32_t>(mesh.get_triangles(), writer);
         if (options[kSubMeshes])
         {
@@ -280,15 +336,15 @@ public:
             WriteArray<BoneWeight>(mesh.get_boneWeights(), writer);
         }
         if (options[kNormals])
-            WriteArray<Vector3>(mesh.get_normals(), writer);
+            WriteArray<Vector3>(mesh.GetNormalArray(), writer);
         if (options[kUv0])
-            WriteArray<Vector2>(mesh.get_uv(), writer);
+            WriteArray<Vector2>(mesh.GetUVArray0(), writer);
         if (options[kUv1])
-            WriteArray<Vector2>(mesh.get_uv2(), writer);
+            WriteArray<Vector2>(mesh.GetUVArray1(), writer);
         if (options[kTangents])
-            WriteArray<Vector4>(mesh.get_tangents(), writer);
+            WriteArray<Vector4>(mesh.GetTangentArray(), writer);
         if (options[kColors])
-            WriteArray<Color32>(mesh.get_colors32(), writer);
+            WriteArray<Color32>(mesh.GetColorArray(), writer);
     }
     Mesh* ReadValue(SaveKit2Reader& reader) const override
     {
@@ -351,7 +407,7 @@ private:
             reader.Binary().ReadExactly(packed.data() + 1, packed[0]);
         reader.Settings().UnpackMeshOptions(packed);
         const auto& options = reader.Settings().meshOptions;
-        mesh.set_vertices(ReadArray<Vector3>(reader));
+        mesh.SetVertexList(ReadArray<Vector3>(reader));
         mesh.set_triangles(ReadArray<std::int32_t>(reader));
         if (options[kSubMeshes])
         {
@@ -367,17 +423,17 @@ private:
             mesh.set_boneWeights(ReadArray<BoneWeight>(reader));
         }
         if (options[kNormals])
-            mesh.set_normals(ReadArray<Vector3>(reader));
+            mesh.SetNormalList(ReadArray<Vector3>(reader));
         else
             mesh.RecalculateNormals();
         if (options[kUv0])
-            mesh.set_uv(ReadArray<Vector2>(reader));
+            mesh.SetUVList0(ReadArray<Vector2>(reader));
         if (options[kUv1])
-            mesh.set_uv2(ReadArray<Vector2>(reader));
+            mesh.SetUVList1(ReadArray<Vector2>(reader));
         if (options[kTangents])
-            mesh.set_tangents(ReadArray<Vector4>(reader));
+            mesh.SetTangentList(ReadArray<Vector4>(reader));
         if (options[kColors])
-            mesh.set_colors32(ReadArray<Color32>(reader));
+            mesh.SetColorList(ReadArray<Color32>(reader));
     }
 };
 
@@ -439,10 +495,10 @@ std::string Utf8(scripting::String* text)
 // and scale (value records) and the tag of its game object (a direct string). A fill applies the
 // fields in index order, as many as the record's count names, and stops at the first index it does
 // not know: the bytes after it stay unread. A read makes a new game object and fills its transform.
-class TransformType final : public SaveKit2TypeOf<Transform*>
+class SaveKit2TransformType final : public SaveKit2TypeOf<Transform*>
 {
 public:
-    TransformType() : SaveKit2TypeOf<Transform*>(typeid(Transform*), "RazezAraruz.Transform", 16) {}
+    SaveKit2TransformType() : SaveKit2TypeOf<Transform*>(typeid(Transform*), "RazezAraruz.Transform", 16) {}
 
     void WriteValue(Transform* const& value, SaveKit2Writer& writer) const override
     {
@@ -516,7 +572,7 @@ Transform* SaveKit2ReadOptionalTransform(SaveKit2Reader& reader)
     if (count == 0)
         return nullptr;
     Transform* transform = NewLoadedGameObject()->get_transform();
-    TransformType::ApplyFields(reader, *transform, count);
+    SaveKit2TransformType::ApplyFields(reader, *transform, count);
     return transform;
 }
 
@@ -528,10 +584,10 @@ namespace
 // bones and parents each under the renderer (keeping its world placement), then applies the bounds
 // and quality and fills the renderer's current mesh in place; the weights follow for every blend
 // shape the filled mesh has. A read makes a new game object with a new renderer and fills it.
-class SkinnedMeshRendererType final : public SaveKit2TypeOf<SkinnedMeshRenderer*>
+class SaveKit2SkinnedMeshRendererType final : public SaveKit2TypeOf<SkinnedMeshRenderer*>
 {
 public:
-    SkinnedMeshRendererType()
+    SaveKit2SkinnedMeshRendererType()
         : SaveKit2TypeOf<SkinnedMeshRenderer*>(typeid(SkinnedMeshRenderer*),
                                                "RazezAraruz.SkinnedMeshRenderer", 34)
     {
@@ -678,10 +734,10 @@ private:
 };
 
 // Centre (value Vector3), size (value Vector3), is trigger (direct bool): 26 bytes with the count.
-class BoxColliderType final : public ColliderRecordType<BoxCollider>
+class SaveKit2BoxColliderType final : public ColliderRecordType<BoxCollider>
 {
 public:
-    BoxColliderType() : ColliderRecordType<BoxCollider>("RazezAraruz.BoxCollider", 22) {}
+    SaveKit2BoxColliderType() : ColliderRecordType<BoxCollider>("RazezAraruz.BoxCollider", 22) {}
 
 protected:
     std::uint8_t FieldCount() const override { return 3; }
@@ -712,10 +768,10 @@ protected:
 
 // Centre (value Vector3), radius and height (direct floats), direction (direct int, the axis index),
 // is trigger (direct bool): 26 bytes with the count.
-class CapsuleColliderType final : public ColliderRecordType<CapsuleCollider>
+class SaveKit2CapsuleColliderType final : public ColliderRecordType<CapsuleCollider>
 {
 public:
-    CapsuleColliderType() : ColliderRecordType<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23) {}
+    SaveKit2CapsuleColliderType() : ColliderRecordType<CapsuleCollider>("RazezAraruz.CapsuleCollider", 23) {}
 
 protected:
     std::uint8_t FieldCount() const override { return 5; }
@@ -753,10 +809,10 @@ protected:
 };
 
 // Centre (value Vector3), radius (direct float), is trigger (direct bool): 18 bytes with the count.
-class SphereColliderType final : public ColliderRecordType<SphereCollider>
+class SaveKit2SphereColliderType final : public ColliderRecordType<SphereCollider>
 {
 public:
-    SphereColliderType() : ColliderRecordType<SphereCollider>("RazezAraruz.SphereCollider", 21) {}
+    SaveKit2SphereColliderType() : ColliderRecordType<SphereCollider>("RazezAraruz.SphereCollider", 21) {}
 
 protected:
     std::uint8_t FieldCount() const override { return 3; }
@@ -790,10 +846,10 @@ protected:
 // this record and every later mesh the writer stores. A collider without a mesh cannot be stored (the
 // mesh record's null-reference failure). A fill of field 0 clears the collider's mesh, then sets the
 // mesh the record makes.
-class MeshColliderType final : public ColliderRecordType<MeshCollider>
+class SaveKit2MeshColliderType final : public ColliderRecordType<MeshCollider>
 {
 public:
-    MeshColliderType() : ColliderRecordType<MeshCollider>("RazezAraruz.MeshCollider", 24) {}
+    SaveKit2MeshColliderType() : ColliderRecordType<MeshCollider>("RazezAraruz.MeshCollider", 24) {}
 
     // The tangents' place among the writer's mesh options.
     static constexpr std::size_t kTangentsOption = 3;
@@ -836,10 +892,10 @@ protected:
 // Vector2 records. A fill of a record whose present byte is 0 changes nothing. A fill reads every
 // stored path first, then gives the collider the stored path count and each path in turn. Only a
 // collider of exactly the PolygonCollider2D class is served.
-class PolygonCollider2DType final : public SaveKit2TypeOf<PolygonCollider2D*>
+class SaveKit2PolygonCollider2DType final : public SaveKit2TypeOf<PolygonCollider2D*>
 {
 public:
-    PolygonCollider2DType()
+    SaveKit2PolygonCollider2DType()
         : SaveKit2TypeOf<PolygonCollider2D*>(typeid(PolygonCollider2D*), "RazezAraruz.PolygonCollider2D", 21)
     {
     }
@@ -909,11 +965,11 @@ private:
 // that do not decode leave the question-mark placeholder, and an empty image field logs a warning
 // naming the record's key), then the texture is uploaded. A read fills a new 0 x 0 texture. Only a
 // value of exactly the Texture2D class is served.
-class Texture2DType final : public SaveKit2TypeOf<Texture2D*>
+class SaveKit2Texture2DType final : public SaveKit2TypeOf<Texture2D*>
 {
 public:
     static constexpr std::uint8_t kKey = 17;
-    Texture2DType() : SaveKit2TypeOf<Texture2D*>(typeid(Texture2D*), "RazezAraruz.Texture2D", kKey) {}
+    SaveKit2Texture2DType() : SaveKit2TypeOf<Texture2D*>(typeid(Texture2D*), "RazezAraruz.Texture2D", kKey) {}
 
     void WriteValue(Texture2D* const& value, SaveKit2Writer& writer) const override
     {
@@ -1012,10 +1068,10 @@ scripting::String* Text(const char* text)
 // texture rectangle's width over the bounds' x size), and its name. A read makes the texture, then
 // the sprite from it (Sprite.Create) and names it. Only a value of exactly the Sprite class is
 // served; a sprite has no fill.
-class SpriteType final : public SaveKit2TypeOf<Sprite*>
+class SaveKit2SpriteType final : public SaveKit2TypeOf<Sprite*>
 {
 public:
-    SpriteType() : SaveKit2TypeOf<Sprite*>(typeid(Sprite*), "RazezAraruz.Sprite", 31) {}
+    SaveKit2SpriteType() : SaveKit2TypeOf<Sprite*>(typeid(Sprite*), "RazezAraruz.Sprite", 31) {}
 
     void WriteValue(Sprite* const& value, SaveKit2Writer& writer) const override
     {
@@ -1081,11 +1137,11 @@ constexpr const char* kMaterialDefaultShader = "Unlit/Color";
 // record: an empty shader name and a section count of 0, which a fill reads as "nothing follows" and
 // a read as null. A real material's record always carries the count 3, so the two never meet. A
 // plain write of a missing material stays a null-reference failure.
-class MaterialType final : public SaveKit2TypeOf<Material*>
+class SaveKit2MaterialType final : public SaveKit2TypeOf<Material*>
 {
 public:
     static constexpr std::uint8_t kKey = 27;
-    MaterialType() : SaveKit2TypeOf<Material*>(typeid(Material*), "RazezAraruz.Material", kKey) {}
+    SaveKit2MaterialType() : SaveKit2TypeOf<Material*>(typeid(Material*), "RazezAraruz.Material", kKey) {}
 
     void WriteValue(Material* const& value, SaveKit2Writer& writer) const override
     {
@@ -1245,10 +1301,10 @@ private:
     }
 };
 
-class AutoSaveManagerType final : public SaveKit2Type
+class SaveKit2AutoSaveManagerType final : public SaveKit2Type
 {
 public:
-    AutoSaveManagerType()
+    SaveKit2AutoSaveManagerType()
         : SaveKit2Type(typeid(SaveKit2AutoSaveManager*), "SaveKit2AutoSaveManager", kSaveKit2NoKeyByte)
     {
     }
@@ -1280,34 +1336,34 @@ private:
 void RegisterAll()
 {
     using Core = SaveKit2CoreType;
-    SaveKit2Type::Register(std::make_unique<Texture2DType>());
-    SaveKit2Type::Register(std::make_unique<BoneWeightType>());
-    SaveKit2Type::Register(std::make_unique<BoundsType>());
-    SaveKit2Type::Register(std::make_unique<FloatsType<Color, 4>>("RazezAraruz.Color", 13));
-    SaveKit2Type::Register(std::make_unique<Color32Type>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Texture2DType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2BoneWeightType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2BoundsType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2ColorType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Color32Type>());
     SaveKit2RegisterCoreType(Core::kDateTime);
-    SaveKit2Type::Register(std::make_unique<AutoSaveManagerType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2AutoSaveManagerType>());
     SaveKit2RegisterCoreType(Core::kEnum);
-    SaveKit2Type::Register(std::make_unique<GradientType>());
-    SaveKit2Type::Register(std::make_unique<FloatsType<GradientAlphaKey, 2>>("RazezAraruz.GradientAlphaKey"));
-    SaveKit2Type::Register(std::make_unique<FloatsType<GradientColorKey, 5>>("RazezAraruz.GradientColorKey"));
-    SaveKit2Type::Register(std::make_unique<MaterialType>());
-    SaveKit2Type::Register(std::make_unique<FloatsType<Matrix4x4, 16>>("RazezAraruz.Matrix4x4", 32));
-    SaveKit2Type::Register(std::make_unique<MeshType>());
-    SaveKit2Type::Register(std::make_unique<FloatsType<Quaternion, 4>>("RazezAraruz.Quaternion", 14));
-    SaveKit2Type::Register(std::make_unique<FloatsType<Rect, 4>>("RazezAraruz.Rect", 29));
-    SaveKit2Type::Register(std::make_unique<SpriteType>());
-    SaveKit2Type::Register(std::make_unique<TextureType>());
-    SaveKit2Type::Register(std::make_unique<FloatsType<Vector2, 2>>("RazezAraruz.Vector2", 10));
-    SaveKit2Type::Register(std::make_unique<FloatsType<Vector3, 3>>("RazezAraruz.Vector3", 11));
-    SaveKit2Type::Register(std::make_unique<FloatsType<Vector4, 4>>("RazezAraruz.Vector4", 12));
-    SaveKit2Type::Register(std::make_unique<BoxColliderType>());
-    SaveKit2Type::Register(std::make_unique<CapsuleColliderType>());
-    SaveKit2Type::Register(std::make_unique<MeshColliderType>());
-    SaveKit2Type::Register(std::make_unique<PolygonCollider2DType>());
-    SaveKit2Type::Register(std::make_unique<SkinnedMeshRendererType>());
-    SaveKit2Type::Register(std::make_unique<SphereColliderType>());
-    SaveKit2Type::Register(std::make_unique<TransformType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2GradientType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2GradientAlphaKeyType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2GradientColorKeyType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2MaterialType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Matrix4x4Type>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2MeshType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2QuaternionType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2RectType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2SpriteType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2TextureType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Vector2Type>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Vector3Type>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2Vector4Type>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2BoxColliderType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2CapsuleColliderType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2MeshColliderType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2PolygonCollider2DType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2SkinnedMeshRendererType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2SphereColliderType>());
+    SaveKit2Type::Register(std::make_unique<SaveKit2TransformType>());
     for (Core type : {Core::kBool, Core::kByte, Core::kChar, Core::kDecimal, Core::kDouble, Core::kFloat,
                       Core::kInt, Core::kLong, Core::kObject, Core::kSbyte, Core::kShort, Core::kString,
                       Core::kUint, Core::kUlong, Core::kUshort})
@@ -1322,7 +1378,7 @@ const bool g_Installed = (SaveKit2SetRegistration(&RegisterAll), true);
 void SaveKit2WriteOptionalMaterial(SaveKit2Writer& writer, Material* material)
 {
     if (material == nullptr || !RazezAraruz::Object::IsAlive(material))
-        MaterialType::WriteNone(writer);
+        SaveKit2MaterialType::WriteNone(writer);
     else
         writer.WriteValue(material);
 }

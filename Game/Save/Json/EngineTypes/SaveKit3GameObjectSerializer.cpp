@@ -49,18 +49,18 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "A prefab marker that no longer exists cannot be saved.");
         const std::vector<std::pair<std::int64_t, std::int64_t>> references = value->GetReferences();
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kSourceId, value->prefabId);
         writer.WriteProperty(keys::kReferenceMap,
                              std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SaveKit3Prefab*& target) const override
@@ -223,7 +223,7 @@ const SaveKit3ComponentType* ReflectedComponentTypeOf(scripting::ClassRecord* kl
 {
     if (!SaveKit3IsReflectedScriptComponent(klass))
         return nullptr;
-    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeRegistry::GetOrCreate(klass, false));
+    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeManager::GetOrCreate(klass, false));
 }
 
 // Whether the record stores the component: an engine kind with a serializer, or a script.
@@ -245,7 +245,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
@@ -257,7 +257,7 @@ public:
     // The object whose SaveKit3AutoSave the caller looked up (null: none).
     void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
     {
-        writer.BeginObject();
+        writer.StartWriteObject();
         if (SaveKit3References* manager = SaveKit3References::Current())
         {
             if (SaveKit3Prefab* prefab = object.GetComponent<SaveKit3Prefab>())
@@ -276,7 +276,7 @@ public:
         if (autoSave == nullptr || autoSave->saveChildren)
             WriteChildren(object, writer);
         WriteComponents(object, writer);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, GameObject*& target) const override
@@ -339,7 +339,7 @@ private:
     void CheckStoredType(SaveKit3Reader& reader) const
     {
         std::optional<std::string> name = reader.ReadText();
-        if (!name.has_value() || SaveKit3TypeRegistry::FindByName(*name) != this)
+        if (!name.has_value() || SaveKit3TypeManager::FindByName(*name) != this)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored game object names the type \"" + name.value_or("null") + "\".");
     }
@@ -412,16 +412,16 @@ private:
         for (std::int32_t i = 0; i < count; ++i)
             if (AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr)
                 stored.push_back(i);
-        writer.BeginProperty(keys::kChildren);
-        writer.BeginArray(stored.size());
+        writer.StartWriteProperty(keys::kChildren);
+        writer.StartWriteCollection(stored.size());
         for (std::size_t index = 0; index < stored.size(); ++index)
         {
-            writer.BeginArrayItem(index);
+            writer.StartWriteCollectionItem(index);
             WriteObject(*transform->GetChild(stored[index])->get_gameObject(), nullptr, writer);
-            writer.EndArrayItem(index);
+            writer.EndWriteCollectionItem(index);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
     }
 
     // Each child finds or makes its game object through its own reference header; its transform's
@@ -453,8 +453,8 @@ private:
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
             saved += IsStored(componentAt(i)) ? 1 : 0;
-        writer.BeginProperty(keys::kComponents);
-        writer.BeginArray(saved);
+        writer.StartWriteProperty(keys::kComponents);
+        writer.StartWriteCollection(saved);
         std::size_t index = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -464,8 +464,8 @@ private:
                 kind == nullptr ? ReflectedComponentTypeOf(scripting::ObjectGetClass(component)) : nullptr;
             if (kind == nullptr && script == nullptr)
                 continue;
-            writer.BeginArrayItem(index);
-            writer.BeginObject();
+            writer.StartWriteCollectionItem(index);
+            writer.StartWriteObject();
             if (kind != nullptr)
             {
                 writer.WriteTypeName(kind->serializer());
@@ -477,12 +477,12 @@ private:
                 scripting::Object* slot = component;
                 script->WriteObjectBody(&slot, writer, writer.Settings().memberReferenceMode);
             }
-            writer.EndObject();
-            writer.EndArrayItem(index);
+            writer.EndWriteObject();
+            writer.EndWriteCollectionItem(index);
             ++index;
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
     }
 
     // Each stored component names its type first; only component types with a serializer are
@@ -511,7 +511,7 @@ private:
         if (key == std::optional<std::string>(kSaveKit3TypePropertyName))
             typeName = reader.ReadText();
         const SaveKit3Type* type =
-            typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
+            typeName.has_value() ? SaveKit3TypeManager::FindByName(*typeName) : nullptr;
         const ComponentKind* kind = nullptr;
         for (const ComponentKind& each : ComponentKinds())
             if (type != nullptr && &each.serializer() == type)

@@ -146,7 +146,7 @@ Setting Reference(const char* key, T* (*get)(System), void (*set)(System, T*))
 // A value stored as an object of its members in order and read by key: a key no member has is
 // skipped, one stored twice is applied twice. The key table is built with the serializer.
 template <typename T, typename Subject>
-class KeyedSerializer final : public SaveKit3TypeOf<T>
+class KeyedSerializer : public SaveKit3TypeOf<T>
 {
 public:
     KeyedSerializer(std::string fullName, std::vector<Keyed<Subject>> members, Subject (*subjectOf)(T&))
@@ -160,10 +160,10 @@ public:
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
         T copy = value; // a plain record or module handle
-        writer.BeginObject();
+        writer.StartWriteObject();
         for (const Keyed<Subject>& member : m_Members)
             member.write(m_SubjectOf(copy), writer);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -188,13 +188,18 @@ private:
     std::unordered_map<std::string_view, std::size_t> m_Keys;
 };
 
+// A module's serializer: the module is reached through its system.
 template <typename Module>
-std::unique_ptr<SaveKit3Type> MakeModule(const char* nestedName, std::vector<Setting> settings)
+class ModuleSerializer : public KeyedSerializer<Module, System>
 {
-    return std::make_unique<KeyedSerializer<Module, System>>(
-        std::string("RazezAraruz.ParticleSystem+") + nestedName, std::move(settings),
-        [](Module& module) { return module.m_ParticleSystem; });
-}
+protected:
+    ModuleSerializer(const char* nestedName, std::vector<Setting> settings)
+        : KeyedSerializer<Module, System>(std::string("RazezAraruz.ParticleSystem+") + nestedName,
+                                          std::move(settings),
+                                          [](Module& module) { return module.m_ParticleSystem; })
+    {
+    }
+};
 
 // ---- curves and gradients ----
 
@@ -228,12 +233,17 @@ Keyed<Record&> MemberOf(const char* key, M Record::*field)
                           }};
 }
 
+// A plain record's serializer: the record is its own subject.
 template <typename Record>
-std::unique_ptr<SaveKit3Type> MakeRecord(const char* fullName, std::vector<Keyed<Record&>> members)
+class RecordSerializer : public KeyedSerializer<Record, Record&>
 {
-    return std::make_unique<KeyedSerializer<Record, Record&>>(
-        fullName, std::move(members), [](Record& record) -> Record& { return record; });
-}
+protected:
+    RecordSerializer(const char* fullName, std::vector<Keyed<Record&>> members)
+        : KeyedSerializer<Record, Record&>(fullName, std::move(members),
+                                           [](Record& record) -> Record& { return record; })
+    {
+    }
+};
 
 // ---- the sub-emitters module ----
 
@@ -271,20 +281,20 @@ public:
                          types.push_back(SubEmitters::GetSubEmitterType(system, i));
                      }
                  });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(kProperties, properties);
-        writer.BeginProperty(kSystems);
-        writer.BeginArray(systems.size());
+        writer.StartWriteProperty(kSystems);
+        writer.StartWriteCollection(systems.size());
         for (std::size_t i = 0; i < systems.size(); ++i)
         {
-            writer.BeginArrayItem(i);
+            writer.StartWriteCollectionItem(i);
             SaveKit3WriteRefValue(writer, SaveKit3IdOf(systems[i]));
-            writer.EndArrayItem(i);
+            writer.EndWriteCollectionItem(i);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
         writer.WriteProperty(kTypes, types);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SubEmitters& module) const override
@@ -356,36 +366,69 @@ private:
 };
 } // namespace
 
-std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxCurve>::Make()
+namespace
+{
+class MinMaxCurveSerializer final : public RecordSerializer<ParticleSystemMinMaxCurve>
 {
     using C = ParticleSystemMinMaxCurve;
-    return MakeRecord<C>(
-        "RazezAraruz.ParticleSystem+MinMaxCurve",
-        {MemberOf(keys::kMode, &C::m_Mode), MemberOf(kCurveMultiplier, &C::m_CurveMultiplier),
-         MemberOf(kCurveMax, &C::m_CurveMax), MemberOf(kCurveMin, &C::m_CurveMin),
-         MemberOf(kConstantMax, &C::m_ConstantMax), MemberOf(kConstantMin, &C::m_ConstantMin),
-         MemberOf(kConstant, &C::m_ConstantMax), MemberOf(kCurve, &C::m_CurveMax)});
+
+public:
+    MinMaxCurveSerializer()
+        : RecordSerializer<C>(
+              "RazezAraruz.ParticleSystem+MinMaxCurve",
+              {MemberOf(keys::kMode, &C::m_Mode), MemberOf(kCurveMultiplier, &C::m_CurveMultiplier),
+               MemberOf(kCurveMax, &C::m_CurveMax), MemberOf(kCurveMin, &C::m_CurveMin),
+               MemberOf(kConstantMax, &C::m_ConstantMax), MemberOf(kConstantMin, &C::m_ConstantMin),
+               MemberOf(kConstant, &C::m_ConstantMax), MemberOf(kCurve, &C::m_CurveMax)})
+    {
+    }
+};
+
+class MinMaxGradientSerializer final : public RecordSerializer<ParticleSystemMinMaxGradient>
+{
+    using G = ParticleSystemMinMaxGradient;
+
+public:
+    MinMaxGradientSerializer()
+        : RecordSerializer<G>("RazezAraruz.ParticleSystem+MinMaxGradient",
+                              {MemberOf(keys::kMode, &G::m_Mode), MemberOf(kGradientMax, &G::m_GradientMax),
+                               MemberOf(kGradientMin, &G::m_GradientMin), MemberOf(kColorMax, &G::m_ColorMax),
+                               MemberOf(kColorMin, &G::m_ColorMin), MemberOf(keys::kColor, &G::m_ColorMax),
+                               MemberOf(kGradient, &G::m_GradientMax)})
+    {
+    }
+};
+} // namespace
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxCurve>::Make()
+{
+    return std::make_unique<MinMaxCurveSerializer>();
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxGradient>::Make()
 {
-    using G = ParticleSystemMinMaxGradient;
-    return MakeRecord<G>("RazezAraruz.ParticleSystem+MinMaxGradient",
-                         {MemberOf(keys::kMode, &G::m_Mode), MemberOf(kGradientMax, &G::m_GradientMax),
-                          MemberOf(kGradientMin, &G::m_GradientMin), MemberOf(kColorMax, &G::m_ColorMax),
-                          MemberOf(kColorMin, &G::m_ColorMin), MemberOf(keys::kColor, &G::m_ColorMax),
-                          MemberOf(kGradient, &G::m_GradientMax)});
+    return std::make_unique<MinMaxGradientSerializer>();
 }
 
+// A module's serializer class, `Nested` followed by Serializer, and its factory.
 #define SAVEKIT3_PARTICLE_MODULE(Module, Nested, ...)                                                        \
-    std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Module>::Make()                                  \
+    namespace                                                                                                \
+    {                                                                                                        \
+    class Nested##Serializer final : public ModuleSerializer<Module>                                         \
     {                                                                                                        \
         using M = Module;                                                                                    \
-        return MakeModule<M>(Nested, {__VA_ARGS__});                                                         \
+                                                                                                             \
+    public:                                                                                                  \
+        Nested##Serializer() : ModuleSerializer<Module>(#Nested, {__VA_ARGS__}) {}                           \
+    };                                                                                                       \
+    }                                                                                                        \
+    std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Module>::Make()                                  \
+    {                                                                                                        \
+        return std::make_unique<Nested##Serializer>();                                                       \
     }
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemCollisionModule, "CollisionModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemCollisionModule, CollisionModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("type", &M::GetType, &M::SetType), Plain(keys::kMode, &M::GetMode, &M::SetMode),
     Filled("dampen", &M::GetDampen, &M::SetDampen),
     Plain("dampenMultiplier", &M::GetDampenMultiplier, &M::SetDampenMultiplier),
@@ -402,27 +445,27 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("radiusScale", &M::GetRadiusScale, &M::SetRadiusScale),
     Plain("sendCollisionMessages", &M::GetUsesCollisionMessages, &M::SetUsesCollisionMessages))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorBySpeedModule, "ColorBySpeedModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorBySpeedModule, ColorBySpeedModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kColor, &M::GetColor, &M::SetColor),
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorOverLifetimeModule, "ColorOverLifetimeModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorOverLifetimeModule, ColorOverLifetimeModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kColor, &M::GetColor, &M::SetColor))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemEmissionModule, "EmissionModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemEmissionModule, EmissionModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Filled("rateOverTime", &M::GetRateOverTime, &M::SetRateOverTime),
     Plain("rateOverTimeMultiplier", &M::GetRateOverTimeMultiplier, &M::SetRateOverTimeMultiplier),
     Filled("rateOverDistance", &M::GetRateOverDistance, &M::SetRateOverDistance),
     Plain("rateOverDistanceMultiplier", &M::GetRateOverDistanceMultiplier, &M::SetRateOverDistanceMultiplier))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemExternalForcesModule, "ExternalForcesModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemExternalForcesModule, ExternalForcesModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain("multiplier", &M::GetMultiplier, &M::SetMultiplier))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemForceOverLifetimeModule, "ForceOverLifetimeModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemForceOverLifetimeModule, ForceOverLifetimeModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kX, &M::GetX, &M::SetX), Filled(keys::kY, &M::GetY, &M::SetY),
                          Filled(keys::kZ, &M::GetZ, &M::SetZ),
@@ -432,14 +475,14 @@ SAVEKIT3_PARTICLE_MODULE(ParticleSystemForceOverLifetimeModule, "ForceOverLifeti
                          WorldSpaceFlag("space", &M::GetWorldSpace, &M::SetWorldSpace),
                          Plain("randomized", &M::GetRandomized, &M::SetRandomized))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemInheritVelocityModule, "InheritVelocityModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemInheritVelocityModule, InheritVelocityModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain(keys::kMode, &M::GetMode, &M::SetMode),
                          Filled(kCurve, &M::GetCurve, &M::SetCurve),
                          Plain(kCurveMultiplier, &M::GetCurveMultiplier, &M::SetCurveMultiplier))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemLightsModule, "LightsModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemLightsModule, LightsModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("ratio", &M::GetRatio, &M::SetRatio),
     Plain("useRandomDistribution", &M::GetUseRandomDistribution, &M::SetUseRandomDistribution),
     Reference("light", &M::GetLightPrefab, &M::SetLightPrefab),
@@ -452,7 +495,7 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("intensityMultiplier", &M::GetIntensityMultiplier, &M::SetIntensityMultiplier),
     Plain("maxLights", &M::GetMaxLights, &M::SetMaxLights))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemLimitVelocityOverLifetimeModule, "LimitVelocityOverLifetimeModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemLimitVelocityOverLifetimeModule, LimitVelocityOverLifetimeModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled("limitX", &M::GetX, &M::SetX),
                          Plain("limitXMultiplier", &M::GetXMultiplier, &M::SetXMultiplier),
@@ -467,7 +510,7 @@ SAVEKIT3_PARTICLE_MODULE(ParticleSystemLimitVelocityOverLifetimeModule, "LimitVe
                          WorldSpaceFlag("space", &M::GetWorldSpace, &M::SetWorldSpace))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemMainModule, "MainModule", Plain("duration", &M::GetDuration, &M::SetDuration),
+    ParticleSystemMainModule, MainModule, Plain("duration", &M::GetDuration, &M::SetDuration),
     Plain("loop", &M::GetLoop, &M::SetLoop), Plain("prewarm", &M::GetPrewarm, &M::SetPrewarm),
     Filled("startDelay", &M::GetStartDelay, &M::SetStartDelay),
     Plain("startDelayMultiplier", &M::GetStartDelayMultiplier, &M::SetStartDelayMultiplier),
@@ -505,7 +548,7 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("maxParticles", &M::GetMaxParticles, &M::SetMaxParticles))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemNoiseModule, "NoiseModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemNoiseModule, NoiseModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("separateAxes", &M::GetSeparateAxes, &M::SetSeparateAxes),
     Filled("strength", &M::GetStrengthX, &M::SetStrengthX),
     Plain("strengthMultiplier", &M::GetStrengthXMultiplier, &M::SetStrengthXMultiplier),
@@ -542,21 +585,20 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), Filled(keys::kSize, &M::GetX, &M::SetX),          \
         Plain("sizeMultiplier", &M::GetXMultiplier, &M::SetXMultiplier), SAVEKIT3_AXIS_SETTINGS
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationBySpeedModule, "RotationBySpeedModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationBySpeedModule, RotationBySpeedModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), SAVEKIT3_AXIS_SETTINGS,
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationOverLifetimeModule, "RotationOverLifetimeModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationOverLifetimeModule, RotationOverLifetimeModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), SAVEKIT3_AXIS_SETTINGS)
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeBySpeedModule, "SizeBySpeedModule", SAVEKIT3_SIZE_SETTINGS,
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeBySpeedModule, SizeBySpeedModule, SAVEKIT3_SIZE_SETTINGS,
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeOverLifetimeModule, "SizeOverLifetimeModule",
-                         SAVEKIT3_SIZE_SETTINGS)
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeOverLifetimeModule, SizeOverLifetimeModule, SAVEKIT3_SIZE_SETTINGS)
 
 #undef SAVEKIT3_SIZE_SETTINGS
 #undef SAVEKIT3_AXIS_SETTINGS
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemShapeModule, "ShapeModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemShapeModule, ShapeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("shapeType", &M::GetShapeType, &M::SetShapeType),
     Plain("randomDirectionAmount", &M::GetRandomDirectionAmount, &M::SetRandomDirectionAmount),
     Plain("sphericalDirectionAmount", &M::GetSphericalDirectionAmount, &M::SetSphericalDirectionAmount),
@@ -574,7 +616,7 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("normalOffset", &M::GetNormalOffset, &M::SetNormalOffset), Plain("arc", &M::GetArc, &M::SetArc))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemTextureSheetAnimationModule, "TextureSheetAnimationModule",
+    ParticleSystemTextureSheetAnimationModule, TextureSheetAnimationModule,
     Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("numTilesX", &M::GetNumTilesX, &M::SetNumTilesX),
     Plain("numTilesY", &M::GetNumTilesY, &M::SetNumTilesY),
@@ -590,7 +632,7 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("flipU", &M::GetFlipU, &M::SetFlipU), Plain("flipV", &M::GetFlipV, &M::SetFlipV))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemTrailModule, "TrailModule", Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ParticleSystemTrailModule, TrailModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("ratio", &M::GetRatio, &M::SetRatio), Filled("lifetime", &M::GetLifetime, &M::SetLifetime),
     Plain("lifetimeMultiplier", &M::GetLifetimeMultiplier, &M::SetLifetimeMultiplier),
     Plain("minVertexDistance", &M::GetMinVertexDistance, &M::SetMinVertexDistance),
@@ -605,14 +647,14 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("widthOverTrailMultiplier", &M::GetWidthOverTrailMultiplier, &M::SetWidthOverTrailMultiplier),
     Filled("colorOverTrail", &M::GetColorOverTrail, &M::SetColorOverTrail))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemTriggerModule, "TriggerModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemTriggerModule, TriggerModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain("inside", &M::GetInside, &M::SetInside),
                          Plain("outside", &M::GetOutside, &M::SetOutside),
                          Plain("enter", &M::GetEnter, &M::SetEnter), Plain("exit", &M::GetExit, &M::SetExit),
                          Plain("radiusScale", &M::GetRadiusScale, &M::SetRadiusScale))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemVelocityOverLifetimeModule, "VelocityOverLifetimeModule",
+SAVEKIT3_PARTICLE_MODULE(ParticleSystemVelocityOverLifetimeModule, VelocityOverLifetimeModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kX, &M::GetX, &M::SetX), Filled(keys::kY, &M::GetY, &M::SetY),
                          Filled(keys::kZ, &M::GetZ, &M::SetZ),

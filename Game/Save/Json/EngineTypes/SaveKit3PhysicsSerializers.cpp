@@ -187,7 +187,7 @@ public:
 
 // Materials read as new objects are made by their managed constructor.
 template <typename Material>
-class MaterialTable final : public TableSerializer<Material>
+class MaterialTable : public TableSerializer<Material>
 {
 public:
     using TableSerializer<Material>::TableSerializer;
@@ -434,29 +434,93 @@ std::string SaveKit3PathKey(std::int32_t index)
     return kPathKeyPrefix + std::to_string(index);
 }
 
+namespace
+{
+// One class per stored component and material type, over its member table.
+class BoxColliderSerializer final : public ComponentTable<BoxCollider>
+{
+public:
+    BoxColliderSerializer()
+        : ComponentTable<BoxCollider>("RazezAraruz.BoxCollider", kPhysicsModule, BoxRows())
+    {
+    }
+};
+
+class CapsuleColliderSerializer final : public ComponentTable<CapsuleCollider>
+{
+public:
+    CapsuleColliderSerializer()
+        : ComponentTable<CapsuleCollider>("RazezAraruz.CapsuleCollider", kPhysicsModule, CapsuleRows())
+    {
+    }
+};
+
+class SphereColliderSerializer final : public ComponentTable<SphereCollider>
+{
+public:
+    SphereColliderSerializer()
+        : ComponentTable<SphereCollider>("RazezAraruz.SphereCollider", kPhysicsModule, SphereRows())
+    {
+    }
+};
+
+class MeshColliderSerializer final : public ComponentTable<MeshCollider>
+{
+public:
+    MeshColliderSerializer()
+        : ComponentTable<MeshCollider>("RazezAraruz.MeshCollider", kPhysicsModule, MeshColliderRows())
+    {
+    }
+};
+
+class BoxCollider2DSerializer final : public ComponentTable<BoxCollider2D>
+{
+public:
+    BoxCollider2DSerializer()
+        : ComponentTable<BoxCollider2D>("RazezAraruz.BoxCollider2D", kPhysics2DModule, Box2DRows())
+    {
+    }
+};
+
+class PhysicMaterialSerializer final : public MaterialTable<PhysicMaterial>
+{
+public:
+    PhysicMaterialSerializer()
+        : MaterialTable<PhysicMaterial>("RazezAraruz.PhysicMaterial", kPhysicsModule, PhysicMaterialRows())
+    {
+    }
+};
+
+class PhysicsMaterial2DSerializer final : public MaterialTable<PhysicsMaterial2D>
+{
+public:
+    PhysicsMaterial2DSerializer()
+        : MaterialTable<PhysicsMaterial2D>("RazezAraruz.PhysicsMaterial2D", kPhysics2DModule,
+                                           PhysicsMaterial2DRows())
+    {
+    }
+};
+} // namespace
+
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoxCollider*>::Make()
 {
-    return std::make_unique<ComponentTable<BoxCollider>>("RazezAraruz.BoxCollider", kPhysicsModule, BoxRows());
+    return std::make_unique<BoxColliderSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<CapsuleCollider*>::Make()
 {
-    return std::make_unique<ComponentTable<CapsuleCollider>>("RazezAraruz.CapsuleCollider", kPhysicsModule,
-                                                             CapsuleRows());
+    return std::make_unique<CapsuleColliderSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<SphereCollider*>::Make()
 {
-    return std::make_unique<ComponentTable<SphereCollider>>("RazezAraruz.SphereCollider", kPhysicsModule,
-                                                            SphereRows());
+    return std::make_unique<SphereColliderSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<MeshCollider*>::Make()
 {
-    return std::make_unique<ComponentTable<MeshCollider>>("RazezAraruz.MeshCollider", kPhysicsModule,
-                                                          MeshColliderRows());
+    return std::make_unique<MeshColliderSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoxCollider2D*>::Make()
 {
-    return std::make_unique<ComponentTable<BoxCollider2D>>("RazezAraruz.BoxCollider2D", kPhysics2DModule,
-                                                           Box2DRows());
+    return std::make_unique<BoxCollider2DSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<PolygonCollider2D*>::Make()
 {
@@ -464,11 +528,9 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<PolygonCollider2D*>::Mak
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<PhysicMaterial*>::Make()
 {
-    return std::make_unique<MaterialTable<PhysicMaterial>>("RazezAraruz.PhysicMaterial", kPhysicsModule,
-                                                           PhysicMaterialRows());
+    return std::make_unique<PhysicMaterialSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<PhysicsMaterial2D*>::Make()
 {
-    return std::make_unique<MaterialTable<PhysicsMaterial2D>>("RazezAraruz.PhysicsMaterial2D", kPhysics2DModule,
-                                                              PhysicsMaterial2DRows());
+    return std::make_unique<PhysicsMaterial2DSerializer>();
 }

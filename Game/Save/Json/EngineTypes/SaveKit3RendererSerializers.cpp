@@ -109,18 +109,18 @@ public:
     void WriteDurezObject(Mesh* const& value, SaveKit3Writer& writer) const override
     {
         Mesh& mesh = *value;
-        writer.WriteProperty(keys::kVertices, ValuesOf<Vector3>(mesh.get_vertices()));
+        writer.WriteProperty(keys::kVertices, ValuesOf<Vector3>(mesh.GetVertexArray()));
         writer.WriteProperty(keys::kTriangles, ValuesOf<std::int32_t>(mesh.get_triangles()));
         writer.WriteProperty(keys::kBounds, mesh.get_bounds());
         writer.WriteProperty(keys::kBoneWeights, ValuesOf<BoneWeight>(mesh.get_boneWeights()));
         writer.WriteProperty(keys::kBindposes, ValuesOf<Matrix4x4>(mesh.get_bindposes()));
-        writer.WriteProperty(keys::kNormals, ValuesOf<Vector3>(mesh.get_normals()));
-        writer.WriteProperty(keys::kTangents, ValuesOf<Vector4>(mesh.get_tangents()));
-        writer.WriteProperty(keys::kUv, ValuesOf<Vector2>(mesh.get_uv()));
-        writer.WriteProperty(keys::kUv2, ValuesOf<Vector2>(mesh.get_uv2()));
-        writer.WriteProperty(keys::kUv3, ValuesOf<Vector2>(mesh.get_uv3()));
-        writer.WriteProperty(keys::kUv4, ValuesOf<Vector2>(mesh.get_uv4()));
-        writer.WriteProperty(keys::kColors32, ValuesOf<Color32>(mesh.get_colors32()));
+        writer.WriteProperty(keys::kNormals, ValuesOf<Vector3>(mesh.GetNormalArray()));
+        writer.WriteProperty(keys::kTangents, ValuesOf<Vector4>(mesh.GetTangentArray()));
+        writer.WriteProperty(keys::kUv, ValuesOf<Vector2>(mesh.GetUVArray0()));
+        writer.WriteProperty(keys::kUv2, ValuesOf<Vector2>(mesh.GetUVArray1()));
+        writer.WriteProperty(keys::kUv3, ValuesOf<Vector2>(mesh.GetUVArray2()));
+        writer.WriteProperty(keys::kUv4, ValuesOf<Vector2>(mesh.GetUVArray3()));
+        writer.WriteProperty(keys::kColors32, ValuesOf<Color32>(mesh.GetColorArray()));
         writer.WriteProperty(keys::kSubMeshCount, mesh.get_subMeshCount());
         // The count is asked again before every step, as a read does.
         for (std::int32_t i = 0; i < mesh.get_subMeshCount(); ++i)
@@ -150,28 +150,28 @@ public:
                 SetArray<Matrix4x4>(reader, [&](scripting::Array* a) { mesh.set_bindposes(a); });
                 break;
             case Row::kVertices:
-                SetArray<Vector3>(reader, [&](scripting::Array* a) { mesh.set_vertices(a); });
+                SetArray<Vector3>(reader, [&](scripting::Array* a) { mesh.SetVertexList(a); });
                 break;
             case Row::kNormals:
-                SetArray<Vector3>(reader, [&](scripting::Array* a) { mesh.set_normals(a); });
+                SetArray<Vector3>(reader, [&](scripting::Array* a) { mesh.SetNormalList(a); });
                 break;
             case Row::kTangents:
-                SetArray<Vector4>(reader, [&](scripting::Array* a) { mesh.set_tangents(a); });
+                SetArray<Vector4>(reader, [&](scripting::Array* a) { mesh.SetTangentList(a); });
                 break;
             case Row::kUv:
-                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.set_uv(a); });
+                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.SetUVList0(a); });
                 break;
             case Row::kUv2:
-                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.set_uv2(a); });
+                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.SetUVList1(a); });
                 break;
             case Row::kUv3:
-                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.set_uv3(a); });
+                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.SetUVList2(a); });
                 break;
             case Row::kUv4:
-                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.set_uv4(a); });
+                SetArray<Vector2>(reader, [&](scripting::Array* a) { mesh.SetUVList3(a); });
                 break;
             case Row::kColors32:
-                SetArray<Color32>(reader, [&](scripting::Array* a) { mesh.set_colors32(a); });
+                SetArray<Color32>(reader, [&](scripting::Array* a) { mesh.SetColorList(a); });
                 break;
             case Row::kTriangles:
                 SetArray<std::int32_t>(reader, [&](scripting::Array* a) { mesh.set_triangles(a); });
@@ -532,16 +532,16 @@ public:
         SkinnedMeshRenderer& renderer = *value;
         // The bones are transforms of the scene: each is stored by reference, in order.
         const std::vector<Transform*> bones = ReferencesOf<Transform>(renderer.get_bones());
-        writer.BeginProperty(keys::kBones);
-        writer.BeginArray(bones.size());
+        writer.StartWriteProperty(keys::kBones);
+        writer.StartWriteCollection(bones.size());
         for (std::size_t i = 0; i < bones.size(); ++i)
         {
-            writer.BeginArrayItem(i);
+            writer.StartWriteCollectionItem(i);
             SaveKit3WriteRefValue(writer, SaveKit3IdOf(bones[i]));
-            writer.EndArrayItem(i);
+            writer.EndWriteCollectionItem(i);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
         writer.WritePropertyByRef(keys::kRootBone, SaveKit3IdOf(renderer.get_rootBone()));
         writer.WriteProperty(keys::kQuality, static_cast<std::int32_t>(renderer.get_quality()));
         writer.WriteProperty(keys::kSharedMesh, MeshIn(renderer.get_sharedMesh()));

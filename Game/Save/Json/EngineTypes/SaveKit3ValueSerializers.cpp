@@ -1,8 +1,8 @@
 // The value serializers of the engine's small value types and of the class library's pointer and
-// date-time values. Every type here is a plain record; its serializer lists its stored members once
-// (key, read, assign, member type) and the write and both read forms walk that list.
+// date-time values (SaveKit3ValueSerializers.h): each class's member list, and the factories that
+// make them.
 
-#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ValueSerializers.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
@@ -29,155 +29,14 @@ namespace keys = savekit3_keys;
 
 namespace
 {
-constexpr const char* kCoreModule = "RazezAraruz.CoreModule";
-
-// One stored member of a value: its key, how it is read from the value and set on it.
-template <typename T, typename M>
-struct Field
-{
-    using Member = M;
-    const char* key;
-    M (*get)(const T&);
-    void (*set)(T&, M);
-};
-
-// The class library's values live in its core assembly, the engine's in the core module.
-const char* AssemblyOf(std::string_view fullName)
-{
-    return fullName.starts_with("System.") ? "mscorlib" : kCoreModule;
-}
-
-enum class ReadForm
-{
-    kPositional, // the stored members in order, whatever their keys
-    kByKey,      // the stored members by key; unknown keys skipped
-};
-
-template <typename T, ReadForm Form, typename... Members>
-class ValueSerializer : public SaveKit3TypeOf<T>
-{
-public:
-    ValueSerializer(const char* fullName, std::tuple<Field<T, Members>...> fields)
-        : SaveKit3TypeOf<T>(fullName, AssemblyOf(fullName)), m_Fields(fields)
-    {
-    }
-
-    void Write(const T& value, SaveKit3Writer& writer) const override
-    {
-        writer.BeginObject();
-        std::apply([&](const auto&... field) { (WriteField(value, field, writer), ...); }, m_Fields);
-        writer.EndObject();
-    }
-
-    void ReadInto(SaveKit3Reader& reader, T& target) const override
-    {
-        savekit3_detail::NestingScope nesting(reader);
-        if (reader.ReadObjectStart())
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() + " is null.");
-        if constexpr (Form == ReadForm::kPositional)
-        {
-            // Each member is applied as it is read: when one is missing or of the wrong kind, those
-            // applied before it stay.
-            std::apply([&](const auto&... field) { (ReadNext(reader, field, target), ...); }, m_Fields);
-            reader.ReadObjectEnd();
-        }
-        else
-        {
-            while (std::optional<std::string> key = reader.ReadPropertyName())
-            {
-                bool found = false;
-                std::apply([&](const auto&... field)
-                           { ((found = found || ReadIfKey(reader, *key, field, target)), ...); },
-                           m_Fields);
-                if (!found)
-                    reader.SkipValue();
-            }
-            reader.ReadObjectEnd();
-        }
-    }
-
-private:
-    template <typename M>
-    static void WriteField(const T& value, const Field<T, M>& field, SaveKit3Writer& writer)
-    {
-        writer.WriteProperty(field.key, field.get(value), SaveKit3Serializer<M>());
-    }
-
-    template <typename M>
-    void ReadNext(SaveKit3Reader& reader, const Field<T, M>& field, T& target) const
-    {
-        if (!reader.ReadPropertyName().has_value())
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          "A stored " + this->FullName() + " ends before its member " + field.key + ".");
-        M member{};
-        SaveKit3Serializer<M>().ReadInto(reader, member);
-        field.set(target, member);
-    }
-
-    template <typename M>
-    static bool ReadIfKey(SaveKit3Reader& reader, const std::string& key, const Field<T, M>& field, T& target)
-    {
-        if (key != field.key)
-            return false;
-        M member{};
-        SaveKit3Serializer<M>().ReadInto(reader, member);
-        field.set(target, member);
-        return true;
-    }
-
-    std::tuple<Field<T, Members>...> m_Fields;
-};
-
-// Deduces the member types from the fields.
-template <ReadForm Form, typename T, typename... Members>
-std::unique_ptr<SaveKit3Type> MakeValueSerializer(const char* fullName, Field<T, Members>... fields)
-{
-    return std::make_unique<ValueSerializer<T, Form, Members...>>(fullName, std::make_tuple(fields...));
-}
+using savekit3_detail::ValueField;
 
 #define SAVEKIT3_FIELD(Type, Key, Expr)                                                                      \
-    Field<Type, decltype(std::declval<Type>().Expr)>                                                         \
+    ValueField<Type, decltype(std::declval<Type>().Expr)>                                                    \
     {                                                                                                        \
         Key, [](const Type& v) { return v.Expr; },                                                           \
             [](Type& v, decltype(std::declval<Type>().Expr) m) { v.Expr = m; }                               \
     }
-
-// The pointer-size integer: a primitive stored as a signed 64-bit integer (the pointer's bits with
-// their sign), read back without a range check.
-class IntPtrSerializer final : public SaveKit3TypeOf<scripting::IntPtr>
-{
-public:
-    IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System.IntPtr", "mscorlib")
-    {
-        isPrimitive = true;
-    }
-    void Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const override
-    {
-        writer.WriteValue(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
-    }
-    void ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const override
-    {
-        target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadInt64()));
-    }
-};
-
-// The unsigned pointer-size integer: a primitive stored as an unsigned 64-bit integer both ways.
-class UIntPtrSerializer final : public SaveKit3TypeOf<scripting::UIntPtr>
-{
-public:
-    UIntPtrSerializer() : SaveKit3TypeOf<scripting::UIntPtr>("System.UIntPtr", "mscorlib")
-    {
-        isPrimitive = true;
-    }
-    void Write(const scripting::UIntPtr& value, SaveKit3Writer& writer) const override
-    {
-        writer.WriteValue(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
-    }
-    void ReadInto(SaveKit3Reader& reader, scripting::UIntPtr& target) const override
-    {
-        target.m_Value = reinterpret_cast<void*>(static_cast<std::uintptr_t>(reader.ReadUInt64()));
-    }
-};
 
 // Ticks in the low 62 bits, the kind in the top two (not stored).
 constexpr std::uint64_t kDateTimeTicksMask = (std::uint64_t(1) << 62) - 1;
@@ -196,134 +55,223 @@ void SetTicks(scripting::DateTime& value, std::int64_t ticks)
 }
 
 template <std::int32_t Column>
-Field<Matrix4x4, Vector4> MatrixColumn(const char* key)
+ValueField<Matrix4x4, Vector4> MatrixColumn(const char* key)
 {
     return {key, [](const Matrix4x4& m) { return m.GetColumn(Column); },
             [](Matrix4x4& m, Vector4 column) { m.SetColumn(Column, column); }};
 }
 
 // Bounds are stored as centre and size and rebuilt from both.
-Field<Bounds, Vector3> BoundsCenter()
+ValueField<Bounds, Vector3> BoundsCenter()
 {
     return {keys::kCenter, [](const Bounds& b) { return b.get_center(); },
             [](Bounds& b, Vector3 c) { b.set_center(c); }};
 }
-Field<Bounds, Vector3> BoundsSize()
+ValueField<Bounds, Vector3> BoundsSize()
 {
     return {keys::kSize, [](const Bounds& b) { return b.get_size(); },
             [](Bounds& b, Vector3 s) { b.set_size(s); }};
 }
 } // namespace
 
+Vector2Serializer::Vector2Serializer()
+    : ValueSerializer("RazezAraruz.Vector2", SAVEKIT3_FIELD(Vector2, keys::kX, x),
+                      SAVEKIT3_FIELD(Vector2, keys::kY, y))
+{
+}
+
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector2>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Vector2", SAVEKIT3_FIELD(Vector2, keys::kX, x), SAVEKIT3_FIELD(Vector2, keys::kY, y));
+    return std::make_unique<Vector2Serializer>();
+}
+
+Vector3Serializer::Vector3Serializer()
+    : ValueSerializer("RazezAraruz.Vector3", SAVEKIT3_FIELD(Vector3, keys::kX, x),
+                      SAVEKIT3_FIELD(Vector3, keys::kY, y), SAVEKIT3_FIELD(Vector3, keys::kZ, z))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Vector3", SAVEKIT3_FIELD(Vector3, keys::kX, x), SAVEKIT3_FIELD(Vector3, keys::kY, y),
-        SAVEKIT3_FIELD(Vector3, keys::kZ, z));
+    return std::make_unique<Vector3Serializer>();
+}
+
+Vector3IntSerializer::Vector3IntSerializer()
+    : ValueSerializer("RazezAraruz.Vector3Int", SAVEKIT3_FIELD(Vector3Int, keys::kX, m_X),
+                      SAVEKIT3_FIELD(Vector3Int, keys::kY, m_Y), SAVEKIT3_FIELD(Vector3Int, keys::kZ, m_Z))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3Int>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Vector3Int", SAVEKIT3_FIELD(Vector3Int, keys::kX, m_X),
-        SAVEKIT3_FIELD(Vector3Int, keys::kY, m_Y), SAVEKIT3_FIELD(Vector3Int, keys::kZ, m_Z));
+    return std::make_unique<Vector3IntSerializer>();
+}
+
+Vector4Serializer::Vector4Serializer()
+    : ValueSerializer("RazezAraruz.Vector4", SAVEKIT3_FIELD(Vector4, keys::kX, x),
+                      SAVEKIT3_FIELD(Vector4, keys::kY, y), SAVEKIT3_FIELD(Vector4, keys::kZ, z),
+                      SAVEKIT3_FIELD(Vector4, keys::kW, w))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector4>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Vector4", SAVEKIT3_FIELD(Vector4, keys::kX, x), SAVEKIT3_FIELD(Vector4, keys::kY, y),
-        SAVEKIT3_FIELD(Vector4, keys::kZ, z), SAVEKIT3_FIELD(Vector4, keys::kW, w));
+    return std::make_unique<Vector4Serializer>();
+}
+
+QuaternionSerializer::QuaternionSerializer()
+    : ValueSerializer("RazezAraruz.Quaternion", SAVEKIT3_FIELD(Quaternion, keys::kX, x),
+                      SAVEKIT3_FIELD(Quaternion, keys::kY, y), SAVEKIT3_FIELD(Quaternion, keys::kZ, z),
+                      SAVEKIT3_FIELD(Quaternion, keys::kW, w))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Quaternion>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Quaternion", SAVEKIT3_FIELD(Quaternion, keys::kX, x),
-        SAVEKIT3_FIELD(Quaternion, keys::kY, y), SAVEKIT3_FIELD(Quaternion, keys::kZ, z),
-        SAVEKIT3_FIELD(Quaternion, keys::kW, w));
+    return std::make_unique<QuaternionSerializer>();
+}
+
+RectSerializer::RectSerializer()
+    : ValueSerializer("RazezAraruz.Rect", SAVEKIT3_FIELD(Rect, keys::kX, m_XMin),
+                      SAVEKIT3_FIELD(Rect, keys::kY, m_YMin), SAVEKIT3_FIELD(Rect, keys::kWidth, m_Width),
+                      SAVEKIT3_FIELD(Rect, keys::kHeight, m_Height))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Rect>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Rect", SAVEKIT3_FIELD(Rect, keys::kX, m_XMin), SAVEKIT3_FIELD(Rect, keys::kY, m_YMin),
-        SAVEKIT3_FIELD(Rect, keys::kWidth, m_Width), SAVEKIT3_FIELD(Rect, keys::kHeight, m_Height));
+    return std::make_unique<RectSerializer>();
+}
+
+ColorSerializer::ColorSerializer()
+    : ValueSerializer("RazezAraruz.Color", SAVEKIT3_FIELD(Color, keys::kR, r),
+                      SAVEKIT3_FIELD(Color, keys::kG, g), SAVEKIT3_FIELD(Color, keys::kB, b),
+                      SAVEKIT3_FIELD(Color, keys::kA, a))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Color>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Color", SAVEKIT3_FIELD(Color, keys::kR, r), SAVEKIT3_FIELD(Color, keys::kG, g),
-        SAVEKIT3_FIELD(Color, keys::kB, b), SAVEKIT3_FIELD(Color, keys::kA, a));
+    return std::make_unique<ColorSerializer>();
+}
+
+Color32Serializer::Color32Serializer()
+    : ValueSerializer("RazezAraruz.Color32", SAVEKIT3_FIELD(Color32, keys::kR, r),
+                      SAVEKIT3_FIELD(Color32, keys::kG, g), SAVEKIT3_FIELD(Color32, keys::kB, b),
+                      SAVEKIT3_FIELD(Color32, keys::kA, a))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Color32>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Color32", SAVEKIT3_FIELD(Color32, keys::kR, r), SAVEKIT3_FIELD(Color32, keys::kG, g),
-        SAVEKIT3_FIELD(Color32, keys::kB, b), SAVEKIT3_FIELD(Color32, keys::kA, a));
+    return std::make_unique<Color32Serializer>();
 }
+
+BoundsSerializer::BoundsSerializer() : ValueSerializer("RazezAraruz.Bounds", BoundsCenter(), BoundsSize()) {}
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Bounds>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>("RazezAraruz.Bounds", BoundsCenter(), BoundsSize());
+    return std::make_unique<BoundsSerializer>();
+}
+
+BoneWeightSerializer::BoneWeightSerializer()
+    : ValueSerializer("RazezAraruz.BoneWeight", SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex0, m_BoneIndex0),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex1, m_BoneIndex1),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex2, m_BoneIndex2),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex3, m_BoneIndex3),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kWeight0, m_Weight0),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kWeight1, m_Weight1),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kWeight2, m_Weight2),
+                      SAVEKIT3_FIELD(BoneWeight, keys::kWeight3, m_Weight3))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoneWeight>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.BoneWeight", SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex0, m_BoneIndex0),
-        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex1, m_BoneIndex1),
-        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex2, m_BoneIndex2),
-        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex3, m_BoneIndex3),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight0, m_Weight0),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight1, m_Weight1),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight2, m_Weight2),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight3, m_Weight3));
+    return std::make_unique<BoneWeightSerializer>();
+}
+
+// Weighted mode and weights are not stored: they keep the target's (zero in a new keyframe).
+KeyframeSerializer::KeyframeSerializer()
+    : ValueSerializer("RazezAraruz.Keyframe", SAVEKIT3_FIELD(Keyframe, keys::kTime, m_Time),
+                      SAVEKIT3_FIELD(Keyframe, keys::kValue, m_Value),
+                      SAVEKIT3_FIELD(Keyframe, keys::kInTangent, m_InTangent),
+                      SAVEKIT3_FIELD(Keyframe, keys::kOutTangent, m_OutTangent))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Keyframe>::Make()
 {
-    // Weighted mode and weights are not stored: they keep the target's (zero in a new keyframe).
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Keyframe", SAVEKIT3_FIELD(Keyframe, keys::kTime, m_Time),
-        SAVEKIT3_FIELD(Keyframe, keys::kValue, m_Value),
-        SAVEKIT3_FIELD(Keyframe, keys::kInTangent, m_InTangent),
-        SAVEKIT3_FIELD(Keyframe, keys::kOutTangent, m_OutTangent));
+    return std::make_unique<KeyframeSerializer>();
+}
+
+LayerMaskSerializer::LayerMaskSerializer()
+    : ValueSerializer("RazezAraruz.LayerMask", SAVEKIT3_FIELD(LayerMask, keys::kValue, m_Mask))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<LayerMask>::Make()
 {
-    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.LayerMask",
-                                                 SAVEKIT3_FIELD(LayerMask, keys::kValue, m_Mask));
+    return std::make_unique<LayerMaskSerializer>();
+}
+
+GradientAlphaKeySerializer::GradientAlphaKeySerializer()
+    : ValueSerializer("RazezAraruz.GradientAlphaKey", SAVEKIT3_FIELD(GradientAlphaKey, keys::kAlpha, alpha),
+                      SAVEKIT3_FIELD(GradientAlphaKey, keys::kTime, time))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GradientAlphaKey>::Make()
 {
-    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.GradientAlphaKey",
-                                                 SAVEKIT3_FIELD(GradientAlphaKey, keys::kAlpha, alpha),
-                                                 SAVEKIT3_FIELD(GradientAlphaKey, keys::kTime, time));
+    return std::make_unique<GradientAlphaKeySerializer>();
+}
+
+GradientColorKeySerializer::GradientColorKeySerializer()
+    : ValueSerializer("RazezAraruz.GradientColorKey", SAVEKIT3_FIELD(GradientColorKey, keys::kColor, color),
+                      SAVEKIT3_FIELD(GradientColorKey, keys::kTime, time))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GradientColorKey>::Make()
 {
-    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.GradientColorKey",
-                                                 SAVEKIT3_FIELD(GradientColorKey, keys::kColor, color),
-                                                 SAVEKIT3_FIELD(GradientColorKey, keys::kTime, time));
+    return std::make_unique<GradientColorKeySerializer>();
+}
+
+Matrix4x4Serializer::Matrix4x4Serializer()
+    : ValueSerializer("RazezAraruz.Matrix4x4", MatrixColumn<0>(keys::kCol0), MatrixColumn<1>(keys::kCol1),
+                      MatrixColumn<2>(keys::kCol2), MatrixColumn<3>(keys::kCol3))
+{
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Matrix4x4>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "RazezAraruz.Matrix4x4", MatrixColumn<0>(keys::kCol0), MatrixColumn<1>(keys::kCol1),
-        MatrixColumn<2>(keys::kCol2), MatrixColumn<3>(keys::kCol3));
+    return std::make_unique<Matrix4x4Serializer>();
+}
+
+IntPtrSerializer::IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System.IntPtr", "mscorlib")
+{
+    isPrimitive = true;
+}
+void IntPtrSerializer::Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const
+{
+    writer.WritePrimitive(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
+}
+void IntPtrSerializer::ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const
+{
+    target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadPrimitive()));
+}
+
+UIntPtrSerializer::UIntPtrSerializer() : SaveKit3TypeOf<scripting::UIntPtr>("System.UIntPtr", "mscorlib")
+{
+    isPrimitive = true;
+}
+void UIntPtrSerializer::Write(const scripting::UIntPtr& value, SaveKit3Writer& writer) const
+{
+    writer.WritePrimitive(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
+}
+void UIntPtrSerializer::ReadInto(SaveKit3Reader& reader, scripting::UIntPtr& target) const
+{
+    target.m_Value = reinterpret_cast<void*>(static_cast<std::uintptr_t>(reader.ReadUInt64()));
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::IntPtr>::Make()
@@ -336,10 +284,15 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::UIntPtr>::Mak
     return std::make_unique<UIntPtrSerializer>();
 }
 
+DateTimeSerializer::DateTimeSerializer()
+    : ValueSerializer("System.DateTime",
+                      ValueField<scripting::DateTime, std::int64_t>{keys::kTicks, &TicksOf, &SetTicks})
+{
+}
+
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::DateTime>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>(
-        "System.DateTime", Field<scripting::DateTime, std::int64_t>{keys::kTicks, &TicksOf, &SetTicks});
+    return std::make_unique<DateTimeSerializer>();
 }
 
 void SaveKit3RegisterEngineTypes()

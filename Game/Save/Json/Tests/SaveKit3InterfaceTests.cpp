@@ -240,7 +240,7 @@ TEST_F(SaveKit3Test, PreferenceWritesReachTheKeyOnlyAtTheCommit)
     EXPECT_FALSE(m_Services.preferences.HasKey("slot"));
     EXPECT_EQ(m_Services.preferences.GetString("slot.tmp"), "ZGF0YQ==");
     EXPECT_TRUE(m_Services.preferences.HasKey("timestamp_slot"));
-    SaveKit3CommitTarget(prefs);
+    SaveKit3Stream::CommitBackup(prefs);
     EXPECT_EQ(m_Services.preferences.GetString("slot"), "ZGF0YQ==");
     EXPECT_FALSE(m_Services.preferences.HasKey("slot.tmp"));
     EXPECT_EQ(m_Services.preferences.saves, 1);
@@ -249,7 +249,7 @@ TEST_F(SaveKit3Test, PreferenceWritesReachTheKeyOnlyAtTheCommit)
     const std::string stamp = m_Services.preferences.GetString("timestamp_slot");
     std::unique_ptr<SaveKit3Stream> empty = SaveKit3Stream::CreateStream(prefs, SaveKit3StreamMode::kWrite);
     empty->Dispose();
-    SaveKit3CommitTarget(prefs);
+    SaveKit3Stream::CommitBackup(prefs);
     EXPECT_EQ(m_Services.preferences.GetString("slot"), "ZGF0YQ==");
     EXPECT_EQ(m_Services.preferences.GetString("timestamp_slot"), stamp);
 
@@ -500,4 +500,23 @@ TEST_F(SaveKit3Test, AnAbortedSaveLeavesTheTargetAlone)
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
     EXPECT_EQ(ReadFile(Persistent("abort.json")), before);
     EXPECT_FALSE(Exists(Persistent("abort.json.tmp")));
+}
+
+TEST_F(SaveKit3Test, FileWritesReachTheTargetOnlyAtCommitBackup)
+{
+    SaveKit3Settings target = Target("backup.json");
+    WriteFile(Persistent("backup.json"), "old");
+    std::unique_ptr<SaveKit3Stream> stream = SaveKit3Stream::CreateStream(target, SaveKit3StreamMode::kWrite);
+    ASSERT_NE(stream, nullptr);
+    stream->Bytes() = AsBytes("new");
+    stream->Dispose();
+    EXPECT_EQ(ReadFile(Persistent("backup.json")), "old");
+    EXPECT_EQ(ReadFile(Persistent("backup.json.tmp")), "new");
+    SaveKit3Stream::CommitBackup(target);
+    EXPECT_EQ(ReadFile(Persistent("backup.json")), "new");
+    EXPECT_FALSE(Exists(Persistent("backup.json.tmp")));
+
+    // A second commit has no temporary copy to put in place: an error, and the data stands.
+    EXPECT_THROW(SaveKit3Stream::CommitBackup(target), SaveKit3Exception);
+    EXPECT_EQ(ReadFile(Persistent("backup.json")), "new");
 }

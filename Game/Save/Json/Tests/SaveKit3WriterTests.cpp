@@ -213,13 +213,13 @@ TEST_F(SaveKit3WriterTest, MissingObjectsWriteNullAndRaiseNothing)
 TEST_F(SaveKit3WriterTest, NamedMemberWritesFindTheMemberOrNameBoth)
 {
     Scored scored{42};
-    EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteMemberByName("points", scored); }), "{\"points\":42}");
+    EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WritePrivateField("points", scored); }), "{\"points\":42}");
     EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteProperty("whole", scored); }),
               "{\"whole\":{\"points\":42}}");
     EXPECT_EQ(SaveKit3Serializer<Scored>().TypeName(), "Game.Scored,Game");
     try
     {
-        Text([&](SaveKit3Writer& w) { w.WriteMemberByName("bonus", scored); });
+        Text([&](SaveKit3Writer& w) { w.WritePrivateProperty("bonus", scored); });
         ADD_FAILURE() << "a missing member was written";
     }
     catch (const SaveKit3Exception& error)

@@ -28,58 +28,59 @@ TEST_F(SaveKit2Test, TheRegistrationHoldsTheFortyThreeHandlersInOrder)
     struct Row
     {
         const char* text;
-        int key; // -1: none
+        int key;             // -1: none
+        const char* handler; // the handler's class; null: not checked
     } rows[] = {
-        {"RazezAraruz.Texture2D", 17},
-        {"RazezAraruz.BoneWeight", 33},
-        {"RazezAraruz.Bounds", 30},
-        {"RazezAraruz.Color", 13},
-        {"RazezAraruz.Color32", 26},
-        {"System.DateTime", -1},
-        {"SaveKit2AutoSaveManager", -1},
-        {"System.Enum", 32},
-        {"RazezAraruz.Gradient", -1},
-        {"RazezAraruz.GradientAlphaKey", -1},
-        {"RazezAraruz.GradientColorKey", -1},
-        {"RazezAraruz.Material", 27},
-        {"RazezAraruz.Matrix4x4", 32},
-        {"RazezAraruz.Mesh", 15},
-        {"RazezAraruz.Quaternion", 14},
-        {"RazezAraruz.Rect", 29},
-        {"RazezAraruz.Sprite", 31},
-        {"RazezAraruz.Texture", -1},
-        {"RazezAraruz.Vector2", 10},
-        {"RazezAraruz.Vector3", 11},
-        {"RazezAraruz.Vector4", 12},
-        {"RazezAraruz.BoxCollider", 22},
-        {"RazezAraruz.CapsuleCollider", 23},
-        {"RazezAraruz.MeshCollider", 24},
-        {"RazezAraruz.PolygonCollider2D", 21},
-        {"RazezAraruz.SkinnedMeshRenderer", 34},
-        {"RazezAraruz.SphereCollider", 21},
-        {"RazezAraruz.Transform", 16},
-        {"System.Boolean", 9},
-        {"System.Byte", 0},
-        {"System.Char", 19},
-        {"System.Decimal", 34},
-        {"System.Double", 8},
-        {"System.Single", 6},
-        {"System.Int32", 2},
-        {"System.Int64", 7},
-        {"System.Object", -1},
-        {"System.SByte", 32},
-        {"System.Int16", 4},
-        {"System.String", 1},
-        {"System.UInt32", 3},
-        {"System.UInt64", 20},
-        {"System.UInt16", 5},
+        {"RazezAraruz.Texture2D", 17, "SaveKit2Texture2DType"},
+        {"RazezAraruz.BoneWeight", 33, "SaveKit2BoneWeightType"},
+        {"RazezAraruz.Bounds", 30, "SaveKit2BoundsType"},
+        {"RazezAraruz.Color", 13, "SaveKit2ColorType"},
+        {"RazezAraruz.Color32", 26, "SaveKit2Color32Type"},
+        {"System.DateTime", -1, "SaveKit2DateTimeType"},
+        {"SaveKit2AutoSaveManager", -1, "SaveKit2AutoSaveManagerType"},
+        {"System.Enum", 32, "SaveKit2EnumType"},
+        {"RazezAraruz.Gradient", -1, "SaveKit2GradientType"},
+        {"RazezAraruz.GradientAlphaKey", -1, "SaveKit2GradientAlphaKeyType"},
+        {"RazezAraruz.GradientColorKey", -1, "SaveKit2GradientColorKeyType"},
+        {"RazezAraruz.Material", 27, "SaveKit2MaterialType"},
+        {"RazezAraruz.Matrix4x4", 32, "SaveKit2Matrix4x4Type"},
+        {"RazezAraruz.Mesh", 15, "SaveKit2MeshType"},
+        {"RazezAraruz.Quaternion", 14, "SaveKit2QuaternionType"},
+        {"RazezAraruz.Rect", 29, "SaveKit2RectType"},
+        {"RazezAraruz.Sprite", 31, "SaveKit2SpriteType"},
+        {"RazezAraruz.Texture", -1, "SaveKit2TextureType"},
+        {"RazezAraruz.Vector2", 10, "SaveKit2Vector2Type"},
+        {"RazezAraruz.Vector3", 11, "SaveKit2Vector3Type"},
+        {"RazezAraruz.Vector4", 12, "SaveKit2Vector4Type"},
+        {"RazezAraruz.BoxCollider", 22, "SaveKit2BoxColliderType"},
+        {"RazezAraruz.CapsuleCollider", 23, "SaveKit2CapsuleColliderType"},
+        {"RazezAraruz.MeshCollider", 24, "SaveKit2MeshColliderType"},
+        {"RazezAraruz.PolygonCollider2D", 21, "SaveKit2PolygonCollider2DType"},
+        {"RazezAraruz.SkinnedMeshRenderer", 34, "SaveKit2SkinnedMeshRendererType"},
+        {"RazezAraruz.SphereCollider", 21, "SaveKit2SphereColliderType"},
+        {"RazezAraruz.Transform", 16, "SaveKit2TransformType"},
+        {"System.Boolean", 9, "SaveKit2BoolType"},
+        {"System.Byte", 0, "SaveKit2ByteType"},
+        {"System.Char", 19, "SaveKit2CharType"},
+        {"System.Decimal", 34, "SaveKit2DecimalType"},
+        {"System.Double", 8, "SaveKit2DoubleType"},
+        {"System.Single", 6, "SaveKit2FloatType"},
+        {"System.Int32", 2, "SaveKit2IntType"},
+        {"System.Int64", 7, "SaveKit2LongType"},
+        {"System.Object", -1, "SaveKit2ObjectType"},
+        {"System.SByte", 32, "SaveKit2SbyteType"},
+        {"System.Int16", 4, "SaveKit2ShortType"},
+        {"System.String", 1, "SaveKit2StringType"},
+        {"System.UInt32", 3, "SaveKit2UintType"},
+        {"System.UInt64", 20, "SaveKit2UlongType"},
+        {"System.UInt16", 5, "SaveKit2UshortType"},
         // The user types after the built-in ones.
-        {"RazezAraruz.CanvasRenderer", -1},
-        {"RazezAraruz.LineRenderer", -1},
-        {"RazezAraruz.RectTransform", -1},
-        {"RazezAraruz.UI.Text", -1},
-        {"RazezAraruz.AudioClip", -1},
-        {"RazezAraruz.GameObject", -1},
+        {"RazezAraruz.CanvasRenderer", -1, nullptr},
+        {"RazezAraruz.LineRenderer", -1, nullptr},
+        {"RazezAraruz.RectTransform", -1, nullptr},
+        {"RazezAraruz.UI.Text", -1, nullptr},
+        {"RazezAraruz.AudioClip", -1, nullptr},
+        {"RazezAraruz.GameObject", -1, nullptr},
     };
     std::vector<const SaveKit2Type*> all = SaveKit2Type::All();
     ASSERT_EQ(all.size(), kSaveKit2HandlerCount + kSaveKit2UserTypeCount);
@@ -90,6 +91,15 @@ TEST_F(SaveKit2Test, TheRegistrationHoldsTheFortyThreeHandlersInOrder)
         EXPECT_EQ(all[i]->KeyByte(), rows[i].key < 0 ? kSaveKit2NoKeyByte : rows[i].key);
         EXPECT_EQ(all[i]->Hash(),
                   static_cast<std::int32_t>(SaveKit2TypeHash(std::string_view(rows[i].text))));
+        if (rows[i].handler != nullptr)
+        {
+            // The run-time type's mangled name holds the class name preceded by its length.
+            const SaveKit2Type& handler = *all[i];
+            const std::string runTimeName = typeid(handler).name();
+            const std::string expected = std::to_string(std::strlen(rows[i].handler)) + rows[i].handler;
+            EXPECT_NE(runTimeName.find(expected), std::string::npos)
+                << rows[i].handler << " vs " << runTimeName;
+        }
     }
     EXPECT_EQ(SaveKit2Type::TypeFor<Vector3>()->TypeText(), "RazezAraruz.Vector3");
     EXPECT_EQ(SaveKit2Type::TypeFor<Transform*>()->KeyByte(), 16);

@@ -189,3 +189,68 @@ TEST_F(SaveKit2MeshRecordTest, ASubMeshCountPastTheDataIsRefusedBeforeAnyTableIs
     }
 }
 } // namespace
+
+namespace
+{
+// The channel accessors by name reach the channel of their name: set through one, the channel's
+// property holds the elements and no other UV set changes.
+TEST_F(SaveKit2MeshRecordTest, NamedChannelAccessorsReachTheirOwnChannel)
+{
+    using Getter = scripting::Array* (Mesh::*)();
+    using Setter = void (Mesh::*)(scripting::Array*);
+    struct UvRow
+    {
+        const char* name;
+        Setter set;
+        Getter get;
+        Getter property;
+    };
+    const UvRow uvRows[] = {
+        {"UV set 0", &Mesh::SetUVList0, &Mesh::GetUVArray0, &Mesh::get_uv},
+        {"UV set 1", &Mesh::SetUVList1, &Mesh::GetUVArray1, &Mesh::get_uv2},
+        {"UV set 2", &Mesh::SetUVList2, &Mesh::GetUVArray2, &Mesh::get_uv3},
+        {"UV set 3", &Mesh::SetUVList3, &Mesh::GetUVArray3, &Mesh::get_uv4},
+    };
+    const std::vector<Vector3> vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    for (std::size_t i = 0; i < std::size(uvRows); ++i)
+    {
+        SCOPED_TRACE(uvRows[i].name);
+        Mesh* mesh = NewMesh();
+        mesh->SetVertexList(ArrayOf<Vector3>(vertices));
+        const float mark = float(i + 1);
+        const std::vector<Vector2> uvs = {{mark, 0}, {0, mark}, {mark, mark}};
+        (mesh->*uvRows[i].set)(ArrayOf<Vector2>(uvs));
+        for (std::size_t j = 0; j < std::size(uvRows); ++j)
+        {
+            const std::vector<Vector2> read = Values<Vector2>((mesh->*uvRows[j].get)());
+            const std::vector<Vector2> property = Values<Vector2>((mesh->*uvRows[j].property)());
+            EXPECT_EQ(read.size(), property.size()) << uvRows[j].name;
+            if (j == i)
+            {
+                ASSERT_EQ(read.size(), uvs.size());
+                EXPECT_EQ(std::memcmp(read.data(), uvs.data(), sizeof(Vector2) * uvs.size()), 0);
+                EXPECT_EQ(std::memcmp(property.data(), uvs.data(), sizeof(Vector2) * uvs.size()), 0);
+            }
+            else
+            {
+                EXPECT_TRUE(read.empty()) << uvRows[j].name << " was changed";
+            }
+        }
+    }
+
+    Mesh* mesh = NewMesh();
+    mesh->SetVertexList(ArrayOf<Vector3>(vertices));
+    EXPECT_TRUE(SameBytes<Vector3>(mesh->GetVertexArray(), ArrayOf<Vector3>(vertices)));
+    const std::vector<Vector3> normals = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
+    mesh->SetNormalList(ArrayOf<Vector3>(normals));
+    EXPECT_TRUE(SameBytes<Vector3>(mesh->GetNormalArray(), mesh->get_normals()));
+    EXPECT_TRUE(SameBytes<Vector3>(mesh->GetNormalArray(), ArrayOf<Vector3>(normals)));
+    const std::vector<Vector4> tangents = {{1, 0, 0, 1}, {0, 1, 0, -1}, {0, 0, 1, 1}};
+    mesh->SetTangentList(ArrayOf<Vector4>(tangents));
+    EXPECT_TRUE(SameBytes<Vector4>(mesh->GetTangentArray(), ArrayOf<Vector4>(tangents)));
+    const std::vector<Color32> colors = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    mesh->SetColorList(ArrayOf<Color32>(colors));
+    EXPECT_TRUE(SameBytes<Color32>(mesh->GetColorArray(), ArrayOf<Color32>(colors)));
+    EXPECT_TRUE(SameBytes<Color32>(mesh->GetColorArray(), mesh->get_colors32()));
+}
+} // namespace

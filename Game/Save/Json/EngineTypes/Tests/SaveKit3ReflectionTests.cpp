@@ -398,7 +398,7 @@ TEST_F(SaveKit3ReflectionTest, SafeMembersArePublicOrMarkedFieldsThenMarkedPrope
     EXPECT_FALSE(SaveKit3Reflection::IsSerializable(Sealed::ManagedClass()));
     EXPECT_TRUE(SaveKit3Reflection::IsSerializable(Badge::ManagedClass()));
     // Being found serializable registered its serializer.
-    EXPECT_NE(SaveKit3TypeRegistry::TryGet(Badge::ManagedClass()), nullptr);
+    EXPECT_NE(SaveKit3TypeManager::TryGet(Badge::ManagedClass()), nullptr);
 }
 
 TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
@@ -558,11 +558,11 @@ TEST_F(SaveKit3ReflectionTest, ClassesThatCannotBeSavedAreRefusedNamingThem)
         << SaveKit3LastError().message;
     // Asked without raising, the registry answers null and keeps nothing.
     scripting::ClassRecord* sealedArray = scripting::ArrayClassOf(Sealed::ManagedClass(), 1);
-    EXPECT_EQ(SaveKit3TypeRegistry::GetOrCreate(sealedArray, false), nullptr);
-    EXPECT_EQ(SaveKit3TypeRegistry::TryGet(sealedArray), nullptr);
+    EXPECT_EQ(SaveKit3TypeManager::GetOrCreate(sealedArray, false), nullptr);
+    EXPECT_EQ(SaveKit3TypeManager::TryGet(sealedArray), nullptr);
     // Two look-ups of an enumeration give two serializers.
-    EXPECT_NE(SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()),
-              SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
+    EXPECT_NE(SaveKit3TypeManager::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()),
+              SaveKit3TypeManager::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
 }
 
 TEST_F(SaveKit3ReflectionTest, ClassesThatReferToEachOtherAreSavedUntilTheyFormACycle)
