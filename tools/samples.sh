@@ -67,6 +67,9 @@ list_runs() {
         golden=${golden##*/}
         scene=$(scene_of_golden "$golden")
         [ -n "$scene" ] || continue
+        # The media scene's sounds are made beside a copy of its description by `make media`, which
+        # compares its snapshots (above); the data builder cannot write it where it stands.
+        [ "$scene" != media ] || continue
         printf '%s %s\n' "$scene" "$(level_of_golden "$golden")"
     done | sort -u | while read -r scene level; do
         for workers in $WORKER_COUNTS; do
@@ -79,6 +82,9 @@ list_runs() {
         scene=${log##*/}
         scene=${scene%.log}
         [ -f "$SCENES/$scene.json" ] || continue
+        # The services scene talks to servers its own test starts (ctest PlayerServicesScene, in
+        # Player_tests): `make scene-log` has none to give it.
+        [ "$scene" != services ] || continue
         for workers in $WORKER_COUNTS; do
             printf 'scene-log SCENE=%s WORKERS=%s\tscene-log SCENE=%s WORKERS=%s\n' "$scene" "$workers" \
                 "$scene" "$workers"
@@ -96,6 +102,9 @@ if [ -z "$runs" ]; then
     exit 1
 fi
 
+if [ -z "$PATTERN" ]; then
+    echo "samples: the media scene's frames are checked by media, the services scene's log by ctest PlayerServicesScene (it starts the servers the scene talks to)"
+fi
 total=0
 passed=0
 first_failure=""
