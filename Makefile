@@ -538,6 +538,17 @@ scene-log-golden: deps release-config
 	    || { cat $(REL_DIR)/scene-log-build.txt; exit 1; }
 	@$(call SCENE_LOG_RUN,golden)
 
+# Every sample end to end (README, "Every sample, end to end"): tools/samples.sh makes each sample's
+# target in turn (the headless runs, the game's sound, every scene with goldens at each of its
+# OpenGL ES levels, every scene log), each at 1 and at 8 workers, without installing again
+# (make -o deps); one line per run and "samples: N of M pass" at the end, exit 1 naming the first
+# failure. SAMPLES=PATTERN (an extended regular expression) keeps the runs whose names match. A
+# developer's command: CI does not run it.
+SAMPLES ?=
+.PHONY: samples
+samples: deps release-config
+	@MAKE="$(MAKE)" bash tools/samples.sh $(if $(SAMPLES),'$(SAMPLES)')
+
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
 # time g++ takes (README, The build). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

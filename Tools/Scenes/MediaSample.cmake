@@ -35,9 +35,14 @@ execute_process(COMMAND ${BUILDER} ${WORK}/media.json ${WORK}/scene
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the data builder could not write media.json: exit ${status}\n${output}${log}")
 endif()
+# Each run has folders of its own, named by its place in the list as well as its worker count: a
+# count given twice (`make media WORKERS=8` plays 8 and 8) is played twice from fresh folders, and
+# its second run is compared with the first, not with itself.
 set(first "")
+set(place 0)
 foreach(workers IN LISTS WORKERS)
-    set(run ${WORK}/w${workers})
+    math(EXPR place "${place} + 1")
+    set(run ${WORK}/run${place}-w${workers})
     file(MAKE_DIRECTORY ${run}/frames)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${run}/home/data XDG_CACHE_HOME=${run}/home/cache
             MESA_GLES_VERSION_OVERRIDE=${GLES} LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128
@@ -95,8 +100,10 @@ foreach(workers IN LISTS WORKERS)
 endforeach()
 
 # The sample's connect settings in test mode, its events sent to analytics-run's loopback server.
+set(place 0)
 foreach(workers IN LISTS WORKERS)
-    set(user ${WORK}/analytics-w${workers})
+    math(EXPR place "${place} + 1")
+    set(user ${WORK}/analytics-run${place}-w${workers})
     file(MAKE_DIRECTORY ${user}/data ${user}/cache)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${user}/data XDG_CACHE_HOME=${user}/cache
             ${ANALYTICS_RUN} --workers ${workers} --frames 180 --custom mediaMark:at=1s@60
