@@ -197,8 +197,11 @@ int32_t FaceFormatForCubemap(TextureFormat format)
 // be created (a size below 1 or above the device's largest render texture among them).
 RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* cameraName)
 {
+    const RenderTextureCaps* override = RenderTexture::GetCapsOverride();
+    const int largest = override != nullptr ? override->maxRenderTextureSize
+                                            : GetRenderTextureCaps(GetGraphicsCaps()).maxRenderTextureSize;
     RenderTexture* face = nullptr;
-    if (size >= 1 && size <= GetGraphicsCaps().maxRenderTextureSize)
+    if (size >= 1 && size <= largest)
         face = static_cast<RenderTexture*>(ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0,
                                                                  kMemTexture, kCreateObjectDefault));
     if (face != nullptr)

@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
@@ -23,6 +26,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -45,6 +49,11 @@ struct SeenRender
     int32_t clearFlags;
     ColorRGBAf background;
     float shadowDistance;
+    Matrix4x4f view;
+    RenderTexture* target;
+    int targetWidth;
+    bool eyeKeyword;
+    int eyeValue;
 };
 std::vector<SeenRender> g_Seen;
 
@@ -65,6 +74,11 @@ void SeeRender(Camera& camera)
     seen.clearFlags = int32_t(camera.GetClearFlags());
     seen.background = camera.GetBackgroundColor();
     seen.shadowDistance = GetQualitySettings().GetCurrentShadowDistance();
+    seen.view = view;
+    seen.target = camera.GetTargetTexture();
+    seen.targetWidth = seen.target != nullptr ? seen.target->GetDataWidth() : 0;
+    seen.eyeKeyword = CameraStandaloneRenderHasKeyword(kCameraODSKeyword);
+    seen.eyeValue = GetGfxDevice().GetStereoEyeIndexValue();
     g_Seen.push_back(seen);
 }
 
@@ -288,6 +302,196 @@ TEST_F(ReflectionProbeCaptureTest, AReadableCubemapReadsBackTheMaskedFaces)
     }
     EXPECT_EQ(camera->GetFov(), fov);
     EXPECT_EQ(camera->GetTargetTexture(), target);
+}
+
+TEST_F(ReflectionProbeCaptureTest, ALargerFaceSizeDrawsEachFaceAtThatMultipleIntoARenderTexture)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    struct Case
+    {
+        int32_t multiplier;
+        int width;
+    };
+    for (const Case c : {Case{1, 16}, Case{2, 32}, Case{3, 48}})
+    {
+        g_Seen.clear();
+        CubemapRenderOptions options;
+        options.sizeMultiplier = c.multiplier;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 8, options)) << c.multiplier;
+        ASSERT_EQ(g_Seen.size(), 2u) << c.multiplier;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.targetWidth, c.width) << c.multiplier;
+            EXPECT_NE(seen.target, cube) << "drawn into a face texture, copied into the cube after";
+        }
+        EXPECT_NE(camera->GetTargetTexture(), g_Seen[0].target) << "the face texture is not kept";
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, ACubemapDrawnLargerIsReadBackFromAFaceSizedCopy)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    DestroyAtTearDown(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cubemap->SetIsReadable(true);
+    ASSERT_NE(cubemap->GetSharedData(), nullptr);
+    std::memset(cubemap->GetSharedData()->imageData.data(), 0,
+                size_t(cubemap->GetSharedData()->completeImageSize) * 6);
+    const size_t faceBytes = size_t(cubemap->GetSharedData()->completeImageSize);
+    device.readbackFill = 0x3C;
+    CubemapRenderOptions options;
+    options.sizeMultiplier = 2;
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cubemap, 2 | 16, options));
+    ASSERT_EQ(g_Seen.size(), 2u);
+    ASSERT_EQ(device.readbacks.size(), 2u);
+    for (size_t r = 0; r < device.readbacks.size(); ++r)
+    {
+        const cameratests::GrabRecord& read = device.readbacks[r];
+        EXPECT_EQ(g_Seen[r].targetWidth, 8);
+        EXPECT_EQ(read.width, 4);
+        EXPECT_EQ(read.height, 4);
+        EXPECT_NE(read.active, nullptr);
+        EXPECT_NE(read.active, g_Seen[r].target) << "read from the face-sized copy, not the drawn face";
+    }
+    const uint8_t* pixels = cubemap->GetSharedData()->imageData.data();
+    for (int face = 0; face < 6; ++face)
+    {
+        const bool drawn = face == 1 || face == 4;
+        size_t filled = 0;
+        for (size_t b = 0; b < faceBytes; ++b)
+            filled += pixels[size_t(face) * faceBytes + b] == 0x3C ? 1u : 0u;
+        EXPECT_EQ(filled, drawn ? faceBytes : 0u) << "face " << face;
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, AFaceSizeMultipleThatCannotBeMadeFailsAndLeavesTheCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    const float fov = camera->GetFov();
+    RenderTexture* const target = camera->GetTargetTexture();
+    for (const int32_t multiplier : {0, -1, 2048, INT32_MAX})
+    {
+        CubemapRenderOptions options;
+        options.sizeMultiplier = multiplier;
+        LogCapture capture;
+        EXPECT_FALSE(CameraRenderToCubemap(*camera, cube, 63, options)) << multiplier;
+        EXPECT_EQ(capture.Count("Error while rendering to cubemap for camera with name 'Reflection Probes "
+                                "Camera'. Failed to get temporary render texture."),
+                  1u)
+            << multiplier;
+    }
+    EXPECT_TRUE(g_Seen.empty());
+    EXPECT_EQ(camera->GetFov(), fov);
+    EXPECT_EQ(camera->GetTargetTexture(), target);
+}
+
+TEST_F(ReflectionProbeCaptureTest, AStereoEyeSetsTheEyeForEachFaceAndTurnsTheFacesWithTheCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    Transform* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    const Vector3f position(2.0f, 3.0f, -4.0f);
+    transform->SetPosition(position);
+    // A quarter turn about y: the camera's +x is the world's -z.
+    const float half = std::sqrt(0.5f);
+    transform->SetRotation(Quaternionf(0.0f, half, 0.0f, half));
+    RenderTexture* cube = NewCube(16);
+    device.SetStereoEyeIndexValue(7);
+    struct Case
+    {
+        int32_t eye;
+        bool keyword;
+        int eyeValue;
+        Vector3f face0Forward; // face 0 looks down +x of the camera's frame, or of the world
+    };
+    const Case cases[] = {
+        {kCubemapRenderLeftEye, true, 0, Vector3f(0, 0, -1)},
+        {kCubemapRenderRightEye, true, 1, Vector3f(0, 0, -1)},
+        {kCubemapRenderMonoEye, false, 7, Vector3f(1, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        g_Seen.clear();
+        CubemapRenderOptions options;
+        options.eye = c.eye;
+        LogCapture quiet;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 4, options)) << c.eye;
+        ASSERT_EQ(g_Seen.size(), 2u) << c.eye;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.eyeKeyword, c.keyword) << c.eye;
+            EXPECT_EQ(seen.eyeValue, c.eyeValue) << c.eye;
+            const Vector3f origin = seen.view.MultiplyPoint3(position);
+            EXPECT_TRUE(Near(origin, Vector3f(0, 0, 0))) << "the view is centred on the camera, eye " << c.eye;
+        }
+        EXPECT_TRUE(Near(g_Seen[0].forward, c.face0Forward)) << c.eye;
+        // Face 2 looks up the frame's +y, which the turn about y leaves where it is.
+        EXPECT_TRUE(Near(g_Seen[1].forward, Vector3f(0, 1, 0))) << c.eye;
+        EXPECT_FALSE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword)) << "cleared after, eye " << c.eye;
+        EXPECT_EQ(device.GetStereoEyeIndexValue(), 7) << c.eye;
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, AnEyeKeywordSetByTheCallerIsLeftOnByAStereoRender)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    SetCameraStandaloneRenderKeyword(kCameraODSKeyword, true);
+    CubemapRenderOptions options;
+    options.eye = kCubemapRenderRightEye;
+    {
+        LogCapture quiet;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1, options));
+    }
+    EXPECT_TRUE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword));
+    SetCameraStandaloneRenderKeyword(kCameraODSKeyword, false);
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword));
+    // Indices outside the set are ignored.
+    SetCameraStandaloneRenderKeyword(-1, true);
+    SetCameraStandaloneRenderKeyword(256, true);
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(-1));
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(256));
+}
+
+class CountingFaceRender final : public CameraPerformRenderFunction
+{
+public:
+    void Perform(Camera& camera, int32_t renderingPath, CameraCullResults&) override
+    {
+        const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+        forwards.push_back(Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)));
+        paths.push_back(renderingPath);
+    }
+    std::vector<Vector3f> forwards;
+    std::vector<int32_t> paths;
+};
+
+TEST_F(ReflectionProbeCaptureTest, AFaceRenderFunctionIsCalledOnceForEachMaskedFace)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    CountingFaceRender render;
+    CubemapRenderOptions options;
+    options.perform = &render;
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 2 | 32, options));
+    ASSERT_EQ(render.forwards.size(), 3u);
+    EXPECT_TRUE(Near(render.forwards[0], Vector3f(1, 0, 0)));
+    EXPECT_TRUE(Near(render.forwards[1], Vector3f(-1, 0, 0)));
+    EXPECT_TRUE(Near(render.forwards[2], Vector3f(0, 0, -1)));
+    for (const int32_t path : render.paths)
+        EXPECT_TRUE(path == 1 || path == 3) << path;
+    render.forwards.clear();
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, options));
+    EXPECT_TRUE(render.forwards.empty());
 }
 
 TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
