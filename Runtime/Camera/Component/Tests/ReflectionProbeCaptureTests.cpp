@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -54,6 +55,8 @@ struct SeenRender
     int targetWidth;
     bool eyeKeyword;
     int eyeValue;
+    CameraType type;
+    bool stereo;
 };
 std::vector<SeenRender> g_Seen;
 
@@ -79,6 +82,8 @@ void SeeRender(Camera& camera)
     seen.targetWidth = seen.target != nullptr ? seen.target->GetDataWidth() : 0;
     seen.eyeKeyword = CameraStandaloneRenderHasKeyword(kCameraODSKeyword);
     seen.eyeValue = GetGfxDevice().GetStereoEyeIndexValue();
+    seen.type = camera.GetCameraType();
+    seen.stereo = camera.GetStereoEnabled();
     g_Seen.push_back(seen);
 }
 
@@ -492,6 +497,49 @@ TEST_F(ReflectionProbeCaptureTest, AFaceRenderFunctionIsCalledOnceForEachMaskedF
     render.forwards.clear();
     EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, options));
     EXPECT_TRUE(render.forwards.empty());
+}
+
+// An active head-mounted device: enough for a camera of the VR type to render in stereo.
+class ActiveStereoDevice final : public IVRDevice
+{
+public:
+    bool AllowPauseChange(PlayerPauseState, PlayerPauseState) override { return true; }
+    void OnPauseChanged(bool) override {}
+    bool TakesOverFirstScene() const override { return false; }
+    void StartFirstScene() override {}
+    bool AllowPresent() const override { return true; }
+    bool IsActive() const override { return true; }
+};
+
+TEST_F(ReflectionProbeCaptureTest, AStereoCameraRendersItsFacesAsAPlainGameCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    ActiveStereoDevice vr;
+    IVRDevice* const previous = GetVRDevice();
+    SetVRDevice(&vr);
+    const CameraType type = camera->GetCameraType();
+    const int32_t targetEye = camera->GetTargetEye();
+    camera->SetCameraType(CameraType::kVR);
+    camera->SetTargetEye(3); // both eyes
+    const bool stereo = camera->GetStereoEnabled();
+    const bool ok = CameraRenderToCubemap(*camera, cube, 1 | 2, CubemapRenderCulling::kScene);
+    const CameraType after = camera->GetCameraType();
+    const bool stereoAfter = camera->GetStereoEnabled();
+    camera->SetCameraType(type);
+    camera->SetTargetEye(targetEye);
+    SetVRDevice(previous);
+    ASSERT_TRUE(stereo) << "the set-up must make the camera stereo";
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(g_Seen.size(), 2u);
+    for (const SeenRender& seen : g_Seen)
+    {
+        EXPECT_EQ(seen.type, CameraType::kGame);
+        EXPECT_FALSE(seen.stereo);
+    }
+    EXPECT_EQ(after, CameraType::kVR);
+    EXPECT_TRUE(stereoAfter);
 }
 
 TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
