@@ -152,12 +152,17 @@ public:
     explicit CameraCubeStateScope(Camera& camera)
         : m_Camera(camera), m_Fov(camera.GetFov()), m_Aspect(camera.GetAspect()),
           m_ImplicitAspect(camera.IsAspectImplicit()), m_Target(camera.GetTargetTexture()),
-          m_CullingMask(camera.GetCullingMask()), m_RenderingPath(camera.GetRenderingPath())
+          m_CullingMask(camera.GetCullingMask()), m_RenderingPath(camera.GetRenderingPath()),
+          m_ImplicitView(camera.IsWorldToCameraMatrixImplicit()), m_View(camera.GetWorldToCameraMatrix())
     {
     }
     ~CameraCubeStateScope()
     {
-        m_Camera.ResetWorldToCameraMatrix();
+        // A view the caller set stays set; an implicit one follows the transform again.
+        if (m_ImplicitView)
+            m_Camera.ResetWorldToCameraMatrix();
+        else
+            m_Camera.SetWorldToCameraMatrix(m_View);
         m_Camera.SetFov(m_Fov);
         if (m_ImplicitAspect)
             m_Camera.ResetAspect();
@@ -178,6 +183,8 @@ private:
     RenderTexture* m_Target;
     uint32_t m_CullingMask;
     int32_t m_RenderingPath;
+    bool m_ImplicitView;
+    Matrix4x4f m_View;
 };
 
 // The render-texture format a readable cube map's faces are drawn in before they are read back:

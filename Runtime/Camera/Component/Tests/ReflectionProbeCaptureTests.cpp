@@ -466,6 +466,27 @@ TEST_F(ReflectionProbeCaptureTest, AnEyeKeywordSetByTheCallerIsLeftOnByAStereoRe
     EXPECT_FALSE(CameraStandaloneRenderHasKeyword(256));
 }
 
+TEST_F(ReflectionProbeCaptureTest, AViewTheCallerSetIsKeptAfterACubeRender)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    Matrix4x4f view;
+    Matrix4x4fSetIdentity(view);
+    view.Get(0, 3) = 5.0f;
+    view.Get(1, 3) = -2.0f;
+    camera->SetWorldToCameraMatrix(view);
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 2, CubemapRenderCulling::kScene));
+    ASSERT_EQ(g_Seen.size(), 2u);
+    EXPECT_FALSE(camera->IsWorldToCameraMatrixImplicit());
+    const Matrix4x4f& after = camera->GetWorldToCameraMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(after.m_Data[i], view.m_Data[i]) << i;
+    camera->ResetWorldToCameraMatrix();
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1, CubemapRenderCulling::kScene));
+    EXPECT_TRUE(camera->IsWorldToCameraMatrixImplicit());
+}
+
 class CountingFaceRender final : public CameraPerformRenderFunction
 {
 public:
