@@ -10,8 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -561,6 +565,94 @@ TEST_F(ReflectionProbeCaptureTest, AStereoCameraRendersItsFacesAsAPlainGameCamer
     }
     EXPECT_EQ(after, CameraType::kVR);
     EXPECT_TRUE(stereoAfter);
+}
+
+TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoCubeRenderTexturesWithAMaskAndAnEye)
+{
+    // Class records and internal-call registrations made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* script = static_cast<RazezAraruz::Camera*>(ManagedObjectForNative(camera));
+    ASSERT_NE(script, nullptr);
+    RenderTexture* cube = NewCube(16);
+    auto* target = static_cast<RazezAraruz::RenderTexture*>(ManagedObjectForNative(cube));
+    ASSERT_NE(target, nullptr);
+    struct Case
+    {
+        const char* form;
+        std::function<bool()> call;
+        size_t faces;
+        bool eyeKeyword;
+        int eyeValue;
+    };
+    GetGfxDevice().SetStereoEyeIndexValue(5);
+    const Case cases[] = {
+        {"all faces", [&] { return script->RenderToCubemap(target); }, 6, false, 5},
+        {"mask", [&] { return script->RenderToCubemap(target, 1 | 4 | 16); }, 3, false, 5},
+        {"left eye", [&] { return script->RenderToCubemap(target, 2, 0); }, 1, true, 0},
+        {"right eye", [&] { return script->RenderToCubemap(target, 1 | 2, 1); }, 2, true, 1},
+        {"mono eye", [&] { return script->RenderToCubemap(target, 8, 2); }, 1, false, 5},
+    };
+    for (const Case& c : cases)
+    {
+        g_Seen.clear();
+        LogCapture quiet;
+        EXPECT_TRUE(c.call()) << c.form;
+        ASSERT_EQ(g_Seen.size(), c.faces) << c.form;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.eyeKeyword, c.eyeKeyword) << c.form;
+            EXPECT_EQ(seen.eyeValue, c.eyeValue) << c.form;
+        }
+    }
+    // A flat render texture is refused by the engine with its message.
+    RenderTexture* flat = NewTexture(16, 16, kRTFormatARGB32, 1);
+    auto* flatTarget = static_cast<RazezAraruz::RenderTexture*>(ManagedObjectForNative(flat));
+    g_Seen.clear();
+    LogCapture capture;
+    EXPECT_FALSE(script->RenderToCubemap(flatTarget, 63));
+    EXPECT_EQ(capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"), 1u);
+    EXPECT_TRUE(g_Seen.empty());
+}
+
+TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoReadableCubemapsAndAreToldOfBadOnes)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* script = static_cast<RazezAraruz::Camera*>(ManagedObjectForNative(camera));
+    ASSERT_NE(script, nullptr);
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    DestroyAtTearDown(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cubemap->SetIsReadable(false);
+    auto* target = static_cast<RazezAraruz::Cubemap*>(ManagedObjectForNative(cubemap));
+    ASSERT_NE(target, nullptr);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(script->RenderToCubemap(target));
+        EXPECT_EQ(capture.Count("Unable to render to cubemap for camera with name 'Reflection Probes Camera'. "
+                                "Make sure it's marked as 'Readable'."),
+                  1u);
+        EXPECT_TRUE(g_Seen.empty());
+    }
+    cubemap->SetIsReadable(true);
+    device.readbackFill = 0x21;
+    EXPECT_TRUE(script->RenderToCubemap(target));
+    EXPECT_EQ(g_Seen.size(), 6u);
+    EXPECT_EQ(device.readbacks.size(), 6u);
+    g_Seen.clear();
+    EXPECT_TRUE(script->RenderToCubemap(target, 32));
+    ASSERT_EQ(g_Seen.size(), 1u);
+    EXPECT_TRUE(Near(g_Seen[0].forward, Vector3f(0, 0, -1)));
+    EXPECT_EQ(device.readbacks.size(), 7u);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(script->RenderToCubemap(static_cast<RazezAraruz::Cubemap*>(nullptr), 63));
+        EXPECT_EQ(capture.Count("A valid cubemap texture or render texture must be provided"), 1u);
+    }
 }
 
 TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
