@@ -571,7 +571,8 @@ void Camera_CopyFrom(ScriptingObjectPtr receiver, ScriptingObjectPtr other)
 bool Camera_RenderToCubemapImpl(ScriptingObjectPtr receiver, ScriptingObjectPtr cubemap, int32_t faceMask)
 {
     Camera& self = Self(receiver);
-    return CameraRenderToCubemap(self, ObjectArgumentOfClass<Cubemap>(cubemap), faceMask, CubemapRenderOptions());
+    return CameraRenderToCubemap(self, ObjectArgumentOfClass<Cubemap>(cubemap), faceMask,
+                                 CubemapRenderOptions());
 }
 bool Camera_RenderToCubemapEyeImpl(ScriptingObjectPtr receiver, ScriptingObjectPtr cubemap, int32_t faceMask,
                                    int32_t eye)
@@ -579,7 +580,9 @@ bool Camera_RenderToCubemapEyeImpl(ScriptingObjectPtr receiver, ScriptingObjectP
     Camera& self = Self(receiver);
     CubemapRenderOptions options;
     // MonoOrStereoscopicEye: 0 left, 1 right, anything else mono.
-    options.eye = eye == 0 ? kCubemapRenderLeftEye : eye == 1 ? kCubemapRenderRightEye : kCubemapRenderMonoEye;
+    options.eye = eye == 0   ? kCubemapRenderLeftEye
+                  : eye == 1 ? kCubemapRenderRightEye
+                             : kCubemapRenderMonoEye;
     return CameraRenderToCubemap(self, ObjectArgumentOfClass<RenderTexture>(cubemap), faceMask, options);
 }
 void Camera_AddCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer)

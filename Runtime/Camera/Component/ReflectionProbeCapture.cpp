@@ -209,8 +209,8 @@ RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* 
                                             : GetRenderTextureCaps(GetGraphicsCaps()).maxRenderTextureSize;
     RenderTexture* face = nullptr;
     if (size >= 1 && size <= largest)
-        face = static_cast<RenderTexture*>(ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0,
-                                                                 kMemTexture, kCreateObjectDefault));
+        face = static_cast<RenderTexture*>(ProduceObjectFromType(
+            nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture, kCreateObjectDefault));
     if (face != nullptr)
     {
         RenderTextureDescriptor desc;
@@ -244,7 +244,8 @@ RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* 
 }
 } // namespace
 
-bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, const CubemapRenderOptions& options)
+bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                           const CubemapRenderOptions& options)
 {
     const char* name = NameOf(camera);
     if (!CheckCubemapRenderTarget(target, name))
@@ -287,7 +288,8 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, co
     }
     Transform* transform = TransformOf(camera);
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
-    const Quaternionf rotation = transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    const Quaternionf rotation =
+        transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     const bool invert = device.GetInvertProjectionMatrix();
     // Face render: the whole target, rendered while the camera is inactive too.
     const uint32_t renderFlags = kCameraRenderIfInactive | kCameraRenderSetupViewport;

@@ -56,8 +56,10 @@ struct CubemapRenderOptions
 // created give false. The camera's field of view, aspect, view matrix and target texture are as
 // before afterwards. A mask of 0 renders nothing and answers true.
 // A stereo camera renders as a plain game camera for the length of the call.
-bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, const CubemapRenderOptions& options);
-inline bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, CubemapRenderCulling culling)
+bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                           const CubemapRenderOptions& options);
+inline bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                                  CubemapRenderCulling culling)
 {
     CubemapRenderOptions options;
     options.culling = culling;

@@ -438,7 +438,8 @@ TEST_F(ReflectionProbeCaptureTest, AStereoEyeSetsTheEyeForEachFaceAndTurnsTheFac
             EXPECT_EQ(seen.eyeKeyword, c.keyword) << c.eye;
             EXPECT_EQ(seen.eyeValue, c.eyeValue) << c.eye;
             const Vector3f origin = seen.view.MultiplyPoint3(position);
-            EXPECT_TRUE(Near(origin, Vector3f(0, 0, 0))) << "the view is centred on the camera, eye " << c.eye;
+            EXPECT_TRUE(Near(origin, Vector3f(0, 0, 0)))
+                << "the view is centred on the camera, eye " << c.eye;
         }
         EXPECT_TRUE(Near(g_Seen[0].forward, c.face0Forward)) << c.eye;
         // Face 2 looks up the frame's +y, which the turn about y leaves where it is.
@@ -612,7 +613,9 @@ TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoCubeRenderTexturesWithAMaskA
     g_Seen.clear();
     LogCapture capture;
     EXPECT_FALSE(script->RenderToCubemap(flatTarget, 63));
-    EXPECT_EQ(capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"), 1u);
+    EXPECT_EQ(
+        capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"),
+        1u);
     EXPECT_TRUE(g_Seen.empty());
 }
 
@@ -633,9 +636,10 @@ TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoReadableCubemapsAndAreToldOf
     {
         LogCapture capture;
         EXPECT_FALSE(script->RenderToCubemap(target));
-        EXPECT_EQ(capture.Count("Unable to render to cubemap for camera with name 'Reflection Probes Camera'. "
-                                "Make sure it's marked as 'Readable'."),
-                  1u);
+        EXPECT_EQ(
+            capture.Count("Unable to render to cubemap for camera with name 'Reflection Probes Camera'. "
+                          "Make sure it's marked as 'Readable'."),
+            1u);
         EXPECT_TRUE(g_Seen.empty());
     }
     cubemap->SetIsReadable(true);
