@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -200,8 +201,9 @@ int32_t FaceFormatForCubemap(TextureFormat format)
     return kRTFormatARGB32;
 }
 
-// A 2D colour-and-depth texture of size x size in the target's format; null (logged) when it cannot
-// be created (a size below 1 or above the device's largest render texture among them).
+// A 2D colour-and-depth texture of size x size in the target's format from the temporary pool; null
+// (logged) when it cannot be had (a size below 1 or above the device's largest render texture among
+// them). Given back with ReleaseFaceTexture.
 RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* cameraName)
 {
     const RenderTextureCaps* override = RenderTexture::GetCapsOverride();
@@ -209,9 +211,6 @@ RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* 
                                             : GetRenderTextureCaps(GetGraphicsCaps()).maxRenderTextureSize;
     RenderTexture* face = nullptr;
     if (size >= 1 && size <= largest)
-        face = static_cast<RenderTexture*>(ProduceObjectFromType(
-            nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture, kCreateObjectDefault));
-    if (face != nullptr)
     {
         RenderTextureDescriptor desc;
         desc.width = desc.height = int(size);
@@ -230,17 +229,26 @@ RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* 
         }
         desc.depthFormat = kDepthFormat24;
         desc.dimension = kTexDim2D;
-        face->SetHideFlags(kReflectionProbeHideFlags);
-        face->SetDescriptor(desc);
+        desc.antiAliasing = 1;
+        face = GetRenderBufferManager().GetTemporary(desc);
+    }
+    if (face != nullptr)
+    {
         if (face->Create())
             return face;
-        DestroyReflectionProbeObject(face);
+        GetRenderBufferManager().ReleaseTemporary(face);
     }
     ErrorStringMsg(
         "Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render "
         "texture.",
         cameraName);
     return nullptr;
+}
+
+void ReleaseFaceTexture(RenderTexture* face)
+{
+    if (face != nullptr)
+        GetRenderBufferManager().ReleaseTemporary(face);
 }
 } // namespace
 
@@ -281,7 +289,7 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
     Material* copy = face != nullptr ? GetBlitMaterial(BlitMaterialKind::kCopy) : nullptr;
     if (face == nullptr || copy == nullptr)
     {
-        DestroyReflectionProbeObject(face);
+        ReleaseFaceTexture(face);
         if (begunFrame)
             device.EndFrame();
         return false;
@@ -338,7 +346,7 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
             if (scaled != nullptr)
             {
                 RenderTextureSetActive(nullptr);
-                DestroyReflectionProbeObject(scaled);
+                ReleaseFaceTexture(scaled);
             }
         }
         device.SetInvertProjectionMatrix(invert);
@@ -346,7 +354,7 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
     if (cubemap != nullptr)
         Texture2DApply(*cubemap, true, false);
     RenderTextureSetActive(nullptr);
-    DestroyReflectionProbeObject(face);
+    ReleaseFaceTexture(face);
     if (begunFrame)
         device.EndFrame();
     return true;
