@@ -101,6 +101,27 @@ Ray Camera::ScreenPointToRay(Vector3 position)
     return ScreenPointToRay(position, kMonoEye);
 }
 
+bool Camera::RenderToCubemap(Cubemap* cubemap)
+{
+    return s_RenderToCubemapImpl(this, cubemap, kAllCubemapFaces);
+}
+bool Camera::RenderToCubemap(Cubemap* cubemap, std::int32_t faceMask)
+{
+    return s_RenderToCubemapImpl(this, cubemap, faceMask);
+}
+bool Camera::RenderToCubemap(RenderTexture* cubemap)
+{
+    return RenderToCubemap(cubemap, kAllCubemapFaces);
+}
+bool Camera::RenderToCubemap(RenderTexture* cubemap, std::int32_t faceMask)
+{
+    return RenderToCubemap(cubemap, faceMask, kMonoEye);
+}
+bool Camera::RenderToCubemap(RenderTexture* cubemap, std::int32_t faceMask, std::int32_t eye)
+{
+    return s_RenderToCubemapEyeImpl(this, cubemap, faceMask, static_cast<Enums::MonoOrStereoscopicEye>(eye));
+}
+
 void Camera::FireOnPreCull(Camera* camera)
 {
     Fire(Statics()->onPreCull, camera);

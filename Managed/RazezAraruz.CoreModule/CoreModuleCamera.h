@@ -23,6 +23,7 @@
 
 namespace RazezAraruz
 {
+struct Cubemap;
 struct GameObject;
 struct RenderTexture;
 struct Shader;
@@ -42,6 +43,8 @@ struct Camera : Behaviour
 
     // MonoOrStereoscopicEye's mono view, the default of every conversion without an eye.
     static constexpr std::int32_t kMonoEye = 2;
+    // Every face of a cube render.
+    static constexpr std::int32_t kAllCubemapFaces = 63;
 
     // The managed members and their slots (CoreModuleCamera.members.inc).
 #define SCRIPTING_MEMBERS_DECLARE

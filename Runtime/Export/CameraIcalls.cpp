@@ -12,10 +12,12 @@
 #include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/CommandBufferBindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
@@ -565,6 +567,23 @@ void Camera_CopyFrom(ScriptingObjectPtr receiver, ScriptingObjectPtr other)
 {
     Camera& self = Self(receiver);
     CameraCopyFrom(self, ObjectArgumentOfClass<Camera>(other));
+}
+bool Camera_RenderToCubemapImpl(ScriptingObjectPtr receiver, ScriptingObjectPtr cubemap, int32_t faceMask)
+{
+    Camera& self = Self(receiver);
+    return CameraRenderToCubemap(self, ObjectArgumentOfClass<Cubemap>(cubemap), faceMask,
+                                 CubemapRenderOptions());
+}
+bool Camera_RenderToCubemapEyeImpl(ScriptingObjectPtr receiver, ScriptingObjectPtr cubemap, int32_t faceMask,
+                                   int32_t eye)
+{
+    Camera& self = Self(receiver);
+    CubemapRenderOptions options;
+    // MonoOrStereoscopicEye: 0 left, 1 right, anything else mono.
+    options.eye = eye == 0   ? kCubemapRenderLeftEye
+                  : eye == 1 ? kCubemapRenderRightEye
+                             : kCubemapRenderMonoEye;
+    return CameraRenderToCubemap(self, ObjectArgumentOfClass<RenderTexture>(cubemap), faceMask, options);
 }
 void Camera_AddCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer)
 {

@@ -702,6 +702,27 @@ void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& sn
 }
 } // namespace
 
+namespace
+{
+ShaderKeywordSet g_StandaloneRenderKeywords;
+} // namespace
+
+void SetCameraStandaloneRenderKeyword(int keyword, bool enabled)
+{
+    if (keyword < 0 || keyword >= 256)
+        return;
+    uint32_t& word = g_StandaloneRenderKeywords.words[keyword / 32];
+    const uint32_t bit = 1u << (keyword % 32);
+    word = enabled ? (word | bit) : (word & ~bit);
+}
+
+bool CameraStandaloneRenderHasKeyword(int keyword)
+{
+    if (keyword < 0 || keyword >= 256)
+        return false;
+    return (g_StandaloneRenderKeywords.words[keyword / 32] & (1u << (keyword % 32))) != 0;
+}
+
 void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
                             const core::string& replacementTag, CameraPerformRenderFunction* perform)
 {
@@ -748,6 +769,7 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
             flags | (replacementShader != nullptr ? (kCameraRenderIfInactive | kCameraRenderReplacement)
                                                   : kCameraRenderIfInactive);
         ShaderPassContext context;
+        context.keywords = g_StandaloneRenderKeywords;
         CameraRender(camera, results, context, nullptr, renderFlags,
                      perform != nullptr ? *perform : CameraDefaultPerformRenderFunction(), nullptr);
         GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);

@@ -137,6 +137,11 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
 // pipeline the camera is not culled here: it goes through CameraRenderThroughPipeline instead.
 void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
                             const core::string& replacementTag, CameraPerformRenderFunction* perform);
+// Keywords the pass context of every standalone render starts with (none by default): a cube-face
+// render of one eye of an omni-directional stereo pair sets the eye keyword for its face. Indices
+// outside the 256-keyword set are ignored.
+void SetCameraStandaloneRenderKeyword(int keyword, bool enabled);
+bool CameraStandaloneRenderHasKeyword(int keyword);
 // One camera handed to the active scriptable pipeline: refused (with a warning) while the camera is
 // rendering; the before-render callbacks, the pre-render scene update and the pipeline's render of
 // the camera alone, then (rendering over) its GUI layer and the buffers of camera event 20. A camera

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -56,6 +57,83 @@ Matrix4x4f FaceViewMatrix(int face, const Vector3f& position)
     return view;
 }
 
+// The view of a face from the camera's own frame: the face's rotation after the inverse of the
+// camera's world position and rotation (its scale left out), so each face turns with the camera.
+Matrix4x4f FaceViewMatrixInFrame(int face, const Vector3f& position, const Quaternionf& rotation)
+{
+    Matrix4x4f frame;
+    Matrix4x4fSetTR(frame, position, rotation);
+    Matrix4x4f inverse;
+    if (!Matrix4x4InvertAffine(frame, inverse))
+        return FaceViewMatrix(face, position);
+    Matrix4x4f view;
+    Matrix4x4fMultiply(FaceViewMatrix(face, Vector3f(0.0f, 0.0f, 0.0f)), inverse, view);
+    return view;
+}
+
+// A stereo camera drawn as a plain game camera for the length of the scope.
+class MonoCameraScope
+{
+public:
+    explicit MonoCameraScope(Camera& camera)
+        : m_Camera(camera), m_Type(camera.GetCameraType()), m_RenderingStereo(camera.IsRenderingStereo()),
+          m_Changed(camera.GetStereoEnabled())
+    {
+        if (!m_Changed)
+            return;
+        camera.SetCameraType(CameraType::kGame);
+        camera.SetIsRenderingStereo(false);
+    }
+    ~MonoCameraScope()
+    {
+        if (!m_Changed)
+            return;
+        m_Camera.SetCameraType(m_Type);
+        m_Camera.SetIsRenderingStereo(m_RenderingStereo);
+    }
+    MonoCameraScope(const MonoCameraScope&) = delete;
+    MonoCameraScope& operator=(const MonoCameraScope&) = delete;
+
+private:
+    Camera& m_Camera;
+    CameraType m_Type;
+    bool m_RenderingStereo;
+    bool m_Changed;
+};
+
+// One face drawn as one eye of an omni-directional stereo pair: the eye keyword on the standalone
+// render's pass context and the device's eye value for the scope; both as they were afterwards.
+class StereoEyeScope
+{
+public:
+    StereoEyeScope(GfxDevice& device, int32_t eye)
+        : m_Device(device), m_Active(eye == kCubemapRenderLeftEye || eye == kCubemapRenderRightEye),
+          m_KeywordWasOn(CameraStandaloneRenderHasKeyword(kCameraODSKeyword)),
+          m_EyeValue(device.GetStereoEyeIndexValue())
+    {
+        if (!m_Active)
+            return;
+        SetCameraStandaloneRenderKeyword(kCameraODSKeyword, true);
+        device.SetStereoEyeIndexValue(eye);
+    }
+    ~StereoEyeScope()
+    {
+        if (!m_Active)
+            return;
+        SetCameraStandaloneRenderKeyword(kCameraODSKeyword, m_KeywordWasOn);
+        m_Device.SetStereoEyeIndexValue(m_EyeValue);
+    }
+    bool Active() const { return m_Active; }
+    StereoEyeScope(const StereoEyeScope&) = delete;
+    StereoEyeScope& operator=(const StereoEyeScope&) = delete;
+
+private:
+    GfxDevice& m_Device;
+    bool m_Active;
+    bool m_KeywordWasOn;
+    int m_EyeValue;
+};
+
 Transform* TransformOf(const Component& component)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
@@ -75,12 +153,17 @@ public:
     explicit CameraCubeStateScope(Camera& camera)
         : m_Camera(camera), m_Fov(camera.GetFov()), m_Aspect(camera.GetAspect()),
           m_ImplicitAspect(camera.IsAspectImplicit()), m_Target(camera.GetTargetTexture()),
-          m_CullingMask(camera.GetCullingMask()), m_RenderingPath(camera.GetRenderingPath())
+          m_CullingMask(camera.GetCullingMask()), m_RenderingPath(camera.GetRenderingPath()),
+          m_ImplicitView(camera.IsWorldToCameraMatrixImplicit()), m_View(camera.GetWorldToCameraMatrix())
     {
     }
     ~CameraCubeStateScope()
     {
-        m_Camera.ResetWorldToCameraMatrix();
+        // A view the caller set stays set; an implicit one follows the transform again.
+        if (m_ImplicitView)
+            m_Camera.ResetWorldToCameraMatrix();
+        else
+            m_Camera.SetWorldToCameraMatrix(m_View);
         m_Camera.SetFov(m_Fov);
         if (m_ImplicitAspect)
             m_Camera.ResetAspect();
@@ -101,6 +184,8 @@ private:
     RenderTexture* m_Target;
     uint32_t m_CullingMask;
     int32_t m_RenderingPath;
+    bool m_ImplicitView;
+    Matrix4x4f m_View;
 };
 
 // The render-texture format a readable cube map's faces are drawn in before they are read back:
@@ -116,17 +201,19 @@ int32_t FaceFormatForCubemap(TextureFormat format)
     return kRTFormatARGB32;
 }
 
-// A 2D colour-and-depth texture of the face size and the target's format; null (logged) when it
-// cannot be created.
-RenderTexture* MakeFaceTexture(const Texture& target, const char* cameraName)
+// A 2D colour-and-depth texture of size x size in the target's format from the temporary pool; null
+// (logged) when it cannot be had (a size below 1 or above the device's largest render texture among
+// them). Given back with ReleaseFaceTexture.
+RenderTexture* MakeFaceTexture(const Texture& target, int64_t size, const char* cameraName)
 {
-    Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemTexture,
-                                           kCreateObjectDefault);
-    RenderTexture* face = static_cast<RenderTexture*>(object);
-    if (face != nullptr)
+    const RenderTextureCaps* override = RenderTexture::GetCapsOverride();
+    const int largest = override != nullptr ? override->maxRenderTextureSize
+                                            : GetRenderTextureCaps(GetGraphicsCaps()).maxRenderTextureSize;
+    RenderTexture* face = nullptr;
+    if (size >= 1 && size <= largest)
     {
         RenderTextureDescriptor desc;
-        desc.width = desc.height = target.GetDataWidth();
+        desc.width = desc.height = int(size);
         if (target.Is<RenderTexture>())
         {
             const RenderTextureDescriptor& targetDesc =
@@ -142,11 +229,14 @@ RenderTexture* MakeFaceTexture(const Texture& target, const char* cameraName)
         }
         desc.depthFormat = kDepthFormat24;
         desc.dimension = kTexDim2D;
-        face->SetHideFlags(kReflectionProbeHideFlags);
-        face->SetDescriptor(desc);
+        desc.antiAliasing = 1;
+        face = GetRenderBufferManager().GetTemporary(desc);
+    }
+    if (face != nullptr)
+    {
         if (face->Create())
             return face;
-        DestroyReflectionProbeObject(face);
+        GetRenderBufferManager().ReleaseTemporary(face);
     }
     ErrorStringMsg(
         "Error while rendering to cubemap for camera with name '%s'. Failed to get temporary render "
@@ -154,9 +244,16 @@ RenderTexture* MakeFaceTexture(const Texture& target, const char* cameraName)
         cameraName);
     return nullptr;
 }
+
+void ReleaseFaceTexture(RenderTexture* face)
+{
+    if (face != nullptr)
+        GetRenderBufferManager().ReleaseTemporary(face);
+}
 } // namespace
 
-bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, CubemapRenderCulling culling)
+bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                           const CubemapRenderOptions& options)
 {
     const char* name = NameOf(camera);
     if (!CheckCubemapRenderTarget(target, name))
@@ -187,26 +284,32 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, Cu
             device.EndFrame();
         return false;
     }
-    RenderTexture* face = MakeFaceTexture(*target, name);
+    const int side = target->GetDataWidth();
+    RenderTexture* face = MakeFaceTexture(*target, int64_t(side) * options.sizeMultiplier, name);
     Material* copy = face != nullptr ? GetBlitMaterial(BlitMaterialKind::kCopy) : nullptr;
     if (face == nullptr || copy == nullptr)
     {
-        DestroyReflectionProbeObject(face);
+        ReleaseFaceTexture(face);
         if (begunFrame)
             device.EndFrame();
         return false;
     }
     Transform* transform = TransformOf(camera);
     const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+    const Quaternionf rotation =
+        transform != nullptr ? transform->GetRotation() : Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
     const bool invert = device.GetInvertProjectionMatrix();
+    // Face render: the whole target, rendered while the camera is inactive too.
+    const uint32_t renderFlags = kCameraRenderIfInactive | kCameraRenderSetupViewport;
     {
         CameraCubeStateScope state(camera);
+        MonoCameraScope mono(camera);
         camera.SetFov(90.0f);
         camera.SetAspect(1.0f);
         // Forward or legacy deferred lighting; other paths render forward here.
         if (camera.GetRenderingPath() != 1 && camera.GetRenderingPath() != 3)
             camera.SetRenderingPath(1);
-        if (culling == CubemapRenderCulling::kNothing)
+        if (options.culling == CubemapRenderCulling::kNothing)
             camera.SetCullingMask(0);
         CameraSetTargetTexture(camera, face);
         device.SetInvertProjectionMatrix(true);
@@ -214,26 +317,44 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, Cu
         {
             if ((faceMask & (1 << i)) == 0)
                 continue;
-            camera.SetWorldToCameraMatrix(FaceViewMatrix(i, position));
-            CameraStandaloneRender(camera, kCameraRenderIfInactive, nullptr, core::string(), nullptr);
+            {
+                StereoEyeScope eye(device, options.eye);
+                camera.SetWorldToCameraMatrix(eye.Active() ? FaceViewMatrixInFrame(i, position, rotation)
+                                                           : FaceViewMatrix(i, position));
+                CameraStandaloneRender(camera, renderFlags, nullptr, core::string(), options.perform);
+            }
             if (cubeTarget != nullptr)
             {
                 BlitTextureWithMaterial(*face, cubeTarget, i, 0, *copy, 0);
                 continue;
             }
             // A cube map takes the face's pixels into its image i, turned the right way up when the
-            // device drew it upside down.
-            RenderTextureSetActive(face);
-            const int side = cubemap->GetDataWidth();
+            // device drew it upside down. A face drawn larger is scaled down to the face size first.
+            RenderTexture* readFrom = face;
+            RenderTexture* scaled = nullptr;
+            if (options.sizeMultiplier >= 2)
+            {
+                scaled = MakeFaceTexture(*target, side, name);
+                if (scaled == nullptr)
+                    continue;
+                BlitTextureWithMaterial(*face, scaled, 0, 0, *copy, 0);
+                readFrom = scaled;
+            }
+            RenderTextureSetActive(readFrom);
             Texture2DReadPixels(*cubemap, i, 0, 0, side, side, 0, 0, device.GetInvertProjectionMatrix(),
                                 false);
+            if (scaled != nullptr)
+            {
+                RenderTextureSetActive(nullptr);
+                ReleaseFaceTexture(scaled);
+            }
         }
         device.SetInvertProjectionMatrix(invert);
     }
     if (cubemap != nullptr)
         Texture2DApply(*cubemap, true, false);
     RenderTextureSetActive(nullptr);
-    DestroyReflectionProbeObject(face);
+    ReleaseFaceTexture(face);
     if (begunFrame)
         device.EndFrame();
     return true;

@@ -7,14 +7,14 @@
 // The render into a cube face is the least the built-in loop can do: each face is rendered into a
 // 2D colour-and-depth texture of the face's size with a 90 degree field of view and copied into the
 // face of a cube render texture, or read back into the face of a readable cube map. What waits for
-// the command buffers: the render callbacks of a scriptable pipeline and the omni-directional
-// stereo eyes.
+// the command buffers: the render callbacks of a scriptable pipeline.
 //
 // Threads: main thread.
 
 #include <cstdint>
 
 class Camera;
+class CameraPerformRenderFunction;
 class RenderTexture;
 class ReflectionProbe;
 class Texture;
@@ -28,13 +28,43 @@ enum class CubemapRenderCulling : int32_t
     kNothing = 1,
 };
 
+// The eyes a cube render can draw: one of an omni-directional stereo pair, or the plain view.
+inline constexpr int32_t kCubemapRenderLeftEye = 0;
+inline constexpr int32_t kCubemapRenderRightEye = 1;
+inline constexpr int32_t kCubemapRenderMonoEye = 2;
+
+// How a cube render draws its faces.
+struct CubemapRenderOptions
+{
+    CubemapRenderCulling culling = CubemapRenderCulling::kScene;
+    // Each face is drawn at this multiple of the face size and scaled down into the face; below 1
+    // no face texture can be made and the render fails.
+    int32_t sizeMultiplier = 1;
+    // kCubemapRenderLeftEye or kCubemapRenderRightEye: each face is drawn with the camera's eye
+    // keyword on and the device's eye value set, its view turned with the camera's rotation. Any
+    // other value draws the plain view.
+    int32_t eye = kCubemapRenderMonoEye;
+    // Replaces the built-in render of each face (it carries its own data); null: the default. Not
+    // used under a scriptable pipeline, which renders the camera itself.
+    CameraPerformRenderFunction* perform = nullptr;
+};
+
 // Renders the camera into the faces of the mask (bit i, face i) of a cube render texture, or of a
 // readable cube map (each face drawn into a 2D texture of the face size, read back into image i,
 // and the cube map uploaded with its mips rebuilt at the end). The target is checked first
 // (CheckCubemapRenderTarget); a device without cube render targets or a target that cannot be
 // created give false. The camera's field of view, aspect, view matrix and target texture are as
 // before afterwards. A mask of 0 renders nothing and answers true.
-bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask, CubemapRenderCulling culling);
+// A stereo camera renders as a plain game camera for the length of the call.
+bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                           const CubemapRenderOptions& options);
+inline bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
+                                  CubemapRenderCulling culling)
+{
+    CubemapRenderOptions options;
+    options.culling = culling;
+    return CameraRenderToCubemap(camera, target, faceMask, options);
+}
 
 // The probe render: a probe of type 1 as a single view, type 0 (or no probe) as a cube; other types
 // render nothing. False when nothing could be rendered.

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/Component/ReflectionProbeManager.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
@@ -23,8 +29,11 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -45,6 +54,13 @@ struct SeenRender
     int32_t clearFlags;
     ColorRGBAf background;
     float shadowDistance;
+    Matrix4x4f view;
+    RenderTexture* target;
+    int targetWidth;
+    bool eyeKeyword;
+    int eyeValue;
+    CameraType type;
+    bool stereo;
 };
 std::vector<SeenRender> g_Seen;
 
@@ -65,6 +81,13 @@ void SeeRender(Camera& camera)
     seen.clearFlags = int32_t(camera.GetClearFlags());
     seen.background = camera.GetBackgroundColor();
     seen.shadowDistance = GetQualitySettings().GetCurrentShadowDistance();
+    seen.view = view;
+    seen.target = camera.GetTargetTexture();
+    seen.targetWidth = seen.target != nullptr ? seen.target->GetDataWidth() : 0;
+    seen.eyeKeyword = CameraStandaloneRenderHasKeyword(kCameraODSKeyword);
+    seen.eyeValue = GetGfxDevice().GetStereoEyeIndexValue();
+    seen.type = camera.GetCameraType();
+    seen.stereo = camera.GetStereoEnabled();
     g_Seen.push_back(seen);
 }
 
@@ -288,6 +311,352 @@ TEST_F(ReflectionProbeCaptureTest, AReadableCubemapReadsBackTheMaskedFaces)
     }
     EXPECT_EQ(camera->GetFov(), fov);
     EXPECT_EQ(camera->GetTargetTexture(), target);
+}
+
+TEST_F(ReflectionProbeCaptureTest, ALargerFaceSizeDrawsEachFaceAtThatMultipleIntoARenderTexture)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    struct Case
+    {
+        int32_t multiplier;
+        int width;
+    };
+    for (const Case c : {Case{1, 16}, Case{2, 32}, Case{3, 48}})
+    {
+        g_Seen.clear();
+        CubemapRenderOptions options;
+        options.sizeMultiplier = c.multiplier;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 8, options)) << c.multiplier;
+        ASSERT_EQ(g_Seen.size(), 2u) << c.multiplier;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.targetWidth, c.width) << c.multiplier;
+            EXPECT_NE(seen.target, cube) << "drawn into a face texture, copied into the cube after";
+        }
+        EXPECT_NE(camera->GetTargetTexture(), g_Seen[0].target) << "the face texture is not kept";
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, ACubemapDrawnLargerIsReadBackFromAFaceSizedCopy)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    DestroyAtTearDown(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cubemap->SetIsReadable(true);
+    ASSERT_NE(cubemap->GetSharedData(), nullptr);
+    std::memset(cubemap->GetSharedData()->imageData.data(), 0,
+                size_t(cubemap->GetSharedData()->completeImageSize) * 6);
+    const size_t faceBytes = size_t(cubemap->GetSharedData()->completeImageSize);
+    device.readbackFill = 0x3C;
+    CubemapRenderOptions options;
+    options.sizeMultiplier = 2;
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cubemap, 2 | 16, options));
+    ASSERT_EQ(g_Seen.size(), 2u);
+    ASSERT_EQ(device.readbacks.size(), 2u);
+    for (size_t r = 0; r < device.readbacks.size(); ++r)
+    {
+        const cameratests::GrabRecord& read = device.readbacks[r];
+        EXPECT_EQ(g_Seen[r].targetWidth, 8);
+        EXPECT_EQ(read.width, 4);
+        EXPECT_EQ(read.height, 4);
+        EXPECT_NE(read.active, nullptr);
+        EXPECT_NE(read.active, g_Seen[r].target) << "read from the face-sized copy, not the drawn face";
+    }
+    const uint8_t* pixels = cubemap->GetSharedData()->imageData.data();
+    for (int face = 0; face < 6; ++face)
+    {
+        const bool drawn = face == 1 || face == 4;
+        size_t filled = 0;
+        for (size_t b = 0; b < faceBytes; ++b)
+            filled += pixels[size_t(face) * faceBytes + b] == 0x3C ? 1u : 0u;
+        EXPECT_EQ(filled, drawn ? faceBytes : 0u) << "face " << face;
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, AFaceSizeMultipleThatCannotBeMadeFailsAndLeavesTheCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    const float fov = camera->GetFov();
+    RenderTexture* const target = camera->GetTargetTexture();
+    for (const int32_t multiplier : {0, -1, 2048, INT32_MAX})
+    {
+        CubemapRenderOptions options;
+        options.sizeMultiplier = multiplier;
+        LogCapture capture;
+        EXPECT_FALSE(CameraRenderToCubemap(*camera, cube, 63, options)) << multiplier;
+        EXPECT_EQ(capture.Count("Error while rendering to cubemap for camera with name 'Reflection Probes "
+                                "Camera'. Failed to get temporary render texture."),
+                  1u)
+            << multiplier;
+    }
+    EXPECT_TRUE(g_Seen.empty());
+    EXPECT_EQ(camera->GetFov(), fov);
+    EXPECT_EQ(camera->GetTargetTexture(), target);
+}
+
+TEST_F(ReflectionProbeCaptureTest, AStereoEyeSetsTheEyeForEachFaceAndTurnsTheFacesWithTheCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    Transform* transform = static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()));
+    const Vector3f position(2.0f, 3.0f, -4.0f);
+    transform->SetPosition(position);
+    // A quarter turn about y: the camera's +x is the world's -z.
+    const float half = std::sqrt(0.5f);
+    transform->SetRotation(Quaternionf(0.0f, half, 0.0f, half));
+    RenderTexture* cube = NewCube(16);
+    device.SetStereoEyeIndexValue(7);
+    struct Case
+    {
+        int32_t eye;
+        bool keyword;
+        int eyeValue;
+        Vector3f face0Forward; // face 0 looks down +x of the camera's frame, or of the world
+    };
+    const Case cases[] = {
+        {kCubemapRenderLeftEye, true, 0, Vector3f(0, 0, -1)},
+        {kCubemapRenderRightEye, true, 1, Vector3f(0, 0, -1)},
+        {kCubemapRenderMonoEye, false, 7, Vector3f(1, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        g_Seen.clear();
+        CubemapRenderOptions options;
+        options.eye = c.eye;
+        LogCapture quiet;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 4, options)) << c.eye;
+        ASSERT_EQ(g_Seen.size(), 2u) << c.eye;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.eyeKeyword, c.keyword) << c.eye;
+            EXPECT_EQ(seen.eyeValue, c.eyeValue) << c.eye;
+            const Vector3f origin = seen.view.MultiplyPoint3(position);
+            EXPECT_TRUE(Near(origin, Vector3f(0, 0, 0)))
+                << "the view is centred on the camera, eye " << c.eye;
+        }
+        EXPECT_TRUE(Near(g_Seen[0].forward, c.face0Forward)) << c.eye;
+        // Face 2 looks up the frame's +y, which the turn about y leaves where it is.
+        EXPECT_TRUE(Near(g_Seen[1].forward, Vector3f(0, 1, 0))) << c.eye;
+        EXPECT_FALSE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword)) << "cleared after, eye " << c.eye;
+        EXPECT_EQ(device.GetStereoEyeIndexValue(), 7) << c.eye;
+    }
+}
+
+TEST_F(ReflectionProbeCaptureTest, AnEyeKeywordSetByTheCallerIsLeftOnByAStereoRender)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    SetCameraStandaloneRenderKeyword(kCameraODSKeyword, true);
+    CubemapRenderOptions options;
+    options.eye = kCubemapRenderRightEye;
+    {
+        LogCapture quiet;
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1, options));
+    }
+    EXPECT_TRUE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword));
+    SetCameraStandaloneRenderKeyword(kCameraODSKeyword, false);
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(kCameraODSKeyword));
+    // Indices outside the set are ignored.
+    SetCameraStandaloneRenderKeyword(-1, true);
+    SetCameraStandaloneRenderKeyword(256, true);
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(-1));
+    EXPECT_FALSE(CameraStandaloneRenderHasKeyword(256));
+}
+
+TEST_F(ReflectionProbeCaptureTest, AViewTheCallerSetIsKeptAfterACubeRender)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    Matrix4x4f view;
+    Matrix4x4fSetIdentity(view);
+    view.Get(0, 3) = 5.0f;
+    view.Get(1, 3) = -2.0f;
+    camera->SetWorldToCameraMatrix(view);
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 2, CubemapRenderCulling::kScene));
+    ASSERT_EQ(g_Seen.size(), 2u);
+    EXPECT_FALSE(camera->IsWorldToCameraMatrixImplicit());
+    const Matrix4x4f& after = camera->GetWorldToCameraMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(after.m_Data[i], view.m_Data[i]) << i;
+    camera->ResetWorldToCameraMatrix();
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1, CubemapRenderCulling::kScene));
+    EXPECT_TRUE(camera->IsWorldToCameraMatrixImplicit());
+}
+
+class CountingFaceRender final : public CameraPerformRenderFunction
+{
+public:
+    void Perform(Camera& camera, int32_t renderingPath, CameraCullResults&) override
+    {
+        const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+        forwards.push_back(Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)));
+        paths.push_back(renderingPath);
+    }
+    std::vector<Vector3f> forwards;
+    std::vector<int32_t> paths;
+};
+
+TEST_F(ReflectionProbeCaptureTest, AFaceRenderFunctionIsCalledOnceForEachMaskedFace)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    CountingFaceRender render;
+    CubemapRenderOptions options;
+    options.perform = &render;
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 1 | 2 | 32, options));
+    ASSERT_EQ(render.forwards.size(), 3u);
+    EXPECT_TRUE(Near(render.forwards[0], Vector3f(1, 0, 0)));
+    EXPECT_TRUE(Near(render.forwards[1], Vector3f(-1, 0, 0)));
+    EXPECT_TRUE(Near(render.forwards[2], Vector3f(0, 0, -1)));
+    for (const int32_t path : render.paths)
+        EXPECT_TRUE(path == 1 || path == 3) << path;
+    render.forwards.clear();
+    EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, 0, options));
+    EXPECT_TRUE(render.forwards.empty());
+}
+
+// An active head-mounted device: enough for a camera of the VR type to render in stereo.
+class ActiveStereoDevice final : public IVRDevice
+{
+public:
+    bool AllowPauseChange(PlayerPauseState, PlayerPauseState) override { return true; }
+    void OnPauseChanged(bool) override {}
+    bool TakesOverFirstScene() const override { return false; }
+    void StartFirstScene() override {}
+    bool AllowPresent() const override { return true; }
+    bool IsActive() const override { return true; }
+};
+
+TEST_F(ReflectionProbeCaptureTest, AStereoCameraRendersItsFacesAsAPlainGameCamera)
+{
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* cube = NewCube(16);
+    ActiveStereoDevice vr;
+    IVRDevice* const previous = GetVRDevice();
+    SetVRDevice(&vr);
+    const CameraType type = camera->GetCameraType();
+    const int32_t targetEye = camera->GetTargetEye();
+    camera->SetCameraType(CameraType::kVR);
+    camera->SetTargetEye(3); // both eyes
+    const bool stereo = camera->GetStereoEnabled();
+    const bool ok = CameraRenderToCubemap(*camera, cube, 1 | 2, CubemapRenderCulling::kScene);
+    const CameraType after = camera->GetCameraType();
+    const bool stereoAfter = camera->GetStereoEnabled();
+    camera->SetCameraType(type);
+    camera->SetTargetEye(targetEye);
+    SetVRDevice(previous);
+    ASSERT_TRUE(stereo) << "the set-up must make the camera stereo";
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(g_Seen.size(), 2u);
+    for (const SeenRender& seen : g_Seen)
+    {
+        EXPECT_EQ(seen.type, CameraType::kGame);
+        EXPECT_FALSE(seen.stereo);
+    }
+    EXPECT_EQ(after, CameraType::kVR);
+    EXPECT_TRUE(stereoAfter);
+}
+
+TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoCubeRenderTexturesWithAMaskAndAnEye)
+{
+    // Class records and internal-call registrations made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* script = static_cast<RazezAraruz::Camera*>(ManagedObjectForNative(camera));
+    ASSERT_NE(script, nullptr);
+    RenderTexture* cube = NewCube(16);
+    auto* target = static_cast<RazezAraruz::RenderTexture*>(ManagedObjectForNative(cube));
+    ASSERT_NE(target, nullptr);
+    struct Case
+    {
+        const char* form;
+        std::function<bool()> call;
+        size_t faces;
+        bool eyeKeyword;
+        int eyeValue;
+    };
+    GetGfxDevice().SetStereoEyeIndexValue(5);
+    const Case cases[] = {
+        {"all faces", [&] { return script->RenderToCubemap(target); }, 6, false, 5},
+        {"mask", [&] { return script->RenderToCubemap(target, 1 | 4 | 16); }, 3, false, 5},
+        {"left eye", [&] { return script->RenderToCubemap(target, 2, 0); }, 1, true, 0},
+        {"right eye", [&] { return script->RenderToCubemap(target, 1 | 2, 1); }, 2, true, 1},
+        {"mono eye", [&] { return script->RenderToCubemap(target, 8, 2); }, 1, false, 5},
+    };
+    for (const Case& c : cases)
+    {
+        g_Seen.clear();
+        LogCapture quiet;
+        EXPECT_TRUE(c.call()) << c.form;
+        ASSERT_EQ(g_Seen.size(), c.faces) << c.form;
+        for (const SeenRender& seen : g_Seen)
+        {
+            EXPECT_EQ(seen.eyeKeyword, c.eyeKeyword) << c.form;
+            EXPECT_EQ(seen.eyeValue, c.eyeValue) << c.form;
+        }
+    }
+    // A flat render texture is refused by the engine with its message.
+    RenderTexture* flat = NewTexture(16, 16, kRTFormatARGB32, 1);
+    auto* flatTarget = static_cast<RazezAraruz::RenderTexture*>(ManagedObjectForNative(flat));
+    g_Seen.clear();
+    LogCapture capture;
+    EXPECT_FALSE(script->RenderToCubemap(flatTarget, 63));
+    EXPECT_EQ(
+        capture.Count("Render texture must be a cubemap for camera with name 'Reflection Probes Camera'"),
+        1u);
+    EXPECT_TRUE(g_Seen.empty());
+}
+
+TEST_F(ReflectionProbeCaptureTest, ScriptsRenderIntoReadableCubemapsAndAreToldOfBadOnes)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    Camera* camera = ReflectionProbes::Get()->GetProbeCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* script = static_cast<RazezAraruz::Camera*>(ManagedObjectForNative(camera));
+    ASSERT_NE(script, nullptr);
+    auto* cubemap = static_cast<Cubemap*>(NewObjectOfType(Cubemap::GetClassRuntimeType()));
+    ASSERT_NE(cubemap, nullptr);
+    DestroyAtTearDown(cubemap->GetInstanceID());
+    ASSERT_TRUE(cubemap->InitTexture(4, 4, kTexFormatRGBA32, 0, 6, 1));
+    cubemap->SetIsReadable(false);
+    auto* target = static_cast<RazezAraruz::Cubemap*>(ManagedObjectForNative(cubemap));
+    ASSERT_NE(target, nullptr);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(script->RenderToCubemap(target));
+        EXPECT_EQ(
+            capture.Count("Unable to render to cubemap for camera with name 'Reflection Probes Camera'. "
+                          "Make sure it's marked as 'Readable'."),
+            1u);
+        EXPECT_TRUE(g_Seen.empty());
+    }
+    cubemap->SetIsReadable(true);
+    device.readbackFill = 0x21;
+    EXPECT_TRUE(script->RenderToCubemap(target));
+    EXPECT_EQ(g_Seen.size(), 6u);
+    EXPECT_EQ(device.readbacks.size(), 6u);
+    g_Seen.clear();
+    EXPECT_TRUE(script->RenderToCubemap(target, 32));
+    ASSERT_EQ(g_Seen.size(), 1u);
+    EXPECT_TRUE(Near(g_Seen[0].forward, Vector3f(0, 0, -1)));
+    EXPECT_EQ(device.readbacks.size(), 7u);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(script->RenderToCubemap(static_cast<RazezAraruz::Cubemap*>(nullptr), 63));
+        EXPECT_EQ(capture.Count("A valid cubemap texture or render texture must be provided"), 1u);
+    }
 }
 
 TEST_F(ReflectionProbeCaptureTest, OtherTypesAndBadTargetsRenderNothing)
