@@ -112,8 +112,6 @@ void UnregisterChangeSystems()
 {
     TransformChangeDispatch& changes = GetTransformChangeDispatch();
     PhysicsChangeHandles& h = s_ChangeHandles;
-    if (h.colliderClosestPoint >= 0)
-        changes.SetPolledSystems(changes.GetPolledSystems() & ~(uint64_t(1) << h.colliderClosestPoint));
     for (int32_t* handle : {&h.colliderScale, &h.colliderPositionRotation, &h.bodyPosition, &h.bodyRotation,
                             &h.bodyPhysicsAnimation, &h.colliderClosestPoint})
         changes.UnregisterSystem(handle);
