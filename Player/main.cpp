@@ -92,6 +92,7 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GI/Enlighten/Manager/GIBudgetClock.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -254,6 +255,12 @@ const char kConsoleStdinOption[] = "--console-stdin";
 const char kSDLScreensOption[] = "--sdl-screens";
 const char kInputEventsOption[] = "--input-events";
 const char kVirtualClockOption[] = "--virtual-clock";
+
+// The engine random generator's seed in a frame-exact run (--virtual-clock or --input-script).
+uint32_t FrameExactRandomSeed()
+{
+    return 0;
+}
 const char kRealClockOption[] = "--real-clock";
 const char kVerboseGraphicsOption[] = "--verbose-graphics";
 const char kWindowOption[] = "--window";
@@ -1793,9 +1800,14 @@ int main(int argc, char** argv)
         options.start.jobWorkers = playerOptions.workers;
     if (playerOptions.inputScript)
         options.start.clock = &state.clock;
-    // Frame-exact runs give the GI budgets a clock that steps with its readings.
+    // Frame-exact runs give the GI budgets a clock that steps with its readings, and the engine's
+    // random generator one fixed seed in place of the wall-clock time (what a script does not seed
+    // itself, such as the post-processing dither's per-frame offsets, repeats run to run).
     if (playerOptions.virtualClock || playerOptions.inputScript)
+    {
         SetGIBudgetClockStep(kGIBudgetClockFrameExactStep);
+        SetRandomSeedSource(&FrameExactRandomSeed);
+    }
     if (playerOptions.virtualClock)
     {
         options.application.virtualClock = &state.loopClock;

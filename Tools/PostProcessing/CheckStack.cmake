@@ -2,7 +2,8 @@
 # builds DESCRIPTION into WORK, and the serialized-file dump (DUMP) of its resources shows the
 # resources asset "postprocessing/resources" holding the copy, blend, grain, composite, final and
 # occlusion, bloom, exposure, grading-strip and reflection programs in their positions (each
-# reference naming the shader object of that name) and the test program among the resources.
+# reference naming the shader object of that name), the test program among the resources and the
+# eight blue-noise textures dithering takes in turn.
 # Usage: cmake -DBUILDER=... -DDUMP=... -DDESCRIPTION=... -DWORK=... -P CheckStack.cmake
 foreach(_var BUILDER DUMP DESCRIPTION WORK)
     if(NOT DEFINED ${_var})
@@ -126,3 +127,19 @@ foreach(_pair "areaTex|post-smaa-area" "searchTex|post-smaa-search")
     message(STATUS "smaaLookups.${_field} -> object ${_id} \"${_name}\"")
 endforeach()
 message(STATUS "the graphics settings list the included copy programs")
+# Dithering's blue-noise tiles, in order: point-sampled, repeating 64 x 64 textures of the resources.
+if(NOT _text MATCHES "\n  noiseTextures \\(vector\\): 8 elements\n((    [^\n]*\n)*)  noiseTexturesLarge ")
+    message(FATAL_ERROR "the resources asset does not list eight noiseTextures")
+endif()
+set(_noise "${CMAKE_MATCH_1}")
+foreach(_index RANGE 7)
+    if(NOT _noise MATCHES "    \\[${_index}\\] \\(PPtr<\\$Texture2D>\\): file 0, path ID ([1-9][0-9]*)\n")
+        message(FATAL_ERROR "noiseTextures[${_index}] references no texture")
+    endif()
+    set(_id "${CMAKE_MATCH_1}")
+    if(NOT _text MATCHES "\nObject ${_id} \\(Texture2D, [^\n]*\n  m_Name \\(string\\): \"post-blue-noise-${_index}\"\n(  [^\n]*\n)*  m_Width \\(int\\): 64\n  m_Height \\(int\\): 64\n(  [^\n]*\n)*    m_FilterMode \\(int\\): 0\n(    [^\n]*\n)*    m_WrapU \\(int\\): 0\n    m_WrapV \\(int\\): 0\n")
+        message(FATAL_ERROR "noiseTextures[${_index}] references object ${_id}, which is not the point-sampled, repeating 64 x 64 \"post-blue-noise-${_index}\"")
+    endif()
+    message(STATUS "noiseTextures[${_index}] -> object ${_id} \"post-blue-noise-${_index}\"")
+endforeach()
+

@@ -163,6 +163,7 @@ void Collider::Register()
     if (isRegistered)
         return;
     isRegistered = true;
+    m_ClosestPoint.valid = false;
     PhysicsManager::RegisterColliderTransform(*this, true);
 }
 
@@ -171,6 +172,7 @@ void Collider::Unregister()
     if (!isRegistered)
         return;
     isRegistered = false;
+    m_ClosestPoint.valid = false;
     PhysicsManager::RegisterColliderTransform(*this, false);
 }
 
@@ -654,14 +656,117 @@ bool Collider::Raycast(const QueryRay& ray, float maxDistance, RaycastHit& hit)
     return manager != nullptr && manager->GetPhysicsQuery().RaycastCollider(*this, ray, maxDistance, hit);
 }
 
+namespace
+{
+void FillGeometry(const PhysicsKit::KitGeometry& g, int32_t& type, float (&values)[8], const void* (&meshes)[3])
+{
+    type = static_cast<int32_t>(g.type);
+    const float filled[8] = {g.radius,        g.halfHeight, g.halfExtents.x, g.halfExtents.y,
+                             g.halfExtents.z, g.scale.x,    g.scale.y,       g.scale.z};
+    std::memcpy(values, filled, sizeof(values));
+    meshes[0] = g.convexMesh;
+    meshes[1] = g.triangleMesh;
+    meshes[2] = g.heightField;
+}
+
+bool SameBits(const void* a, const void* b, size_t size)
+{
+    return std::memcmp(a, b, size) == 0;
+}
+} // namespace
+
+bool Collider::ClosestPointMemoHolds(const Vector3f& point, const Vector3f& centre, const Quaternionf& axis,
+                                     const void* hierarchy, int32_t slot) const
+{
+    const ClosestPointMemo& m = m_ClosestPoint;
+    if (!m.valid || m.shape != shape || shape == nullptr || m.shapeSerial != shape->getSerial() ||
+        m.hierarchy != hierarchy || m.slot != slot)
+        return false;
+    // Bit for bit: -0 and 0 are different inputs, and no NaN is ever remembered.
+    if (!SameBits(&m.point, &point, sizeof(point)) || !SameBits(&m.centre, &centre, sizeof(centre)) ||
+        !SameBits(&m.axis, &axis, sizeof(axis)))
+        return false;
+    int32_t type = 0;
+    float values[8];
+    const void* meshes[3];
+    FillGeometry(shape->getGeometry(), type, values, meshes);
+    return type == m.geometryType && SameBits(values, m.geometry, sizeof(values)) &&
+           SameBits(meshes, m.meshes, sizeof(meshes));
+}
+
+void Collider::RememberClosestPoint(const Vector3f& point, const Vector3f& result, const Vector3f& centre,
+                                    const Quaternionf& axis, const void* hierarchy, int32_t slot)
+{
+    ClosestPointMemo& m = m_ClosestPoint;
+    m.valid = true;
+    m.point = point;
+    m.result = result;
+    m.centre = centre;
+    m.axis = axis;
+    m.shape = shape;
+    m.shapeSerial = shape->getSerial();
+    m.hierarchy = hierarchy;
+    m.slot = slot;
+    FillGeometry(shape->getGeometry(), m.geometryType, m.geometry, m.meshes);
+}
+
 Vector3f Collider::ClosestPoint(const Vector3f& point)
 {
     PhysicsManager* manager = GetPhysicsManager();
     Transform* transform = GetTransformPtr();
     if (manager == nullptr || transform == nullptr)
         return point;
-    return manager->GetPhysicsQuery().ClosestPoint(*this, transform->GetPosition(), transform->GetRotation(),
-                                                   point);
+    // The answer is remembered only where the transform's changes are followed for colliders, for a
+    // finite point on a sphere, capsule, box or convex shape of a live scene (a triangle mesh's
+    // warning is given on every call; a height field's samples can change in place).
+    const int32_t system = GetPhysicsChangeHandles().colliderClosestPoint;
+    const PhysicsKit::KitGeometryType type =
+        shape != nullptr ? shape->getGeometryType() : PhysicsKit::KitGeometryType::kInvalid;
+    const bool rememberable =
+        system >= 0 && isRegistered && GetPhysicsScene() != nullptr &&
+        (type == PhysicsKit::KitGeometryType::kSphere || type == PhysicsKit::KitGeometryType::kCapsule ||
+         type == PhysicsKit::KitGeometryType::kBox || type == PhysicsKit::KitGeometryType::kConvexMesh) &&
+        std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+    TransformAccess access{};
+    Vector3f centre(0.0f, 0.0f, 0.0f);
+    Quaternionf axis;
+    bool followed = false;
+    if (rememberable)
+    {
+        access = transform->GetAccess();
+        const uint64_t bit = uint64_t(1) << system;
+        followed = TransformHierarchyIsValidSlot(access.hierarchy, access.index) &&
+                   (access.hierarchy->interestMasks[access.index] & bit) != 0;
+        if (followed)
+        {
+            GetShapeOffsetSlot(centre, axis);
+            uint64_t& changed = access.hierarchy->changedMasks[access.index];
+            if ((changed & bit) != 0)
+            {
+                // The pose moved since an answer was last taken: every collider of the game object
+                // shares the bit, so each forgets its own before the bit is cleared.
+                changed &= ~bit;
+                if (GameObject* gameObject = GetGameObjectPtr())
+                    for (size_t c = 0; c < gameObject->GetComponentCount(); ++c)
+                    {
+                        Component* component = GameObjectGetComponentAt(*gameObject, c);
+                        if (component != nullptr && component->Is<Collider>())
+                            static_cast<Collider*>(component)->m_ClosestPoint.valid = false;
+                    }
+            }
+            else if (ClosestPointMemoHolds(point, centre, axis, access.hierarchy, access.index))
+                return m_ClosestPoint.result;
+        }
+    }
+    const Vector3f result =
+        manager->GetPhysicsQuery().ClosestPoint(*this, transform->GetPosition(), transform->GetRotation(), point);
+    // The query may have synchronised the shape (a scale change rebuilds its geometry): remembered
+    // against the geometry as it stands after the query.
+    if (followed && shape != nullptr)
+        RememberClosestPoint(point, result, centre, axis, access.hierarchy, access.index);
+    else
+        m_ClosestPoint.valid = false;
+    return result;
 }
 
 bool Collider::IsIgnoringCollision(const Collider* other) const

@@ -151,7 +151,9 @@ public:
     // false without a shape or a hit beyond distance 0; `hit` is written only on a hit.
     bool Raycast(const QueryRay& ray, float maxDistance, RaycastHit& hit);
     // The point on this collider, at its transform's world pose, closest to `point`
-    // (PhysicsQuery::ClosestPoint).
+    // (PhysicsQuery::ClosestPoint). The last answer is kept and given again for the same point while
+    // nothing it rests on changed: the transform's world pose and scale (the polled change system
+    // "gColliderClosestPointHandle"), the shape and its geometry, the centre and axis.
     Vector3f ClosestPoint(const Vector3f& point);
 
     PhysicsKit::KitShape* GetShape() const { return shape; }
@@ -175,6 +177,29 @@ protected:
     bool isRegistered = false;
 
 private:
+    // The last closest-point answer and everything it was computed from, the shape's geometry
+    // included (its fields as the kit holds them).
+    struct ClosestPointMemo
+    {
+        bool valid = false;
+        Vector3f point;
+        Vector3f result;
+        Vector3f centre;
+        Quaternionf axis;
+        const PhysicsKit::KitShape* shape = nullptr;
+        uint32_t shapeSerial = 0;
+        const void* hierarchy = nullptr;
+        int32_t slot = -1;
+        int32_t geometryType = 0;
+        float geometry[8] = {}; // radius, half height, half extents, scale
+        const void* meshes[3] = {};
+    };
+    // Whether the memo was made from these inputs.
+    bool ClosestPointMemoHolds(const Vector3f& point, const Vector3f& centre, const Quaternionf& axis,
+                               const void* hierarchy, int32_t slot) const;
+    void RememberClosestPoint(const Vector3f& point, const Vector3f& result, const Vector3f& centre,
+                              const Quaternionf& axis, const void* hierarchy, int32_t slot);
+
     void ConfigureNewShape(PhysicsKit::KitRigidActor& actor, const PhysicsKit::KitGeometry& geometry,
                            int32_t detectionMode, bool detectCollisionsOff);
     uint32_t ComputeShapeFlags(uint32_t flags) const;
@@ -184,4 +209,6 @@ private:
     // This collider's half of SetIgnoreCollision: its own sorted list, and the kit told to filter
     // its shape's pairs again.
     void SetIgnoreOneSide(Collider* other, bool ignore);
+
+    ClosestPointMemo m_ClosestPoint;
 };

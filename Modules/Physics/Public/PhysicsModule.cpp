@@ -101,6 +101,11 @@ void RegisterChangeSystems()
     h.colliderHierarchy = GetTransformHierarchyChangeDispatch().RegisterSystem(
         "gColliderHierarchyChangeHandle", TransformHierarchyChangeKind::kParent,
         &ColliderHierarchyChangedCallback, nullptr);
+    h.colliderClosestPoint = changes.RegisterSystem(
+        "gColliderClosestPointHandle", TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation |
+                                           TransformChangeMask::kWorldScale);
+    if (h.colliderClosestPoint >= 0)
+        changes.SetPolledSystems(changes.GetPolledSystems() | (uint64_t(1) << h.colliderClosestPoint));
 }
 
 void UnregisterChangeSystems()
@@ -108,7 +113,7 @@ void UnregisterChangeSystems()
     TransformChangeDispatch& changes = GetTransformChangeDispatch();
     PhysicsChangeHandles& h = s_ChangeHandles;
     for (int32_t* handle : {&h.colliderScale, &h.colliderPositionRotation, &h.bodyPosition, &h.bodyRotation,
-                            &h.bodyPhysicsAnimation})
+                            &h.bodyPhysicsAnimation, &h.colliderClosestPoint})
         changes.UnregisterSystem(handle);
     GetTransformHierarchyChangeDispatch().UnregisterSystem(&h.colliderHierarchy);
 }

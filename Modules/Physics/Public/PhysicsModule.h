@@ -32,7 +32,10 @@ void SetPhysicsScene(PhysicsKit::KitScene* scene);
 // The transform-change systems the scene registers while it exists (-1 when not registered):
 // "gColliderChangeHandle_S" (scale), "gColliderChangeHandle_TR" (position and rotation),
 // "gBodyChangeHandleT", "gBodyChangeHandleR", "gBodyPhysicsAnimationHandle" (change type 6) and the
-// hierarchy-change system "gColliderHierarchyChangeHandle" (parent changes).
+// hierarchy-change system "gColliderHierarchyChangeHandle" (parent changes), and the polled
+// "gColliderClosestPointHandle" (world position, rotation and scale of a collider's transform):
+// it never lists a hierarchy; Collider::ClosestPoint reads and clears its bit to know whether the
+// point it gave last still holds.
 struct PhysicsChangeHandles
 {
     int32_t colliderScale = -1;
@@ -41,6 +44,7 @@ struct PhysicsChangeHandles
     int32_t bodyRotation = -1;
     int32_t bodyPhysicsAnimation = -1;
     int32_t colliderHierarchy = -1;
+    int32_t colliderClosestPoint = -1;
 };
 const PhysicsChangeHandles& GetPhysicsChangeHandles();
 

@@ -291,7 +291,7 @@ void SetColliderTransformInterest(GameObject* gameObject, bool interested)
         return;
     const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
     TransformChangeDispatch& changes = GetTransformChangeDispatch();
-    for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation})
+    for (int32_t system : {handles.colliderScale, handles.colliderPositionRotation, handles.colliderClosestPoint})
         if (system >= 0)
             changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
     if (handles.colliderHierarchy >= 0)

@@ -310,6 +310,15 @@ public:
     const Matrix4x4f& GetCurrentViewProjectionMatrix() const { return m_CurrentViewProjectionMatrix; }
     void SetCurrentViewProjectionMatrix(const Matrix4x4f& matrix) { m_CurrentViewProjectionMatrix = matrix; }
     void SetCurrentStereoViewProjectionMatrix(CameraEye eye, const Matrix4x4f& matrix);
+    // One eye's stored matrices (a stereo camera drawn eye by eye keeps each eye's apart).
+    const Matrix4x4f& GetPreviousStereoViewProjectionMatrix(CameraEye eye) const
+    {
+        return m_PreviousStereoViewProjectionMatrices[eye == CameraEye::kRight ? 1 : 0];
+    }
+    const Matrix4x4f& GetCurrentStereoViewProjectionMatrix(CameraEye eye) const
+    {
+        return m_CurrentStereoViewProjectionMatrices[eye == CameraEye::kRight ? 1 : 0];
+    }
     // Current becomes previous (the render manager at the end of each frame).
     void CopyCurrentToPreviousViewProjection();
     // The camera-side part of joining the render manager: the aspect recomputed when implicit, the

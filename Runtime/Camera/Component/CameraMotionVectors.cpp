@@ -140,6 +140,10 @@ public:
         if (!bothEyes)
         {
             m_Camera.SetCurrentViewProjectionMatrix(nonJittered[0]);
+            const int32_t eye = m_Camera.GetStereoActiveEye();
+            if (eye == 0 || eye == 1)
+                m_Camera.SetCurrentStereoViewProjectionMatrix(eye == 1 ? CameraEye::kRight : CameraEye::kLeft,
+                                                              nonJittered[0]);
             return;
         }
         m_Camera.SetCurrentStereoViewProjectionMatrix(CameraEye::kLeft, nonJittered[0]);
@@ -176,10 +180,15 @@ MotionVectorFrame GatherCameraMotionVectorFrame(const Camera& camera)
 {
     MotionVectorFrame frame;
     frame.depthTextureMode = camera.GetDepthTextureMode();
-    // This host has no XR device: one mono view.
+    // One view a render: a mono camera's, or the eye a stereo camera draws now (eye by eye), against
+    // that same eye's matrix of the frame before.
     frame.singlePassStereo = false;
+    const int32_t eye = camera.GetStereoActiveEye();
+    const bool oneEye = eye == 0 || eye == 1;
     frame.previousViewProjection[0] = frame.previousViewProjection[1] =
-        camera.GetPreviousViewProjectionMatrix();
+        oneEye ? camera.GetPreviousStereoViewProjectionMatrix(eye == 1 ? CameraEye::kRight : CameraEye::kLeft)
+               : camera.GetPreviousViewProjectionMatrix();
+    // Drawing an eye, the camera's view and projection are that eye's (the stereo render sets them).
     frame.nonJitteredViewProjection[0] = frame.nonJitteredViewProjection[1] =
         ComputeNonJitteredViewProjection(camera, kMotionVectorMonoEye);
     const RenderTexture* target = camera.GetCurrentTargetTexture();

@@ -35,7 +35,10 @@ std::unique_ptr<MotionVectorHost> MakeCameraMotionVectorHost(Camera& camera, Gfx
 
 // What the pass reads of the camera for this render: its depth-texture mode, its stored previous and
 // its current non-jittered view-projection, its current target's anti-aliasing, the build's dynamic
-// batching and the job queue's worker count.
+// batching and the job queue's worker count. A stereo camera drawn eye by eye (its active eye 0 or 1)
+// reads that eye's previous matrix (its view and projection are the eye's while it is drawn), and
+// the pass stores the eye's current matrix apart: each eye's motion is measured against the same
+// eye a frame before, not against the eye drawn last.
 MotionVectorFrame GatherCameraMotionVectorFrame(const Camera& camera);
 
 // The pass for the camera's render, right after its skybox. Nothing is drawn (and the camera's

@@ -83,6 +83,20 @@ uniform highp vec4 _DistortionAmount;
 uniform mediump sampler2D _SpectralLut;
 uniform highp float _AberrationAmount;
 #endif
+// Blue-noise dithering of the frame's last pass: the layer binds one of its 64 x 64 noise tiles
+// (_DitherTexture, one texel a pixel: _DitherCoords.xy the screen in tiles, .zw this frame's random
+// shift) and the noise, shaped to a triangular spread, moves each channel by at most one 8-bit step.
+// _DitherCoords stays zero on a frame the layer does not dither.
+uniform mediump sampler2D _DitherTexture;
+uniform highp vec4 _DitherCoords;
+mediump vec3 Dither(highp vec2 uv)
+{
+    if (_DitherCoords.x <= 0.0)
+        return vec3(0.0);
+    mediump float n = texture(_DitherTexture, uv * _DitherCoords.xy + _DitherCoords.zw).r * 2.0 - 1.0;
+    n = sign(n) * (1.0 - sqrt(1.0 - abs(n)));
+    return vec3(n / 255.0);
+}
 in highp vec2 vUV;
 layout(location = 0) out mediump vec4 SV_Target0;
 // DISTORT: the lens bends the coordinates about its centre (_DistortionCenterScale.xy, per-axis
@@ -198,7 +212,7 @@ void main()
     color.rgb += color.rgb * grain * _GrainParams1.y * response * 0.05;
 #endif
 #ifdef FINALPASS
-    color.rgb = clamp(color.rgb, 0.0, 1.0);
+    color.rgb = clamp(color.rgb + Dither(vUV), 0.0, 1.0);
 #else
     // For the final pass's edge smoothing, which reads luma from alpha when asked to.
     if (_LumaInAlpha > 0.5)

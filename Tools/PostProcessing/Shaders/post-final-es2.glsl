@@ -23,6 +23,20 @@ mediump float Luma(mediump vec3 c)
 {
     return dot(c, vec3(0.299, 0.587, 0.114));
 }
+// Blue-noise dithering of the frame's last pass: the layer binds one of its 64 x 64 noise tiles
+// (_DitherTexture, one texel a pixel: _DitherCoords.xy the screen in tiles, .zw this frame's random
+// shift) and the noise, shaped to a triangular spread, moves each channel by at most one 8-bit step.
+// _DitherCoords stays zero on a frame the layer does not dither.
+uniform mediump sampler2D _DitherTexture;
+uniform highp vec4 _DitherCoords;
+mediump vec3 Dither(highp vec2 uv)
+{
+    if (_DitherCoords.x <= 0.0)
+        return vec3(0.0);
+    mediump float n = texture2D(_DitherTexture, uv * _DitherCoords.xy + _DitherCoords.zw).r * 2.0 - 1.0;
+    n = sign(n) * (1.0 - sqrt(1.0 - abs(n)));
+    return vec3(n / 255.0);
+}
 mediump vec4 Final(highp vec2 uv)
 {
     mediump vec4 m = SAMPLE(_MainTex, uv);
@@ -60,6 +74,8 @@ mediump vec4 Final(highp vec2 uv)
 varying highp vec2 vUV;
 void main()
 {
-    gl_FragColor = Final(vUV);
+    mediump vec4 color = Final(vUV);
+    color.rgb += Dither(vUV);
+    gl_FragColor = color;
 }
 #endif

@@ -144,6 +144,9 @@ TEST_F(PhysicsManagerLifecycleTest, StartUpFillsTheSlotsTheServicesAndTheChangeS
         {h.bodyPosition, "gBodyChangeHandleT", TransformChangeMask::kWorldPosition},
         {h.bodyRotation, "gBodyChangeHandleR", TransformChangeMask::kWorldRotation},
         {h.bodyPhysicsAnimation, "gBodyPhysicsAnimationHandle", TransformChangeMask(1u << 6)},
+        {h.colliderClosestPoint, "gColliderClosestPointHandle", TransformChangeMask::kWorldPosition},
+        {h.colliderClosestPoint, "gColliderClosestPointHandle", TransformChangeMask::kWorldRotation},
+        {h.colliderClosestPoint, "gColliderClosestPointHandle", TransformChangeMask::kWorldScale},
     };
     for (const Expected& e : systems)
     {
@@ -154,6 +157,9 @@ TEST_F(PhysicsManagerLifecycleTest, StartUpFillsTheSlotsTheServicesAndTheChangeS
     EXPECT_EQ(changes.GetSystemsInterestedIn(TransformChangeMask::kWorldScale) &
                   (uint64_t(1) << h.bodyPosition),
               0u);
+    // The closest-point system is polled (it never lists a hierarchy); the others are not.
+    EXPECT_NE(changes.GetPolledSystems() & (uint64_t(1) << h.colliderClosestPoint), 0u);
+    EXPECT_EQ(changes.GetPolledSystems() & (uint64_t(1) << h.colliderPositionRotation), 0u);
     ASSERT_GE(h.colliderHierarchy, 0);
     EXPECT_STREQ(GetTransformHierarchyChangeDispatch().GetSystemName(h.colliderHierarchy),
                  "gColliderHierarchyChangeHandle");
@@ -168,7 +174,7 @@ TEST_F(PhysicsManagerLifecycleTest, ShutDownReleasesAndARepeatedStartUpAddsTheRe
     EXPECT_EQ(GetIRaycast(), nullptr);
     const PhysicsChangeHandles& h = GetPhysicsChangeHandles();
     for (int32_t handle : {h.colliderScale, h.colliderPositionRotation, h.bodyPosition, h.bodyRotation,
-                           h.bodyPhysicsAnimation, h.colliderHierarchy})
+                           h.bodyPhysicsAnimation, h.colliderHierarchy, h.colliderClosestPoint})
         EXPECT_EQ(handle, -1);
     // Nothing to reset while the kit is stopped.
     UnloadCallbacks().InvokeAll();

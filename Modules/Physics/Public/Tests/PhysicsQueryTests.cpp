@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Modules/Physics/Public/PhysXRaycast.h"
@@ -756,4 +758,82 @@ TEST_F(PhysicsQueryTest, AColliderRaycastSeesOnlyItsOwnShape)
     target->SetEnabled(false);
     EXPECT_FALSE(target->Raycast(Cast(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), 10.0f, hit));
     EXPECT_EQ(target->ClosestPoint(Vector3f(6, 5, 0)), Vector3f(6, 5, 0));
+}
+
+// A collider keeps its last closest point while nothing it rests on changes: each change below
+// (its own pose, scale, a parent's move, a reparenting, its box's size and centre, a disable and
+// enable, another point) must give the answer the physics query gives afresh from the collider's
+// transform, and that answer must differ from the one before (so a kept answer would fail). Two
+// boxes on one game object share the transform's change bit: the one asked second after a move
+// must not keep its answer either.
+TEST_F(PhysicsQueryTest, AKeptClosestPointFollowsEveryChangeItRestsOn)
+{
+    Transform* parent = MakeObject("Parent", Vector3f(0.5f, 0, 0));
+    Transform* child = MakeObject("Child", Vector3f(1.5f, 0.25f, -0.5f));
+    ASSERT_TRUE(TransformSetParent(*child, parent, TransformSetParentMode::kWorldPositionStays));
+    Transform* other = MakeObject("Other", Vector3f(-4, 1, 0));
+    auto* box = AddCollider<BoxCollider>(*child);
+    auto* twin = AddCollider<BoxCollider>(*child);
+    twin->SetCenter(Vector3f(0, 1.5f, 0));
+    const Vector3f point(5, 3, 2);
+    // The query itself, from the shared transform's pose as it stands.
+    const auto fresh = [&](Collider& collider, const Vector3f& at)
+    { return Query().ClosestPoint(collider, child->GetPosition(), child->GetRotation(), at); };
+    const auto turn = [](float degrees)
+    {
+        const float half = degrees * 3.14159265f / 360.0f;
+        return Quaternionf(0.0f, std::sin(half), 0.0f, std::cos(half));
+    };
+
+    Vector3f before = box->ClosestPoint(point);
+    Vector3f twinBefore = twin->ClosestPoint(point);
+    EXPECT_EQ(before, fresh(*box, point));
+    EXPECT_EQ(twinBefore, fresh(*twin, point));
+    // Asked again unchanged: the same answer.
+    EXPECT_EQ(box->ClosestPoint(point), before);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"its position", [&] { child->SetPosition(Vector3f(2.0f, 0.5f, -0.25f)); }},
+        {"its rotation", [&] { child->SetRotation(turn(35)); }},
+        {"its scale", [&] { child->SetLocalScale(Vector3f(1.5f, 2.0f, 1.0f)); }},
+        {"the parent's position", [&] { parent->SetPosition(Vector3f(1.0f, -0.5f, 0.5f)); }},
+        {"the parent's rotation", [&] { parent->SetRotation(turn(-20)); }},
+        {"a new parent, local pose kept",
+         [&] { ASSERT_TRUE(TransformSetParent(*child, other, TransformSetParentMode::kLocalPositionStays)); }},
+        {"the box's size", [&] { box->SetSize(Vector3f(2.0f, 1.0f, 3.0f)); }},
+        {"the box's centre", [&] { box->SetCenter(Vector3f(0.25f, -0.5f, 0.75f)); }},
+        {"a disable and enable", [&]
+         {
+             child->SetLocalScale(Vector3f(1.0f, 1.0f, 1.0f));
+             box->SetEnabled(false);
+             twin->SetEnabled(false);
+             child->SetPosition(Vector3f(3.0f, 2.0f, 1.0f));
+             box->SetEnabled(true);
+             twin->SetEnabled(true);
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const Vector3f now = box->ClosestPoint(point);
+        EXPECT_EQ(now, fresh(*box, point));
+        EXPECT_NE(now, before) << "the change must move the closest point";
+        before = now;
+        // The twin is asked after the box cleared the shared bit.
+        const Vector3f twinNow = twin->ClosestPoint(point);
+        EXPECT_EQ(twinNow, fresh(*twin, point));
+        if (std::string(step.name) != "the box's size" && std::string(step.name) != "the box's centre")
+            EXPECT_NE(twinNow, twinBefore) << "the twin's closest point must move with the transform";
+        twinBefore = twinNow;
+    }
+    // Another point on the unchanged collider.
+    const Vector3f elsewhere(-6, -2, 4);
+    EXPECT_EQ(box->ClosestPoint(elsewhere), fresh(*box, elsewhere));
+    EXPECT_NE(box->ClosestPoint(elsewhere), before);
 }

@@ -2,9 +2,11 @@
 // one, the single-pass set-up and teardown on the device, and the stereo render's eye sequence.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/Component/CameraMotionVectors.h"
 #include "Runtime/Camera/Component/CameraStereo.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/LightmapShaderState.h"
@@ -414,4 +416,41 @@ TEST_F(CameraStereoTest, CustomEyeViewsNearTheCombinedViewShareOneCull)
     }
     camera->ResetStereoViewMatrices();
     EXPECT_TRUE(Same(camera->GetEyeViewMatrix(CameraEye::kRight), Translation(0.03f, 0, 0)));
+}
+
+// Drawn eye by eye, each eye's motion vectors are measured against that eye's matrix of the frame
+// before: the left eye drawn first must not read the right eye's, the one drawn last. A mono camera
+// still reads the one matrix it stores.
+TEST_F(CameraStereoTest, EachEyeDrawnApartMeasuresItsMotionAgainstItsOwnLastMatrix)
+{
+    Camera* camera = NewCamera("Motion eyes");
+    ASSERT_NE(camera, nullptr);
+    SetVRDevice(&vr);
+    ASSERT_TRUE(camera->GetStereoEnabled());
+    std::unique_ptr<MotionVectorHost> host = MakeCameraMotionVectorHost(*camera, device);
+    const Matrix4x4f left[2] = {Translation(-0.5f, 0, 0), Translation(-0.5f, 0, 0)};
+    const Matrix4x4f right[2] = {Translation(0.5f, 0, 0), Translation(0.5f, 0, 0)};
+    // One frame: each eye's pass stores its matrix, then the frame's end makes them the previous.
+    vr.activeEye = 0;
+    host->StorePreviousViewProjections(left, false);
+    vr.activeEye = 1;
+    host->StorePreviousViewProjections(right, false);
+    camera->CopyCurrentToPreviousViewProjection();
+
+    const struct
+    {
+        int eye;
+        const Matrix4x4f& previous;
+    } eyes[] = {{0, left[0]}, {1, right[0]}};
+    for (const auto& e : eyes)
+    {
+        SCOPED_TRACE(e.eye);
+        vr.activeEye = e.eye;
+        const MotionVectorFrame frame = GatherCameraMotionVectorFrame(*camera);
+        EXPECT_TRUE(Same(frame.previousViewProjection[0], e.previous));
+        EXPECT_TRUE(Same(frame.previousViewProjection[1], e.previous));
+    }
+    SetVRDevice(nullptr);
+    ASSERT_FALSE(camera->GetStereoEnabled());
+    EXPECT_TRUE(Same(GatherCameraMotionVectorFrame(*camera).previousViewProjection[0], right[0]));
 }
