@@ -84,9 +84,9 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
 {
-    StencilStateGLES* object = FindOrCreate(m_StencilStates, StencilKey(state), [&state] {
-        return std::make_unique<StencilStateGLES>(TranslateStencilState(state));
-    });
+    StencilStateGLES* object = FindOrCreate(
+        m_StencilStates, StencilKey(state),
+        [&state] { return std::make_unique<StencilStateGLES>(TranslateDepthStencilState(state)); });
     return reinterpret_cast<DeviceStencilState*>(object);
 }
 
