@@ -444,7 +444,7 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
         GLSetObjectLabel(m_Api, 7, record->name, name);
 }
 
-void GfxDeviceGLES::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+void GfxDeviceGLES::UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params)
 {
     if (callback == nullptr || params == nullptr)
         return;
