@@ -311,6 +311,11 @@ public:
     virtual void SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position);
     virtual void SetStereoScaleOffsets(const Vector4f offsets[2]);
     virtual void SetStereoConstantBuffers(int /*left*/, int /*right*/, int /*target*/, int /*size*/) {}
+    // The platform devices' name of the same operation.
+    void LinkStereoConstantBuffers(int left, int right, int target, int size)
+    {
+        SetStereoConstantBuffers(left, right, target, size);
+    }
     virtual void SetStereoActiveEye(int eye);
     virtual void SaveStereoMatrices();
     virtual void RestoreStereoMatrices();
@@ -554,6 +559,8 @@ public:
     }
     virtual void DeleteTexture(TextureID texture) = 0;
     virtual void GenerateMips(RenderSurfaceBase* /*surface*/) {}
+    // The platform devices' name of the same operation.
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) { GenerateMips(surface); }
     // A pooled render texture's surfaces are handed out again (unpooled) or given back to the pool
     // (pooled); `kinds` (GfxPooledSurfaceKind bits) says which of the three are present, the depth
     // surface as depth or as depth-stencil. Devices that keep no per-surface residency ignore both.

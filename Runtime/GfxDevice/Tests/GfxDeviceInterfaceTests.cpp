@@ -544,3 +544,28 @@ TEST(GfxDeviceBase, ClientNamesReachTheDeviceOperations)
     EXPECT_EQ(device.GetCounters().unmatchedPluginEnds, before.unmatchedPluginEnds + 1);
     EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), device.CreateSkinPoseBuffer());
 }
+
+// The platform devices' names of the stereo buffer link and the surface mip generation reach the
+// device's overrides with their arguments unchanged.
+TEST(GfxDeviceBase, PlatformNamesReachTheDeviceOverrides)
+{
+    class Probe final : public GfxDeviceNull
+    {
+    public:
+        void SetStereoConstantBuffers(int left, int right, int target, int size) override
+        {
+            links.push_back({left, right, target, size});
+        }
+        void GenerateMips(RenderSurfaceBase* surface) override { mipped.push_back(surface); }
+        std::vector<std::vector<int>> links;
+        std::vector<RenderSurfaceBase*> mipped;
+    };
+    Probe device;
+    device.LinkStereoConstantBuffers(3, 4, 5, 1088);
+    device.LinkStereoConstantBuffers(-1, 0, 7, 16);
+    EXPECT_EQ(device.links, (std::vector<std::vector<int>>{{3, 4, 5, 1088}, {-1, 0, 7, 16}}));
+    RenderSurfaceBase surface;
+    device.GenerateRenderSurfaceMips(&surface);
+    device.GenerateRenderSurfaceMips(nullptr);
+    EXPECT_EQ(device.mipped, (std::vector<RenderSurfaceBase*>{&surface, nullptr}));
+}

@@ -665,7 +665,7 @@ private:
         int samplerKey = -1;
         GLenum target = 0;
     };
-    TextureUnit m_Units[kTextureUnitCount];
+    TextureUnit m_TextureUnitTable[kTextureUnitCount];
     int m_BoundUnitCount = 0;
     int m_ActiveUnit = -1;
     GLuint m_SamplerCache[kSamplerKeyCount] = {};

@@ -148,7 +148,7 @@ void GfxDeviceGLES::ResetDeviceState(bool resetApi)
     m_Raster = m_RequestedRaster = RasterVariant(GfxRasterState());
     m_ScissorEnabled = false;
     // ResetState bound texture 0 everywhere: nothing this record says about the units holds.
-    for (TextureUnit& unit : m_Units)
+    for (TextureUnit& unit : m_TextureUnitTable)
         unit = TextureUnit();
     m_BoundUnitCount = 0;
     m_ActiveUnit = -1;
@@ -167,7 +167,7 @@ void GfxDeviceGLES::SetTextureUnit(GLuint name, GLenum target, int unit, int sam
         m_Api.ActivateTextureUnit(unit);
         m_ActiveUnit = unit;
     }
-    TextureUnit& record = m_Units[unit];
+    TextureUnit& record = m_TextureUnitTable[unit];
     if (samplerKey != record.samplerKey && (GetGraphicsCaps().shaderCaps & 0x4000) != 0)
     {
         GLuint sampler = 0;

@@ -344,7 +344,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (record == nullptr)
         return;
     m_TextureLayouts.erase(texture);
-    for (TextureUnit& unit : m_Units)
+    for (TextureUnit& unit : m_TextureUnitTable)
         if (unit.name == record->name)
             unit = TextureUnit();
     if (!record->native && m_TextureObjects.IsReady())
