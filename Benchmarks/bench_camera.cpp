@@ -341,7 +341,7 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
             if (RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface())
                 depth->loadAction = kLoadActionLoad;
             device.SetViewMatrix(view);
-            device.Flush();
+            device.FlushCommands();
             device.SetViewport(rect);
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
         }

@@ -73,11 +73,11 @@ void BM_Command_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         CommandMix(device, blend, batch++);
-        device.Flush(); // a publication point per batch, as a frame has several
+        device.FlushCommands(); // a publication point per batch, as a frame has several
     }
     state.SetItemsProcessed(state.iterations() * kCommandsPerBatch);
     state.counters["stall_ms"] = double(GfxDeviceClient::GetMainThreadStallTicks()) * 1e-6;
-    device.FinishRendering();
+    device.FinishCommands();
 }
 
 void BM_Command_DirectVirtual(benchmark::State& state)
@@ -88,7 +88,7 @@ void BM_Command_DirectVirtual(benchmark::State& state)
     for (auto _ : state)
     {
         CommandMix(*device, blend, batch++);
-        device->Flush();
+        device->FlushCommands();
     }
     state.SetItemsProcessed(state.iterations() * kCommandsPerBatch);
 }
@@ -104,7 +104,7 @@ void BM_Upload64K_Engine(benchmark::State& state)
         device.UploadTexture2D(1, 2, bytes.data(), int(bytes.size()), 128, 128, 4, 1, 0);
     state.SetBytesProcessed(state.iterations() * int64_t(kUploadBytes));
     state.counters["stall_ms"] = double(GfxDeviceClient::GetMainThreadStallTicks()) * 1e-6;
-    device.FinishRendering();
+    device.FinishCommands();
 }
 
 void BM_Upload64K_Memcpy(benchmark::State& state)
@@ -183,11 +183,11 @@ void BM_DisplayListCall_Engine(benchmark::State& state)
         for (int i = 0; i < kListsPerBatch; ++i)
             device.CallDisplayList(list, &sheets.call);
         state.PauseTiming();
-        device.FinishRendering();
+        device.FinishCommands();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kListsPerBatch);
-    device.FinishRendering();
+    device.FinishCommands();
     list->Release();
 }
 
@@ -209,11 +209,11 @@ void BM_DisplayListCall_Record(benchmark::State& state)
             list->Release();
         }
         state.PauseTiming();
-        device.FinishRendering();
+        device.FinishCommands();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kListsPerBatch);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 

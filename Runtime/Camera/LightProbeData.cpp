@@ -159,7 +159,7 @@ bool SetLightProbesRealtimeData(LightProbeData& probes, const SphericalHarmonics
     }
     // The device's queued commands may still read the coefficients being replaced.
     if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishRendering();
+        device->FinishCommands();
     if (count == 0)
         probes.m_Realtime.clear();
     else

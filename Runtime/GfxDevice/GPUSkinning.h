@@ -1,7 +1,7 @@
 #pragma once
 // GPU skinning's records shared by the engine and the devices: the pose buffer a device keeps for
-// one skinned mesh (each device derives its own; made by CreateGPUSkinPoseBuffer, destroyed by
-// DeleteGPUSkinPoseBuffer of the device that made it) and the pose handed to UpdateSkinPoseBuffer.
+// one skinned mesh (each device derives its own; made by CreateSkinPoseBuffer, destroyed by
+// DeleteSkinPoseBuffer of the device that made it) and the pose handed to UpdateSkinPoseBuffer.
 //
 // Threads: the thread that owns the device.
 

@@ -419,10 +419,10 @@ void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedObject* object)
         delete object;
 }
 
-GPUSkinPoseBuffer* GfxDevice::CreateAndInitGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDevice::CreateAndInitSkinPoseBuffer()
 {
-    GPUSkinPoseBuffer* buffer = CreateGPUSkinPoseBuffer();
-    InitGPUSkinPoseBuffer(buffer);
+    GPUSkinPoseBuffer* buffer = CreateSkinPoseBuffer();
+    InitSkinPoseBuffer(buffer);
     return buffer;
 }
 
@@ -529,9 +529,9 @@ void GfxDevice::NotifyPluginsOfDeviceEvent(int event)
 {
     if (g_DeviceEventHook == nullptr)
         return;
-    BeginPluginRendering();
+    BeforePluginRender();
     g_DeviceEventHook(GetRenderer(), static_cast<GfxDeviceEventType>(event));
-    EndPluginRendering();
+    AfterPluginRender();
 }
 
 void GfxDevice::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
@@ -547,9 +547,9 @@ void GfxDevice::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
         ErrorStringMsg("InsertPluginEvent: null callback for event %d; nothing is called", eventId);
         return;
     }
-    BeginPluginRendering();
+    BeforePluginRender();
     callback(eventId);
-    EndPluginRendering();
+    AfterPluginRender();
 }
 
 ComputeBufferID GfxDevice::CreateComputeBufferID()

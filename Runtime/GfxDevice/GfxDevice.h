@@ -239,8 +239,22 @@ public:
 
     // Lifetime and global state.
     virtual void InvalidateState();
-    virtual void BeginPluginRendering() { InvalidateState(); }
-    virtual void EndPluginRendering() { InvalidateState(); }
+    virtual void BeforePluginRender() { InvalidateState(); }
+    virtual void AfterPluginRender() { InvalidateState(); }
+    // The threaded client's names of device operations: each is the operation it forwards to, so
+    // callers written against the client reach every device the same way.
+    void BeginPluginRendering() { BeforePluginRender(); }
+    void EndPluginRendering() { AfterPluginRender(); }
+    void Flush() { FlushCommands(); }
+    void FinishRendering() { FinishCommands(); }
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return CreateSkinPoseBuffer(); }
+    void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { InitSkinPoseBuffer(buffer); }
+    GPUSkinPoseBuffer* CreateAndInitGPUSkinPoseBuffer() { return CreateAndInitSkinPoseBuffer(); }
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) { DeleteSkinPoseBuffer(buffer); }
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+    {
+        UpdateTextureFromPlugin(callback, params);
+    }
     virtual int GetApiLevel() { return 0; }
     virtual void SetActiveShaderTier(int tier);
     virtual void SetDeviceStateWord(int32_t value) { m_DeviceStateWord = value; }
@@ -249,6 +263,14 @@ public:
     virtual void BlendBarrier() {}
     virtual int GetAsyncCommandParallelism(int itemCount);
     virtual int QueryDeviceLimit() { return 128; }
+    // The same slots under the names the platform devices' code gives them: the context level,
+    // the shader tier and the device word set by the platform layer, the parallelism wanted for a
+    // single item and the batch limit.
+    int GetDeviceLevel() { return GetApiLevel(); }
+    void SetDeviceCapsFlag(int tier) { SetActiveShaderTier(tier); }
+    void SetDeviceIntSetting(int32_t value) { SetDeviceStateWord(value); }
+    int GetDefaultOne() { return GetAsyncCommandParallelism(1); }
+    int GetDefaultBatchLimit() { return QueryDeviceLimit(); }
 
     // Fixed-function state objects.
     virtual DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
@@ -263,6 +285,7 @@ public:
     // test overrides it; the base has no state to apply it to.
     virtual void SetStencilRef(int /*stencilRef*/) {}
     virtual void SetDisplayListStateValue(int32_t value) { m_DisplayListStateValue = value; }
+    void SetDeviceFlagWord(int32_t value) { SetDisplayListStateValue(value); }
     virtual void SetSRGBWrite(bool enable) = 0;
     virtual bool GetSRGBWrite() = 0;
     virtual void SetUserBackfaceMode(bool enable) = 0;
@@ -288,6 +311,11 @@ public:
     virtual void SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position);
     virtual void SetStereoScaleOffsets(const Vector4f offsets[2]);
     virtual void SetStereoConstantBuffers(int /*left*/, int /*right*/, int /*target*/, int /*size*/) {}
+    // The platform devices' name of the same operation.
+    void LinkStereoConstantBuffers(int left, int right, int target, int size)
+    {
+        SetStereoConstantBuffers(left, right, target, size);
+    }
     virtual void SetStereoActiveEye(int eye);
     virtual void SaveStereoMatrices();
     virtual void RestoreStereoMatrices();
@@ -415,10 +443,10 @@ public:
     virtual void ReleaseThreadSharedObject(GfxThreadSharedObject* object);
 
     // Skinning.
-    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
-    virtual void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
-    virtual GPUSkinPoseBuffer* CreateAndInitGPUSkinPoseBuffer();
-    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
+    virtual GPUSkinPoseBuffer* CreateSkinPoseBuffer() { return nullptr; }
+    virtual void InitSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
+    virtual GPUSkinPoseBuffer* CreateAndInitSkinPoseBuffer();
+    virtual void DeleteSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, SkinPoseData* /*pose*/) {}
     virtual void SkinMeshOnGPU() {}
     // One GPU skinning request with a pose buffer: vertexCount vertices of the source streams
@@ -531,6 +559,8 @@ public:
     }
     virtual void DeleteTexture(TextureID texture) = 0;
     virtual void GenerateMips(RenderSurfaceBase* /*surface*/) {}
+    // The platform devices' name of the same operation.
+    void GenerateRenderSurfaceMips(RenderSurfaceBase* surface) { GenerateMips(surface); }
     // A pooled render texture's surfaces are handed out again (unpooled) or given back to the pool
     // (pooled); `kinds` (GfxPooledSurfaceKind bits) says which of the three are present, the depth
     // surface as depth or as depth-stencil. Devices that keep no per-surface residency ignore both.
@@ -576,8 +606,13 @@ public:
     // skips itself while the answer is false.
     virtual bool CanRender() { return true; }
     virtual bool HandleInvalidState() { return true; }
-    virtual void Flush() {}
-    virtual void FinishRendering() = 0;
+    virtual void FlushCommands() {}
+    virtual void FinishCommands() = 0;
+    // A display's rendering begins (the answer is the display's pass count, 0 here: no device of
+    // this host renders displays apart); the two queries below answer 0 on every device here.
+    virtual int BeginDisplayRendering() { return 0; }
+    virtual int EmptyQueryB() { return 0; }
+    virtual int EmptyQueryC() { return 0; }
     virtual uint32_t InsertCPUFence() { return 0; }
     virtual uint32_t GetNextCPUFence() { return 0; }
     virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
@@ -645,12 +680,11 @@ public:
     {
         InsertCallbackWithData(callback, 6, data, 0);
     }
-    virtual void UpdateTextureWithCallback(GfxPluginDataCallback /*callback*/,
-                                           TextureUpdateParams* /*params*/)
+    virtual void UpdateTextureFromPlugin(GfxPluginDataCallback /*callback*/, TextureUpdateParams* /*params*/)
     {
     }
     virtual void NotifyPluginsOfDeviceEvent(int event);
-    // BeginPluginRendering, callback(eventId), EndPluginRendering. A null callback sends the event to
+    // BeforePluginRender, callback(eventId), AfterPluginRender. A null callback sends the event to
     // every plug-in through the installed render-event hook; without a hook it is refused (logged).
     virtual void InsertPluginEvent(GfxPluginEventCallback callback, int eventId);
 
@@ -912,6 +946,8 @@ public:
     // Logs that the threadable path binds programs through its helper, and does nothing else.
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     virtual void OnDeviceThreadAttached(bool /*attached*/) {}
+    // Recording for the render thread begins; nothing to prepare on the devices of this host.
+    virtual void BeginThreadedRecording() {}
     virtual void SetShadersThreadable(const GpuProgram* const* programs, const void* values,
                                       int stageCount) = 0;
 };

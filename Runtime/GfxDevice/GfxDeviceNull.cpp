@@ -170,7 +170,7 @@ void GfxDeviceNull::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
     ++m_Counters.uploadSteps;
 }
 
-void GfxDeviceNull::EndPluginRendering()
+void GfxDeviceNull::AfterPluginRender()
 {
     if (m_PluginDepth == 0)
     {

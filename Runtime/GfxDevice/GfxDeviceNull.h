@@ -100,8 +100,8 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
-    void Flush() override { ++m_Counters.flushes; }
-    void FinishRendering() override { ++m_Counters.finishes; }
+    void FlushCommands() override { ++m_Counters.flushes; }
+    void FinishCommands() override { ++m_Counters.finishes; }
     void InvalidateState() override;
 
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
@@ -121,8 +121,8 @@ public:
     void SetStereoActiveEye(int eye) override;
     int GetStereoActiveEye() const override { return m_StereoEye; }
     void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) override;
-    void BeginPluginRendering() override { ++m_PluginDepth; }
-    void EndPluginRendering() override;
+    void BeforePluginRender() override { ++m_PluginDepth; }
+    void AfterPluginRender() override;
     int GetPluginRenderingDepth() const { return m_PluginDepth; }
 
     const GfxDeviceNullCounters& GetCounters() const { return m_Counters; }

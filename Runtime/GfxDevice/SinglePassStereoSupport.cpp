@@ -91,25 +91,26 @@ void SinglePassStereoSupport::Initialize(ISinglePassStereoImpl* impl, GfxDevice*
     m_Block0.scaleOffset[0] = m_Block0.scaleOffset[1] = Vector4f(1, 1, 0, 0);
     m_Block1.scaleOffset[0] = Vector4f(0.5f, 1, 0, 0);
     m_Block1.scaleOffset[1] = Vector4f(0.5f, 1, 0.5f, 0);
-    m_Impl->RegisterConstantBuffer(0, BufferName("DurezStereoGlobals"), sizeof(StereoGlobalsBlock),
-                                   &m_Block0);
-    m_Impl->RegisterConstantBuffer(1, BufferName("DurezStereoGlobals_LeftRight"), sizeof(StereoGlobalsBlock),
-                                   &m_Block1);
+    m_Impl->CreateStereoConstantBuffer(0, BufferName("DurezStereoGlobals"), sizeof(StereoGlobalsBlock),
+                                       &m_Block0);
+    m_Impl->CreateStereoConstantBuffer(1, BufferName("DurezStereoGlobals_LeftRight"),
+                                       sizeof(StereoGlobalsBlock), &m_Block1);
     // The eye indices: one pair for instanced drawing, else one index and a buffer per eye.
     if (m_Impl->usesInstancing)
     {
         for (int i = 0; i < 2; ++i)
             m_EyeIndices[i] = Vector4f(float(i), 0, 0, 0);
-        m_Impl->RegisterConstantBuffer(2, BufferName("DurezStereoEyeIndices"), 32, m_EyeIndices);
-        m_Impl->RegisterConstantBuffer(3, BufferName("DurezStereoEyeIndices_LeftRight"), 32, m_EyeIndices);
+        m_Impl->CreateStereoConstantBuffer(2, BufferName("DurezStereoEyeIndices"), 32, m_EyeIndices);
+        m_Impl->CreateStereoConstantBuffer(3, BufferName("DurezStereoEyeIndices_LeftRight"), 32,
+                                           m_EyeIndices);
     }
     else
     {
         m_EyeIndices[0] = Vector4f(0, 0, 0, 0);
         m_EyeIndices[1] = Vector4f(1, 0, 0, 0);
-        m_Impl->RegisterConstantBuffer(2, BufferName("DurezStereoEyeIndex"), 16, &m_EyeIndices[0]);
-        m_Impl->RegisterConstantBuffer(3, BufferName("DurezEyeIndex_Left"), 16, &m_EyeIndices[0]);
-        m_Impl->RegisterConstantBuffer(4, BufferName("DurezEyeIndex_Right"), 16, &m_EyeIndices[1]);
+        m_Impl->CreateStereoConstantBuffer(2, BufferName("DurezStereoEyeIndex"), 16, &m_EyeIndices[0]);
+        m_Impl->CreateStereoConstantBuffer(3, BufferName("DurezEyeIndex_Left"), 16, &m_EyeIndices[0]);
+        m_Impl->CreateStereoConstantBuffer(4, BufferName("DurezEyeIndex_Right"), 16, &m_EyeIndices[1]);
         // Drawn eye by eye, the shared index reads the drawn eye's buffer.
         if (m_Device != nullptr)
             m_Device->SetStereoConstantBuffers(BufferName("DurezEyeIndex_Left"),
@@ -133,7 +134,7 @@ void SinglePassStereoSupport::StoreLive(int eye, int slot, const Matrix4x4f& mat
 {
     const int eyeSlot = SlotOf(eye);
     LiveBlock(eye).matrices[slot * 2 + eyeSlot] = matrix;
-    m_Impl->UpdateMatrix(BufferOf(eye), OffsetOf(slot, eyeSlot), &matrix);
+    m_Impl->UpdateStereoMatrix(BufferOf(eye), OffsetOf(slot, eyeSlot), &matrix);
 }
 
 bool SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4f& matrix)
@@ -168,8 +169,8 @@ bool SinglePassStereoSupport::SetStereoMatrix(int eye, int type, const Matrix4x4
             StoreLive(eye, slot, matrix);
             const Vector3f position = matrix.GetPosition();
             block.cameraPosition[eyeSlot] = Vector4f(position.x, position.y, position.z, 1.0f);
-            m_Impl->UpdateVector(BufferOf(eye), kStereoCameraPositionOffset + 16 * uint32_t(eyeSlot),
-                                 &block.cameraPosition[eyeSlot]);
+            m_Impl->UpdateStereoVector(BufferOf(eye), kStereoCameraPositionOffset + 16 * uint32_t(eyeSlot),
+                                       &block.cameraPosition[eyeSlot]);
             break;
         }
         default:
@@ -244,25 +245,25 @@ void SinglePassStereoSupport::SetEyeViewport(int eye, const RectInt& rect, bool 
         return;
     m_Viewports[eye] = rect;
     if (!doNotApply && device.stereoMode == 1 && eye == m_ActiveEye)
-        m_Impl->SetViewport(rect);
+        m_Impl->SetStereoViewportPlatform(rect);
 }
 
 void SinglePassStereoSupport::SetScissorRects(const RectInt& left, const RectInt& right)
 {
-    m_Impl->BeginScissorUpdate();
+    m_Impl->EnableStereoScissor();
     m_Scissors[0] = left;
     m_Scissors[1] = right;
     if (m_ActiveEye == 0 || m_ActiveEye == 1)
-        m_Impl->SetScissor(m_Scissors[m_ActiveEye]);
+        m_Impl->SetStereoScissorRect(m_Scissors[m_ActiveEye]);
 }
 
 void SinglePassStereoSupport::SwitchEye(const StereoDeviceView& device)
 {
     m_ActiveEye = m_ActiveEye == 0 ? 1 : 0;
-    m_Impl->SetViewport(m_Viewports[m_ActiveEye]);
+    m_Impl->SetStereoViewportPlatform(m_Viewports[m_ActiveEye]);
     if (device.scissorEnabled)
-        m_Impl->SetScissor(m_Scissors[m_ActiveEye]);
-    m_Impl->SetActiveEye(m_ActiveEye, true);
+        m_Impl->SetStereoScissorRect(m_Scissors[m_ActiveEye]);
+    m_Impl->ApplyStereoConstantBuffers(m_ActiveEye, true);
 }
 
 void SinglePassStereoSupport::WriteEyeProjectionSlots(int eye, bool zero)
@@ -278,7 +279,8 @@ void SinglePassStereoSupport::WriteEyeProjectionSlots(int eye, bool zero)
     for (int slot : {kProjectionSlot, kViewProjectionSlot})
     {
         const int index = 2 * slot + eye;
-        m_Impl->UpdateMatrix(1, static_cast<uint32_t>(index * 64), zero ? &kZero : &m_Block1.matrices[index]);
+        m_Impl->UpdateStereoMatrix(1, static_cast<uint32_t>(index * 64),
+                                   zero ? &kZero : &m_Block1.matrices[index]);
     }
 }
 
@@ -293,11 +295,11 @@ void SinglePassStereoSupport::BeginSingleEyeRendering(const StereoDeviceView& de
     WriteEyeProjectionSlots(1 - eye, true);
     if (eye == 1)
     {
-        m_Impl->SetViewport(m_Viewports[1]);
+        m_Impl->SetStereoViewportPlatform(m_Viewports[1]);
         if (device.scissorEnabled)
-            m_Impl->SetScissor(m_Scissors[1]);
+            m_Impl->SetStereoScissorRect(m_Scissors[1]);
     }
-    m_Impl->SetActiveEye(eye, true);
+    m_Impl->ApplyStereoConstantBuffers(eye, true);
 }
 
 void SinglePassStereoSupport::EndSingleEyeRendering(const StereoDeviceView& device)
@@ -310,9 +312,9 @@ void SinglePassStereoSupport::EndSingleEyeRendering(const StereoDeviceView& devi
     m_DrawWithInstancing = true;
     if (eye == 1)
     {
-        m_Impl->SetViewport(m_Viewports[0]);
+        m_Impl->SetStereoViewportPlatform(m_Viewports[0]);
         if (device.scissorEnabled)
-            m_Impl->SetScissor(m_Scissors[0]);
+            m_Impl->SetStereoScissorRect(m_Scissors[0]);
     }
 }
 
@@ -321,25 +323,25 @@ void SinglePassStereoSupport::Draw(const void* drawArgs, const StereoDeviceView&
     switch (device.stereoMode)
     {
         case 2:
-            m_Impl->Draw(drawArgs, m_DrawWithInstancing);
+            m_Impl->DrawBuffersStereo(drawArgs, m_DrawWithInstancing);
             return;
         case 1:
         {
             if ((device.eyeMask & 3u) == 3u && device.drawsBothEyesAtOnce)
             {
-                m_Impl->Draw(drawArgs, false);
+                m_Impl->DrawBuffersStereo(drawArgs, false);
                 return;
             }
             const int first = m_ActiveEye == 1 ? 1 : 0;
             if ((device.eyeMask & (1u << first)) != 0)
-                m_Impl->Draw(drawArgs, false);
+                m_Impl->DrawBuffersStereo(drawArgs, false);
             SwitchEye(device);
             if ((device.eyeMask & (1u << m_ActiveEye)) != 0)
-                m_Impl->Draw(drawArgs, false);
+                m_Impl->DrawBuffersStereo(drawArgs, false);
             return;
         }
         default:
-            m_Impl->Draw(drawArgs, false);
+            m_Impl->DrawBuffersStereo(drawArgs, false);
             return;
     }
 }
@@ -348,12 +350,12 @@ void SinglePassStereoSupport::DrawForOwningDevice(const StereoDrawArgs* drawArgs
 {
     if (m_Device == nullptr)
     {
-        m_Impl->Draw(drawArgs, false);
+        m_Impl->DrawBuffersStereo(drawArgs, false);
         return;
     }
     const StereoDeviceView view = MakeStereoDeviceView(*m_Device);
     if (view.stereoMode != 0)
-        m_Impl->SetActiveEye(m_ActiveEye, false);
+        m_Impl->ApplyStereoConstantBuffers(m_ActiveEye, false);
     Draw(drawArgs, view);
 }
 
@@ -368,7 +370,7 @@ void SinglePassStereoSupport::RestoreBlock1()
     if (!m_Block1Saved)
         return;
     m_Block1 = m_SavedBlock1;
-    m_Impl->UploadConstantBuffer(1, &m_Block1);
+    m_Impl->UpdateStereoConstantBuffer(1, &m_Block1);
     m_Block1Saved = false;
 }
 
@@ -377,8 +379,8 @@ void SinglePassStereoSupport::SetCameraPosition(int eye, const Vector4f& positio
     const int eyeSlot = SlotOf(eye);
     StereoGlobalsBlock& block = LiveBlock(eye);
     block.cameraPosition[eyeSlot] = position;
-    m_Impl->UpdateVector(BufferOf(eye), kStereoCameraPositionOffset + 16 * uint32_t(eyeSlot),
-                         &block.cameraPosition[eyeSlot]);
+    m_Impl->UpdateStereoVector(BufferOf(eye), kStereoCameraPositionOffset + 16 * uint32_t(eyeSlot),
+                               &block.cameraPosition[eyeSlot]);
 }
 
 void SinglePassStereoSupport::SetScaleOffsets(const Vector4f offsets[2])
@@ -386,7 +388,7 @@ void SinglePassStereoSupport::SetScaleOffsets(const Vector4f offsets[2])
     for (uint32_t eye = 0; eye < 2; ++eye)
     {
         m_Block1.scaleOffset[eye] = offsets[eye];
-        m_Impl->UpdateVector(1, kStereoScaleOffsetOffset + 16 * eye, &m_Block1.scaleOffset[eye]);
+        m_Impl->UpdateStereoVector(1, kStereoScaleOffsetOffset + 16 * eye, &m_Block1.scaleOffset[eye]);
     }
 }
 
@@ -394,12 +396,12 @@ void SinglePassStereoSupport::SetStereoMode(int mode, int currentMode, const Rec
 {
     if (mode == 0 && currentMode == 1)
     {
-        m_Impl->SetViewport(deviceViewport);
+        m_Impl->SetStereoViewportPlatform(deviceViewport);
         m_ActiveEye = kStereoBothEyes;
     }
     else if (mode == 1)
     {
-        m_Impl->SetViewport(m_Viewports[0]);
+        m_Impl->SetStereoViewportPlatform(m_Viewports[0]);
         m_ActiveEye = 0;
     }
 }

@@ -27,15 +27,15 @@ public:
     ISinglePassStereoImpl() = default;
     virtual ~ISinglePassStereoImpl() = default;
 
-    virtual void SetViewport(const RectInt& rect) = 0;
-    virtual void BeginScissorUpdate() = 0;
-    virtual void SetScissor(const RectInt& rect) = 0;
-    virtual void SetActiveEye(int eye, bool flag) = 0;
-    virtual void RegisterConstantBuffer(int index, int32_t nameID, uint32_t size, const void* data) = 0;
-    virtual void UploadConstantBuffer(int index, const void* data) = 0;
-    virtual void UpdateMatrix(int index, uint32_t offset, const void* data) = 0;
-    virtual void UpdateVector(int index, uint32_t offset, const void* data) = 0;
-    virtual void Draw(const void* drawArgs, bool instancing) = 0;
+    virtual void SetStereoViewportPlatform(const RectInt& rect) = 0;
+    virtual void EnableStereoScissor() = 0;
+    virtual void SetStereoScissorRect(const RectInt& rect) = 0;
+    virtual void ApplyStereoConstantBuffers(int eye, bool flag) = 0;
+    virtual void CreateStereoConstantBuffer(int index, int32_t nameID, uint32_t size, const void* data) = 0;
+    virtual void UpdateStereoConstantBuffer(int index, const void* data) = 0;
+    virtual void UpdateStereoMatrix(int index, uint32_t offset, const void* data) = 0;
+    virtual void UpdateStereoVector(int index, uint32_t offset, const void* data) = 0;
+    virtual void DrawBuffersStereo(const void* drawArgs, bool instancing) = 0;
 
     bool usesInstancing = false;
 };
@@ -44,15 +44,15 @@ public:
 class DefaultGfxDeviceImpl final : public ISinglePassStereoImpl
 {
 public:
-    void SetViewport(const RectInt&) override {}
-    void BeginScissorUpdate() override {}
-    void SetScissor(const RectInt&) override {}
-    void SetActiveEye(int, bool) override {}
-    void RegisterConstantBuffer(int, int32_t, uint32_t, const void*) override {}
-    void UploadConstantBuffer(int, const void*) override {}
-    void UpdateMatrix(int, uint32_t, const void*) override {}
-    void UpdateVector(int, uint32_t, const void*) override {}
-    void Draw(const void*, bool) override {}
+    void SetStereoViewportPlatform(const RectInt&) override {}
+    void EnableStereoScissor() override {}
+    void SetStereoScissorRect(const RectInt&) override {}
+    void ApplyStereoConstantBuffers(int, bool) override {}
+    void CreateStereoConstantBuffer(int, int32_t, uint32_t, const void*) override {}
+    void UpdateStereoConstantBuffer(int, const void*) override {}
+    void UpdateStereoMatrix(int, uint32_t, const void*) override {}
+    void UpdateStereoVector(int, uint32_t, const void*) override {}
+    void DrawBuffersStereo(const void*, bool) override {}
 };
 ISinglePassStereoImpl& GetDefaultGfxDeviceStereoImpl();
 

@@ -133,9 +133,9 @@ void SendRenderEventToPlugins(int32_t eventId)
         if (function == nullptr)
             continue;
         GfxDevice& device = GetGfxDevice();
-        device.BeginPluginRendering();
+        device.BeforePluginRender();
         function(eventId);
-        device.EndPluginRendering();
+        device.AfterPluginRender();
     }
 }
 

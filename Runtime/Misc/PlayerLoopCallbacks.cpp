@@ -478,7 +478,7 @@ void PlayerRenderFrame(bool presentNow)
     EndFrameDrawingOfDevice(*device);
 
     if (device->IsThreaded())
-        device->Flush();
+        device->FlushCommands();
     g_PresentPending = true;
     if (presentNow)
     {

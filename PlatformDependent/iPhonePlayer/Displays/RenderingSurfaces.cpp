@@ -145,7 +145,7 @@ DurezRenderingAPI DurezGetSelectedRenderingAPI()
 void DurezFinishRendering()
 {
     if (GfxDevice* device = GetGfxDevicePtr())
-        device->FinishRendering();
+        device->FinishCommands();
 }
 
 void DurezGetTargetResolution(int32_t* width, int32_t* height)

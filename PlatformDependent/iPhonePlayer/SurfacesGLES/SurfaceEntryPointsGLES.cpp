@@ -80,7 +80,7 @@ RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface,
     if (surface != nullptr && surface->textureID != kNoTextureID && texture == 0)
         device->DeleteTexture(surface->textureID);
     if (surface != nullptr)
-        device->ContextRegistry().ForgetSurface(surface);
+        device->ContextRegistry().OnSurfaceDestroyed(surface);
     return device->WrapNativeRenderTexture(surface, desc);
 }
 
@@ -128,7 +128,7 @@ bool DurezGLESFinish()
     GfxDeviceGLES* device = DeviceGLES();
     if (device == nullptr)
         return false;
-    device->FinishRendering();
+    device->FinishCommands();
     return true;
 }
 
@@ -217,7 +217,7 @@ bool DurezGLESAdoptBackBuffer(uint32_t framebuffer, int32_t width, int32_t heigh
     if (state == nullptr)
         return false;
     const bool adopted = framebuffer != 0 ? state->AdoptBackBuffer(framebuffer, width, height)
-                                          : state->CreateBackBuffer(width, height);
+                                          : state->InitBackBuffer(width, height);
     device->SetBackBufferColorDepthSurface(state->BackColor(), state->BackDepth());
     return adopted;
 }

@@ -444,7 +444,7 @@ void RunPostRenderStep(Camera& camera, uint32_t flags)
         FireManagedCameraEvent(camera, &CoreScriptingClasses::camera_FireOnPostRender);
     }
     // The camera's commands go to the device; waiting for them would stall every camera.
-    GetGfxDevice().Flush();
+    GetGfxDevice().FlushCommands();
 }
 
 // Step 5: "OnPreRender" with the renderer scene in callback mode and hide-flags bit 6 set.

@@ -2,6 +2,7 @@
 // every other operation answers its base value or does its base work; the read-back base; the
 // lazily created member from eight threads; the release operations.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <atomic>
@@ -93,7 +94,7 @@ public:
     void BeginFrame() override {}
     void EndFrame() override {}
     void PresentFrame() override { ++presents; }
-    void FinishRendering() override {}
+    void FinishCommands() override {}
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
@@ -169,9 +170,9 @@ TEST(GfxDeviceBase, EveryOperationWithABaseAnswersItsBaseValue)
          [&] { return device.GetVertexDeclaration(VertexChannelsInfo()) == nullptr; }},
         {"GetDefaultVertexBuffer is empty",
          [&] { return device.GetDefaultVertexBuffer(0, 4).buffer == nullptr; }},
-        {"CreateGPUSkinPoseBuffer is null", [&] { return device.CreateGPUSkinPoseBuffer() == nullptr; }},
-        {"CreateAndInitGPUSkinPoseBuffer is null",
-         [&] { return device.CreateAndInitGPUSkinPoseBuffer() == nullptr; }},
+        {"CreateSkinPoseBuffer is null", [&] { return device.CreateSkinPoseBuffer() == nullptr; }},
+        {"CreateAndInitSkinPoseBuffer is null",
+         [&] { return device.CreateAndInitSkinPoseBuffer() == nullptr; }},
         {"AllocateTexture2DStorage is (1, 1)",
          [&]
          {
@@ -241,8 +242,8 @@ TEST(GfxDeviceBase, EveryOperationWithABaseAnswersItsBaseValue)
     device.DrawBufferBatch(GfxBatchDesc());
     device.DrawBuffers(nullptr, nullptr, 0, nullptr, 0, nullptr);
     device.DrawBuffersIndirect(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-    device.InitGPUSkinPoseBuffer(nullptr);
-    device.DeleteGPUSkinPoseBuffer(nullptr);
+    device.InitSkinPoseBuffer(nullptr);
+    device.DeleteSkinPoseBuffer(nullptr);
     device.UpdateSkinPoseBuffer(nullptr, nullptr);
     device.SkinMeshOnGPU();
     device.UpdateSkinBonesBuffer(nullptr, nullptr);
@@ -268,7 +269,7 @@ TEST(GfxDeviceBase, EveryOperationWithABaseAnswersItsBaseValue)
     device.SynchronizeStats();
     device.SetTextureName(11, "t");
     device.SetBufferName(nullptr, "b");
-    device.UpdateTextureWithCallback(&DataCallback, nullptr);
+    device.UpdateTextureFromPlugin(&DataCallback, nullptr);
     device.FreeComputeBufferID(1);
     device.SetComputeBufferData(1, nullptr, 0, 0);
     device.SetRandomWriteTargetTexture(0, 11);
@@ -282,12 +283,39 @@ TEST(GfxDeviceBase, EveryOperationWithABaseAnswersItsBaseValue)
     device.BeginProfileEvent(nullptr, 0);
     device.EndProfileEvent(nullptr, 0);
     device.DeleteTimerQuery(1);
-    device.Flush();
+    device.FlushCommands();
     device.EndDynamicVBOFrame(3); // no dynamic buffer yet: nothing
     device.DestroyRenderSurface(noSurface);
     EXPECT_EQ(g_DataEvent, -1);
     EXPECT_EQ(device.clears, 0);
     EXPECT_EQ(capture.entries().size(), 0u);
+}
+
+// The slots the platform devices name differently reach the same state as the names the
+// threaded client uses, so a caller of either name sees the other's effect.
+TEST(GfxDeviceBase, PlatformSlotNamesReachTheSameSlots)
+{
+    ProbeDevice device;
+    const int savedTier = GetGraphicsCaps().activeTier;
+    device.SetDeviceCapsFlag(2);
+    EXPECT_EQ(GetGraphicsCaps().activeTier, 2);
+    device.SetDeviceCapsFlag(0);
+    EXPECT_EQ(GetGraphicsCaps().activeTier, 0);
+    GetGraphicsCaps().activeTier = savedTier;
+
+    device.SetDeviceIntSetting(-77);
+    EXPECT_EQ(device.GetDeviceStateWord(), -77);
+    device.SetDeviceStateWord(5);
+    EXPECT_EQ(device.GetDeviceStateWord(), 5);
+    device.SetDeviceFlagWord(0x1234);
+    EXPECT_EQ(device.GetDisplayListStateValue(), 0x1234);
+
+    EXPECT_EQ(device.GetDeviceLevel(), device.GetApiLevel());
+    EXPECT_EQ(device.GetDefaultOne(), 1);
+    EXPECT_EQ(device.GetDefaultBatchLimit(), 128);
+    EXPECT_EQ(device.BeginDisplayRendering(), 0);
+    EXPECT_EQ(device.EmptyQueryB(), 0);
+    EXPECT_EQ(device.EmptyQueryC(), 0);
 }
 
 TEST(GfxDeviceBase, ForwardingRowsReachTheOperationsTheyName)
@@ -296,7 +324,7 @@ TEST(GfxDeviceBase, ForwardingRowsReachTheOperationsTheyName)
     device.SetForceCullMode(2);
     device.SetUserBackfaceMode(true);
     device.ClearStateDirty();
-    device.BeginPluginRendering(); // InvalidateState
+    device.BeforePluginRender(); // InvalidateState
     EXPECT_EQ(device.GetForcedCullMode(), -1);
     EXPECT_FALSE(device.GetUserBackfaceMode());
     EXPECT_TRUE(device.IsStateDirty());
@@ -493,4 +521,51 @@ TEST(GfxThreadableDevice, SetShadersMainThreadIsRefusedWithItsText)
         capture.Count("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),
         1u);
     DestroyGfxDevice();
+}
+
+// The threaded client's names reach the device's own operations: each call lands once in the
+// operation it names.
+TEST(GfxDeviceBase, ClientNamesReachTheDeviceOperations)
+{
+    GfxDeviceNull device;
+    const GfxDeviceNullCounters before = device.GetCounters();
+    device.Flush();
+    EXPECT_EQ(device.GetCounters().flushes, before.flushes + 1);
+    EXPECT_EQ(device.GetCounters().finishes, before.finishes);
+    device.FinishRendering();
+    EXPECT_EQ(device.GetCounters().finishes, before.finishes + 1);
+    EXPECT_EQ(device.GetCounters().flushes, before.flushes + 1);
+    device.BeginPluginRendering();
+    EXPECT_EQ(device.GetPluginRenderingDepth(), 1);
+    device.EndPluginRendering();
+    EXPECT_EQ(device.GetPluginRenderingDepth(), 0);
+    EXPECT_EQ(device.GetCounters().unmatchedPluginEnds, before.unmatchedPluginEnds);
+    device.EndPluginRendering(); // one end too many is counted, as the device's own name does
+    EXPECT_EQ(device.GetCounters().unmatchedPluginEnds, before.unmatchedPluginEnds + 1);
+    EXPECT_EQ(device.CreateGPUSkinPoseBuffer(), device.CreateSkinPoseBuffer());
+}
+
+// The platform devices' names of the stereo buffer link and the surface mip generation reach the
+// device's overrides with their arguments unchanged.
+TEST(GfxDeviceBase, PlatformNamesReachTheDeviceOverrides)
+{
+    class Probe final : public GfxDeviceNull
+    {
+    public:
+        void SetStereoConstantBuffers(int left, int right, int target, int size) override
+        {
+            links.push_back({left, right, target, size});
+        }
+        void GenerateMips(RenderSurfaceBase* surface) override { mipped.push_back(surface); }
+        std::vector<std::vector<int>> links;
+        std::vector<RenderSurfaceBase*> mipped;
+    };
+    Probe device;
+    device.LinkStereoConstantBuffers(3, 4, 5, 1088);
+    device.LinkStereoConstantBuffers(-1, 0, 7, 16);
+    EXPECT_EQ(device.links, (std::vector<std::vector<int>>{{3, 4, 5, 1088}, {-1, 0, 7, 16}}));
+    RenderSurfaceBase surface;
+    device.GenerateRenderSurfaceMips(&surface);
+    device.GenerateRenderSurfaceMips(nullptr);
+    EXPECT_EQ(device.mipped, (std::vector<RenderSurfaceBase*>{&surface, nullptr}));
 }

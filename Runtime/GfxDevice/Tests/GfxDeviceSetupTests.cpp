@@ -250,7 +250,7 @@ TEST_F(GfxDeviceSetupTest, WithoutTheSeamTheBackBufferBecomesTheActiveTarget)
     ASSERT_NE(InitializeGfxDevice(), nullptr);
     // The null renderer runs behind a threaded client (mode 2 on eight processors).
     GfxDevice& device = GetGfxDevice();
-    device.FinishRendering();
+    device.FinishCommands();
     EXPECT_EQ(static_cast<GfxDeviceNull&>(RealGfxDevice()).GetCounters().renderTargetChanges, 1u);
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
     EXPECT_TRUE(device.IsCurrentTargetBackBuffer());

@@ -81,10 +81,10 @@ TEST_F(GfxDeviceTest, FramesPresentsAndQueriesOfTheNullDevice)
     EXPECT_EQ(counters.framesEnded, 1u);
     EXPECT_EQ(counters.presents, 2u);
 
-    device.FinishRendering();
+    device.FinishCommands();
     device.WaitOnPendingJobFences();
     device.InvalidateState();
-    device.Flush();
+    device.FlushCommands();
     EXPECT_EQ(counters.finishes, 1u);
     EXPECT_EQ(counters.jobWaits, 1u);
     EXPECT_EQ(counters.invalidations, 1u);
@@ -132,7 +132,7 @@ TEST_F(GfxDeviceTest, PluginEventRunsInsideTheBracketAndUnmatchedEndsAreHarmless
     EXPECT_EQ(g_PluginEventsSeen, 7);
     EXPECT_EQ(g_PluginDepthSeen, 1);
     EXPECT_EQ(device.GetPluginRenderingDepth(), 0);
-    device.EndPluginRendering();
+    device.AfterPluginRender();
     EXPECT_EQ(device.GetPluginRenderingDepth(), 0);
     EXPECT_EQ(device.GetCounters().unmatchedPluginEnds, 1u);
     EXPECT_EQ(device.GetCounters().pluginEvents, 1u);
@@ -169,7 +169,7 @@ TEST(GfxDeviceLifetime, CreationErrorsStandInAndGpuCheck)
     DestroyGfxDevice();
     EXPECT_FALSE(IsGfxDeviceCreated());
     EXPECT_FALSE(GetGraphicsCaps().CheckGPUSupported().empty());
-    GetGfxDevice().FinishRendering();
+    GetGfxDevice().FinishCommands();
     EXPECT_EQ(capture.Count("no graphics device has been created"), 2u);
 }
 
@@ -200,7 +200,7 @@ TEST(GfxDeviceLifetime, AnyCallOrderKeepsTheDeviceConsistent)
                 device.PresentFrame();
                 break;
             case 5:
-                device.FinishRendering();
+                device.FinishCommands();
                 break;
             case 6:
                 device.WaitOnPendingJobFences();
@@ -227,16 +227,16 @@ TEST(GfxDeviceLifetime, AnyCallOrderKeepsTheDeviceConsistent)
                 AsyncUploadTimeSlicedUpdate(static_cast<int>(random() % 5) - 1, 4);
                 break;
             case 14:
-                device.BeginPluginRendering();
+                device.BeforePluginRender();
                 break;
             case 15:
-                device.EndPluginRendering();
+                device.AfterPluginRender();
                 break;
             case 16:
                 device.InsertPluginEvent(random() % 2 == 0 ? nullptr : &PluginEvent, 1);
                 break;
             case 17:
-                device.Flush();
+                device.FlushCommands();
                 break;
         }
         if (GfxDeviceNull* null = static_cast<GfxDeviceNull*>(GetGfxDevicePtr()))

@@ -16,30 +16,39 @@ namespace
 class RecordingStereoImpl : public ISinglePassStereoImpl
 {
 public:
-    void SetViewport(const RectInt& rect) override { Add("viewport " + std::to_string(rect.x)); }
-    void BeginScissorUpdate() override { Add("begin scissor"); }
-    void SetScissor(const RectInt& rect) override { Add("scissor " + std::to_string(rect.x)); }
-    void SetActiveEye(int eye, bool) override { Add("eye " + std::to_string(eye)); }
-    void RegisterConstantBuffer(int index, int32_t, uint32_t size, const void*) override
+    void SetStereoViewportPlatform(const RectInt& rect) override
+    {
+        Add("viewport " + std::to_string(rect.x));
+    }
+    void EnableStereoScissor() override { Add("begin scissor"); }
+    void SetStereoScissorRect(const RectInt& rect) override { Add("scissor " + std::to_string(rect.x)); }
+    void ApplyStereoConstantBuffers(int eye, bool) override { Add("eye " + std::to_string(eye)); }
+    void CreateStereoConstantBuffer(int index, int32_t, uint32_t size, const void*) override
     {
         Add("register " + std::to_string(index) + " " + std::to_string(size));
     }
-    void UploadConstantBuffer(int index, const void*) override { Add("upload " + std::to_string(index)); }
-    void UpdateMatrix(int index, uint32_t offset, const void* data) override
+    void UpdateStereoConstantBuffer(int index, const void*) override
+    {
+        Add("upload " + std::to_string(index));
+    }
+    void UpdateStereoMatrix(int index, uint32_t offset, const void* data) override
     {
         Add("matrix " + std::to_string(index) + "@" + std::to_string(offset));
         Matrix4x4f written;
         std::memcpy(written.m_Data, data, sizeof(written.m_Data));
         matrices.push_back(written);
     }
-    void UpdateVector(int index, uint32_t offset, const void*) override
+    void UpdateStereoVector(int index, uint32_t offset, const void*) override
     {
         Add("vector " + std::to_string(index) + "@" + std::to_string(offset));
     }
-    void Draw(const void*, bool instancing) override { Add(instancing ? "draw instanced" : "draw"); }
+    void DrawBuffersStereo(const void*, bool instancing) override
+    {
+        Add(instancing ? "draw instanced" : "draw");
+    }
     void Add(std::string call) { calls.push_back(std::move(call)); }
     std::vector<std::string> calls;
-    std::vector<Matrix4x4f> matrices; // the data of each UpdateMatrix, in order
+    std::vector<Matrix4x4f> matrices; // the data of each UpdateStereoMatrix, in order
 };
 
 Matrix4x4f Translation(float x, float y, float z)

@@ -1067,15 +1067,15 @@ void GfxDeviceMetal::PresentFrame()
     MetalFrameBegin(m_BackColor, m_BackDepth);
 }
 
-void GfxDeviceMetal::Flush()
+void GfxDeviceMetal::FlushCommands()
 {
     MetalEndPass(true);
     MetalCommit(m_Commands, MetalCommitWait::None);
 }
 
-void GfxDeviceMetal::FinishRendering()
+void GfxDeviceMetal::FinishCommands()
 {
-    Flush();
+    FlushCommands();
     MetalEnsureCommandBuffer(m_Commands);
 }
 

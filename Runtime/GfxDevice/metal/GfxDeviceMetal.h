@@ -225,7 +225,7 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override {}
-    void FinishRendering() override {}
+    void FinishCommands() override {}
     bool IsValidState() override { return true; }
     bool CanRender() override { return true; }
     bool HandleInvalidState() override { return true; }
@@ -451,7 +451,7 @@ public:
     void GenerateMips(RenderSurfaceBase* surface) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
     // Asks the plug-in (event 7) for the texture's new level 0, uploads it, then tells it (event 8).
-    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
+    void UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
     void MetalCopyTextureImpl(const struct MetalTextureCopyPair& pair, uint32_t sourceSlice,
                               uint32_t sourceMip, mtl::Origin sourceOrigin, uint32_t destinationSlice,
                               uint32_t destinationMip, mtl::Origin destinationOrigin, uint32_t sliceCount,
@@ -516,8 +516,8 @@ public:
         return stage >= 1 && stage <= 5 ? m_Programs[stage - 1] : nullptr;
     }
     size_t DepthStencilStateCount() const { return m_DepthStencilStates.Size(); }
-    void Flush() override;
-    void FinishRendering() override;
+    void FlushCommands() override;
+    void FinishCommands() override;
     void* GetNativeGfxDevice() override { return m_Device.Get(); }
 
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;

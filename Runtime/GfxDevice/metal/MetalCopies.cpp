@@ -337,7 +337,7 @@ void GfxDeviceMetal::GenerateMips(RenderSurfaceBase* surface)
     blit.endEncoding();
 }
 
-void GfxDeviceMetal::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+void GfxDeviceMetal::UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params)
 {
     if (callback == nullptr || params == nullptr)
         return;

@@ -36,19 +36,19 @@ void SinglePassStereoMetal::ApplyViewport()
         {double(v.x), double(v.y), double(v.width), double(v.height), 0.0, 1.0});
 }
 
-void SinglePassStereoMetal::SetViewport(const RectInt& rect)
+void SinglePassStereoMetal::SetStereoViewportPlatform(const RectInt& rect)
 {
     m_EyeViewport = rect;
     m_HasEyeViewport = true;
     ApplyViewport();
 }
 
-void SinglePassStereoMetal::BeginScissorUpdate()
+void SinglePassStereoMetal::EnableStereoScissor()
 {
     m_Device.m_ScissorEnabled = true;
 }
 
-void SinglePassStereoMetal::SetScissor(const RectInt& rect)
+void SinglePassStereoMetal::SetStereoScissorRect(const RectInt& rect)
 {
     m_Device.m_Scissor = rect;
     MetalCommandState& commands = m_Device.CommandState();
@@ -56,7 +56,7 @@ void SinglePassStereoMetal::SetScissor(const RectInt& rect)
         commands.renderEncoder.setScissorRect(ToScissor(m_Device.FlipForTarget(rect)));
 }
 
-void SinglePassStereoMetal::SetActiveEye(int eye, bool bindOnly)
+void SinglePassStereoMetal::ApplyStereoConstantBuffers(int eye, bool bindOnly)
 {
     if (eye < 0 || eye > kStereoBothEyes)
         return;
@@ -93,7 +93,7 @@ void SinglePassStereoMetal::SetActiveEye(int eye, bool bindOnly)
     buffers.BindAllWritten(m_Device.BufferBindings(), m_Device.CommandState());
 }
 
-void SinglePassStereoMetal::Draw(const void* drawArgs, bool instancing)
+void SinglePassStereoMetal::DrawBuffersStereo(const void* drawArgs, bool instancing)
 {
     const StereoDrawArgs* args = static_cast<const StereoDrawArgs*>(drawArgs);
     if (args == nullptr || args->declaration == nullptr)

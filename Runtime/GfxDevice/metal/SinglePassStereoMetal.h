@@ -23,18 +23,18 @@ class SinglePassStereoMetal final : public ISinglePassStereoImpl
 public:
     explicit SinglePassStereoMetal(GfxDeviceMetal& device);
 
-    void SetViewport(const RectInt& rect) override;
-    void BeginScissorUpdate() override;
-    void SetScissor(const RectInt& rect) override;
+    void SetStereoViewportPlatform(const RectInt& rect) override;
+    void EnableStereoScissor() override;
+    void SetStereoScissorRect(const RectInt& rect) override;
     // The eye index (0 for both eyes) into its buffer; with `bindOnly` only the per-draw buffers
     // are bound, otherwise both eyes' stereo values are written too and every written buffer bound.
-    void SetActiveEye(int eye, bool bindOnly) override;
-    void RegisterConstantBuffer(int, int32_t, uint32_t, const void*) override {}
-    void UploadConstantBuffer(int, const void*) override {}
-    void UpdateMatrix(int, uint32_t, const void*) override {}
-    void UpdateVector(int, uint32_t, const void*) override {}
+    void ApplyStereoConstantBuffers(int eye, bool bindOnly) override;
+    void CreateStereoConstantBuffer(int, int32_t, uint32_t, const void*) override {}
+    void UpdateStereoConstantBuffer(int, const void*) override {}
+    void UpdateStereoMatrix(int, uint32_t, const void*) override {}
+    void UpdateStereoVector(int, uint32_t, const void*) override {}
     // `drawArgs` is a StereoDrawArgs.
-    void Draw(const void* drawArgs, bool instancing) override;
+    void DrawBuffersStereo(const void* drawArgs, bool instancing) override;
 
 private:
     void ApplyViewport();

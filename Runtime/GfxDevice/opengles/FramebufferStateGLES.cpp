@@ -29,13 +29,13 @@ bool FramebufferStateGLES::AdoptBackBuffer(GLuint framebuffer, int width, int he
 {
     if (!m_BackBuffer.Adopt(framebuffer, width, height))
     {
-        CreateBackBuffer(width, height);
+        InitBackBuffer(width, height);
         return false;
     }
     return PointAtBackBuffer(width, height);
 }
 
-bool FramebufferStateGLES::CreateBackBuffer(int width, int height)
+bool FramebufferStateGLES::InitBackBuffer(int width, int height)
 {
     if (!m_BackBuffer.Create(width, height))
         return false;
@@ -72,7 +72,7 @@ void FramebufferStateGLES::BackBufferSetup(RenderTargetSetup& out)
 void FramebufferStateGLES::AbandonBackBuffer()
 {
     m_BackBuffer.Abandon();
-    m_DeferredDeletes.clear();
+    m_PendingRemovals.clear();
     m_FramebufferCount = 0;  // their context is gone with their names
     m_ActiveFramebuffer = 0;
     m_Active = RenderTargetSetup();
@@ -155,7 +155,7 @@ void FramebufferStateGLES::Activate()
     else
         BackBufferSetup(m_Active);
     m_ActiveValid = true;
-    GLuint framebuffer = FramebufferFor(m_Active);
+    GLuint framebuffer = GetOrCreateFramebuffer(m_Active);
     if (framebuffer == 0)
     {
         BackBufferSetup(m_Active);
@@ -333,11 +333,16 @@ void FramebufferStateGLES::ResetForFrame()
         m_DepthLoad = kLoadActionLoad;
 }
 
+void FramebufferStateGLES::ProcessPendingRemovals()
+{
+    for (GLuint& name : m_PendingRemovals)
+        m_Api.GL().glDeleteFramebuffers(1, &name);
+    m_PendingRemovals.clear();
+}
+
 void FramebufferStateGLES::OnContextActivated()
 {
-    for (GLuint& name : m_DeferredDeletes)
-        m_Api.GL().glDeleteFramebuffers(1, &name);
-    m_DeferredDeletes.clear();
+    ProcessPendingRemovals();
     ResetForFrame();
     if (!m_ActiveValid)
     {
@@ -366,7 +371,7 @@ bool FramebufferStateGLES::Matches(const CachedFramebuffer& cached, const Render
     return true;
 }
 
-GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
+GLuint FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
 {
     const bool backBuffer = setup.colorCount > 0 ? IsBackBufferSurface(setup.color[0]) : IsBackBufferSurface(setup.depth);
     if (backBuffer)
@@ -397,12 +402,29 @@ GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
     return name;
 }
 
-GLuint FramebufferStateGLES::FramebufferForColor(RenderSurfaceBase* color)
+GLuint FramebufferStateGLES::GetFramebufferForColor(RenderSurfaceBase* color)
 {
     RenderTargetSetup setup;
     setup.color[0] = color;
     setup.colorCount = 1;
-    return FramebufferFor(setup);
+    return GetOrCreateFramebuffer(setup);
+}
+
+GLuint FramebufferStateGLES::GetFramebufferForColorLevel(RenderSurfaceBase* color, int mipLevel)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.mipLevel = mipLevel;
+    return GetOrCreateFramebuffer(setup);
+}
+
+GLuint FramebufferStateGLES::GetFramebufferForDepth(RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.depth = depth;
+    setup.colorCount = 0;
+    return GetOrCreateFramebuffer(setup);
 }
 
 GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const
@@ -494,7 +516,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     return name;
 }
 
-void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool contextCurrent)
+void FramebufferStateGLES::RemoveSurface(const RenderSurfaceBase* surface, bool contextCurrent)
 {
     if (surface == nullptr)
         return;
@@ -516,7 +538,7 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool 
             continue;
         if (!contextCurrent)
         {
-            m_DeferredDeletes.push_back(cached.name);
+            m_PendingRemovals.push_back(cached.name);
             continue;
         }
         if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw) == cached.name)

@@ -9,8 +9,9 @@
 //
 // Render-texture targets (surfaces with the device's storage, SurfaceStorageGLES.h) are drawn
 // through framebuffer objects made on first use for each combination of surfaces and kept until
-// one of their surfaces goes (ForgetSurface). A target whose surfaces have no storage, or that
-// mixes the back buffer with render textures, is refused (logged once) and the back buffer stays.
+// one of their surfaces goes (OnSurfaceDestroyed; QueueSurfaceRemoval when another context is current). A
+// target whose surfaces have no storage, or that mixes the back buffer with render textures, is refused
+// (logged once) and the back buffer stays.
 //
 // The thread that owns the context only.
 
@@ -46,7 +47,7 @@ public:
 
     // Makes (or remakes at a new size) the back buffer and points the surfaces at it. False, logged,
     // when the storage cannot be made.
-    bool CreateBackBuffer(int width, int height);
+    bool InitBackBuffer(int width, int height);
     // The back buffer becomes a framebuffer a display surface made and keeps (GLBackBuffer::Adopt);
     // the surfaces take its size. False, logged, when it cannot; the back buffer is then remade of
     // its own at that size.
@@ -87,23 +88,29 @@ public:
 
     // The framebuffer object drawing into `setup` (made on first use; the back buffer's for a
     // back-buffer setup); 0, logged once, when it cannot be made complete.
-    GLuint FramebufferFor(const RenderTargetSetup& setup);
+    GLuint GetOrCreateFramebuffer(const RenderTargetSetup& setup);
     // Records that `setup` is drawn through `framebuffer`, a framebuffer object of this context that
     // the application layer made and keeps (it is never deleted here: a surface going away only
     // drops the record). Replaces the record of the same surfaces. False (logged) for name 0 or a
     // back-buffer setup.
     bool AdoptFramebuffer(const RenderTargetSetup& setup, GLuint framebuffer);
-    // The framebuffer object of one colour surface alone (for reads, resolves and copies).
-    GLuint FramebufferForColor(RenderSurfaceBase* color);
+    // The framebuffer object of one colour surface alone (for reads, resolves and copies), of one
+    // of its mip levels, or of one depth surface alone.
+    GLuint GetFramebufferForColor(RenderSurfaceBase* color);
+    GLuint GetFramebufferForColorLevel(RenderSurfaceBase* color, int mipLevel);
+    GLuint GetFramebufferForDepth(RenderSurfaceBase* depth);
     // The framebuffer bound for the active target (after Flush).
     GLuint ActiveFramebuffer() const { return m_ActiveFramebuffer; }
     bool ActiveIsBackBuffer() const;
-    // Deletes the framebuffer objects that use `surface`; a target using it falls back to the
-    // back buffer. Without `contextCurrent` (the surface goes while another context is current)
-    // nothing is called on GL: the objects leave the cache at once and are deleted when this
-    // context is activated again.
-    void ForgetSurface(const RenderSurfaceBase* surface, bool contextCurrent = true);
-    size_t DeferredDeleteCount() const { return m_DeferredDeletes.size(); }
+    // Deletes the framebuffer objects that use `surface` (this state's context is current); a
+    // target using it falls back to the back buffer.
+    void OnSurfaceDestroyed(const RenderSurfaceBase* surface) { RemoveSurface(surface, true); }
+    // The same while another context is current: nothing is called on GL, the objects leave the
+    // cache at once and ProcessPendingRemovals deletes them when this context is current again.
+    void QueueSurfaceRemoval(const RenderSurfaceBase* surface) { RemoveSurface(surface, false); }
+    // Deletes the framebuffer objects queued above (this state's context is current).
+    void ProcessPendingRemovals();
+    size_t PendingRemovalCount() const { return m_PendingRemovals.size(); }
     void DeleteFramebuffers();
     size_t FramebufferCount() const { return m_FramebufferCount; }
 
@@ -113,6 +120,7 @@ public:
     int ColorCount() const { return m_Current.colorCount; }
 
 private:
+    void RemoveSurface(const RenderSurfaceBase* surface, bool contextCurrent);
     // The surfaces at the back buffer's new size and the back buffer as the target.
     bool PointAtBackBuffer(int width, int height);
     void BackBufferSetup(RenderTargetSetup& out);
@@ -141,7 +149,7 @@ private:
     GLint AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const;
 
     CachedFramebuffer m_Framebuffers[kMaxCachedFramebuffers];
-    std::vector<GLuint> m_DeferredDeletes;
+    std::vector<GLuint> m_PendingRemovals;
     size_t m_FramebufferCount = 0;
     GLuint m_ActiveFramebuffer = 0;
     bool m_LoggedIncomplete = false;

@@ -230,14 +230,18 @@ void GLApi::BindFramebuffer(GLFramebufferTarget target, GLuint name)
     if (m_CacheEnabled && bound == name)
         return;
     bound = name;
-    // ES 2 has one framebuffer binding for both uses.
-    GLenum glTarget = target == GLFramebufferTarget::Draw ? GLenum(GL_DRAW_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER);
-    if (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasReadDrawFramebuffers)
-    {
-        glTarget = GL_FRAMEBUFFER;
+    const GLenum glTarget = GetFramebufferTarget(target);
+    if (glTarget == GL_FRAMEBUFFER)
         m_Framebuffer[0] = m_Framebuffer[1] = name;
-    }
     m_Entry.gl.glBindFramebuffer(glTarget, name);
+}
+
+GLenum GLApi::GetFramebufferTarget(GLFramebufferTarget target) const
+{
+    // ES 2 has one framebuffer binding for both uses.
+    if (m_Entry.level == kGLContextLevelES20 && !m_Caps.hasReadDrawFramebuffers)
+        return GL_FRAMEBUFFER;
+    return target == GLFramebufferTarget::Draw ? GLenum(GL_DRAW_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER);
 }
 
 void GLApi::SetViewport(const RectInt& rect)

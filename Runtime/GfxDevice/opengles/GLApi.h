@@ -121,6 +121,9 @@ public:
     void UseProgram(GLuint program);
     void BindFramebuffer(GLFramebufferTarget target, GLuint name);
     GLuint GetFramebufferBinding(GLFramebufferTarget target) const { return m_Framebuffer[int(target)]; }
+    // The GL target a draw or read binding goes to (GL_FRAMEBUFFER for both where the context has
+    // one binding).
+    GLenum GetFramebufferTarget(GLFramebufferTarget target) const;
     void SetViewport(const RectInt& rect);
     void SetScissor(const RectInt& rect);
     const RectInt& Viewport() const { return m_Viewport; }

@@ -50,7 +50,7 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
         m_CurrentHandle = handle;
     }
     FramebufferStateGLES& framebuffer = *m_Current->framebuffer;
-    if (!framebuffer.BackBuffer().IsCreated() && !framebuffer.CreateBackBuffer(width, height))
+    if (!framebuffer.BackBuffer().IsCreated() && !framebuffer.InitBackBuffer(width, height))
         return nullptr;
     api.SetContextVertexArray(GetContextVertexArray(api));
     api.ResetState(framebuffer.DefaultFramebuffer());
@@ -81,11 +81,17 @@ void GLContextRegistry::ReleaseAllContexts()
     m_Current = nullptr;
 }
 
-void GLContextRegistry::ForgetSurface(const RenderSurfaceBase* surface)
+void GLContextRegistry::OnSurfaceDestroyed(const RenderSurfaceBase* surface)
 {
     for (auto& entry : m_Records)
-        if (entry.second->framebuffer)
-            entry.second->framebuffer->ForgetSurface(surface, entry.second.get() == m_Current);
+    {
+        if (!entry.second->framebuffer)
+            continue;
+        if (entry.second.get() == m_Current)
+            entry.second->framebuffer->OnSurfaceDestroyed(surface);
+        else
+            entry.second->framebuffer->QueueSurfaceRemoval(surface);
+    }
 }
 
 void GLContextRegistry::DestroyAll()

@@ -51,7 +51,7 @@ public:
     void ReleaseAllContexts();
     // A surface going away: its framebuffer objects leave every context's cache (deleted now in
     // the current context, in the others when they are next activated).
-    void ForgetSurface(const RenderSurfaceBase* surface);
+    void OnSurfaceDestroyed(const RenderSurfaceBase* surface);
     // Deletes every record, and the main context's GL objects (it must be current); other contexts'
     // objects are left to those contexts.
     void DestroyAll();

@@ -31,13 +31,6 @@ GLbitfield BlitMask(int index)
     }
 }
 
-GLenum LabelIdentifier(int kind)
-{
-    static constexpr GLenum kIds[10] = {GL_BUFFER_OBJECT_EXT, GL_SHADER_OBJECT_EXT, GL_PROGRAM_OBJECT_EXT,
-                                        GL_VERTEX_ARRAY_OBJECT_EXT, GL_QUERY_OBJECT_EXT, GL_TRANSFORM_FEEDBACK,
-                                        GL_SAMPLER, GL_TEXTURE, GL_RENDERBUFFER, GL_FRAMEBUFFER};
-    return kind >= 0 && kind < 10 ? kIds[kind] : 0;
-}
 }  // namespace
 
 GLenum TranslateTopology(int topology)
@@ -208,9 +201,24 @@ void GLDeleteShader(GLApi& api, GLuint& shader)
     shader = kGLUnknownName;
 }
 
+GLenum GetObjectLabelType(int kind)
+{
+    static constexpr GLenum kIds[kGLObjectLabelKindCount] = {GL_BUFFER_OBJECT_EXT,
+                                                             GL_SHADER_OBJECT_EXT,
+                                                             GL_PROGRAM_OBJECT_EXT,
+                                                             GL_VERTEX_ARRAY_OBJECT_EXT,
+                                                             GL_QUERY_OBJECT_EXT,
+                                                             GL_TRANSFORM_FEEDBACK,
+                                                             GL_SAMPLER,
+                                                             GL_TEXTURE,
+                                                             GL_RENDERBUFFER,
+                                                             GL_FRAMEBUFFER};
+    return kind >= 0 && kind < kGLObjectLabelKindCount ? kIds[kind] : 0;
+}
+
 void GLSetObjectLabel(GLApi& api, int kind, GLuint name, const char* label)
 {
-    const GLenum identifier = LabelIdentifier(kind);
+    const GLenum identifier = GetObjectLabelType(kind);
     if (!api.Caps().hasDebugLabels || identifier == 0 || label == nullptr)
         return;
     const GLEntryPoints& gl = api.GL();

@@ -42,7 +42,10 @@ bool CheckProgramLinked(GLApi& api, GLuint& program);
 void GLDeleteShader(GLApi& api, GLuint& shader);
 
 // Object kinds: 0 buffer, 1 shader, 2 program, 3 vertex array, 4 query, 5 transform feedback,
-// 6 sampler, 7 texture, 8 renderbuffer, 9 framebuffer. Only with debug labels.
+// 6 sampler, 7 texture, 8 renderbuffer, 9 framebuffer. The identifier GL labels a kind's objects
+// under (0 for a kind outside the list); labels are set only with debug labels.
+inline constexpr int kGLObjectLabelKindCount = 10;
+GLenum GetObjectLabelType(int kind);
 void GLSetObjectLabel(GLApi& api, int kind, GLuint name, const char* label);
 
 // A renderbuffer of the format, multisampled when `samples` > 1 and the context multisamples; 0,

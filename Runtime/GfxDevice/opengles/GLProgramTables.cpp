@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/opengles/GLProgramTables.h"
 
+#include <algorithm>
+#include <iterator>
+
 GLVertexFormatInfo GetGLVertexFormat(int format, GLContextLevel level)
 {
     switch (format)
@@ -35,41 +38,67 @@ GLenum TranslateGLTopology(int topology)
     }
 }
 
-int GetGLSamplerTypeDimension(GLenum type)
+namespace
 {
-    switch (type)
-    {
-        case GL_SAMPLER_2D:
-        case GL_SAMPLER_2D_SHADOW:
-        case GL_INT_SAMPLER_2D:
-        case GL_UNSIGNED_INT_SAMPLER_2D:
-        case GL_SAMPLER_2D_MULTISAMPLE:
-        case GL_INT_SAMPLER_2D_MULTISAMPLE:
-        case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE:
-        case GL_SAMPLER_EXTERNAL_OES: return 2;
-        case GL_SAMPLER_3D:
-        case GL_INT_SAMPLER_3D:
-        case GL_UNSIGNED_INT_SAMPLER_3D: return 3;
-        case GL_SAMPLER_CUBE:
-        case GL_SAMPLER_CUBE_SHADOW:
-        case GL_INT_SAMPLER_CUBE:
-        case GL_UNSIGNED_INT_SAMPLER_CUBE: return 4;
-        case GL_SAMPLER_2D_ARRAY:
-        case GL_SAMPLER_2D_ARRAY_SHADOW:
-        case GL_INT_SAMPLER_2D_ARRAY:
-        case GL_UNSIGNED_INT_SAMPLER_2D_ARRAY:
-        case GL_SAMPLER_2D_MULTISAMPLE_ARRAY:
-        case GL_INT_SAMPLER_2D_MULTISAMPLE_ARRAY:
-        case GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE_ARRAY: return 5;
-        case GL_SAMPLER_CUBE_MAP_ARRAY:
-        case GL_SAMPLER_CUBE_MAP_ARRAY_SHADOW:
-        case GL_INT_SAMPLER_CUBE_MAP_ARRAY:
-        case GL_UNSIGNED_INT_SAMPLER_CUBE_MAP_ARRAY: return 6;
-        case GL_SAMPLER_BUFFER:
-        case GL_INT_SAMPLER_BUFFER:
-        case GL_UNSIGNED_INT_SAMPLER_BUFFER: return kTextureDimensionBuffer;
-        default: return -1;
-    }
+// The sampler uniform types of each dimension (2D also holds the multisampled and external
+// types, arrays their shadow, integer and multisampled forms).
+constexpr SamplerTypeDimension kSamplerTypes[] = {
+    {GL_SAMPLER_2D, 2},
+    {GL_SAMPLER_2D_SHADOW, 2},
+    {GL_INT_SAMPLER_2D, 2},
+    {GL_UNSIGNED_INT_SAMPLER_2D, 2},
+    {GL_SAMPLER_2D_MULTISAMPLE, 2},
+    {GL_INT_SAMPLER_2D_MULTISAMPLE, 2},
+    {GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE, 2},
+    {GL_SAMPLER_EXTERNAL_OES, 2},
+    {GL_SAMPLER_3D, 3},
+    {GL_INT_SAMPLER_3D, 3},
+    {GL_UNSIGNED_INT_SAMPLER_3D, 3},
+    {GL_SAMPLER_CUBE, 4},
+    {GL_SAMPLER_CUBE_SHADOW, 4},
+    {GL_INT_SAMPLER_CUBE, 4},
+    {GL_UNSIGNED_INT_SAMPLER_CUBE, 4},
+    {GL_SAMPLER_2D_ARRAY, 5},
+    {GL_SAMPLER_2D_ARRAY_SHADOW, 5},
+    {GL_INT_SAMPLER_2D_ARRAY, 5},
+    {GL_UNSIGNED_INT_SAMPLER_2D_ARRAY, 5},
+    {GL_SAMPLER_2D_MULTISAMPLE_ARRAY, 5},
+    {GL_INT_SAMPLER_2D_MULTISAMPLE_ARRAY, 5},
+    {GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE_ARRAY, 5},
+    {GL_SAMPLER_CUBE_MAP_ARRAY, 6},
+    {GL_SAMPLER_CUBE_MAP_ARRAY_SHADOW, 6},
+    {GL_INT_SAMPLER_CUBE_MAP_ARRAY, 6},
+    {GL_UNSIGNED_INT_SAMPLER_CUBE_MAP_ARRAY, 6},
+    {GL_SAMPLER_BUFFER, kTextureDimensionBuffer},
+    {GL_INT_SAMPLER_BUFFER, kTextureDimensionBuffer},
+    {GL_UNSIGNED_INT_SAMPLER_BUFFER, kTextureDimensionBuffer},
+};
+constexpr size_t kSamplerTypeCount = kSamplerTypeDimensionCount;
+static_assert(sizeof(kSamplerTypes) / sizeof(kSamplerTypes[0]) == kSamplerTypeCount);
+
+std::array<SamplerTypeDimension, kSamplerTypeCount> SortedSamplerTypes()
+{
+    std::array<SamplerTypeDimension, kSamplerTypeCount> sorted;
+    std::copy(std::begin(kSamplerTypes), std::end(kSamplerTypes), sorted.begin());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SamplerTypeDimension& a, const SamplerTypeDimension& b) { return a.type < b.type; });
+    return sorted;
+}
+} // namespace
+
+const std::array<SamplerTypeDimension, kSamplerTypeCount>& samplerTypeToDimension()
+{
+    static const std::array<SamplerTypeDimension, kSamplerTypeCount> sorted = SortedSamplerTypes();
+    return sorted;
+}
+
+int GetSamplerTypeDimension(GLenum type)
+{
+    const auto& map = samplerTypeToDimension();
+    const auto it =
+        std::lower_bound(map.begin(), map.end(), type,
+                         [](const SamplerTypeDimension& entry, GLenum t) { return entry.type < t; });
+    return it != map.end() && it->type == type ? it->dimension : -1;
 }
 
 bool IsGLImageType(GLenum type, bool* isBufferImage)

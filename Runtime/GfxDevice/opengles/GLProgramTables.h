@@ -3,6 +3,8 @@
 // topologies, sampler types and the GL types of uniforms. Codes outside a table answer a harmless
 // value (float vertex data, no primitive, no dimension), so data can never index past a table.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
@@ -24,11 +26,20 @@ GLenum TranslateGLTopology(int topology);
 
 // Texture dimension of a sampler uniform type: 2 (2D, also multisampled), 3 (3D), 4 (cube),
 // 5 (2D array), 6 (cube array), 7 (buffer); -1 for a type that is not a sampler.
-int GetGLSamplerTypeDimension(GLenum type);
-inline bool IsGLMultisampleSamplerType(GLenum type)
+int GetSamplerTypeDimension(GLenum type);
+inline bool IsMultisampleSamplerType(GLenum type)
 {
     return type == GL_SAMPLER_2D_MULTISAMPLE;
 }
 inline constexpr int kTextureDimensionBuffer = 7;
+// The (sampler type, dimension) pairs GetSamplerTypeDimension searches, sorted by type, each type
+// once.
+struct SamplerTypeDimension
+{
+    GLenum type;
+    int dimension;
+};
+inline constexpr size_t kSamplerTypeDimensionCount = 29;
+const std::array<SamplerTypeDimension, kSamplerTypeDimensionCount>& samplerTypeToDimension();
 // Whether the type is one of the image types (random-write textures); buffer images flagged.
 bool IsGLImageType(GLenum type, bool* isBufferImage);

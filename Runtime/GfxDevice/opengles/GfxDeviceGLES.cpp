@@ -175,14 +175,14 @@ void GfxDeviceGLES::InvalidateState()
     ApplySRGBWrite();
 }
 
-void GfxDeviceGLES::BeginPluginRendering()
+void GfxDeviceGLES::BeforePluginRender()
 {
     if (FramebufferStateGLES* fb = Framebuffer())
         fb->Flush(false);
     CheckGLError(m_Api.GL(), "OPENGL NATIVE PLUG-IN ERROR");
 }
 
-void GfxDeviceGLES::EndPluginRendering()
+void GfxDeviceGLES::AfterPluginRender()
 {
     CheckGLError(m_Api.GL(), "OPENGL NATIVE PLUG-IN ERROR");
     InvalidateState();
@@ -280,12 +280,12 @@ bool GfxDeviceGLES::HandleInvalidState()
     return true;
 }
 
-void GfxDeviceGLES::Flush()
+void GfxDeviceGLES::FlushCommands()
 {
     m_Api.GL().glFlush();
 }
 
-void GfxDeviceGLES::FinishRendering()
+void GfxDeviceGLES::FinishCommands()
 {
     m_Api.GL().glFinish();
 }

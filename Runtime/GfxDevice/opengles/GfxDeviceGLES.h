@@ -68,8 +68,8 @@ public:
     uint64_t PresentedFrameCount() const { return m_PresentCount; }
 
     void InvalidateState() override;
-    void BeginPluginRendering() override;
-    void EndPluginRendering() override;
+    void BeforePluginRender() override;
+    void AfterPluginRender() override;
     void SetInvertProjectionMatrix(bool) override {}
     void BlendBarrier() override;
 
@@ -147,8 +147,8 @@ public:
     // Rendering may always go on: a lost context is the validity query's to report.
     bool CanRender() override { return true; }
     bool HandleInvalidState() override;
-    void Flush() override;
-    void FinishRendering() override;
+    void FlushCommands() override;
+    void FinishCommands() override;
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     // Makes the registry's record of `handle` current (1: the context current now) and resets the
@@ -382,9 +382,9 @@ public:
     // ---- GPU skinning through transform feedback (GfxDeviceGLES_Skinning.cpp) ----
     // A pose buffer when the capabilities have GPU skinning (meshFlags bit 0) on an ES 3 or
     // desktop context; null otherwise.
-    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    GPUSkinPoseBuffer* CreateSkinPoseBuffer() override;
     // Drops the queued requests that use it, then deletes it.
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void DeleteSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseData* pose) override;
     // UpdateSkinPoseBuffer with the limits given instead of the context's (false, logged, for a
     // buffer of another device or bad input).
@@ -517,7 +517,7 @@ public:
                                 int format, int mipCount, uint32_t flags) override;
     void DeleteTexture(TextureID texture) override;
     void SetTextureName(TextureID texture, const char* name) override;
-    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
+    void UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
     void CopyTexture(TextureID source, TextureID destination) override;
     void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
                             int destinationElement, int destinationMip) override;
@@ -649,12 +649,12 @@ private:
     // The raster state the engine last asked for (m_Raster may be its biased or forced variant).
     const RasterStateGLES* m_RequestedRaster = nullptr;
     int m_StencilRef = 0;
-    const DepthStateGLES* m_DefaultDepth = nullptr;
-    const BlendStateGLES* m_DefaultBlend = nullptr;
+    const DepthStateGLES* defaultDepthState = nullptr;
+    const BlendStateGLES* defaultBlendState = nullptr;
     bool m_OddNegativeScale = false;
     bool m_ScissorEnabled = false;
-    bool m_SRGBWriteRequested = false;
-    bool m_SRGBWriteApplied = false;
+    bool srgbWriteRequested = false;
+    bool srgbWriteApplied = false;
     bool m_WorldMatrixChanged = false;
     RectInt m_Viewport;
     RectInt m_Scissor;
@@ -665,7 +665,7 @@ private:
         int samplerKey = -1;
         GLenum target = 0;
     };
-    TextureUnit m_Units[kTextureUnitCount];
+    TextureUnit m_TextureUnitTable[kTextureUnitCount];
     int m_BoundUnitCount = 0;
     int m_ActiveUnit = -1;
     GLuint m_SamplerCache[kSamplerKeyCount] = {};

@@ -84,9 +84,9 @@ DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
 {
-    StencilStateGLES* object = FindOrCreate(m_StencilStates, StencilKey(state), [&state] {
-        return std::make_unique<StencilStateGLES>(TranslateStencilState(state));
-    });
+    StencilStateGLES* object = FindOrCreate(
+        m_StencilStates, StencilKey(state),
+        [&state] { return std::make_unique<StencilStateGLES>(TranslateDepthStencilState(state)); });
     return reinterpret_cast<DeviceStencilState*>(object);
 }
 
@@ -117,7 +117,7 @@ void GfxDeviceGLES::InitDefaultStates()
     GfxDepthState depth;
     depth.depthWrite = false;
     depth.depthFunc = 8;
-    m_DefaultDepth = reinterpret_cast<const DepthStateGLES*>(CreateDepthState(depth));
+    defaultDepthState = reinterpret_cast<const DepthStateGLES*>(CreateDepthState(depth));
     GfxBlendState blend = OpaqueBlendDesc();
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
@@ -129,7 +129,7 @@ void GfxDeviceGLES::InitDefaultStates()
         else
             blend.writeMask[i] = 0;
     }
-    m_DefaultBlend = reinterpret_cast<const BlendStateGLES*>(CreateBlendState(blend));
+    defaultBlendState = reinterpret_cast<const BlendStateGLES*>(CreateBlendState(blend));
 }
 
 void GfxDeviceGLES::ResetDeviceState(bool resetApi)
@@ -137,10 +137,10 @@ void GfxDeviceGLES::ResetDeviceState(bool resetApi)
     FramebufferStateGLES* fb = Framebuffer();
     if (resetApi && fb != nullptr)
         m_Api.ResetState(fb->DefaultFramebuffer());
-    if (m_DefaultDepth == nullptr)
+    if (defaultDepthState == nullptr)
         InitDefaultStates();
     // What ResetState left in GL.
-    m_Depth = m_DefaultDepth;
+    m_Depth = defaultDepthState;
     m_Blend = reinterpret_cast<const BlendStateGLES*>(CreateBlendState(OpaqueBlendDesc()));
     m_Stencil = reinterpret_cast<const StencilStateGLES*>(CreateStencilState(GfxStencilState()));
     m_StencilRef = 0;
@@ -148,7 +148,7 @@ void GfxDeviceGLES::ResetDeviceState(bool resetApi)
     m_Raster = m_RequestedRaster = RasterVariant(GfxRasterState());
     m_ScissorEnabled = false;
     // ResetState bound texture 0 everywhere: nothing this record says about the units holds.
-    for (TextureUnit& unit : m_Units)
+    for (TextureUnit& unit : m_TextureUnitTable)
         unit = TextureUnit();
     m_BoundUnitCount = 0;
     m_ActiveUnit = -1;
@@ -167,7 +167,7 @@ void GfxDeviceGLES::SetTextureUnit(GLuint name, GLenum target, int unit, int sam
         m_Api.ActivateTextureUnit(unit);
         m_ActiveUnit = unit;
     }
-    TextureUnit& record = m_Units[unit];
+    TextureUnit& record = m_TextureUnitTable[unit];
     if (samplerKey != record.samplerKey && (GetGraphicsCaps().shaderCaps & 0x4000) != 0)
     {
         GLuint sampler = 0;
@@ -203,7 +203,7 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
             object = BlendWithMasks(from->desc, 0);
     }
     else if (object != nullptr && object->target[0].writeMask == 0)
-        object = m_DefaultBlend;
+        object = defaultBlendState;
     if (object != nullptr)
         ApplyBlend(object);
 }
@@ -279,7 +279,7 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
     const DepthStateGLES* object = reinterpret_cast<const DepthStateGLES*>(state);
     FramebufferStateGLES* fb = Framebuffer();
     if (fb != nullptr && IsPlaceholder(fb->CurrentSetup().depth))
-        object = m_DefaultDepth;
+        object = defaultDepthState;
     if (object == nullptr || object == m_Depth)
         return;
     const DepthStateGLES* previous = m_Depth;
@@ -393,20 +393,20 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
 {
-    m_SRGBWriteRequested = enable;
+    srgbWriteRequested = enable;
     ApplySRGBWrite();
 }
 
 void GfxDeviceGLES::ApplySRGBWrite()
 {
     if (m_Api.Caps().hasSRGBReadWrite)
-        m_SRGBWriteApplied = m_SRGBWriteRequested;
+        srgbWriteApplied = srgbWriteRequested;
 }
 
 bool GfxDeviceGLES::GetSRGBWrite()
 {
     const GraphicsCapsGLES& caps = m_Api.Caps();
-    return caps.hasSRGBReadWrite && caps.hasFramebufferSRGBControl && m_SRGBWriteRequested;
+    return caps.hasSRGBReadWrite && caps.hasFramebufferSRGBControl && srgbWriteRequested;
 }
 
 void GfxDeviceGLES::BlendBarrier()

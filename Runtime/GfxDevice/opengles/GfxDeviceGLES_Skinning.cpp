@@ -27,7 +27,7 @@ GLuint StreamBufferName(const GfxBuffer* buffer)
 }
 }  // namespace
 
-GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
+GPUSkinPoseBuffer* GfxDeviceGLES::CreateSkinPoseBuffer()
 {
     if ((GetGraphicsCaps().meshFlags & kGPUSkinningMeshFlag) == 0 || m_Api.Level() == kGLContextLevelES20 ||
         m_Api.Level() == kGLContextLevelNone)
@@ -35,7 +35,7 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
     return NEW_WITH_LABEL(TransformFeedbackSkinPoseBuffer, m_MemLabel)();
 }
 
-void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
+void GfxDeviceGLES::DeleteSkinPoseBuffer(GPUSkinPoseBuffer* buffer)
 {
     TransformFeedbackSkinPoseBuffer* pose = dynamic_cast<TransformFeedbackSkinPoseBuffer*>(buffer);
     if (pose == nullptr)

@@ -178,7 +178,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     SurfaceStorageGLES* storage = GetSurfaceStorage(surface);
     if (storage == nullptr)
         return;
-    m_Contexts.ForgetSurface(surface);
+    m_Contexts.OnSurfaceDestroyed(surface);
     if (storage->shared == nullptr)
         return;
     if (storage->shared->fetch_sub(1) > 1)
@@ -247,8 +247,8 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     }
     fb->Flush(false);
-    const GLuint from = fb->FramebufferForColor(source);
-    const GLuint to = fb->FramebufferForColor(destination);
+    const GLuint from = fb->GetFramebufferForColor(source);
+    const GLuint to = fb->GetFramebufferForColor(destination);
     const SurfaceStorageGLES* target = GetSurfaceStorage(destination);
     if (from == 0 || to == 0)
     {
@@ -288,7 +288,7 @@ bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, Rende
     RenderTargetSetup setup;
     setup.depth = destination;
     setup.colorCount = 0;
-    const GLuint draw = fb->FramebufferFor(setup);
+    const GLuint draw = fb->GetOrCreateFramebuffer(setup);
     if (read == 0 || draw == 0)
         return false;
     GLbitfield bits = GL_DEPTH_BUFFER_BIT;
@@ -499,7 +499,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         // sources; a copy would need matching component types).
         GLuint temporary[2] = {0, 0};
         const GLuint read = fb->ActiveIsBackBuffer() ? fb->BackBuffer().Framebuffer() : ReadableActiveFramebuffer(temporary);
-        const GLuint draw = fb->FramebufferForColor(color);
+        const GLuint draw = fb->GetFramebufferForColor(color);
         if (read != 0 && draw != 0)
         {
             gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);

@@ -344,7 +344,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     if (record == nullptr)
         return;
     m_TextureLayouts.erase(texture);
-    for (TextureUnit& unit : m_Units)
+    for (TextureUnit& unit : m_TextureUnitTable)
         if (unit.name == record->name)
             unit = TextureUnit();
     if (!record->native && m_TextureObjects.IsReady())
@@ -444,7 +444,7 @@ void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
         GLSetObjectLabel(m_Api, 7, record->name, name);
 }
 
-void GfxDeviceGLES::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+void GfxDeviceGLES::UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params)
 {
     if (callback == nullptr || params == nullptr)
         return;

@@ -193,7 +193,7 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
             // the instancing layer's support flag says at device start).
             const bool structsAllowed = (shaderCaps & 0x800) != 0;
             if (!structsAllowed && type != GL_UNSIGNED_INT_ATOMIC_COUNTER &&
-                (block >= 0 || (GetGLSamplerTypeDimension(type) < 0 && !IsGLImageType(type, nullptr))) &&
+                (block >= 0 || (GetSamplerTypeDimension(type) < 0 && !IsGLImageType(type, nullptr))) &&
                 ParseStructParameterName(name.c_str(), structName, memberName, element, error))
             {
                 WarningStringMsg("GLSL: ignoring struct parameter '%s'.", name.c_str());
@@ -255,8 +255,9 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
                 location -= found->baseOffset;
                 name.assign(memberName.data(), memberName.size());
             }
-            else if (block == -1 && ParseStructParameterName(name.c_str(), structName, memberName, element, error) &&
-                     type != GL_UNSIGNED_INT_ATOMIC_COUNTER && GetGLSamplerTypeDimension(type) < 0 &&
+            else if (block == -1 &&
+                     ParseStructParameterName(name.c_str(), structName, memberName, element, error) &&
+                     type != GL_UNSIGNED_INT_ATOMIC_COUNTER && GetSamplerTypeDimension(type) < 0 &&
                      !IsGLImageType(type, nullptr))
             {
                 WarningStringMsg("GLSL: struct parameter '%s' resides outside of a uniform block.", name.c_str());
@@ -328,7 +329,7 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
             }
             continue;
         }
-        const int dimension = GetGLSamplerTypeDimension(type);
+        const int dimension = GetSamplerTypeDimension(type);
         if (dimension >= 0)
         {
             const int unit = nextUnit++;
@@ -336,7 +337,7 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
             if (dimension == kTextureDimensionBuffer)
                 AddBufferParameter(layout, name.c_str(), int(uint32_t(unit) | 0x80000000u), usedNames);
             else
-                AddTextureParameter(layout, name.c_str(), unit, -1, IsGLMultisampleSamplerType(type), dimension,
+                AddTextureParameter(layout, name.c_str(), unit, -1, IsMultisampleSamplerType(type), dimension,
                                     usedNames);
             if (table != nullptr)
                 table->samplerIndices.push_back(u);

@@ -38,7 +38,7 @@ DepthStateGLES TranslateDepthState(const GfxDepthState& desc)
     return out;
 }
 
-StencilStateGLES TranslateStencilState(const GfxStencilState& desc)
+StencilStateGLES TranslateDepthStencilState(const GfxStencilState& desc)
 {
     StencilStateGLES out;
     out.desc = desc;

@@ -51,4 +51,4 @@ struct RasterStateGLES
 // The GL forms of the engine descriptions.
 BlendStateGLES TranslateBlendState(const GfxBlendState& desc);
 DepthStateGLES TranslateDepthState(const GfxDepthState& desc);
-StencilStateGLES TranslateStencilState(const GfxStencilState& desc);
+StencilStateGLES TranslateDepthStencilState(const GfxStencilState& desc);

@@ -9,13 +9,13 @@ SinglePassStereoGLES::SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(dev
     usesInstancing = device.Api().Level() != kGLContextLevelES20;
 }
 
-void SinglePassStereoGLES::SetViewport(const RectInt& rect)
+void SinglePassStereoGLES::SetStereoViewportPlatform(const RectInt& rect)
 {
     if (FramebufferStateGLES* fb = m_Device.GetCurrentFramebufferState())
         fb->SetViewport(rect);
 }
 
-void SinglePassStereoGLES::BeginScissorUpdate()
+void SinglePassStereoGLES::EnableStereoScissor()
 {
     if (m_Device.m_ScissorEnabled)
         return;
@@ -23,13 +23,13 @@ void SinglePassStereoGLES::BeginScissorUpdate()
     m_Device.m_ScissorEnabled = true;
 }
 
-void SinglePassStereoGLES::SetScissor(const RectInt& rect)
+void SinglePassStereoGLES::SetStereoScissorRect(const RectInt& rect)
 {
     if (FramebufferStateGLES* fb = m_Device.GetCurrentFramebufferState())
         fb->SetScissor(rect);
 }
 
-void SinglePassStereoGLES::SetActiveEye(int eye, bool skipSharedEyes)
+void SinglePassStereoGLES::ApplyStereoConstantBuffers(int eye, bool skipSharedEyes)
 {
     if (eye < 0 || eye > kStereoBothEyes)
         return;
@@ -39,7 +39,8 @@ void SinglePassStereoGLES::SetActiveEye(int eye, bool skipSharedEyes)
         m_Device.ConstantBuffers().UploadAndBind(m_Device.Api(), eye, skipSharedEyes);
 }
 
-void SinglePassStereoGLES::RegisterConstantBuffer(int slot, int32_t nameID, uint32_t size, const void* data)
+void SinglePassStereoGLES::CreateStereoConstantBuffer(int slot, int32_t nameID, uint32_t size,
+                                                      const void* data)
 {
     // A name the registry could not give (no registry yet) names no shader's buffer.
     if (slot < 0 || slot >= kSlotCount || size > uint32_t(INT32_MAX) ||
@@ -57,22 +58,22 @@ void SinglePassStereoGLES::Write(int slot, uint32_t offset, const void* data, ui
         m_Device.ConstantBuffers().SetConstant(m_Index[slot], int(offset), data, int(bytes));
 }
 
-void SinglePassStereoGLES::UploadConstantBuffer(int slot, const void* data)
+void SinglePassStereoGLES::UpdateStereoConstantBuffer(int slot, const void* data)
 {
     Write(slot, 0, data, slot >= 0 && slot < kSlotCount ? m_Size[slot] : 0);
 }
 
-void SinglePassStereoGLES::UpdateMatrix(int slot, uint32_t offset, const void* data)
+void SinglePassStereoGLES::UpdateStereoMatrix(int slot, uint32_t offset, const void* data)
 {
     Write(slot, offset, data, 64);
 }
 
-void SinglePassStereoGLES::UpdateVector(int slot, uint32_t offset, const void* data)
+void SinglePassStereoGLES::UpdateStereoVector(int slot, uint32_t offset, const void* data)
 {
     Write(slot, offset, data, 16);
 }
 
-void SinglePassStereoGLES::Draw(const void* drawArgs, bool instancing)
+void SinglePassStereoGLES::DrawBuffersStereo(const void* drawArgs, bool instancing)
 {
     const StereoDrawArgs* args = static_cast<const StereoDrawArgs*>(drawArgs);
     const VertexDeclarationGLES* declaration =

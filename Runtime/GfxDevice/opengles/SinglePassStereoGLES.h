@@ -22,20 +22,20 @@ class SinglePassStereoGLES final : public ISinglePassStereoImpl
 public:
     explicit SinglePassStereoGLES(GfxDeviceGLES& device);
 
-    void SetViewport(const RectInt& rect) override;
+    void SetStereoViewportPlatform(const RectInt& rect) override;
     // Turns the scissor test on (as the device's own scissor does) when it is off.
-    void BeginScissorUpdate() override;
-    void SetScissor(const RectInt& rect) override;
+    void EnableStereoScissor() override;
+    void SetStereoScissorRect(const RectInt& rect) override;
     // Binds the eye's constant buffers (eye 2: both eyes' shared ones), uploading what changed;
     // `skipSharedEyes` leaves entries whose eyes share one buffer as they are. Also the eye index
     // the built-in parameters carry.
-    void SetActiveEye(int eye, bool skipSharedEyes) override;
-    void RegisterConstantBuffer(int slot, int32_t nameID, uint32_t size, const void* data) override;
-    void UploadConstantBuffer(int slot, const void* data) override;
-    void UpdateMatrix(int slot, uint32_t offset, const void* data) override;
-    void UpdateVector(int slot, uint32_t offset, const void* data) override;
+    void ApplyStereoConstantBuffers(int eye, bool skipSharedEyes) override;
+    void CreateStereoConstantBuffer(int slot, int32_t nameID, uint32_t size, const void* data) override;
+    void UpdateStereoConstantBuffer(int slot, const void* data) override;
+    void UpdateStereoMatrix(int slot, uint32_t offset, const void* data) override;
+    void UpdateStereoVector(int slot, uint32_t offset, const void* data) override;
     // `drawArgs` is a StereoDrawArgs.
-    void Draw(const void* drawArgs, bool instancing) override;
+    void DrawBuffersStereo(const void* drawArgs, bool instancing) override;
 
     // The device's constant-buffer index of a registered slot (-1: none).
     int ConstantBufferIndex(int slot) const;

@@ -195,9 +195,9 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
       G((SharedTextureData * data), (data)))                                                                 \
     X(10056, ReleaseThreadSharedObject, kGfxCmdThreaded, F(void*, object),                                   \
       G((GfxThreadSharedObject * object), (object)))                                                         \
-    X(10057, InitGPUSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer),                  \
+    X(10057, InitSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer),                     \
       G((GPUSkinPoseBuffer * buffer), (buffer)))                                                             \
-    X(10058, DeleteGPUSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer),                \
+    X(10058, DeleteSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer),                   \
       G((GPUSkinPoseBuffer * buffer), (buffer)))                                                             \
     X(10059, UpdateSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded,                                         \
       F(void*, poseBuffer) F(void*, poseData),                                                               \
@@ -303,8 +303,8 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
     X(10095, PresentFrame, kGfxCmdPublish,                                                                   \
       F(GfxByteSlot, signal) F(int32_t, param) F(int32_t, presentCount),                                     \
       H(Sync, "the next frame waits for the present's signal"))                                              \
-    X(10097, Flush, kGfxCmdPublish, , G((), ()))                                                             \
-    X(10098, FinishRendering, kGfxCmdPublish | kGfxCmdSync, ,                                                \
+    X(10097, FlushCommands, kGfxCmdPublish, , G((), ()))                                                     \
+    X(10098, FinishCommands, kGfxCmdPublish | kGfxCmdSync, ,                                                 \
       H(Sync, "the client waits for the render thread"))                                                     \
     X(10099, InsertCPUFence, kGfxCmdPublish | kGfxCmdThreaded, ,                                             \
       H(Sync, "the client waits on the fence the render thread counts"))                                     \
@@ -396,7 +396,7 @@ constexpr bool GfxHandReasonFits(GfxHandWritten reason, uint32_t flags)
     X(10152, ReleaseGpuSyncRecordHandle, kGfxCmdNone, F(void*, handle),                                      \
       H(Publishes, "the handle's value travels; the record goes back to its pool at once"))                  \
     X(10156, NotifyPluginsOfDeviceEvent, kGfxCmdPublish, F(int32_t, eventType), G((int event), (event)))     \
-    X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(void*, callback) F(TextureUpdateParams, update),   \
+    X(10157, UpdateTextureFromPlugin, kGfxCmdPublish, F(void*, callback) F(TextureUpdateParams, update),     \
       K((GfxPluginDataCallback callback, TextureUpdateParams * params), (callback, params)))                 \
     X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(void*, callback) F(void*, data),                    \
       G((GfxPluginDataCallback callback, void* data), (callback, data)))                                     \

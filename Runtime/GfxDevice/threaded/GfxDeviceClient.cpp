@@ -289,17 +289,17 @@ bool GfxDeviceClient::IsPresentEnabled()
     return m_Threaded ? true : m_RealDevice->IsPresentEnabled();
 }
 
-void GfxDeviceClient::FinishRendering()
+void GfxDeviceClient::FinishCommands()
 {
-    if (Records<GfxRecord::FinishRendering>())
+    if (Records<GfxRecord::FinishCommands>())
     {
-        if (!RenderThreadAnswers("FinishRendering"))
+        if (!RenderThreadAnswers("FinishCommands"))
             return;
-        Write(GfxRecord::FinishRendering{});
-        WaitForHandshake("FinishRendering");
+        Write(GfxRecord::FinishCommands{});
+        WaitForHandshake("FinishCommands");
     }
     else
-        CallReal([](GfxDevice& d) { d.FinishRendering(); });
+        CallReal([](GfxDevice& d) { d.FinishCommands(); });
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence()

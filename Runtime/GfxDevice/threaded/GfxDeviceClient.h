@@ -195,7 +195,7 @@ public:
     void PresentFrame() override { PresentFrameEx(-1); }
     void PresentFrameEx(int value) override;
     bool IsPresentEnabled() override;
-    void FinishRendering() override;
+    void FinishCommands() override;
     uint32_t InsertCPUFence() override;
     uint32_t GetNextCPUFence() override;
     void WaitOnCPUFence(uint32_t fence) override;
@@ -217,8 +217,8 @@ public:
 
     // ---- Global state ----
     void InvalidateState() override;
-    void BeginPluginRendering() override {}
-    void EndPluginRendering() override {}
+    void BeforePluginRender() override {}
+    void AfterPluginRender() override {}
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetInvertProjectionMatrix(bool invert) override;
     int GetAsyncCommandParallelism(int itemCount) override;
@@ -348,7 +348,7 @@ public:
                                      int mipCount) override;
     void UploadTexture2DLevelData(TextureID texture, int width, int height, int format, int level,
                                   const void* data) override;
-    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
+    void UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
 
     // ---- Immediate mode ----
     void ImmediateEnd() override;

@@ -518,12 +518,12 @@ void GfxDeviceClient::UploadTexture2DLevelData(TextureID texture, int width, int
         [&](GfxDevice& d) { d.UploadTexture2DLevelData(texture, width, height, format, level, data); });
 }
 
-void GfxDeviceClient::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+void GfxDeviceClient::UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params)
 {
     // The request travels by value: the caller's record may be gone when the render thread runs it.
     if (params != nullptr)
-        RecordOrCall<GfxRecord::UpdateTextureWithCallback>(&GfxDevice::UpdateTextureWithCallback, callback,
-                                                           params);
+        RecordOrCall<GfxRecord::UpdateTextureFromPlugin>(&GfxDevice::UpdateTextureFromPlugin, callback,
+                                                         params);
 }
 
 // ---- Immediate mode ----

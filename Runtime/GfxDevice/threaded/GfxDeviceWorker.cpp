@@ -364,9 +364,9 @@ void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandRead
     }
 }
 
-void GfxDeviceWorker::Execute(const GfxRecord::FinishRendering&, GfxCommandReader& reader, bool&)
+void GfxDeviceWorker::Execute(const GfxRecord::FinishCommands&, GfxCommandReader& reader, bool&)
 {
-    m_Device->FinishRendering();
+    m_Device->FinishCommands();
     reader.Release();
     m_Handshake.Signal();
 }

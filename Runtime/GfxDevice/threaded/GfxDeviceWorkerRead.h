@@ -57,7 +57,7 @@ constexpr bool ReleasesAtOnce(GfxCommand command)
         case GfxCommand::AssignDepthSurfaceTempMemory:
         case GfxCommand::SetRenderSurfaceScale:
         case GfxCommand::SetDynamicResolutionScale:
-        case GfxCommand::Flush:
+        case GfxCommand::FlushCommands:
         case GfxCommand::BeginProfileEvent:
         case GfxCommand::EndProfileEvent:
             return true;

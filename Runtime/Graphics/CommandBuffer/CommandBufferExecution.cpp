@@ -266,9 +266,9 @@ void RunPluginCallback(GfxDevice& device, RenderCommandPluginCallback callback, 
         device.InsertPluginEvent(nullptr, eventID);
         return;
     }
-    device.BeginPluginRendering();
+    device.BeforePluginRender();
     device.InsertCallbackWithData(callback, eventID, data, 0);
-    device.EndPluginRendering();
+    device.AfterPluginRender();
 }
 
 void SetComputeTextureCommand(CommandBufferState& state, const RenderCommandSetComputeTextureParam& r)
@@ -1299,7 +1299,7 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                 TextureUpdateParams params;
                 params.userData = r.userData;
                 params.textureID = uint32_t(r.textureDeviceID);
-                device.UpdateTextureWithCallback(r.callback, &params);
+                device.UpdateTextureFromPlugin(r.callback, &params);
                 break;
             }
             case RenderCommandType::kReadbackBuffer:

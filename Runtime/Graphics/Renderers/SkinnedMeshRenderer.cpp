@@ -268,7 +268,7 @@ void SkinnedMeshRenderer::ReleaseDeviceResources()
         return;
     }
     if (m_SkinPoseBuffer != nullptr)
-        device->DeleteGPUSkinPoseBuffer(m_SkinPoseBuffer);
+        device->DeleteSkinPoseBuffer(m_SkinPoseBuffer);
     m_SkinPoseBuffer = nullptr;
     // Each buffer gives back its compute ID (compute skinning) as it goes.
     for (GfxBuffer** buffer : {&m_ComputePoseBuffer, &m_SkinnedVertexBuffer, &m_PrevSkinnedVertexBuffer})

@@ -515,7 +515,7 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
     else
     {
         if (renderer.m_SkinPoseBuffer == nullptr)
-            renderer.m_SkinPoseBuffer = device->CreateGPUSkinPoseBuffer();
+            renderer.m_SkinPoseBuffer = device->CreateSkinPoseBuffer();
         if (renderer.m_SkinPoseBuffer == nullptr)
         {
             ErrorString("Failed to create GPU skin pose buffer!");

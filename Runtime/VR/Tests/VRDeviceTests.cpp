@@ -620,7 +620,7 @@ std::vector<std::string> GraphicsEventsThroughTheClient(bool threaded, bool eyes
         device.RecreateWindow(reinterpret_cast<void*>(intptr_t(77)));
         device.Shutdown();
         SetCurrentVRDevice(nullptr);
-        client.FinishRendering();
+        client.FinishCommands();
         SetGfxDevice(previous);
     }
     std::vector<std::string> calls = vrtests::TakeRenderThreadCalls();

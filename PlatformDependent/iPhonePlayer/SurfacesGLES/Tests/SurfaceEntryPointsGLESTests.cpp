@@ -136,7 +136,7 @@ LayerFramebuffer MakeLayerFramebuffer(GLApi& api, int width, int height)
 // Every pixel of the layer's framebuffer as RGBA bytes.
 std::vector<uint8_t> ReadLayerPixels(GfxDeviceGLES& device, GLuint framebuffer, int width, int height)
 {
-    device.FinishRendering();
+    device.FinishCommands();
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     DurezBindFramebuffer(1, framebuffer);
     device.Api().GL().glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -190,7 +190,7 @@ TEST_F(MetalDevice, FrameThatNeverDrawsTheBackBufferTakesNoDrawable)
 TEST_F(MetalDevice, FrameWithoutCommandBufferStillSignals)
 {
     Make();
-    device->Flush();
+    device->FlushCommands();
     ASSERT_FALSE(device->CommandState().commandBuffer);
     device->MetalFrameEnd();
     EXPECT_EQ(device->FrameSemaphore().GetCount(), kMetalMaxFramesInFlight);
@@ -277,7 +277,7 @@ TEST_F(MetalDevice, MultisampledTargetResolvesAtTheEndOfThePass)
     device->SetRenderTargets(setup);
     device->Clear(1, ColorRGBAf(1, 0, 1, 1), 1.0f, 0);
     EXPECT_EQ(Attachment0().storeAction(), mtl::StoreAction::Unknown); // deferred on this family
-    device->Flush();
+    device->FlushCommands();
     ASSERT_TRUE(mtl::KitWaitIdle());
     uint32_t texel = 0;
     color->resolveTexture.getBytes(&texel, 4, 4, mtl::Region::Make2D(3, 3, 1, 1), 0, 0);
@@ -319,7 +319,7 @@ TEST_F(MetalDevice, AutomaticMipsAreMadeWhenThePassEnds)
     ASSERT_EQ(color->texture.mipmapLevelCount(), 4u);
     device->SetRenderTargets(Targets(color));
     device->Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
-    device->Flush();
+    device->FlushCommands();
     ASSERT_TRUE(mtl::KitWaitIdle());
     uint32_t texel = 0;
     color->texture.getBytes(&texel, 4, 4, mtl::Region::Make2D(0, 0, 1, 1), 3, 0);

@@ -166,7 +166,7 @@ TEST_F(MetalCopies, PluginUpdatesTheTexturesFirstLevel)
     g_PluginEventCount = 0;
     TextureUpdateParams params;
     params.textureID = 12;
-    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    device->UpdateTextureFromPlugin(&PluginUpdate, &params);
     ASSERT_EQ(g_PluginEventCount, 2);
     EXPECT_EQ(g_PluginEvents[0], 7);
     EXPECT_EQ(g_PluginEvents[1], 8);
@@ -176,9 +176,9 @@ TEST_F(MetalCopies, PluginUpdatesTheTexturesFirstLevel)
     // An ID without a texture, or out of range, calls nothing.
     g_PluginEventCount = 0;
     params.textureID = 0x100000;
-    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    device->UpdateTextureFromPlugin(&PluginUpdate, &params);
     params.textureID = 4321;
-    device->UpdateTextureWithCallback(&PluginUpdate, &params);
+    device->UpdateTextureFromPlugin(&PluginUpdate, &params);
     EXPECT_EQ(g_PluginEventCount, 0);
 }
 
@@ -224,7 +224,7 @@ TEST_F(MetalCopies, PluginUpdatesTellTheTexturesColourSpaceAndKeepItsRegion)
         g_PluginEventCount = 0;
         TextureUpdateParams params;
         params.textureID = id;
-        device->UpdateTextureWithCallback(c.callback, &params);
+        device->UpdateTextureFromPlugin(c.callback, &params);
         ASSERT_EQ(g_PluginEventCount, 2);
         if (c.callback == &PluginUpdate)
         {

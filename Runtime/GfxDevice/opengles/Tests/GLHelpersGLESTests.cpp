@@ -389,3 +389,52 @@ TEST_F(GLHelpersOnDriver, ProgramsAreMadeEmptyOrLoseTheirShadersAfterLinking)
     EXPECT_TRUE(CheckGLError(gl, "programs"));
 }
 }  // namespace
+
+// Label identifiers by object kind, none for a kind outside the list.
+TEST(GLObjectLabels, EachKindHasItsIdentifier)
+{
+    const GLenum expected[kGLObjectLabelKindCount] = {GL_BUFFER_OBJECT_EXT,
+                                                      GL_SHADER_OBJECT_EXT,
+                                                      GL_PROGRAM_OBJECT_EXT,
+                                                      GL_VERTEX_ARRAY_OBJECT_EXT,
+                                                      GL_QUERY_OBJECT_EXT,
+                                                      GL_TRANSFORM_FEEDBACK,
+                                                      GL_SAMPLER,
+                                                      GL_TEXTURE,
+                                                      GL_RENDERBUFFER,
+                                                      GL_FRAMEBUFFER};
+    for (int kind = 0; kind < kGLObjectLabelKindCount; ++kind)
+        EXPECT_EQ(GetObjectLabelType(kind), expected[kind]) << kind;
+    EXPECT_EQ(GetObjectLabelType(-1), 0u);
+    EXPECT_EQ(GetObjectLabelType(kGLObjectLabelKindCount), 0u);
+}
+
+// Draw and read bindings go to their own targets, except at ES 2.0 without separate read and draw
+// framebuffers, where both are the one GL_FRAMEBUFFER binding.
+TEST_F(GLHelpersOnDriver, FramebufferTargetsFollowTheContextsBindings)
+{
+    GLApi& api = Api();
+    const GLContextLevel savedLevel = api.Entry().level;
+    const bool savedCaps = api.Caps().hasReadDrawFramebuffers;
+    struct Case
+    {
+        GLContextLevel level;
+        bool readDraw;
+        GLenum draw;
+        GLenum read;
+    };
+    const Case cases[] = {
+        {kGLContextLevelES30, true, GL_DRAW_FRAMEBUFFER, GL_READ_FRAMEBUFFER},
+        {kGLContextLevelES20, true, GL_DRAW_FRAMEBUFFER, GL_READ_FRAMEBUFFER},
+        {kGLContextLevelES20, false, GL_FRAMEBUFFER, GL_FRAMEBUFFER},
+    };
+    for (const Case& c : cases)
+    {
+        api.Entry().level = c.level;
+        api.Caps().hasReadDrawFramebuffers = c.readDraw;
+        EXPECT_EQ(api.GetFramebufferTarget(GLFramebufferTarget::Draw), c.draw) << int(c.level) << c.readDraw;
+        EXPECT_EQ(api.GetFramebufferTarget(GLFramebufferTarget::Read), c.read) << int(c.level) << c.readDraw;
+    }
+    api.Entry().level = savedLevel;
+    api.Caps().hasReadDrawFramebuffers = savedCaps;
+}

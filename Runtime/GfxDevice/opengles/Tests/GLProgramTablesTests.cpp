@@ -64,9 +64,27 @@ TEST(GLProgramTables, SamplerTypesGiveTheirDimension)
         {0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(GetGLSamplerTypeDimension(c.type), c.dimension) << std::hex << c.type;
-    EXPECT_TRUE(IsGLMultisampleSamplerType(GL_SAMPLER_2D_MULTISAMPLE));
-    EXPECT_FALSE(IsGLMultisampleSamplerType(GL_SAMPLER_2D));
+        EXPECT_EQ(GetSamplerTypeDimension(c.type), c.dimension) << std::hex << c.type;
+    EXPECT_TRUE(IsMultisampleSamplerType(GL_SAMPLER_2D_MULTISAMPLE));
+    EXPECT_FALSE(IsMultisampleSamplerType(GL_SAMPLER_2D));
+}
+
+// The searched map is sorted with each type once, so every entry is found with its own dimension
+// (the array, shadow and external forms too), and a type between two entries is not a sampler.
+TEST(GLProgramTables, SamplerMapIsSortedAndEveryEntryIsFound)
+{
+    const auto& map = samplerTypeToDimension();
+    for (size_t i = 1; i < map.size(); ++i)
+        EXPECT_LT(map[i - 1].type, map[i].type) << i;
+    for (const SamplerTypeDimension& entry : map)
+        EXPECT_EQ(GetSamplerTypeDimension(entry.type), entry.dimension) << std::hex << entry.type;
+    EXPECT_EQ(GetSamplerTypeDimension(GL_SAMPLER_2D_ARRAY_SHADOW), 5);
+    EXPECT_EQ(GetSamplerTypeDimension(GL_UNSIGNED_INT_SAMPLER_2D_MULTISAMPLE_ARRAY), 5);
+    EXPECT_EQ(GetSamplerTypeDimension(GL_SAMPLER_CUBE_MAP_ARRAY_SHADOW), 6);
+    EXPECT_EQ(GetSamplerTypeDimension(GL_SAMPLER_EXTERNAL_OES), 2);
+    EXPECT_EQ(GetSamplerTypeDimension(map.front().type - 1), -1);
+    EXPECT_EQ(GetSamplerTypeDimension(map.back().type + 1), -1);
+    EXPECT_EQ(GetSamplerTypeDimension(0xFFFFFFFFu), -1);
 }
 
 TEST(GLProgramTables, ImageTypesAndTopologies)

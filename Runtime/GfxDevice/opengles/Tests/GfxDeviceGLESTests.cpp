@@ -142,6 +142,7 @@ TEST_F(GfxDeviceGLESOnDriver, HigherLevelsOnlyWhereTheDriverHasThem)
         else
             EXPECT_EQ(device->Api().Level(), DriverLevel());
         EXPECT_EQ(device->GetApiLevel(), int(device->Api().Level()));
+        EXPECT_EQ(device->GetDeviceLevel(), int(device->Api().Level()));
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(GpuSyncOnDriver, ThroughTheRenderThreadTheFencesAreAskedAndDeletedThere)
     EXPECT_TRUE(finished);
     ReleaseGpuSyncRecord(record);
     client->EndFrame();
-    client->FinishRendering();
+    client->FinishCommands();
     // Deleted on the render thread, where the context is current: nothing left for later.
     EXPECT_EQ(device->GpuSyncFenceCount(), 0u);
     EXPECT_EQ(device->GpuSyncDeferredFenceCount(), 0u);

@@ -207,12 +207,12 @@ TEST_F(RenderStateGLES, TwoScissorRectsEnableTheTestOnce)
     EXPECT_EQ(Calls("glDisable(3089)"), 1u) << Log();
 }
 
-TEST_F(RenderStateGLES, AfterPluginRenderingNothingCachedIsTrusted)
+TEST_F(RenderStateGLES, AfterPluginRenderNothingCachedIsTrusted)
 {
     const DeviceBlendState* blend = device->CreateBlendState(Blend(5, 10, 0, 0xF));
     device->SetBlendState(blend);
-    device->BeginPluginRendering();
-    device->EndPluginRendering();
+    device->BeforePluginRender();
+    device->AfterPluginRender();
     recorder->Clear();
     device->SetBlendState(blend);
     EXPECT_EQ(Calls("glEnable(3042)"), 1u) << Log();  // GL_BLEND again

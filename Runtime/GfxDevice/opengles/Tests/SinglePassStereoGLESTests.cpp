@@ -192,13 +192,13 @@ TEST_F(StereoOnDriver, StereoValuesAreWrittenComparedFirstAndUploadedWhenBound)
     if (!device->Api().Caps().hasUniformBuffers)
         return; // ES 2.0 keeps CPU copies only
     // Binding the eye uploads what changed.
-    device->GetStereoSupport().GetImpl().SetActiveEye(1, false);
+    device->GetStereoSupport().GetImpl().ApplyStereoConstantBuffers(1, false);
     EXPECT_FALSE(perEye->record->dirty);
     ASSERT_NE(perEye->record->buffer, nullptr);
     // The same camera value again is no change; another one is.
     const Vector4f position(1, 2, 3, 1);
     device->SetStereoWorldSpaceCameraPos(1, position);
-    device->GetStereoSupport().GetImpl().SetActiveEye(1, false);
+    device->GetStereoSupport().GetImpl().ApplyStereoConstantBuffers(1, false);
     device->SetStereoWorldSpaceCameraPos(1, position);
     EXPECT_FALSE(perEye->record->dirty);
     device->SetStereoWorldSpaceCameraPos(1, Vector4f(1, 2, 4, 1));
@@ -276,5 +276,30 @@ TEST_F(StereoOnDriver, EyeByEyeDrawsUseEachEyesViewportAndScissor)
     ExpectPixel(52, 4, kBlack);
     device->DisableScissor();
     device->SetSinglePassStereo(0);
+    device->EndFrame();
+}
+
+// The stereo scissor turns the test on as the device's own scissor does, and its rectangle goes to
+// GL without becoming the device's: the device still answers the rectangle it was given.
+TEST_F(StereoOnDriver, StereoScissorTurnsTheTestOnWithoutTakingTheDeviceRectangle)
+{
+    BuildAndBind(kTintedTriangleGlsl);
+    if (HasFatalFailure())
+        return;
+    ClearBlack();
+    device->SetScissorRect({0, 0, 48, 64});
+    device->DisableScissor();
+    ASSERT_FALSE(device->IsScissorEnabled());
+    ISinglePassStereoImpl& impl = device->GetStereoSupport().GetImpl();
+    impl.EnableStereoScissor();
+    EXPECT_TRUE(device->IsScissorEnabled());
+    EXPECT_TRUE(device->Api().GL().glIsEnabled(GL_SCISSOR_TEST));
+    impl.SetStereoScissorRect({0, 0, 16, 64});
+    EXPECT_EQ(device->GetScissorRect(), (RectInt{0, 0, 48, 64}));
+    DrawTriangle();
+    ExpectPixel(4, 4, kWhite);
+    ExpectPixel(40, 4, kBlack); // inside the triangle, outside the stereo rectangle
+    device->DisableScissor();
+    EXPECT_FALSE(device->Api().GL().glIsEnabled(GL_SCISSOR_TEST));
     device->EndFrame();
 }

@@ -121,7 +121,7 @@ protected:
             ASSERT_TRUE(device->Init(DriverLevel(), 16, 16));
             EXPECT_EQ(GetGraphicsCaps().meshFlags & 1u, 0u) << "the device found no transform feedback";
             GetGraphicsCaps().meshFlags |= 1u;
-            EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);
+            EXPECT_EQ(device->CreateSkinPoseBuffer(), nullptr);
             GetGraphicsCaps().meshFlags = 0;
             GTEST_SKIP() << "transform feedback needs ES 3";
         }
@@ -130,7 +130,7 @@ protected:
         device->BeginFrame();
         EXPECT_EQ(GetGraphicsCaps().meshFlags & 1u, 1u) << "the device found transform feedback";
         GetGraphicsCaps().meshFlags &= ~1u;
-        EXPECT_EQ(device->CreateGPUSkinPoseBuffer(), nullptr);  // no GPU skinning without the flag
+        EXPECT_EQ(device->CreateSkinPoseBuffer(), nullptr); // no GPU skinning without the flag
         GetGraphicsCaps().meshFlags |= 1u;
     }
     void TearDown() override
@@ -139,7 +139,7 @@ protected:
         if (!device)
             return;
         for (GPUSkinPoseBuffer* p : poses)
-            device->DeleteGPUSkinPoseBuffer(p);
+            device->DeleteSkinPoseBuffer(p);
         for (GfxBuffer* b : buffers)
             device->DeleteBuffer(b);
         device->EndFrame();
@@ -158,7 +158,7 @@ protected:
     }
     GPUSkinPoseBuffer* Pose()
     {
-        GPUSkinPoseBuffer* p = device->CreateGPUSkinPoseBuffer();
+        GPUSkinPoseBuffer* p = device->CreateSkinPoseBuffer();
         EXPECT_NE(p, nullptr);
         poses.push_back(p);
         return p;
@@ -348,7 +348,7 @@ TEST_F(SkinningOnDriver, BadRequestsAreRefusedAndAnUnbuildableProgramIsDroppedOn
     // A pose deleted with a request queued takes the request with it.
     device->SkinOnGPU(&stream, 1, pose, destination, 2, 2, Layout(2), kSkinOutputPosition, false);
     EXPECT_EQ(device->QueuedSkinningJobs(), 1u);
-    device->DeleteGPUSkinPoseBuffer(pose);
+    device->DeleteSkinPoseBuffer(pose);
     poses.erase(poses.begin());
     EXPECT_EQ(device->QueuedSkinningJobs(), 0u);
 }

@@ -881,7 +881,7 @@ TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
     }
     EXPECT_EQ(mainState->FramebufferCount(), 0u);
     EXPECT_EQ(otherState->FramebufferCount(), 0u);
-    EXPECT_EQ(otherState->DeferredDeleteCount(), 1u);
+    EXPECT_EQ(otherState->PendingRemovalCount(), 1u);
 
     ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
     {
@@ -889,7 +889,7 @@ TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
         ASSERT_TRUE(device->SetActiveContext(other->Serial()));
         EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
     }
-    EXPECT_EQ(otherState->DeferredDeleteCount(), 0u);
+    EXPECT_EQ(otherState->PendingRemovalCount(), 0u);
     // The other context draws into its back buffer again.
     EXPECT_EQ(device->GetActiveRenderColorSurface(0), registry.Current()->framebuffer->BackColor());
     ASSERT_TRUE(MakeMainGLContextCurrent());
@@ -1051,3 +1051,45 @@ TEST_F(SurfacesOnDriver, ResolvesOfDepthOrOfSurfacesWithoutStorageAreRefused)
     }
 }
 }  // namespace
+
+// The one-attachment framebuffers: a colour surface, one of its mip levels and a depth surface
+// alone each get their own object, made once; a removal queued for the current state deletes
+// nothing on GL until the state processes it, while a destroyed surface's objects go at once.
+TEST_F(SurfacesOnDriver, OneAttachmentFramebuffersAndAQueuedRemoval)
+{
+    FramebufferStateGLES& fb = *device->ContextRegistry().CurrentFramebufferState();
+    RenderSurfaceBase* color = MipChainColor(kSize);
+    RenderSurfaceBase* depth = Depth();
+    ASSERT_TRUE(SurfaceHasStorage(color));
+    const size_t before = fb.FramebufferCount();
+    const GLuint colorFb = fb.GetFramebufferForColor(color);
+    const GLuint levelFb = fb.GetFramebufferForColorLevel(color, 1);
+    const GLuint depthFb = fb.GetFramebufferForDepth(depth);
+    EXPECT_NE(colorFb, 0u);
+    EXPECT_NE(levelFb, 0u);
+    EXPECT_NE(depthFb, 0u);
+    EXPECT_NE(colorFb, levelFb);
+    EXPECT_NE(depthFb, colorFb);
+    EXPECT_NE(depthFb, levelFb);
+    EXPECT_EQ(fb.FramebufferCount(), before + 3);
+    EXPECT_EQ(fb.GetFramebufferForColor(color), colorFb);
+    EXPECT_EQ(fb.GetFramebufferForColorLevel(color, 1), levelFb);
+    EXPECT_EQ(fb.GetFramebufferForDepth(depth), depthFb);
+    EXPECT_EQ(fb.FramebufferCount(), before + 3);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        fb.QueueSurfaceRemoval(depth);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 0u);
+        EXPECT_EQ(fb.PendingRemovalCount(), 1u);
+        EXPECT_EQ(fb.FramebufferCount(), before + 2);
+        fb.ProcessPendingRemovals();
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+        EXPECT_EQ(fb.PendingRemovalCount(), 0u);
+        fb.ProcessPendingRemovals(); // nothing left to delete
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+        fb.OnSurfaceDestroyed(color);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 3u);
+    }
+    EXPECT_EQ(fb.FramebufferCount(), before);
+    EXPECT_TRUE(CheckGLError(device->Api().GL(), "one-attachment framebuffers"));
+}

@@ -675,7 +675,7 @@ TEST_F(TexturesOnDriver, PluginUpdatesFillTheTextureBetweenTheTwoEvents)
     {
         // No data: both events, no upload.
         GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
-        device->UpdateTextureWithCallback(&PluginCallback, &request);
+        device->UpdateTextureFromPlugin(&PluginCallback, &request);
         EXPECT_EQ(recorder.Count(GLEntryPointId::glTexSubImage2D) + recorder.Count(GLEntryPointId::glTexImage2D), 0u);
     }
     EXPECT_EQ(calls.events, (std::vector<int>{7, 8}));
@@ -686,7 +686,7 @@ TEST_F(TexturesOnDriver, PluginUpdatesFillTheTextureBetweenTheTwoEvents)
 
     calls.events.clear();
     calls.pixels.assign(64, 200);
-    device->UpdateTextureWithCallback(&PluginCallback, &request);
+    device->UpdateTextureFromPlugin(&PluginCallback, &request);
     EXPECT_EQ(calls.events, (std::vector<int>{7, 8}));
     Blit(id);
     EXPECT_EQ(At(Frame(), 5, 5).g, 200);
@@ -695,9 +695,9 @@ TEST_F(TexturesOnDriver, PluginUpdatesFillTheTextureBetweenTheTwoEvents)
     calls.events.clear();
     LogCapture capture;
     request.textureID = uint32_t(NewID());
-    device->UpdateTextureWithCallback(&PluginCallback, &request);
+    device->UpdateTextureFromPlugin(&PluginCallback, &request);
     request.textureID = 0x100000;
-    device->UpdateTextureWithCallback(&PluginCallback, &request);
+    device->UpdateTextureFromPlugin(&PluginCallback, &request);
     EXPECT_TRUE(calls.events.empty());
     EXPECT_EQ(capture.Count("Resource ID out of range"), 1u);
     g_Plugin = nullptr;

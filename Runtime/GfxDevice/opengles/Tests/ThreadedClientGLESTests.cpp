@@ -194,7 +194,7 @@ void RunFrames(GfxDevice& device, TintProgram& tint, std::vector<std::vector<uin
     device.DeleteTexture(101);
     device.DeleteTexture(102);
     device.DeleteBuffer(vertices);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 
 struct DeviceDeleter

@@ -101,7 +101,7 @@ void DrawFrame(GfxDevice& device)
     RenderNodeRun(device, batched.data(), run.data(), run.size(), 1u, RenderNodeRunOptions());
     device.EndGeometryJobFrame();
     device.EndFrame();
-    device.FinishRendering();
+    device.FinishCommands();
 }
 
 std::vector<std::string> RunThroughClient(int workers)

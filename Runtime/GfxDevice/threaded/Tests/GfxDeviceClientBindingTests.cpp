@@ -53,7 +53,7 @@ TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
 {
     ClientRun run(true, 8 << 10); // the 10,000 bytes pass in pieces through a smaller ring
     DynamicChunks(*run.client);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     std::vector<uint8_t> three(24, 3);
     DynamicVBODrawRange ranges[3];
     for (uint32_t i = 0; i < 3; ++i)
@@ -69,7 +69,7 @@ TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
         "AcquireChunk(8, 3, 0, 0, 2)", // the counts actually written
         "SubmitChunk(3, 0, " + RecordingGfxDevice::Bytes(three.data(), 24) + ", [0 bytes 0000000000000000])",
         "RenderChunk(8, 3, " + RecordingGfxDevice::Bytes(ranges, sizeof(ranges)) + ")",
-        "FinishRendering()",
+        "FinishCommands()",
     };
     EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
 }
@@ -87,7 +87,7 @@ TEST(ThreadedDynamicVBO, AChunkDrawnWithItsDeclarationKeepsIt)
     std::memset(chunk.vertexData, 5, 3 * sizeof(ImmediateVertex));
     vbo.SubmitChunk(chunk, 3, 0);
     vbo.RenderChunkWithDeclaration(chunk, declaration, nullptr, 0);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 5u) << FirstDifference(log, {});
     EXPECT_EQ(log[0].rfind("GetVertexDeclaration(", 0), 0u);
@@ -105,14 +105,14 @@ TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
     std::memset(chunk.vertexData, 1, 400);
     vbo.SubmitChunk(chunk, 100, 0);
     vbo.RenderChunk(chunk, 1, nullptr, 0);
-    run.client->FinishRendering();
-    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+    run.client->FinishCommands();
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishCommands()"}));
     run.device.valid = true;
     ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 0, &chunk));
     std::memset(chunk.vertexData, 2, 8);
     vbo.SubmitChunk(chunk, 2, 0);
     vbo.RenderChunk(chunk, 2, nullptr, 0);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 5u); // the stream stayed in step
     EXPECT_EQ(log[1], "AcquireChunk(4, 2, 0, 0, 0)");
@@ -148,7 +148,7 @@ GfxDeviceStats DynamicBatches(GfxDevice& device)
     device.AppendToDynamicBatch(source, kPositionColor, 0, 3, a, 3, moved);
     device.AppendToDynamicBatch(source, kPositionColor, 3, 3, b, 3, moved);
     device.EndDynamicBatching(0);
-    device.FinishRendering();
+    device.FinishCommands();
     return device.GetFrameStats();
 }
 
@@ -212,7 +212,7 @@ TEST(ThreadedDynamicVBO, AMeshOutsideItsBatchIsRefusedByTheClient)
         device.AppendToDynamicBatch(mesh.source, kBatchPositionColor, 0, 4, outside, 3, identity);
         device.AppendToDynamicBatch(mesh.source, kBatchPositionColor, 1, 3, inside, 3, identity);
         device.EndDynamicBatching(0);
-        device.FinishRendering();
+        device.FinishCommands();
         EXPECT_EQ(device.GetFrameStats().dynamicBatchedDrawCalls, 1u) << "threaded=" << threaded;
         EXPECT_EQ(device.GetFrameStats().dynamicBatchedVertices, 3u);
         EXPECT_EQ(device.GetFrameStats().dynamicBatchedTriangles, 1u);
@@ -261,7 +261,7 @@ void GeometryJobFrames(GfxDevice& device)
     device.DeleteBuffer(vb);
     device.DeleteBuffer(other);
     device.DeleteBuffer(ib);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -298,8 +298,8 @@ TEST(ThreadedGeometryJobs, AFenceTheClientDidNotHandOutEndsNothing)
         EXPECT_TRUE(IsGeometryJobFencePending(*run.client, fence));
         run.client->EndGeometryJob(fence);
         EXPECT_FALSE(IsGeometryJobFencePending(*run.client, fence));
-        run.client->FinishRendering();
-        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+        run.client->FinishCommands();
+        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishCommands()"}));
     }
 }
 
@@ -349,7 +349,7 @@ std::vector<std::string> GenericChunkFrames(bool threaded)
             vbo.RenderChunk(chunk, 25, nullptr, 0);
             client.EndDynamicVBOFrame(frame);
         }
-        client.FinishRendering();
+        client.FinishCommands();
     }
     return device.Log();
 }
@@ -436,7 +436,7 @@ void PlainCommandWorkload(GfxDevice& device)
 #undef GFX_PLAIN_CALL
     for (RenderSurfaceBase* surface : surfaces)
         device.DeallocRenderSurface(surface);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -483,10 +483,10 @@ struct SynchronousCase
     bool (*run)(GfxDevice& device);
 };
 const SynchronousCase kSynchronousCases[] = {
-    {"FinishRendering",
+    {"FinishCommands",
      [](GfxDevice& d)
      {
-         d.FinishRendering();
+         d.FinishCommands();
          return true;
      }},
     {"CaptureScreenshot",
@@ -593,7 +593,7 @@ TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsT
             device.SetShadersMainThread(programs, binds, 2);
             std::memset(values.data(), 0xEE, values.size()); // gone as far as the caller knows
         }
-        device.FinishRendering();
+        device.FinishCommands();
     };
     auto toDirect = [&](GfxDevice&)
     {
@@ -609,7 +609,7 @@ TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsT
             binds[1].parameters = &fragmentLayout;
             direct.SetShadersThreadable(programs, binds, 2);
         }
-        direct.FinishRendering();
+        direct.FinishCommands();
     };
     toDirect(direct);
     const std::vector<std::string> expected = direct.Log();
@@ -653,7 +653,7 @@ TEST(GfxDeviceClient, AProgramsOwnStageMaskDecidesTheActiveStages)
     const GpuProgram* none[1] = {nullptr};
     run.client->SetShadersMainThread(none, &bind, 1);
     EXPECT_FALSE(run.client->IsShaderActive(kGfxProgramStageVertex));
-    run.client->FinishRendering();
+    run.client->FinishCommands();
 }
 
 TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
@@ -699,7 +699,7 @@ void ComputeWorkload(GfxDevice& device, bool client)
     device.DestroyComputeProgram(program);
     EXPECT_EQ(program, 0);
     device.DestroyComputeProgram(unnamed);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -788,7 +788,7 @@ void ComputeBindingsWorkload(GfxDevice& device)
     DispatchWithBindings(device, program, buffers, ComputeBindings(2), 1u);
     device.DestroyComputeConstantBuffers(2, buffers);
     device.DestroyComputeProgram(program);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -826,7 +826,7 @@ TEST(GfxDeviceClient, AProgramIsResolvedOnTheThreadThatOwnsTheDevice)
     ASSERT_EQ(loose.size(), 1u); // answered before the call returned
     EXPECT_FALSE(pthread_equal(run.device.lastResolveThread.load(), pthread_self()));
     run.client->DestroyComputeProgram(program);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
 }
 
 TEST(ThreadedDisplayList, ARecordingThatDispatchesComputeReplaysItsBindingsAtEachCall)
@@ -840,13 +840,13 @@ TEST(ThreadedDisplayList, ARecordingThatDispatchesComputeReplaysItsBindingsAtEac
         const uint32_t sizes[2] = {16, 32};
         ComputeBufferID buffers[3] = {};
         run.client->CreateComputeConstantBuffers(2, sizes, buffers);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const size_t start = run.device.LogSize();
         ASSERT_TRUE(run.client->BeginRecording());
         DispatchWithBindings(*run.client, program, buffers, ComputeBindings(4), 3u);
         ThreadedDisplayList* list = run.client->EndRecording();
         ASSERT_NE(list, nullptr) << "a dispatch with its bindings is replayable";
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.LogSize(), start + 1) << "recording runs nothing";
 
         RecordingGfxDevice direct;
@@ -862,15 +862,15 @@ TEST(ThreadedDisplayList, ARecordingThatDispatchesComputeReplaysItsBindingsAtEac
         run.client->CallDisplayList(list);
         run.client->CallDisplayList(list);
         list->Release();
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         std::vector<std::string> twice = once;
         twice.insert(twice.end(), once.begin(), once.end());
-        twice.push_back("FinishRendering()");
+        twice.push_back("FinishCommands()");
         EXPECT_EQ(Tail(run.device.Log(), before), twice)
             << FirstDifference(Tail(run.device.Log(), before), twice);
         run.client->DestroyComputeConstantBuffers(2, buffers);
         run.client->DestroyComputeProgram(program);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
     }
 }
 
@@ -899,7 +899,7 @@ void NamesAndBufferDraws(GfxDevice& device)
     device.DrawBuffers(FakePointer<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
     device.DrawBuffers(nullptr, streams, 1, nullptr, 0, nullptr);
     device.DeallocRenderSurface(surface);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -934,9 +934,9 @@ TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
     LogCapture capture;
     for (const Case& c : cases)
         run.client->DrawBuffers(nullptr, streams, c.streamCount, c.ranges, c.rangeCount, nullptr);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(capture.Count("cannot be drawn"), 5u);
-    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishCommands()"}));
 }
 
 TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
@@ -962,7 +962,7 @@ TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
         run.client->ReleaseThreadOwnership();
         // Destroyed afterwards: on the thread that owns the device again.
         run.client->DestroyGpuProgram(program);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(pthread_equal(run.device.lastDestroyThread.load(), pthread_self()) != 0, !threaded);
         const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
         // The first object the log names is the destroyed program.
@@ -970,7 +970,7 @@ TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
         EXPECT_EQ(run.device.Log(),
                   (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
                                             "CreateGpuProgram(3, " + made.substr(1), destroyed, destroyed,
-                                            "FinishRendering()"}));
+                                            "FinishCommands()"}));
     }
 }
 

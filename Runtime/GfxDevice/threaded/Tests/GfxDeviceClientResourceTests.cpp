@@ -33,7 +33,7 @@ TEST(ThreadedAsyncReadback, AnUpdateBeforeTheRequestRanAnswersInFlightAndAWaitGi
     run.client->UpdateAsyncReadbackData(data, true);
     EXPECT_EQ(data->status, 0);
     run.client->DeleteAsyncReadbackData(data);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     // Whether the waiting update was queued depends on how far the render thread got after the
     // release (the first update may have finished the read-back already): it is left out.
     std::vector<std::string> log = run.device.Log();
@@ -43,7 +43,7 @@ TEST(ThreadedAsyncReadback, AnUpdateBeforeTheRequestRanAnswersInFlightAndAWaitGi
         "RequestAsyncReadbackData(readback0, 3 0 0 0 0 4 2 0 0, 0 0)",
         "UpdateAsyncReadbackData(readback0, 0)",
         "DeleteAsyncReadbackData(readback0)",
-        "FinishRendering()",
+        "FinishCommands()",
     };
     EXPECT_EQ(log, expected) << FirstDifference(log, expected);
 }
@@ -67,7 +67,7 @@ TEST(ThreadedAsyncReadback, AStatusOfTheFirstOfTwoRequestsIsNotTaken)
     run.client->UpdateAsyncReadbackData(data, true);
     EXPECT_EQ(data->status, 0);
     run.client->DeleteAsyncReadbackData(data);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(run.device.LogSize(), before + 2); // the delete and the finish
 }
 
@@ -79,7 +79,7 @@ TEST(ThreadedAsyncReadback, ADeleteBehindARequestInFlightRunsAfterIt)
     run.client->RequestAsyncReadbackData(data, ReadbackRequest(5));
     run.client->DeleteAsyncReadbackData(data);
     run.device.ReleaseRequest();
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[1], "RequestAsyncReadbackData(readback0, 5 0 0 0 0 4 2 0 0, 0 0)");
@@ -113,7 +113,7 @@ TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
     run.client->UpdateAsyncReadbackData(data, true);
     EXPECT_EQ(data->status, 0);
     run.client->DeleteAsyncReadbackData(data);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     const std::vector<std::string> expected = {
         "CreateAsyncReadbackData() -> readback0",
@@ -122,7 +122,7 @@ TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
         "SetDeviceStateWord(4)",
         "UpdateAsyncReadbackData(readback0, 1)",
         "DeleteAsyncReadbackData(readback0)",
-        "FinishRendering()",
+        "FinishCommands()",
     };
     EXPECT_EQ(log, expected) << FirstDifference(log, expected);
 }
@@ -175,7 +175,7 @@ void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
         client.PresentFrame();
     }
     list->Release();
-    client.FinishRendering();
+    client.FinishCommands();
 }
 } // namespace
 
@@ -277,7 +277,7 @@ void SurfaceWorkload(GfxDevice& device, int frames)
         TextureUpdateParams update;
         update.textureID = 606;
         update.userData = uint32_t(frame);
-        device.UpdateTextureWithCallback(&TextureUpdate, &update);
+        device.UpdateTextureFromPlugin(&TextureUpdate, &update);
         update.userData = 99; // the request was taken by value
         const uint32_t bindings[2][2] = {{1, 2}, {3, uint32_t(frame)}};
         device.SetShaderStageBindings(1, 2, bindings);
@@ -297,7 +297,7 @@ void SurfaceWorkload(GfxDevice& device, int frames)
         device.EndFrame();
         device.PresentFrame();
     }
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -400,7 +400,7 @@ TEST(GfxDeviceClient, SurfaceContentStatesFollowClearsDrawsAndTargetChangesWhile
     }
     for (RenderSurfaceBase* s : {a, b, depth, wide})
         client.DestroyRenderSurface(s);
-    client.FinishRendering();
+    client.FinishCommands();
 }
 
 namespace
@@ -424,7 +424,7 @@ void JobConstantsWorkload(GfxDevice& device)
         EXPECT_EQ(blocks[2], nullptr);
         device.InsertPluginDataCallback(&PluginCallback, FakePointer<void*>(round));
     }
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 
@@ -446,7 +446,7 @@ TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
     JobConstantsWorkload(*run.client);
     EXPECT_EQ(run.client->EndRecording(), nullptr);
     // The synchronous finish ran at once; the recorded part then ran once, at the end.
-    std::vector<std::string> once = {"FinishRendering()"};
+    std::vector<std::string> once = {"FinishCommands()"};
     once.insert(once.end(), expected.begin(), expected.end() - 1);
     EXPECT_EQ(run.device.Log(), once);
 }
@@ -501,12 +501,12 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     EXPECT_NE(expected[1], expected[2]);
     EXPECT_EQ(expected[3], "ApplyShaderPropertiesCopied()");
     std::vector<std::string> finished = expected;
-    finished.push_back("FinishRendering()");
+    finished.push_back("FinishCommands()");
     ExpectTheLogThroughEveryClient(finished,
                                    [](GfxDevice& device)
                                    {
                                        PropertySheets(device);
-                                       device.FinishRendering();
+                                       device.FinishCommands();
                                    });
     // Recorded once, replayed twice; the sheets were copied when recorded.
     ClientRun run(true, 64 << 10);
@@ -517,10 +517,10 @@ TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
     run.client->CallDisplayList(list);
     run.client->CallDisplayList(list);
     list->Release();
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     std::vector<std::string> twice = expected;
     twice.insert(twice.end(), expected.begin(), expected.end());
-    twice.push_back("FinishRendering()");
+    twice.push_back("FinishCommands()");
     EXPECT_EQ(run.device.Log(), twice) << FirstDifference(run.device.Log(), twice);
 }
 
@@ -532,7 +532,7 @@ TEST(GfxDeviceClient, ASharedSheetTravelsWithAReferenceAndIsCopiedIntoRecordings
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
     FillEveryKind(*sheet);
     run.client->ApplyShaderPropertiesShared(*sheet);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(run.device.sharedSheets, (std::vector<const ShaderPropertySheet*>{sheet}));
     EXPECT_EQ(sheet->GetRefCount(), 1); // the render thread's reference is gone
 
@@ -544,7 +544,7 @@ TEST(GfxDeviceClient, ASharedSheetTravelsWithAReferenceAndIsCopiedIntoRecordings
     sheet->Release(); // the list holds a copy
     run.client->CallDisplayList(list);
     list->Release();
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(run.device.sharedSheets.size(), 1u);
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 4u);
@@ -611,7 +611,7 @@ void LevelUploads(GfxDevice& device)
     device.UploadTexture2DLevelData(40, 0, -3, 8, 6, small.data());
     device.UploadTexture2DLevelData(40, 4, 4, 8, 1, nullptr);
     device.UploadTexture2DLevelData(41, 4, 4, 100000, 0, small.data());
-    device.FinishRendering();
+    device.FinishCommands();
 }
 } // namespace
 

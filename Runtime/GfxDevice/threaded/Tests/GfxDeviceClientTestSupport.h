@@ -132,7 +132,7 @@ inline void RunWorkload(GfxDevice& device, int frames, size_t textureBytes)
         device.PresentFrame();
     }
     device.DeleteBuffer(buffer);
-    device.FinishRendering();
+    device.FinishCommands();
 }
 
 // The first line where two call logs part, for a readable failure.

@@ -57,7 +57,7 @@ TEST(GfxDeviceClient, AStencilReferenceAloneTravelsWithTheCurrentStencilState)
         device.SetStencilRef(5);
         device.InvalidateState();
         device.SetStencilRef(2);
-        device.FinishRendering();
+        device.FinishCommands();
     };
     RecordingGfxDevice direct;
     workload(direct);
@@ -78,7 +78,7 @@ TEST(GfxDeviceClient, AStencilReferenceAloneTravelsWithTheCurrentStencilState)
     EXPECT_EQ(log[2], "SetStencilState(Stencil0, 5)");
     EXPECT_EQ(log[3], "InvalidateState()");
     EXPECT_EQ(log[5], "SetStencilState(Stencil1, 2)");
-    EXPECT_EQ(log[6], "FinishRendering()");
+    EXPECT_EQ(log[6], "FinishCommands()");
     // Stencil1 is the default description.
     RecordingGfxDevice probe;
     GfxStencilState defaults;
@@ -147,7 +147,7 @@ TEST(GfxDeviceClient, EqualDescriptionsGiveOneStateObjectWhateverTheirSpareBytes
         EXPECT_NE(device.CreateStencilState(OverFilledBytes(other)), a) << "a field still tells them apart";
         device.SetStencilState(a, 1);
         device.SetDepthState(b);
-        device.FinishRendering();
+        device.FinishCommands();
     };
     RecordingGfxDevice direct;
     workload(direct);
@@ -191,7 +191,7 @@ TEST(GfxDeviceClient, TheAlphaBlendReachesTheDeviceThroughTheRenderThread)
     for (const GfxBlendState* desc : {&separate, &asColour})
     {
         run.client->SetBlendState(desc == &separate ? a : b);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         GfxBlendState arrived;
         ASSERT_TRUE(run.device.BlendDescOf(run.device.LastBlendState(), arrived));
         EXPECT_EQ(std::memcmp(&arrived, desc, sizeof(arrived)), 0);
@@ -242,8 +242,8 @@ TEST(GfxDeviceClient, ThreadedClientHandsOwnershipToTheRenderThreadAndNestedAcqu
     std::vector<uint8_t> texels = BytePattern(16, 2);
     run.client->UploadTexture2D(5, 2, texels.data(), 16, 2, 2, 4, 1, 0);
     EXPECT_EQ(run.device.Log().back().rfind("UploadTexture2D(5,", 0), 0u);
-    run.client->FinishRendering();
-    EXPECT_EQ(run.device.Log().back(), "FinishRendering()");
+    run.client->FinishCommands();
+    EXPECT_EQ(run.device.Log().back(), "FinishCommands()");
     run.client->ReleaseThreadOwnership();
     EXPECT_FALSE(run.client->IsSerializing());
     run.client->ReleaseThreadOwnership();
@@ -258,7 +258,7 @@ TEST(GfxDeviceClient, TwoPresentsWithoutAFrameBeginSignalOnceAndTheFrameBeginWai
     run.client->PresentFrame();
     run.client->PresentFrameEx(3);
     run.client->BeginFrame(); // waits for the first present
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_FALSE(run.client->GetWorker()->PresentDone().TryWaitForSignal());
     EXPECT_EQ(run.client->GetWorker()->GetLastPresentedFrame(), 2);
     const std::vector<std::string> log = run.device.Log();
@@ -269,7 +269,7 @@ TEST(GfxDeviceClient, TwoPresentsWithoutAFrameBeginSignalOnceAndTheFrameBeginWai
     EXPECT_EQ(log[log.size() - 2], "BeginFrame()");
     // A frame begin without a present in between does not wait.
     run.client->BeginFrame();
-    run.client->FinishRendering();
+    run.client->FinishCommands();
 }
 
 TEST(GfxDeviceClient, CpuFencesStepOverZeroAndATooNewFenceIsRefused)
@@ -319,7 +319,7 @@ TEST(GfxDeviceClient, ABufferWriteOutsideTheBufferIsDroppedWithAnError)
     std::memset(staging, 1, 16);
     LogCapture capture;
     run.client->EndBufferWrite(buffer, 16);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(capture.Count("Illegal offset/size in BeginBufferWrite()"), 1u);
     for (const std::string& line : run.device.Log())
         EXPECT_EQ(line.find("EndBufferWrite"), std::string::npos) << line;
@@ -327,7 +327,7 @@ TEST(GfxDeviceClient, ABufferWriteOutsideTheBufferIsDroppedWithAnError)
     run.client->BeginBufferWrite(buffer, 0, 4);
     run.client->EndBufferWrite(buffer, 0);
     run.client->DeleteBuffer(buffer);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
 }
 
 TEST(GfxDeviceClient, ASecondOpenWriteOfOneBufferIsRefusedAndTheFirstKeepsItsMemory)
@@ -360,7 +360,7 @@ TEST(GfxDeviceClient, ASecondOpenWriteOfOneBufferIsRefusedAndTheFirstKeepsItsMem
         std::memset(second, 0x33, 48);
         run.client->EndBufferWrite(buffer, 2);
         run.client->DeleteBuffer(buffer);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         // The same bytes written straight into a device.
         RecordingGfxDevice direct;
         GfxBuffer* directBuffer = direct.CreateBuffer(desc);
@@ -409,7 +409,7 @@ TEST(GfxDeviceClientDeathTest, AnUnknownIdOnTheMainStreamAbortsAfterTheLine)
             ThreadedStreamBuffer* stream = client.GetCommandQueueForTests();
             const int32_t id = 10042;
             std::memcpy(stream->GetWriteDataPointer(sizeof(id)), &id, sizeof(id));
-            client.FinishRendering();
+            client.FinishCommands();
         },
         "Gfx command not handled: 10042");
 }
@@ -424,23 +424,23 @@ TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const size_t start = run.device.LogSize();
         ASSERT_TRUE(run.client->BeginRecording());
         EXPECT_FALSE(run.client->BeginRecording()); // no nesting
         ReplayablePart(*run.client, 4);
         ThreadedDisplayList* list = run.client->EndRecording();
         ASSERT_NE(list, nullptr);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.LogSize(), start + 1) << "recording runs nothing";
         const size_t before = run.device.LogSize();
         run.client->CallDisplayList(list);
         run.client->CallDisplayList(list);
         list->Release(); // the queued calls keep it alive
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         std::vector<std::string> twice = once;
         twice.insert(twice.end(), once.begin() + 1, once.end()); // the state object is made once
-        twice.push_back("FinishRendering()");
+        twice.push_back("FinishCommands()");
         EXPECT_EQ(Tail(run.device.Log(), before), twice)
             << FirstDifference(Tail(run.device.Log(), before), twice);
     }
@@ -474,15 +474,15 @@ TEST(ThreadedDisplayList, AReferenceAloneReplaysOnTheStencilStateCurrentAtTheCal
         ThreadedDisplayList* list = run.client->EndRecording();
         ASSERT_NE(list, nullptr);
         run.client->SetStencilState(second, 2);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const std::pair<std::string, int> before = run.device.CurrentStencil();
         EXPECT_EQ(before.second, 2);
         const size_t from = run.device.LogSize();
         run.client->CallDisplayList(list);
         list->Release();
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(Tail(run.device.Log(), from),
-                  (std::vector<std::string>{"SetStencilRef(7)", "FinishRendering()"}));
+                  (std::vector<std::string>{"SetStencilRef(7)", "FinishCommands()"}));
         const std::pair<std::string, int> after = run.device.CurrentStencil();
         EXPECT_EQ(after.first, before.first) << "the state set after the recording stays";
         EXPECT_EQ(after.second, 7);
@@ -499,23 +499,23 @@ TEST(ThreadedDisplayList, ACalledListLeavesItsStencilStateForLaterReferences)
         ClientRun run(threaded, 64 << 10);
         const auto [mainState, listState] = TwoStencilStates(*run.client);
         run.client->SetStencilState(mainState, 1);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const std::string mainName = run.device.CurrentStencil().first;
         ASSERT_TRUE(run.client->BeginRecording());
         run.client->SetStencilState(listState, 4);
         ThreadedDisplayList* list = run.client->EndRecording();
         ASSERT_NE(list, nullptr);
         run.client->SetStencilRef(2);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 2)) << "the recording ran nothing";
 
         run.client->SetStencilState(mainState, 3);
         run.client->CallDisplayList(list);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const std::string listName = run.device.CurrentStencil().first;
         EXPECT_NE(listName, mainName);
         run.client->SetStencilRef(5);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(listName, 5));
 
         // A list that sets no stencil state leaves the client's as it was.
@@ -526,7 +526,7 @@ TEST(ThreadedDisplayList, ACalledListLeavesItsStencilStateForLaterReferences)
         ASSERT_NE(referenceOnly, nullptr);
         run.client->CallDisplayList(referenceOnly);
         run.client->SetStencilRef(6);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.CurrentStencil(), std::make_pair(mainName, 6));
         referenceOnly->Release();
         list->Release();
@@ -539,7 +539,7 @@ TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
     {
         SCOPED_TRACE(threaded ? "threaded" : "without a thread");
         ClientRun run(threaded, 64 << 10);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const size_t before = run.device.LogSize();
         ASSERT_TRUE(run.client->BeginRecording());
         run.client->SetDeviceStateWord(1);
@@ -548,13 +548,13 @@ TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
         run.client->SetDeviceStateWord(2);
         EXPECT_EQ(run.client->EndRecording(), nullptr);
         EXPECT_FALSE(run.client->IsRecording());
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const std::vector<std::string> log = Tail(run.device.Log(), before);
         ASSERT_EQ(log.size(), 4u);
         EXPECT_EQ(log[0], "SetDeviceStateWord(1)");
         EXPECT_EQ(log[1].rfind("UploadTexture2D(3,", 0), 0u) << log[1];
         EXPECT_EQ(log[2], "SetDeviceStateWord(2)");
-        EXPECT_EQ(log[3], "FinishRendering()");
+        EXPECT_EQ(log[3], "FinishCommands()");
     }
 }
 
@@ -628,7 +628,7 @@ TEST(ThreadedDisplayList, CallsFillThePatchesFromTheirSheetAndTheBuiltInsAtTheCa
     for (bool threaded : {false, true})
     {
         ClientRun run(threaded, 64 << 10);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         ASSERT_TRUE(run.client->BeginRecording());
         run.client->SetDeviceStateWord(1);
         run.client->ApplyShaderPropertiesCopied(RecordedSheet(50));
@@ -639,7 +639,7 @@ TEST(ThreadedDisplayList, CallsFillThePatchesFromTheirSheetAndTheBuiltInsAtTheCa
         EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Vector), 2u);
         EXPECT_EQ(list->GetPatchCount(GfxPatchKind::Matrix), 2u);
         EXPECT_EQ(list->GetPatchBytes(), size_t(4 * 4 + 3 * 16 + 2 * 64 + 8 + 8));
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         const size_t before = run.device.LogSize();
         // Both calls are queued before either runs: each must run with the values of its call.
         std::vector<std::string> expected;
@@ -657,8 +657,8 @@ TEST(ThreadedDisplayList, CallsFillThePatchesFromTheirSheetAndTheBuiltInsAtTheCa
         expected.insert(expected.end(),
                         {"SetDeviceStateWord(1)", ApplyLine(RecordedSheet(50)), "DrawNullGeometry(0, 3, 1)"});
         list->Release(); // the queued calls keep it alive
-        run.client->FinishRendering();
-        expected.push_back("FinishRendering()");
+        run.client->FinishCommands();
+        expected.push_back("FinishCommands()");
         const std::vector<std::string> log = Tail(run.device.Log(), before);
         EXPECT_EQ(log, expected) << "threaded=" << threaded << ", " << FirstDifference(log, expected);
     }
@@ -675,7 +675,7 @@ TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
             SCOPED_TRACE(std::string(threaded ? "threaded" : "without a thread") +
                          (replayable ? ", replayable" : ", not replayable"));
             ClientRun run(threaded, 64 << 10);
-            run.client->FinishRendering();
+            run.client->FinishCommands();
             const size_t before = run.device.LogSize();
             SetPatchBuiltins(*run.client, c.builtinSeed);
             ASSERT_TRUE(run.client->BeginRecording());
@@ -687,7 +687,7 @@ TEST(ThreadedDisplayList, EndingARecordingRunsItOnceWithTheGivenSheet)
             ThreadedDisplayList* list = FakePointer<ThreadedDisplayList*>(1);
             EXPECT_EQ(run.client->EndRecording(&list, call), replayable);
             EXPECT_EQ(list != nullptr, replayable);
-            run.client->FinishRendering();
+            run.client->FinishCommands();
             const std::vector<std::string> log = Tail(run.device.Log(), before);
             ASSERT_EQ(log.size(), replayable ? 3u : 4u);
             EXPECT_EQ(log[0], ApplyLine(after));
@@ -765,7 +765,7 @@ TEST(ThreadedDisplayList, ACallLeavesTheStateValueItsRecordingSetAndNoOtherValue
         run.client->SetDisplayListStateValue(-2);
         run.client->CallDisplayList(lists[0]);
         EXPECT_EQ(run.client->GetDisplayListStateValue(), -2);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         lists[0]->Release();
         lists[1]->Release();
     }
@@ -816,7 +816,7 @@ TEST(GfxDeviceClient, StageActivityIsAnsweredFromTheLastBinding)
         run.client->SetShadersMainThread(none, values, 2);
         run.client->CallDisplayList(binding);
         EXPECT_TRUE(run.client->IsShaderActive(kGfxProgramStageVertex));
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         binding->Release();
         plain->Release();
     }
@@ -894,7 +894,7 @@ TEST(GfxDeviceClient, DestroyingABoundProgramLeavesItsStagesInactive)
                 EXPECT_EQ(run.client->EndRecording(), nullptr);
                 EXPECT_EQ(run.client->IsShaderActive(kGfxProgramStageVertex), !c.destroyTheBoundOne);
             }
-            run.client->FinishRendering();
+            run.client->FinishCommands();
             const std::vector<std::string> log = run.device.Log();
             EXPECT_EQ(std::count_if(log.begin(), log.end(),
                                     [](const std::string& line)
@@ -942,7 +942,7 @@ TEST(ThreadedDisplayList, AListBindingAProgramTakesEachCallsValues)
     for (const ShaderPropertySheet& sheet : sheets)
         bindWith(sheet,
                  [&](const GfxShaderStageBind& stage) { direct.SetShadersThreadable(programs, &stage, 1); });
-    direct.FinishRendering();
+    direct.FinishCommands();
     const std::vector<std::string> expected = direct.Log();
     ASSERT_EQ(expected.size(), 4u);
     EXPECT_NE(expected[0], expected[1]);
@@ -959,7 +959,7 @@ TEST(ThreadedDisplayList, AListBindingAProgramTakesEachCallsValues)
         ASSERT_NE(list, nullptr);
         run.client->CallDisplayList(list, &sheets[1]);
         run.client->CallDisplayList(list, &sheets[2]);
-        run.client->FinishRendering();
+        run.client->FinishCommands();
         EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
         list->Release();
     }
@@ -973,7 +973,7 @@ TEST(ThreadedDisplayList, AListBindingAProgramTakesEachCallsValues)
     ThreadedDisplayList* list = nullptr;
     EXPECT_FALSE(run.client->EndRecording(&list, sheets[0]));
     EXPECT_EQ(list, nullptr);
-    run.client->FinishRendering();
+    run.client->FinishCommands();
     EXPECT_EQ(run.device.LogSize(), 2u); // the binding ran once, then the finish
 }
 

@@ -90,7 +90,7 @@ TEST(GpuSyncThroughTheClient, ARecordFinishesThroughTheFramesAndIsReleasedOnTheD
         run.device.gpuSyncFinished = true;
         ASSERT_TRUE(RunFramesUntilFinished(*run.client, *record));
         ReleaseGpuSyncRecord(record);
-        run.client->FinishRendering(); // whatever the release handed to the render thread has run
+        run.client->FinishCommands(); // whatever the release handed to the render thread has run
 
         EXPECT_EQ(run.SyncLog(), (std::vector<std::string>{
                                      "BeginGpuSyncRecordUse(fence1)", "DrawNullGeometry(0, 3, 1)",

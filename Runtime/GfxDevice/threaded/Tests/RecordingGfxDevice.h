@@ -38,8 +38,8 @@
     P(ReleaseSharedMeshData)                                                                                 \
     P(ReleaseSharedTextureData)                                                                              \
     P(ReleaseThreadSharedObject)                                                                             \
-    P(InitGPUSkinPoseBuffer)                                                                                 \
-    P(DeleteGPUSkinPoseBuffer)                                                                               \
+    P(InitSkinPoseBuffer)                                                                                    \
+    P(DeleteSkinPoseBuffer)                                                                                  \
     P(UpdateSkinPoseBuffer)                                                                                  \
     P(ReleaseColorSurfaceTempMemory)                                                                         \
     P(ReleaseDepthSurfaceTempMemory)                                                                         \
@@ -677,13 +677,13 @@ public:
     {
         Add(Fmt("PresentFrameEx(%d)", value));
     }
-    void Flush() override
+    void FlushCommands() override
     {
-        Add("Flush()");
+        Add("FlushCommands()");
     }
-    void FinishRendering() override
+    void FinishCommands() override
     {
-        Add("FinishRendering()");
+        Add("FinishCommands()");
     }
     void ImmediateVertex(float x, float y, float z) override
     {
@@ -860,9 +860,9 @@ public:
         for (size_t i = 0; i < size; ++i)
             static_cast<uint8_t*>(dest)[i] = uint8_t(i * 3 + offset);
     }
-    void UpdateTextureWithCallback(GfxPluginDataCallback, TextureUpdateParams* params) override
+    void UpdateTextureFromPlugin(GfxPluginDataCallback, TextureUpdateParams* params) override
     {
-        Add(Fmt("UpdateTextureWithCallback(%u, %u)", params->textureID, params->userData));
+        Add(Fmt("UpdateTextureFromPlugin(%u, %u)", params->textureID, params->userData));
     }
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                              int topology, ComputeBufferID args, uint32_t offset,

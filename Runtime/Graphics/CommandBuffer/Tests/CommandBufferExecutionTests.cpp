@@ -36,7 +36,7 @@ public:
         randomWrites.push_back({index, int32_t(texture)});
     }
     void ClearRandomWriteTargets() override { ++randomWriteResets; }
-    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override
+    void UpdateTextureFromPlugin(GfxPluginDataCallback callback, TextureUpdateParams* params) override
     {
         if (callback != nullptr && params != nullptr)
             textureUpdates.push_back({int(params->textureID), int(params->userData)});

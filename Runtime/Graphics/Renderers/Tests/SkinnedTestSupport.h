@@ -110,14 +110,14 @@ public:
 
     // GPU skinning with a pose buffer: buffers are made only when givePoseBuffers is set; the pose
     // uploads and skinning requests are recorded, the latter answered with acceptPoseSkinning.
-    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override
+    GPUSkinPoseBuffer* CreateSkinPoseBuffer() override
     {
         if (!givePoseBuffers)
             return nullptr;
         poseBuffers.push_back(std::make_unique<GPUSkinPoseBuffer>());
         return poseBuffers.back().get();
     }
-    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
+    void DeleteSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override
     {
         for (auto it = poseBuffers.begin(); it != poseBuffers.end(); ++it)
             if (it->get() == buffer)
