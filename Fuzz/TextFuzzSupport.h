@@ -31,6 +31,9 @@ inline RazezAraruz::Object* FuzzNoResource(scripting::String*, scripting::System
 
 inline void FuzzNoEngineMesh(RazezAraruz::Mesh*) {}
 inline void FuzzNoMeshBounds(RazezAraruz::Mesh*, RazezAraruz::Bounds*) {}
+// A text of more characters than one mesh buffer holds copies its material; no engine stands behind
+// the copy here.
+inline void FuzzNoMaterialCopy(RazezAraruz::Material*, RazezAraruz::Material*) {}
 
 // Runs `body` (one input); a managed exception that escapes it is printed as
 // "<target>: managed exception <class>: <message>" and the run aborts, so the fuzzer keeps the input.
@@ -74,6 +77,10 @@ inline TextMesh::TMP_UIText* FuzzStartTextRuntime()
         RazezAraruz::Mesh::s_set_bounds_Injected.Signature(),
         reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoMeshBounds),
         scripting::InternalCallTypeText<void(RazezAraruz::Mesh*, RazezAraruz::Bounds*)>());
+    scripting::InternalCallRegisterTyped(
+        RazezAraruz::Material::s_CreateWithMaterial.Signature(),
+        reinterpret_cast<scripting::InternalCallFunction>(&FuzzNoMaterialCopy),
+        scripting::InternalCallTypeText<void(RazezAraruz::Material*, RazezAraruz::Material*)>());
     auto* text =
         static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
     text->Construct();

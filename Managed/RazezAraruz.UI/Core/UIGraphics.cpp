@@ -1176,7 +1176,9 @@ void Image::BuildTiledMesh(VertexHelper* vh)
         }
         return high;
     };
-    if (m_FillCenter)
+    // Without tiles across there is no centre to fill: the rows alone, however many the height
+    // asks for, would emit nothing.
+    if (m_FillCenter && nW > 0 && nH > 0)
     {
         Vector2 clipped = uvMax;
         for (std::int64_t j = 0; j < nH; ++j)

@@ -199,6 +199,19 @@ TEST_F(ImageMeshTest, TooManyTilesAreEnlargedWithinTheVertexLimit)
     EXPECT_EQ(xs.count(2001.0f), 1u);
 }
 
+TEST_F(ImageMeshTest, AFlatTiledImageOfTinyTilesDrawsNothingAtOnce)
+{
+    // Tiles of about 1e-8 units: a column of some 1e11 of them, across none.
+    SpriteLook tiny = Bordered(12, 0);
+    tiny.pixelsPerUnit = 1e9f;
+    for (const auto& [width, height] : {std::pair{0.0f, 2000.0f}, std::pair{2000.0f, 0.0f}})
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        Drawn drawn = Draw(width, height, tiny, ImageType::Tiled);
+        EXPECT_TRUE(drawn.vertices.empty());
+    }
+}
+
 TEST_F(ImageMeshTest, LopsidedOrTinyTilesStayWithinTheLimitAndKeepTheirShape)
 {
     struct Case
