@@ -105,8 +105,11 @@ bool GeoRGBXTexture::Load(IGeoInputStream& stream)
             haveBody = !failed;
             continue;
         }
-        std::printf("Unknown block : %c%c%c%c\n", char(chunk), char(chunk >> 8), char(chunk >> 16),
-                    char(chunk >> 24));
+        // The identifier comes from the file: a byte that is not a printable character is shown
+        // as '?', so a file cannot send control sequences to the terminal.
+        auto shown = [](uint32_t byte) { return byte >= 0x20 && byte < 0x7f ? char(byte) : '?'; };
+        std::printf("Unknown block : %c%c%c%c\n", shown(chunk & 0xff), shown((chunk >> 8) & 0xff),
+                    shown((chunk >> 16) & 0xff), shown(chunk >> 24));
         SkipBytes(stream, size);
     }
     if (failed || !stream.IsOk() || stream.GetPosition() != formEnd || !haveBody)

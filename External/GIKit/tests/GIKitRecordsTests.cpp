@@ -385,6 +385,25 @@ TEST(GIKitRecords, RGBXTextureRoundTripAndUnknownChunk)
     EXPECT_TRUE(spy.lines.empty());
 }
 
+
+// An unknown identifier of control bytes is reported with '?' for each: the file's bytes never go
+// to the terminal as they are.
+TEST(GIKitRecords, AnUnknownChunkOfControlBytesIsReportedWithQuestionMarks)
+{
+    KitSpy spy;
+    const ByteVector texels = {1, 2, 3, 4, 5, 6, 7, 8};
+    GeoMemoryStream stream(WriteRGBXTextureFile(
+        3, 2, 1, 11, 12, texels, {WriterChunk{GeoFourCC('\x1b', '[', '2', '\x07'), ByteVector(3, 0)}}));
+    GeoRGBXTexture* texture = CreateGeoRGBXTexture();
+    ASSERT_NE(texture, nullptr);
+    testing::internal::CaptureStdout();
+    const bool loaded = texture->Load(stream);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(out, "Unknown block : ?[2?\n");
+    texture->Release();
+    EXPECT_TRUE(spy.live.empty());
+}
 TEST(GIKitRecords, RGBXTextureRefusesDamagedStreams)
 {
     const ByteVector good = WriteRGBXTextureFile(1, 2, 2, 0, 0, ByteVector(16, 9));
