@@ -38,7 +38,7 @@ run_one() {
           $( [ -d "$corpus" ] && echo "$corpus" ) ) > "$log" 2>&1
     rc=$?
     if [ $rc -eq 0 ]; then
-        echo "fuzz: $name ok ($(( $(date +%s) - start ))s, $(grep -o 'Done [0-9]* runs' "$log" | tail -1))"
+        echo "fuzz: $name ok ($(( $(date +%s) - start ))s, $(grep -a -o 'Done [0-9]* runs' "$log" | tail -1))"
     else
         echo "fuzz: $name FAILED (exit $rc; see $log and $dir/artifacts/$name)"
     fi
@@ -49,7 +49,7 @@ export dir root seconds
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1"' _ {} | tee "$dir/logs/summary.txt"
 total=${#targets[@]}
-passed=$(grep -c ' ok (' "$dir/logs/summary.txt" || true)
+passed=$(grep -a -c ' ok (' "$dir/logs/summary.txt" || true)
 echo "fuzz: $passed of $total pass"
 if [ "$passed" -ne "$total" ]; then
     echo "fuzz: first failure: $(grep -m1 FAILED "$dir/logs/summary.txt")" >&2
