@@ -385,7 +385,6 @@ TEST(GIKitRecords, RGBXTextureRoundTripAndUnknownChunk)
     EXPECT_TRUE(spy.lines.empty());
 }
 
-
 // An unknown identifier of control bytes is reported with '?' for each: the file's bytes never go
 // to the terminal as they are.
 TEST(GIKitRecords, AnUnknownChunkOfControlBytesIsReportedWithQuestionMarks)
