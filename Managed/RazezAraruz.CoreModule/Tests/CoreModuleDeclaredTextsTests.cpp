@@ -88,7 +88,7 @@ TEST(CoreModuleDeclaredTexts, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLa
             << c.prefix << ": the slots the bindings must provide now";
     }
     const Case bound[] = {
-        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 98},
+        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 100},
         {"RazezAraruz.MeshFilter::", 4},     {"RazezAraruz.Renderer::", 34},
         {"RazezAraruz.MeshRenderer::", 2},   {"RazezAraruz.SkinnedMeshRenderer::", 16},
     };

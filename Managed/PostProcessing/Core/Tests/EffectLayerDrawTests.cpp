@@ -1022,7 +1022,6 @@ TEST_F(EffectLayerDrawTest, ABuiltinRendersAloneOnlyWhenOnAndWhereTheViewTakesIt
         bundle->get_attribute()->allowInSceneView = c.allowedInSceneView;
         composite->ClearKeywords();
         RR::CommandBuffer* commands = RR::CommandBuffer::New();
-        Track(commands);
         RR::CommandBuffer* keptCommands = context->command;
         context->command = commands;
         const RR::RenderTargetIdentifier source = RR::RenderTargetIdentifier::Of(RR::RenderTargetKind::CameraTarget);
@@ -1032,6 +1031,7 @@ TEST_F(EffectLayerDrawTest, ABuiltinRendersAloneOnlyWhenOnAndWhereTheViewTakesIt
         const std::int32_t id = m_Layer->RenderBuiltin<Vignette>(context, c.withTarget);
         const std::vector<std::string> lines = Recorded(commands);
         context->command = keptCommands;
+        commands->Dispose();
         EXPECT_EQ(KeywordOn(composite, kVignetteKeyword), c.draws);
         EXPECT_EQ(context->destination.m_PropertyId, destination.m_PropertyId) << "the kept destination is back";
         if (c.draws && c.withTarget)
