@@ -201,9 +201,10 @@ TEST_F(ImageMeshTest, TooManyTilesAreEnlargedWithinTheVertexLimit)
 
 TEST_F(ImageMeshTest, AFlatTiledImageOfTinyTilesDrawsNothingAtOnce)
 {
-    // Tiles of about 1e-8 units: a column of some 1e11 of them, across none.
+    // Tiles of about 1e-12 units: a column of some 1e15 of them, across none. Without the guard the
+    // rows are walked one by one (the program does not come back).
     SpriteLook tiny = Bordered(12, 0);
-    tiny.pixelsPerUnit = 1e9f;
+    tiny.pixelsPerUnit = 1e13f;
     for (const auto& [width, height] : {std::pair{0.0f, 2000.0f}, std::pair{2000.0f, 0.0f}})
     {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
