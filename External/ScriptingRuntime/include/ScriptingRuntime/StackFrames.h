@@ -35,38 +35,40 @@ struct ThreadFrames
 };
 // Constant-initialised, so reaching it costs no initialisation check.
 inline thread_local ThreadFrames t_ThreadFrames{};
-
-inline void FramePush(MethodRecord* method, ClassRecord* klass, const char* fileName, std::int32_t line)
-{
-    ThreadFrames& frames = t_ThreadFrames;
-    if (frames.depth < kMaxRecordedFrames)
-        frames.frames[frames.depth] = ManagedFrame{method, klass, fileName, line};
-    ++frames.depth;
-}
-inline void FramePop()
-{
-    ThreadFrames& frames = t_ThreadFrames;
-    if (frames.depth != 0)
-        --frames.depth;
-}
 } // namespace detail
 
-// Records a frame for the scope's lifetime, on the constructing thread.
+// Records a frame for the scope's lifetime, on the constructing thread. The scope keeps the depth it
+// found and puts it back when it ends (scopes nest, so that is the depth less its own frame): the end
+// is one store, with no read of the depth the call's frames changed, so a call through here is not
+// held up waiting for the depth its own entry wrote.
 class ManagedFrameScope
 {
 public:
     explicit ManagedFrameScope(MethodRecord* method, const char* fileName = nullptr, std::int32_t line = 0)
+        : m_Frames(detail::t_ThreadFrames), m_Depth(m_Frames.depth)
     {
-        detail::FramePush(method, method != nullptr ? method->m_Class : nullptr, fileName, line);
+        Record(method, method != nullptr ? method->m_Class : nullptr, fileName, line);
     }
     ManagedFrameScope(ClassRecord* klass, MethodRecord* method, const char* fileName, std::int32_t line)
+        : m_Frames(detail::t_ThreadFrames), m_Depth(m_Frames.depth)
     {
-        detail::FramePush(method, klass != nullptr ? klass : (method != nullptr ? method->m_Class : nullptr),
-                          fileName, line);
+        Record(method, klass != nullptr ? klass : (method != nullptr ? method->m_Class : nullptr), fileName,
+               line);
     }
-    ~ManagedFrameScope() { detail::FramePop(); }
+    ~ManagedFrameScope() { m_Frames.depth = m_Depth; }
     ManagedFrameScope(const ManagedFrameScope&) = delete;
     ManagedFrameScope& operator=(const ManagedFrameScope&) = delete;
+
+private:
+    void Record(MethodRecord* method, ClassRecord* klass, const char* fileName, std::int32_t line)
+    {
+        if (m_Depth < kMaxRecordedFrames)
+            m_Frames.frames[m_Depth] = ManagedFrame{method, klass, fileName, line};
+        m_Frames.depth = m_Depth + 1;
+    }
+
+    detail::ThreadFrames& m_Frames;
+    std::size_t m_Depth;
 };
 
 // Frames of the calling thread, counted past the recorded ones.
