@@ -35,11 +35,23 @@
 // in a few seconds) and each collection marked more of it (the collector took 58% of the time; LongWalk's
 // ratio was 10.6 by CPU time, Loop999's 3.4).
 //
-// Where BallPlay's engine time goes now (perf samples, Release, LongWalk): the planner's own code
-// (edge points, neighbours, the moves' construction, the step pool, the blocks' leave and enter
-// calls) about 30%, the managed heap's collector 25% (the move objects are managed objects, made per
-// planned step), the transforms' position reads through the managed layer 15% (each read waits for
-// the transform jobs' fence first).
+// The reference reads its blocks' world positions as the engine's planner does: composed from a plain
+// hierarchy of local positions, rotations and scales (the blocks under the level loader's pose) the
+// first time a pass reads a block, kept for the rest of the pass, and read afresh by SetBlock. It had
+// read positions laid out once at build time, which the engine cannot do, since a block's transform
+// may have moved since the last walk (LongWalk's ratio was 4.58 with that, Loop999's 2.26). main also
+// checks that every move ends at the same point on both sides.
+//
+// Where BallPlay's engine time goes now (perf samples, Release, LongWalk; 3.1x to 3.2x by CPU time):
+// the blocks' world positions read through the managed Transform 27% (the binding's receiver check,
+// hierarchy access and job fence 12%, the parent chain itself 15%; each block is read once per walk,
+// about 60 blocks), the run coroutine started and stopped (Play starts it and runs its first step,
+// which starts the spin; Stop ends both and cancels their delayed calls) 12%, the managed move
+// objects (taken from the step pool, the pool refilled from the previous walk, their allocation
+// and the moves' own construction past the points) about 17%, the blocks' leave members 8%, the
+// finalizers run after each walk 2%. The move records must carry the points of the blocks'
+// transforms as they are when the walk is planned, and Play must start the run coroutine: those two
+// rules are 39% of the engine's time, and the reasons LongWalk stays just above 3x.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +66,7 @@
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Game/Board/Ball.h"
+#include "Game/Board/BallMoves.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/Cards.h"
@@ -187,6 +200,19 @@ struct Vec3
     float x, y, z;
 };
 
+struct Quat
+{
+    float x, y, z, w;
+};
+
+// v rotated by the unit quaternion q: v + 2w (u x v) + 2 u x (u x v).
+inline Vec3 Rotate(Quat q, Vec3 v)
+{
+    const Vec3 t = {2.0f * (q.y * v.z - q.z * v.y), 2.0f * (q.z * v.x - q.x * v.z), 2.0f * (q.x * v.y - q.y * v.x)};
+    return {v.x + q.w * t.x + (q.y * t.z - q.z * t.y), v.y + q.w * t.y + (q.z * t.x - q.x * t.z),
+            v.z + q.w * t.z + (q.x * t.y - q.y * t.x)};
+}
+
 inline Vec3 Add(Vec3 a, Vec3 b)
 {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
@@ -233,7 +259,19 @@ struct Cell
     bool arrived = false; // portal
     bool broken = false;  // thin ice
     std::int32_t partner = -1;
-    Vec3 position{0, 0, 0}; // world position of the block
+    std::int32_t pose = -1; // the block's entry of Board::poses
+    // The world position, worked out from the poses once per planning pass (Board::Placed).
+    mutable Vec3 position{0, 0, 0};
+    mutable std::uint64_t positionPass = 0;
+};
+
+// A plain transform hierarchy entry: local position, rotation and scale under a parent (-1: none).
+struct Pose
+{
+    Vec3 position{0, 0, 0};
+    Quat rotation{0, 0, 0, 1};
+    Vec3 scale{1, 1, 1};
+    std::int32_t parent = -1;
 };
 
 // One queued step with what the engine's move records carry.
@@ -256,6 +294,33 @@ struct Board
     std::int32_t sizeX = 0, sizeY = 0;
     std::vector<Cell> cells; // index x + y * sizeX
     std::int32_t start = -1;
+    // [0] the blocks' parent (the level loader's own pose), then one per block: the blocks' world
+    // positions are composed from these when the planner first reads them in a pass, as the engine's
+    // planner reads them from the blocks' transforms.
+    std::vector<Pose> poses;
+    std::uint64_t pass = 0; // the open planning pass (0: none, every read composes)
+
+    Vec3 WorldPosition(std::int32_t pose) const
+    {
+        const Pose& own = poses[static_cast<size_t>(pose)];
+        Vec3 v = own.position;
+        for (std::int32_t p = own.parent; p >= 0; p = poses[static_cast<size_t>(p)].parent)
+        {
+            const Pose& t = poses[static_cast<size_t>(p)];
+            v = Add(t.position, Rotate(t.rotation, {t.scale.x * v.x, t.scale.y * v.y, t.scale.z * v.z}));
+        }
+        return v;
+    }
+    // The cell with its world position current for the open pass.
+    const Cell& Placed(const Cell& c) const
+    {
+        if (pass == 0 || c.positionPass != pass)
+        {
+            c.position = WorldPosition(c.pose);
+            c.positionPass = pass;
+        }
+        return c;
+    }
 
     Cell& At(std::int32_t index) { return cells[static_cast<size_t>(index)]; }
     std::int32_t Index(std::int32_t x, std::int32_t y) const { return x + y * sizeX; }
@@ -350,12 +415,15 @@ public:
     float airFactor = 0;
     std::vector<Step> sequence;
 
+    Vec3 ballPosition{0, 0, 0};
+
     void SetBlock(std::int32_t block)
     {
         target = block;
         previous = block;
         current = block;
         airFactor = 0;
+        ballPosition = TopPoint(Cur());
     }
 
     void Play(std::int32_t cardJumps, std::int32_t cardSteps, std::int32_t dir)
@@ -372,6 +440,8 @@ public:
         else if (steps >= 1)
             Push(StepKind::SoundStep, -1, 203);
         Push(StepKind::WaitStep);
+        static std::uint64_t lastPass = 0;
+        m_Board.pass = ++lastPass;
         for (std::int32_t pass = 0; pass < kMaxPasses && (jumps >= 1 || steps >= 1); ++pass)
         {
             if (jumps <= 0 && !Cur().ramp && IsSafeGround(Cur()))
@@ -392,9 +462,15 @@ public:
             bouncing = false;
         }
         airborne = false;
+        m_Board.pass = 0;
     }
 
 private:
+    Vec3 TopPoint(const Cell& c) const { return boardref::TopPoint(m_Board.Placed(c)); }
+    Vec3 EdgePoint(const Cell& c, std::int32_t direction) const
+    {
+        return boardref::EdgePoint(m_Board.Placed(c), direction);
+    }
     Cell& Cur() { return m_Board.At(current); }
     Cell& C(std::int32_t index) { return m_Board.At(index); }
     Step& Push(StepKind kind, std::int32_t block = -1, std::int32_t value = 0)
@@ -730,6 +806,8 @@ inline Board MakeBoard(const std::vector<std::string>& rows, Kind border)
     board.sizeY = static_cast<std::int32_t>(parsed.size()) + 2;
     board.sizeX = static_cast<std::int32_t>(parsed.empty() ? 0 : parsed[0].size()) + 2;
     board.cells.resize(static_cast<size_t>(board.sizeX * board.sizeY));
+    board.poses.reserve(board.cells.size() + 1);
+    board.poses.push_back(Pose{});
     for (std::int32_t y = 0; y < board.sizeY; ++y)
         for (std::int32_t x = 0; x < board.sizeX; ++x)
         {
@@ -739,9 +817,15 @@ inline Board MakeBoard(const std::vector<std::string>& rows, Kind border)
                 c.kind = border;
             c.x = x;
             c.y = y;
-            c.position = {static_cast<float>(x) - static_cast<float>(board.sizeX - 1) * 0.5f,
-                          static_cast<float>(TotalHeight(c)) * 0.5f,
-                          static_cast<float>(board.sizeY - 1) * 0.5f - static_cast<float>(y)};
+            Pose pose;
+            pose.position = {static_cast<float>(x) - static_cast<float>(board.sizeX - 1) * 0.5f,
+                             static_cast<float>(TotalHeight(c)) * 0.5f,
+                             static_cast<float>(board.sizeY - 1) * 0.5f - static_cast<float>(y)};
+            const float half = static_cast<float>(c.facing) * 45.0f * 3.14159265f / 180.0f;
+            pose.rotation = {0.0f, std::sin(half), 0.0f, std::cos(half)};
+            pose.parent = 0;
+            c.pose = static_cast<std::int32_t>(board.poses.size());
+            board.poses.push_back(pose);
             board.At(board.Index(x, y)) = c;
             if (c.kind == Kind::Start && board.start < 0)
                 board.start = board.Index(x, y);
@@ -1049,18 +1133,34 @@ Game::BoardBlock* WalkStart(Game::LevelLoader* loader, const Walk& walk)
 
 // Plays the walk once on the engine and answers the kinds of the steps queued (the ball stopped
 // again).
-std::vector<std::string> EngineWalk(const Walk& walk, std::vector<float>* durations)
+// A queued step's kind with its end point when it is a move (the reference's Step::end), else 0s.
+struct WalkStep
+{
+    std::string kind;
+    bool move = false;
+    boardref::Vec3 end{0, 0, 0};
+};
+
+std::vector<WalkStep> EngineWalkSteps(const Walk& walk, std::vector<float>* durations)
 {
     Game::LevelLoader* loader = Engine().Loader();
     Game::Ball* ball = loader->get_Ball();
     ball->SetBlock(WalkStart(loader, walk), true);
     ball->Play(Game::CardData::New(0, walk.jumps, walk.steps), walk.direction);
-    std::vector<std::string> kinds;
+    std::vector<WalkStep> kinds;
     scripting::List<Game::TimedStep*>* steps = ball->get_Sequence()->get_Steps();
     for (std::int32_t i = 0; i < steps->GetCount(); ++i)
     {
         Game::TimedStep* step = steps->GetItem(i);
-        kinds.push_back(scripting::ClassGetName(step->m_Class));
+        WalkStep entry;
+        entry.kind = scripting::ClassGetName(step->m_Class);
+        if (Game::IsA<Game::BallMove>(step))
+        {
+            const RazezAraruz::Vector3 end = static_cast<Game::BallMove*>(step)->m_End;
+            entry.move = true;
+            entry.end = {end.x, end.y, end.z};
+        }
+        kinds.push_back(entry);
         if (durations != nullptr)
             durations->push_back(step->get_Duration());
     }
@@ -1079,28 +1179,41 @@ ReferenceLevel& Reference()
     return level;
 }
 
-std::vector<std::string> ReferenceWalk(const Walk& walk)
+std::vector<boardref::Step> ReferenceWalk(const Walk& walk)
 {
     boardref::Board& board = Reference().board;
     boardref::Planner planner(board);
     planner.SetBlock(board.Index(walk.x + 1, walk.y + 1));
     planner.Play(walk.jumps, walk.steps, walk.direction);
-    std::vector<std::string> kinds;
-    for (const boardref::Step& step : planner.sequence)
-        kinds.push_back(boardref::StepKindName(step.kind));
-    return kinds;
+    return planner.sequence;
+}
+
+bool IsMoveKind(boardref::StepKind kind)
+{
+    using boardref::StepKind;
+    return kind >= StepKind::EnterMove && kind <= StepKind::PortalExitMove;
 }
 
 // The first difference of the two sides' step kinds, "" when they agree.
 std::string CompareWalk(const Walk& walk)
 {
-    const std::vector<std::string> engine = EngineWalk(walk, nullptr);
-    const std::vector<std::string> reference = ReferenceWalk(walk);
+    const std::vector<WalkStep> engine = EngineWalkSteps(walk, nullptr);
+    const std::vector<boardref::Step> reference = ReferenceWalk(walk);
     const size_t common = std::min(engine.size(), reference.size());
     for (size_t i = 0; i < common; ++i)
-        if (engine[i] != reference[i])
-            return std::string(walk.name) + ": step " + std::to_string(i) + " is " + engine[i] +
-                   " on the engine and " + reference[i] + " on the reference";
+    {
+        const std::string kind = boardref::StepKindName(reference[i].kind);
+        if (engine[i].kind != kind)
+            return std::string(walk.name) + ": step " + std::to_string(i) + " is " + engine[i].kind +
+                   " on the engine and " + kind + " on the reference";
+        // The moves' end points come from the blocks' world positions on both sides.
+        const boardref::Vec3 a = engine[i].end, b = reference[i].end;
+        if (engine[i].move != IsMoveKind(reference[i].kind) ||
+            (engine[i].move && (std::fabs(a.x - b.x) > 1e-4f || std::fabs(a.y - b.y) > 1e-4f ||
+                                std::fabs(a.z - b.z) > 1e-4f)))
+            return std::string(walk.name) + ": step " + std::to_string(i) + " (" + kind +
+                   ") ends at another point on the engine than on the reference";
+    }
     if (engine.size() != reference.size())
         return std::string(walk.name) + ": the engine queues " + std::to_string(engine.size()) +
                " steps, the reference " + std::to_string(reference.size());
@@ -1369,6 +1482,6 @@ int main(int argc, char** argv)
             return 3;
         }
     }
-    EngineWalk(kLongWalk, &engine.walkDurations);
+    EngineWalkSteps(kLongWalk, &engine.walkDurations);
     return RunSelectedBenchmarks(argc, argv);
 }
