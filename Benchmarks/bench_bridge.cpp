@@ -7,10 +7,14 @@
 // every benchmark (the collector scans its stack).
 
 //
-// Where BridgeInvoke's engine time goes: the runtime's own call (RuntimeInvoke: its call boundary and
-// the generated invoker) is 3.33 of the 4.67 ns (71%); the bridge's prepared record, its one test for
-// the uncommon cases and the target resolution are the other 1.3 ns. The runtime's call alone is 2.0x
-// the virtual call, so the goal of 2.0x is out of reach for the bridge over that call.
+// Where BridgeInvoke's engine time goes (perf, Release; 2.6 ns against the virtual call's 1.3 ns):
+// recording the call as the thread's innermost managed frame about 45% (the frame's four fields
+// stored in the thread's frame block at the depth read from it, and the depth set and put back), the
+// generated invoker with its target-class and argument tests 12%, the record's tests, the target
+// resolution, the exception slot and the loop the rest. The frame scope used to read the depth back and lower
+// it when the call returned, so each call waited on the store its own entry had made: 4.25 ns then
+// (3.7x). Each call must still read the thread's depth its previous call put back, and record the
+// frame for stack traces; that is what keeps the ratio near 2.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
