@@ -13,8 +13,14 @@
 // own transfer 14%, stored fields the class lacks skipped 5%, the reader set up per object 6%,
 // the bytes copied 6%. Measured again on a loaded machine (medians of 5, in memory 2.07 ms against
 // 0.38 ms): the planned lookup 44%, arrays opened 8%, the class's transfer and its float reads 10%,
-// the reader set up per object (Init, the plan, the object's reader) 5%, the bytes copied 5%. The
-// lookup by name and type per field, 44% of the checked read, is the rule that keeps it above 2x.
+// the reader set up per object (Init, the plan, the object's reader) 5%, the bytes copied 5%. Again
+// on a loaded machine (medians of 5, from the file 2.16 ms against 0.47 ms, 4.59x; in memory 2.17 ms):
+// the planned lookup 45% (about 16 lookups an object, 6 ns each: the name and type compared, the
+// frame's resume point moved), arrays opened 8%, the class's transfer 6% and its float reads 4.5%, the
+// fixed-size elements read in place 3.5%, stored fields passed over 2.6%, the reads' range checks and
+// copies 5%, the object's reader and Init 4%. The lookup by name and type per field, 45% of the checked
+// read, is the rule that keeps it above 2x: without it the read would be about 2.5x, and the rest is
+// the range checks every read of a type-checked object makes.
 //
 // CheckedReadCrafted/Engine reads one crafted 1 MB object through the type-checked path: a stored
 // list whose element has 200 fields of no bytes, so its count may be as large as the bytes left, and

@@ -16,6 +16,14 @@
 // inputs (weights, effective inputs, active-input tests) 17%; the clips' sampling, in the root-motion
 // pass the animator runs before the full one, 15%; the blend trees (2D freeform weights, leaf weights
 // and times) 13%; the state machines 1%.
+// Measured again (medians of 5 on a loaded machine, 223 us against 46.7 us, 4.77x; perf samples):
+// the value arrays' float work per mixer 28%; the mixers' walk of their inputs 16%; the clips'
+// sampling 15%; the blend trees' weights, leaf weights and times 16%; the state machines' own work
+// (conditions, transitions, state times, the mixer weights they set) about 12%; completed transitions
+// 4% (the state mixer's inputs reconnected, the tree left behind has its clips cleared, so its clips'
+// memory is made again when a state takes it back). The reference has none of the graph: its mixing is
+// one loop over the pose per tree. The engine's per-node passes over value arrays and their masks (the
+// first two shares, 44%) are the rule that keeps it above 1.5x.
 
 #include <benchmark/benchmark.h>
 
