@@ -36,7 +36,8 @@
 // tokenizer, and a command's text and argument list grew token by token. The console keeps one
 // parser now (its tokenizer's buffer serves every line), a command reserves its text at the line's
 // length and room for four arguments: 468 ns against 77.8 ns (6.0x; 9.7x against 48.2 ns), and
-// 485 ns against 83.9 ns (5.8x) at load 19-21. Where the rest goes (perf, call graphs): the parse
+// 485 ns against 83.9 ns (5.8x) at load 19-21; side by side at load 23-26, 567 ns against 80.5 ns
+// (7.0x) before and 491 ns against 80.9 ns (6.1x) after. Where the rest goes (perf, call graphs): the parse
 // 50% (the tokenizer's scan with a token and a string per word and separator, 20%; the command
 // records built from the tokens, 20%; the hand-over of the token list, 6%); the conversion of the
 // arguments into collected values 17%; the call to Run and the result it makes 10%; the binding

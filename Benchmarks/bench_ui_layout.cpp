@@ -35,9 +35,12 @@
 // whether it sizes itself. Both are asked once now, and whether a class is a behaviour is kept per
 // class: 758.8 us against 119.2 us (6.4x). The plain form resolved its three sizes in three walks
 // too; it now walks once as the engine does, which takes it to 109.2 us: 826.0 us against it
-// (7.6x, load 19-21). By perf share after the levers: the engine's component query behind each
-// fetch (the class from the system type and back, the classification of the queried type, each
-// component's managed class and interface test, the result list's writes) 41%; the rect writes
+// (7.6x, load 19-21). Before and after side by side (load 23-26): 882.8 us against 126.5 us
+// (7.0x, the old plain form) and 810.6 us against 110.0 us (7.4x against the plain form that now
+// walks once; 6.4x against the old one). By perf share after the levers: the engine's component
+// query behind each fetch (the class from the system type and back, the classification of the
+// queried type, each component's managed class and interface test, the result list's writes)
+// 41%; the rect writes
 // and their change propagation 18%; the pooled lists' acquire, clear and release 9%; the size
 // resolution over the sources 9%; the wrappers' liveness tests 2%. A cache of each object's layout
 // components from one pass to the next is not taken: the passes must fetch afresh (a compute or
