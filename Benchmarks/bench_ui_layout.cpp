@@ -339,7 +339,9 @@ QueriedSizes SizesOf(const QueriedNode& node, int axis)
         {
             if (priority < best[p])
                 continue;
-            const float v = p == 0 ? source->Min(axis) : p == 1 ? source->Preferred(axis) : source->Flexible(axis);
+            const float v = p == 0   ? source->Min(axis)
+                            : p == 1 ? source->Preferred(axis)
+                                     : source->Flexible(axis);
             if (v < 0.0f)
                 continue;
             if (priority > best[p])

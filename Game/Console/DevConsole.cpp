@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Game/Console/BuiltInCommands.h"
-#include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandHistory.h"
+#include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandSignature.h"
 #include "Game/Console/ConsoleInputLine.h"
 #include "Game/Console/Macros.h"

@@ -235,7 +235,8 @@ TEST_F(ConsoleTest, TheKeptParserStartsEachLineAfreshAfterAFailedOne)
         {"pair \"5 6", "pair 7", {"[Input] pair 7", "[Success] 7,2"}},
         {"pair =3", "pair 8 b=4", {"[Input] pair 8 b=4", "[Success] 8,4"}},
         {"-repeatname 2", "pair 9; silent", {"[Input] pair 9", "[Success] 9,2", "[Input]  silent"}},
-        {"echoname \"unfinished", "kinds on 1 2 3 4 warning",
+        {"echoname \"open",
+         "kinds on 1 2 3 4 warning",
          {"[Input] kinds on 1 2 3 4 warning", "[Success] true 1 2 3 4 Warning"}},
     };
     for (const Case& c : cases)

@@ -341,24 +341,24 @@ TEST_F(LayoutRebuilderTest, TheThreeSizesAtOnceResolveEachPropertyByItsOwnPriori
     {
         const char* name;
         Source sources[3];
-        float min, preferred, flexible;
+        RazezAraruz::UI::LayoutSizes expected;
     };
     const Case cases[] = {
         {"a high priority setting only min leaves the others to the lower",
          {{5, -1, -1, 2, true}, {30, 70, 2, 1, true}, {-1, -1, -1, 0, true}},
-         5, 70, 2},
+         {5, 70, 2}},
         {"the same in the other component order",
          {{30, 70, 2, 1, true}, {5, -1, -1, 2, true}, {-1, -1, -1, 0, true}},
-         5, 70, 2},
+         {5, 70, 2}},
         {"each property's tie goes to its own larger value",
          {{10, 90, 1, 1, true}, {20, 60, 3, 1, true}, {-1, 80, -1, 1, true}},
-         20, 90, 3},
+         {20, 90, 3}},
         {"a disabled source of the highest priority takes no part",
          {{100, 100, 100, 9, false}, {10, 40, 1, 1, true}, {12, -1, -1, 0, true}},
-         10, 40, 1},
+         {10, 40, 1}},
         {"preferred is raised to min",
          {{50, 20, -1, 1, true}, {-1, 30, 4, 0, true}, {-1, -1, -1, 0, true}},
-         50, 50, 4},
+         {50, 50, 4}},
     };
     for (const Case& c : cases)
     {
@@ -373,9 +373,9 @@ TEST_F(LayoutRebuilderTest, TheThreeSizesAtOnceResolveEachPropertyByItsOwnPriori
         for (std::int32_t axis = 0; axis < 2; ++axis)
         {
             const RazezAraruz::UI::LayoutSizes sizes = LayoutQuery::SizesOf(rect, axis);
-            EXPECT_EQ(sizes.min, c.min) << c.name << ", axis " << axis;
-            EXPECT_EQ(sizes.preferred, c.preferred) << c.name << ", axis " << axis;
-            EXPECT_EQ(sizes.flexible, c.flexible) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.min, c.expected.min) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.preferred, c.expected.preferred) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.flexible, c.expected.flexible) << c.name << ", axis " << axis;
             EXPECT_EQ(sizes.min, LayoutQuery::MinSize(rect, axis)) << c.name;
             EXPECT_EQ(sizes.preferred, LayoutQuery::PreferredSize(rect, axis)) << c.name;
             EXPECT_EQ(sizes.flexible, LayoutQuery::FlexibleSize(rect, axis)) << c.name;
