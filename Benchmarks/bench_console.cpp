@@ -31,6 +31,19 @@
 // Measured (medians of 5, one build each, load 29-31 on 15 cores): before, 1215 ns (712 ns CPU)
 // against 46.0 ns for the map dispatch (26x); after, 574 ns (570 ns CPU) against 77.6 ns for the
 // plain same work (7.4x; 12x against the map dispatch).
+// This round (medians of 5, one build, load 8-21): 545 ns against 79.1 ns for the plain same work
+// (6.9x; 11.4x against the map dispatch at 47.7 ns) before; each line then made a new parser and
+// tokenizer, and a command's text and argument list grew token by token. The console keeps one
+// parser now (its tokenizer's buffer serves every line), a command reserves its text at the line's
+// length and room for four arguments: 468 ns against 77.8 ns (6.0x; 9.7x against 48.2 ns), and
+// 485 ns against 83.9 ns (5.8x) at load 19-21; side by side at load 23-26, 567 ns against 80.5 ns
+// (7.0x) before and 491 ns against 80.9 ns (6.1x) after. Where the rest goes (perf, call graphs): the parse
+// 50% (the tokenizer's scan with a token and a string per word and separator, 20%; the command
+// records built from the tokens, 20%; the hand-over of the token list, 6%); the conversion of the
+// arguments into collected values 17%; the call to Run and the result it makes 10%; the binding
+// 4%. The rules that cost it:
+// each token keeps its text and position and each command its raw text (the parse serves
+// suggestions too), and the values reach Run as collected objects through the reflected call.
 
 #include <benchmark/benchmark.h>
 

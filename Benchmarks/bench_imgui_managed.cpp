@@ -34,6 +34,11 @@
 // by looking their names up again (4% in the name look-ups); the check is now made once per
 // name registry (its generation compared instead): 137.5 us against 6.02 us, then 137.4 us
 // against 5.87 us (23.4x). The rest is the per-button draw named above.
+// Measured again (medians of 5, load 8-21, no change to this GUI): 145.9 us against 5.93 us
+// (24.6x), 167.5 us against 6.41 us (26.1x) at load 19-21. By perf share the top is still the
+// device side of each button's draw (the buffer pool's acquire, the dynamic chunk, the material's
+// property writes and its object look-ups by instance ID, the registry's adds and removes of the
+// draw's temporaries: together about 25%), outside this GUI.
 //
 // Everything runs on the main thread (the collector scans its stack).
 

@@ -29,6 +29,24 @@
 // list filling still lead (the query itself, the class and interface tests, the pooled lists'
 // acquire, clear and release: about 45% together), then the size resolution over the sources (8%)
 // and the rect writes' pending changes (7%); no single part of them is large enough alone.
+// This round (medians of 5, one build each, load 8-21): 874.5 us against 124.9 us (7.0x) before;
+// the size query then resolved min, preferred and flexible in three walks over the sources, asking
+// each source's active state and priority in each, and the drive pass asked each driver twice
+// whether it sizes itself. Both are asked once now, and whether a class is a behaviour is kept per
+// class: 758.8 us against 119.2 us (6.4x). The plain form resolved its three sizes in three walks
+// too; it now walks once as the engine does, which takes it to 109.2 us: 826.0 us against it
+// (7.6x, load 19-21). Before and after side by side (load 23-26): 882.8 us against 126.5 us
+// (7.0x, the old plain form) and 810.6 us against 110.0 us (7.4x against the plain form that now
+// walks once; 6.4x against the old one). By perf share after the levers: the engine's component
+// query behind each fetch (the class from the system type and back, the classification of the
+// queried type, each component's managed class and interface test, the result list's writes)
+// 41%; the rect writes
+// and their change propagation 18%; the pooled lists' acquire, clear and release 9%; the size
+// resolution over the sources 9%; the wrappers' liveness tests 2%. A cache of each object's layout
+// components from one pass to the next is not taken: the passes must fetch afresh (a compute or
+// drive operation may add, remove or re-order components, and the next fetch must see it), and
+// the framework sees no signal of a changed component list it could check in place of a fetch.
+// That rule, through the engine's generic component query, is the 41% that keeps the goal missed.
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the groups
 // and elements are made by adding the script components to active objects with rect transforms.
@@ -303,38 +321,37 @@ struct QueriedSizes
     float min, preferred, flexible;
 };
 
-// The highest priority's largest value of the property over the node's size sources.
-template <class Get>
-float Resolve(const std::vector<LayoutPart*>& sources, Get get)
-{
-    float value = 0.0f;
-    int priority = -1;
-    for (LayoutPart* source : sources)
-    {
-        if (!source->Enabled())
-            continue;
-        const float v = get(source);
-        if (v < 0.0f)
-            continue;
-        if (source->Priority() > priority)
-            priority = source->Priority(), value = v;
-        else if (source->Priority() == priority && v > value)
-            value = v;
-    }
-    return value;
-}
-
+// Per property, the highest priority's largest value over the node's size sources: the three
+// properties side by side in one walk, each source's state and priority asked once (as the engine's
+// query does).
 QueriedSizes SizesOf(const QueriedNode& node, int axis)
 {
     std::vector<LayoutPart*>& sources = g_Queried.Acquire();
     Query(node, kSizeSource, sources);
-    QueriedSizes sizes;
-    sizes.min = Resolve(sources, [axis](LayoutPart* p) { return p->Min(axis); });
-    sizes.preferred =
-        std::max(sizes.min, Resolve(sources, [axis](LayoutPart* p) { return p->Preferred(axis); }));
-    sizes.flexible = Resolve(sources, [axis](LayoutPart* p) { return p->Flexible(axis); });
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    int best[3] = {-1, -1, -1};
+    for (LayoutPart* source : sources)
+    {
+        if (!source->Enabled())
+            continue;
+        const int priority = source->Priority();
+        for (int p = 0; p < 3; ++p)
+        {
+            if (priority < best[p])
+                continue;
+            const float v = p == 0   ? source->Min(axis)
+                            : p == 1 ? source->Preferred(axis)
+                                     : source->Flexible(axis);
+            if (v < 0.0f)
+                continue;
+            if (priority > best[p])
+                best[p] = priority, values[p] = v;
+            else if (v > values[p])
+                values[p] = v;
+        }
+    }
     g_Queried.Release();
-    return sizes;
+    return QueriedSizes{values[0], std::max(values[0], values[1]), values[2]};
 }
 
 void SetInsetAndSize(QueriedRect& rect, int axis, float inset, float size)

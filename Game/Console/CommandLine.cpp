@@ -70,6 +70,7 @@ std::string ParsedCommand::Describe() const
 
 std::vector<ParsedCommand> CommandLineParser::ParseLine(std::u16string_view line)
 {
+    m_LineLength = line.size();
     Feed(line);
     return Finish();
 }
@@ -105,6 +106,8 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
     ArgumentToken* current = nullptr;
     bool inQuote = false;
     std::u16string raw;
+    // A command's text is at most the line's: one block instead of growing token by token.
+    raw.reserve(m_LineLength);
     const TextToken* previous = nullptr;
     while (HasMore())
     {
@@ -155,6 +158,8 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
         {
             if (current == nullptr)
             {
+                if (command->arguments.empty())
+                    command->arguments.reserve(kArgumentsReserved);
                 command->arguments.emplace_back();
                 current = &command->arguments.back();
             }

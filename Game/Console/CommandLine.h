@@ -16,6 +16,7 @@
 //
 // Threads: main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -98,7 +99,12 @@ protected:
     std::vector<ParsedCommand> Parse() override;
 
 private:
+    // Room for this many arguments is made with a command's first one (lines seldom hold more).
+    static constexpr std::size_t kArgumentsReserved = 4;
+
     std::optional<ParsedCommand> ParseCommand(bool isModifier);
+
+    std::size_t m_LineLength = 0; // of the line being parsed
 };
 
 // Lower case by the invariant rules for the Latin letters of the basic plane's first block.

@@ -8,6 +8,7 @@
 
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/CommandHistory.h"
+#include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandSignature.h"
 #include "Game/Console/ConsoleInputLine.h"
 #include "Game/Console/Macros.h"
@@ -121,6 +122,9 @@ struct ConsoleParts
     MacroRecorder macros;
     // The signatures of the registered commands, built once at registration.
     std::unordered_map<const ConsoleCommand*, CommandSignature> signatures;
+    // The line parser, kept so its tokenizer's buffers serve every line (a parse calls nothing
+    // outside itself, so it is never entered twice).
+    CommandLineParser parser;
     // Last, so they go first.
     std::vector<std::shared_ptr<void>> kept;
 };
@@ -710,6 +714,8 @@ void DevConsole::Announce(CommandStatus status, ConsoleText text,
 
 std::vector<ParsedCommand> DevConsole::Parse(std::u16string_view line)
 {
+    if (m_Parts != 0)
+        return reinterpret_cast<ConsoleParts*>(m_Parts)->parser.ParseLine(line);
     CommandLineParser parser;
     return parser.ParseLine(line);
 }

@@ -217,6 +217,49 @@ TEST_F(ConsoleTest, LinesRunTheirCommandsInOrder)
     EXPECT_THROW(Run(console, "-repeatname 2"), Game::CommandParseException);
 }
 
+// A console with its modules keeps one line parser for every line: a line that fails to parse
+// leaves nothing of itself for the next (its text, its arguments), and lines longer than the room
+// reserved for a command's text and arguments come through whole.
+TEST_F(ConsoleTest, TheKeptParserStartsEachLineAfreshAfterAFailedOne)
+{
+    MemoryStorage storage;
+    Game::DevConsole* console = NewConsole(&storage);
+    ASSERT_NE(console->m_Parts, 0) << "the parts, and with them the kept parser";
+    Game::RegisterBuiltInCommands(console);
+    struct Case
+    {
+        const char* bad;
+        const char* good;
+        Lines results;
+    } cases[] = {
+        {"pair \"5 6", "pair 7", {"[Input] pair 7", "[Success] 7,2"}},
+        {"pair =3", "pair 8 b=4", {"[Input] pair 8 b=4", "[Success] 8,4"}},
+        {"-repeatname 2", "pair 9; silent", {"[Input] pair 9", "[Success] 9,2", "[Input]  silent"}},
+        {"echoname \"open",
+         "kinds on 1 2 3 4 warning",
+         {"[Input] kinds on 1 2 3 4 warning", "[Success] true 1 2 3 4 Warning"}},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_THROW(console->Execute(Game::FromUtf8(c.bad), false), Game::CommandParseException) << c.bad;
+        EXPECT_EQ(RunAll(console, c.good), c.results) << c.good;
+    }
+    const std::u16string longLine = u"text " + std::u16string(300, u'w');
+    const std::vector<Game::ParsedCommand> parsed = console->Parse(longLine);
+    ASSERT_EQ(parsed.size(), 1u);
+    EXPECT_EQ(parsed[0].raw, longLine);
+    ASSERT_EQ(parsed[0].arguments.size(), 1u);
+    EXPECT_EQ(parsed[0].arguments[0].text.size(), 300u);
+    const std::vector<Game::ParsedCommand> many = console->Parse(u"kinds 1 2 3 4 5 6 7 8 9");
+    ASSERT_EQ(many.size(), 1u);
+    ASSERT_EQ(many[0].arguments.size(), 9u);
+    for (std::size_t i = 0; i < many[0].arguments.size(); ++i)
+    {
+        EXPECT_EQ(many[0].arguments[i].text, std::u16string(1, static_cast<char16_t>(u'1' + i)));
+        EXPECT_EQ(many[0].arguments[i].start, static_cast<std::int32_t>(6 + 2 * i));
+    }
+}
+
 TEST_F(ConsoleTest, EchoesComeFirstAndSilentCommandsAnswerNothing)
 {
     Game::DevConsole* console = NewConsole();

@@ -4,6 +4,8 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -50,9 +52,35 @@ RectTransform* RectChildOf(Transform* transform, std::int32_t index)
                : nullptr;
 }
 
+// Whether the class derives from Behaviour. The passes ask it of the same few classes for every
+// component they meet, so the answers are kept in a small table while the class tables stay as
+// they are (a reload or a new class moves the stamp and empties it).
+bool IsBehaviourClass(scripting::ClassRecord* klass)
+{
+    struct Seen
+    {
+        scripting::ClassRecord* klass;
+        bool behaviour;
+    };
+    constexpr std::size_t kSlots = 16;
+    thread_local Seen t_Seen[kSlots] = {};
+    thread_local std::uint32_t t_Stamp = 0;
+    const std::uint32_t stamp = scripting::ClassTablesStamp();
+    if (stamp != t_Stamp)
+    {
+        for (Seen& seen : t_Seen)
+            seen = Seen{nullptr, false};
+        t_Stamp = stamp;
+    }
+    Seen& slot = t_Seen[(reinterpret_cast<std::uintptr_t>(klass) >> 4) % kSlots];
+    if (slot.klass != klass || klass == nullptr)
+        slot = Seen{klass, scripting::ClassHasParent(klass, Behaviour::ManagedClass())};
+    return slot.behaviour;
+}
+
 bool IsBehaviour(Component* component)
 {
-    return scripting::ClassHasParent(component->m_Class, Behaviour::ManagedClass());
+    return IsBehaviourClass(component->m_Class);
 }
 
 // A component takes part unless it is a behaviour that is not active and enabled.
@@ -134,18 +162,37 @@ void ComputePass(RectTransform* rect, Axis axis)
     ListPool<Component*>::Release(sources);
 }
 
-void DriveEach(ComponentList* drivers, Axis axis, bool selfDrivers)
+bool IsSelfDriver(Component* driver)
 {
+    return scripting::ClassIsSubclassOf(driver->m_Class, ISelfLayoutDriver::ManagedClass(), true);
+}
+
+void Drive(Component* driver, Axis axis)
+{
+    const LayoutDriverVirtuals& ops = scripting::VirtualsOf<LayoutDriverVirtuals>(driver);
+    auto drive = axis == Axis::Horizontal ? ops.DriveHorizontal : ops.DriveVertical;
+    if (drive != nullptr)
+        drive(driver);
+}
+
+// The self drivers in list order, then the others in list order. Which is which is asked once per
+// driver: the first 64 answers are kept in a mask for the second round.
+void DriveAll(ComponentList* drivers, Axis axis)
+{
+    std::uint64_t others = 0;
     for (std::int32_t i = 0; i < drivers->m_Size; ++i)
     {
         Component* driver = drivers->Data()[i];
-        if (scripting::ClassIsSubclassOf(driver->m_Class, ISelfLayoutDriver::ManagedClass(), true) !=
-            selfDrivers)
-            continue;
-        const LayoutDriverVirtuals& ops = scripting::VirtualsOf<LayoutDriverVirtuals>(driver);
-        auto drive = axis == Axis::Horizontal ? ops.DriveHorizontal : ops.DriveVertical;
-        if (drive != nullptr)
-            drive(driver);
+        if (IsSelfDriver(driver))
+            Drive(driver, axis);
+        else if (i < 64)
+            others |= std::uint64_t{1} << i;
+    }
+    for (std::int32_t i = 0; i < drivers->m_Size; ++i)
+    {
+        Component* driver = drivers->Data()[i];
+        if (i < 64 ? (others & (std::uint64_t{1} << i)) != 0 : !IsSelfDriver(driver))
+            Drive(driver, axis);
     }
 }
 
@@ -158,8 +205,7 @@ void DrivePass(RectTransform* rect, Axis axis)
     RemoveInactiveBehaviours(drivers);
     if (drivers->m_Size > 0)
     {
-        DriveEach(drivers, axis, true);
-        DriveEach(drivers, axis, false);
+        DriveAll(drivers, axis);
         for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
             DrivePass(RectChildOf(rect, i), axis);
     }
@@ -383,18 +429,42 @@ LayoutSizes LayoutQuery::SizesOf(RectTransform* rect, std::int32_t axis)
         return LayoutSizes{0.0f, 0.0f, 0.0f};
     ComponentList* sources = ListPool<Component*>::Acquire();
     Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
+    // The three properties resolved side by side, each as ResolveFromSources does it with the
+    // fallback 0 (its own best priority and value), so a source's part in the layout and its
+    // priority are asked once rather than once per property.
     const bool width = axis == 0;
-    LayoutSizes sizes;
-    sizes.min = ResolveFromSources(sources, width ? LayoutProperty::MinWidth : LayoutProperty::MinHeight,
-                                   0.0f, nullptr);
-    sizes.preferred = std::max(
-        sizes.min,
-        ResolveFromSources(sources, width ? LayoutProperty::PreferredWidth : LayoutProperty::PreferredHeight,
-                           0.0f, nullptr));
-    sizes.flexible = ResolveFromSources(
-        sources, width ? LayoutProperty::FlexibleWidth : LayoutProperty::FlexibleHeight, 0.0f, nullptr);
+    const LayoutProperty properties[3] = {
+        width ? LayoutProperty::MinWidth : LayoutProperty::MinHeight,
+        width ? LayoutProperty::PreferredWidth : LayoutProperty::PreferredHeight,
+        width ? LayoutProperty::FlexibleWidth : LayoutProperty::FlexibleHeight,
+    };
+    float values[3] = {0.0f, 0.0f, 0.0f};
+    std::int32_t best[3];
+    std::fill(std::begin(best), std::end(best), std::numeric_limits<std::int32_t>::min());
+    for (std::int32_t i = 0; i < sources->m_Size; ++i)
+    {
+        Component* candidate = sources->Data()[i];
+        if (!TakesPart(candidate))
+            continue;
+        const std::int32_t priority = LayoutPriorityOf(candidate);
+        for (int p = 0; p < 3; ++p)
+        {
+            if (priority < best[p])
+                continue;
+            const float value = LayoutPropertyOf(candidate, properties[p]);
+            if (value < 0.0f)
+                continue;
+            if (priority > best[p])
+            {
+                values[p] = value;
+                best[p] = priority;
+            }
+            else if (value > values[p])
+                values[p] = value;
+        }
+    }
     ListPool<Component*>::Release(sources);
-    return sizes;
+    return LayoutSizes{values[0], std::max(values[0], values[1]), values[2]};
 }
 
 float LayoutQuery::MinWidth(RectTransform* rect)

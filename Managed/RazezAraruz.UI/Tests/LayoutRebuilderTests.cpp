@@ -37,7 +37,7 @@ struct Call
     char name;
     char call[3];
 };
-constexpr int kMaxCalls = 64;
+constexpr int kMaxCalls = 512;
 Call g_Calls[kMaxCalls];
 int g_CallCount = 0;
 
@@ -325,6 +325,86 @@ TEST_F(LayoutRebuilderTest, QueriesTakeTheHighestPriorityThatSetsTheValue)
     // A missing rect gives 0 whatever the fallback.
     EXPECT_EQ(LayoutQuery::ResolveProperty(nullptr, LayoutProperty::MinWidth, 7.0f), 0.0f);
     EXPECT_EQ(LayoutQuery::MinHeight(nullptr), 0.0f);
+}
+
+// SizesOf resolves the three sizes of an axis in one walk over the sources; each must come out as
+// its own query gives it, with its own highest priority that sets it.
+TEST_F(LayoutRebuilderTest, TheThreeSizesAtOnceResolveEachPropertyByItsOwnPriority)
+{
+    struct Source
+    {
+        float min, preferred, flexible;
+        std::int32_t priority;
+        bool enabled;
+    };
+    struct Case
+    {
+        const char* name;
+        Source sources[3];
+        RazezAraruz::UI::LayoutSizes expected;
+    };
+    const Case cases[] = {
+        {"a high priority setting only min leaves the others to the lower",
+         {{5, -1, -1, 2, true}, {30, 70, 2, 1, true}, {-1, -1, -1, 0, true}},
+         {5, 70, 2}},
+        {"the same in the other component order",
+         {{30, 70, 2, 1, true}, {5, -1, -1, 2, true}, {-1, -1, -1, 0, true}},
+         {5, 70, 2}},
+        {"each property's tie goes to its own larger value",
+         {{10, 90, 1, 1, true}, {20, 60, 3, 1, true}, {-1, 80, -1, 1, true}},
+         {20, 90, 3}},
+        {"a disabled source of the highest priority takes no part",
+         {{100, 100, 100, 9, false}, {10, 40, 1, 1, true}, {12, -1, -1, 0, true}},
+         {10, 40, 1}},
+        {"preferred is raised to min",
+         {{50, 20, -1, 1, true}, {-1, 30, 4, 0, true}, {-1, -1, -1, 0, true}},
+         {50, 50, 4}},
+    };
+    for (const Case& c : cases)
+    {
+        RectTransform* rect = NewRect(c.name);
+        for (const Source& source : c.sources)
+        {
+            SizeSource* added = AddSource(rect, source.min, source.preferred, source.priority);
+            ASSERT_NE(added, nullptr);
+            added->m_Flexible = source.flexible;
+            added->set_enabled(source.enabled);
+        }
+        for (std::int32_t axis = 0; axis < 2; ++axis)
+        {
+            const RazezAraruz::UI::LayoutSizes sizes = LayoutQuery::SizesOf(rect, axis);
+            EXPECT_EQ(sizes.min, c.expected.min) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.preferred, c.expected.preferred) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.flexible, c.expected.flexible) << c.name << ", axis " << axis;
+            EXPECT_EQ(sizes.min, LayoutQuery::MinSize(rect, axis)) << c.name;
+            EXPECT_EQ(sizes.preferred, LayoutQuery::PreferredSize(rect, axis)) << c.name;
+            EXPECT_EQ(sizes.flexible, LayoutQuery::FlexibleSize(rect, axis)) << c.name;
+        }
+    }
+    const RazezAraruz::UI::LayoutSizes missing = LayoutQuery::SizesOf(nullptr, 0);
+    EXPECT_EQ(missing.min + missing.preferred + missing.flexible, 0.0f);
+}
+
+// The drive pass tells self drivers from the others once per driver and keeps the answers of the
+// first 64 in a mask: on an object with more drivers than that, those past the mask keep the order.
+TEST_F(LayoutRebuilderTest, SelfDriversGoFirstAmongMoreDriversThanTheMaskHolds)
+{
+    RectTransform* root = NewRect("Root");
+    constexpr int kGroups = 66;
+    for (int i = 0; i < kGroups; ++i)
+        ASSERT_NE(Add<TestGroup>(root, i == 0 ? 'a' : i == kGroups - 1 ? 'z' : 'g'), nullptr);
+    ASSERT_NE(Add<TestFitter>(root, 'f'), nullptr); // the 67th driver: past the mask
+    RectTransform* child = NewRect("Child", root);
+    Add<TestGroup>(child, 'c');
+
+    LayoutRootRebuilder::RebuildNow(root);
+    std::string horizontal;
+    for (int i = 0; i < g_CallCount && i < kMaxCalls; ++i)
+        if (std::string(g_Calls[i].call) == "DH")
+            horizontal += g_Calls[i].name;
+    ASSERT_LT(g_CallCount, kMaxCalls);
+    g_CallCount = 0;
+    EXPECT_EQ(horizontal, "fa" + std::string(kGroups - 2, 'g') + "zc");
 }
 
 class LayoutWarmUp : public WarmUpRun<LayoutRebuilderTest>
