@@ -55,6 +55,18 @@
 // walk's component query per object and level (28%), the world matrices still composed per
 // graphic with no cache in the transforms (13%), the per-graphic engine property reads and the
 // reversed test's world rotation (about 20%).
+// Levers taken since: the graphics of one cast share their ancestors' part of the filter walk (each
+// ancestor's canvases and filters, and its parent, read once per cast; the first filter not of the
+// framework's read-only kinds ends the sharing, as its code may change the hierarchy), and the rect
+// test picks its largest corner coordinate by compares instead of a library fmax. Medians of 5
+// (load 10-14): 158.4 us against 35.3 us (4.49x) before, 132.7 us against 36.4 us (3.65x) after.
+// What remains, by perf share after: the rect test 42%, of it the world matrix composed level by
+// level through the transform access for every graphic 21% (the plain form composes it too, from
+// its own arrays) and the quad test 12%, the rect read behind its pending-change check 6%; the
+// filter walk 28%, of it the component query of the graphic's own object 10% (its rule: every
+// component of each object on the way is listed, in order, and the graphic's own object is shared
+// by no other graphic); the reversed test's world rotation 6%; the per-graphic crossings into the
+// engine for depth, renderer and cull about 8%. These keep the cast above 3x.
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the canvas
 // is updated once, so every image has its draw depth, before the cases run. main runs every case on

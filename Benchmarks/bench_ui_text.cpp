@@ -37,6 +37,14 @@
 // the reference runs too). A bounds loop keeping its six values in registers measured no change
 // and was not kept; what stands between this and 1.5x is the second bounds pass the mesh's rules
 // make (the sub-mesh's box over its indices, beside the mesh's over its vertices).
+// Lever taken since: the bounds recalculation gives a sub-mesh whose indices name every vertex in
+// vertex order (quads of two triangles over consecutive vertices, or a triangle stream, no base
+// vertex, no blend shapes) the mesh's box, found by reading the indices alone; the box is the same
+// bit for bit, as the vertices are met in the same order. Medians of 5 (load 10-12): 26.17 us
+// against 16.91 us (1.55x) before, 24.07 us against 16.84 us (1.43x) after (23.86 against 15.97,
+// 1.49x, in a run at load 6). By perf share after: the bounds recalculation 7.6% (was 14%), the
+// quads into the vertex helper's eight streams 14%, the native layout 40% (which the reference runs
+// too), the streams copied into the mesh 15%, the clear unsharing the renderer's copy 4%.
 //
 // The font is the fixed-metric box font of the text tests (a static font of size 10), so the layout
 // is the same on every machine. The engine is set up once as the player has it when scripts run

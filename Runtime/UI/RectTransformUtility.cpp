@@ -108,7 +108,10 @@ bool ClearOfBounds(const Vector2f& p, const Vector2f corners[4])
         maxX = c.x > maxX ? c.x : maxX;
         minY = c.y < minY ? c.y : minY;
         maxY = c.y > maxY ? c.y : maxY;
-        largest = std::fmax(largest, std::fmax(std::fabs(c.x), std::fabs(c.y)));
+        // Plain compares: every value here is finite and not negative, so they pick what fmax does.
+        const float ax = std::fabs(c.x), ay = std::fabs(c.y);
+        const float corner = ax < ay ? ay : ax;
+        largest = largest < corner ? corner : largest;
     }
     if (largest > 1e18f)
         return false;

@@ -4,6 +4,8 @@
 
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/GraphicRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/Mask.h"
+#include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
@@ -447,6 +449,85 @@ Material* Graphic::ApplyMaterialModifiers(Material* baseMaterial)
     return current;
 }
 
+namespace
+{
+SharedRaycastWalk* g_SharedWalk = nullptr;
+
+// The most ancestors a cast keeps; past them the walk reads each level itself.
+constexpr std::int32_t kSharedWalkLevels = 64;
+
+bool IsWalkComponent(Component* component)
+{
+    return component->m_Class == Canvas::ManagedClass() ||
+           scripting::ClassIsSubclassOf(component->m_Class, IRaycastFilter::ManagedClass(), true);
+}
+
+// Whether asking the filter runs only the framework's own code, which reads and changes nothing of
+// the hierarchy (an image's alpha test may log, and a log handler may do anything).
+bool FilterOnlyReads(Component* filter)
+{
+    scripting::ClassRecord* klass = filter->m_Class;
+    if (klass == CanvasGroup::ManagedClass() || klass == Mask::ManagedClass() ||
+        klass == RectMask2D::ManagedClass())
+        return true;
+    return klass == Image::ManagedClass() && !(static_cast<Image*>(filter)->m_AlphaHitTestMinimumThreshold > 0.0f);
+}
+} // namespace
+
+SharedRaycastWalk::SharedRaycastWalk()
+    : m_Transforms(ListPool<Transform*>::Acquire()), m_Parents(ListPool<Transform*>::Acquire()),
+      m_Ends(ListPool<std::int32_t>::Acquire()), m_Components(ListPool<Component*>::Acquire()),
+      m_Scratch(ListPool<Component*>::Acquire()), m_Previous(g_SharedWalk)
+{
+    g_SharedWalk = this;
+}
+
+SharedRaycastWalk::~SharedRaycastWalk()
+{
+    g_SharedWalk = m_Previous;
+    ListPool<Component*>::Release(m_Scratch);
+    ListPool<Component*>::Release(m_Components);
+    ListPool<std::int32_t>::Release(m_Ends);
+    ListPool<Transform*>::Release(m_Parents);
+    ListPool<Transform*>::Release(m_Transforms);
+}
+
+SharedRaycastWalk* SharedRaycastWalk::Usable()
+{
+    return g_SharedWalk != nullptr && g_SharedWalk->m_Usable ? g_SharedWalk : nullptr;
+}
+
+bool SharedRaycastWalk::Level(Transform* transform, std::int32_t& first, std::int32_t& end, Transform*& parent)
+{
+    // The latest levels first: graphics of one parent come together in the registry.
+    for (std::int32_t i = m_Transforms->m_Size - 1; i >= 0; --i)
+    {
+        if (m_Transforms->Data()[i] != transform)
+            continue;
+        first = i == 0 ? 0 : m_Ends->Data()[i - 1];
+        end = m_Ends->Data()[i];
+        parent = m_Parents->Data()[i];
+        return true;
+    }
+    if (m_Transforms->m_Size >= kSharedWalkLevels)
+        return false;
+    m_Scratch->Clear();
+    transform->GetComponentsForList(Component::ManagedClass(), m_Scratch);
+    parent = transform->get_parent();
+    first = m_Components->m_Size;
+    for (std::int32_t i = 0; i < m_Scratch->m_Size; ++i)
+    {
+        Component* component = m_Scratch->Data()[i];
+        if (Alive(component) && IsWalkComponent(component))
+            m_Components->Add(component);
+    }
+    end = m_Components->m_Size;
+    m_Transforms->Add(transform);
+    m_Parents->Add(parent);
+    m_Ends->Add(end);
+    return true;
+}
+
 bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
 {
     if (!get_isActiveAndEnabled())
@@ -455,14 +536,31 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
     bool keepWalking = true;
     bool accepted = true;
     scripting::List<Component*>* components = ListPool<Component*>::Acquire();
-    for (Transform* walk = get_transform(); accepted && Alive(walk);
-         walk = keepWalking ? walk->get_parent() : nullptr)
+    Transform* own = get_transform();
+    for (Transform* walk = own; accepted && Alive(walk);)
     {
-        components->Clear();
-        walk->GetComponentsForList(Component::ManagedClass(), components);
-        for (std::int32_t i = 0; i < components->m_Size; ++i)
+        // The level's components: the graphic's own read afresh, an ancestor's from the cast's
+        // shared levels while they may be used.
+        scripting::List<Component*>* list = components;
+        std::int32_t first = 0, end = 0;
+        Transform* parent = nullptr;
+        bool haveParent = false;
+        SharedRaycastWalk* shared = walk != own ? SharedRaycastWalk::Usable() : nullptr;
+        if (shared != nullptr && shared->Level(walk, first, end, parent))
         {
-            Component* component = components->Data()[i];
+            haveParent = true;
+            list = shared->Components();
+        }
+        else
+        {
+            components->Clear();
+            walk->GetComponentsForList(Component::ManagedClass(), components);
+            end = components->m_Size;
+        }
+        // By index: a filter's code may grow the shared list (a nested cast) while this runs.
+        for (std::int32_t i = first; i < end; ++i)
+        {
+            Component* component = list->Data()[i];
             if (!Alive(component))
                 continue;
             if (component->m_Class == Canvas::ManagedClass() &&
@@ -476,12 +574,20 @@ bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
                     continue;
                 ignoreParentGroups = static_cast<CanvasGroup*>(component)->get_ignoreParentGroups();
             }
+            if (!FilterOnlyReads(component))
+            {
+                if (SharedRaycastWalk* open = SharedRaycastWalk::Usable())
+                    open->StopSharing();
+            }
             if (!FilterAcceptsRaycast(component, screenPoint, eventCamera))
             {
                 accepted = false;
                 break;
             }
         }
+        if (!accepted || !keepWalking)
+            break;
+        walk = haveParent ? parent : walk->get_parent();
     }
     ListPool<Component*>::Release(components);
     return accepted;

@@ -119,6 +119,39 @@ void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, con
 // colour's own conversion.
 Color32 ToColor32(Color color);
 
+// While one is open (on the stack, one per cast), the raycasts of graphics share their ancestors'
+// part of the filter walk: each ancestor's canvases and raycast filters, in component order, and its
+// parent are read once and kept for the other graphics of the cast. Only filters of the framework's
+// own kinds (canvas groups, masks, rect masks, images without an alpha test), which change nothing,
+// may run while the kept levels are used; the first other filter asked, whose code might add,
+// remove or move anything, ends the sharing for the rest of the cast, as does the scope's end. A
+// graphic's own object is always read afresh.
+class SharedRaycastWalk
+{
+public:
+    SharedRaycastWalk();
+    ~SharedRaycastWalk();
+    SharedRaycastWalk(const SharedRaycastWalk&) = delete;
+    SharedRaycastWalk& operator=(const SharedRaycastWalk&) = delete;
+
+    // The innermost open scope whose levels may still be used, or none.
+    static SharedRaycastWalk* Usable();
+    void StopSharing() { m_Usable = false; }
+    // The level of `transform` (read on first use): the range [first, end) of Components() and the
+    // parent. False when the scope keeps no more levels (the caller reads the level itself).
+    bool Level(Transform* transform, std::int32_t& first, std::int32_t& end, Transform*& parent);
+    scripting::List<Component*>* Components() const { return m_Components; }
+
+private:
+    scripting::List<Transform*>* m_Transforms;
+    scripting::List<Transform*>* m_Parents;
+    scripting::List<std::int32_t>* m_Ends;
+    scripting::List<Component*>* m_Components;
+    scripting::List<Component*>* m_Scratch;
+    SharedRaycastWalk* m_Previous;
+    bool m_Usable = true;
+};
+
 struct Graphic : EventSystems::UIComponent
 {
     SCRIPTING_OBJECT(Graphic, EventSystems::UIComponent)

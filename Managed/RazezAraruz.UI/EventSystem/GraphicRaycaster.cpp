@@ -284,7 +284,9 @@ void GraphicRaycaster::FindGraphicsUnderPoint(Camera* camera, Vector2 point,
     // once: the sort compares these instead of asking the renderers again.
     scripting::List<std::int64_t>* order = DepthOrder();
     order->Clear();
-    // The cheap rejections first; the graphic's own raycast (its filters up the hierarchy) last.
+    // The cheap rejections first; the graphic's own raycast (its filters up the hierarchy) last,
+    // the ancestors' part of that walk shared by the graphics of this cast.
+    SharedRaycastWalk sharedWalk;
     for (std::int32_t i = 0; i < graphics->m_Size; ++i)
     {
         Graphic* graphic = graphics->Data()[i];

@@ -326,17 +326,21 @@ TEST_F(CollectionsTest, AMeshTakesAtMost64999Vertices)
 }
 
 // The mesh's bounds cover every vertex and the sub-mesh's only the vertices its triangles use, each
-// computed afresh on every fill (here against the extents worked out from the positions by hand).
+// computed afresh on every fill (here against the extents worked out from the positions by hand),
+// from single triangles and from quads alike.
 TEST_F(CollectionsTest, AFilledMeshHasTheBoundsOfItsVerticesAndItsSubMeshThoseOfItsTriangles)
 {
     auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
     mesh->Construct();
     VertexHelper* helper = VertexHelper::New();
+    scripting::Array* quad = scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 4, nullptr);
     struct Case
     {
         std::vector<Vector3> positions;
         std::vector<std::int32_t> triangle;
         Vector3 meshMin, meshMax, subMin, subMax;
+        // Added first, four at a time as quads (two triangles each).
+        std::vector<Vector3> quads = {};
     };
     const Case cases[] = {
         // The fourth vertex lies outside the one triangle: the mesh reaches it, the sub-mesh not.
@@ -353,13 +357,39 @@ TEST_F(CollectionsTest, AFilledMeshHasTheBoundsOfItsVerticesAndItsSubMeshThoseOf
          {12, 13, 3},
          {10, 10, -2},
          {12, 13, 3}},
+        // Quads alone: every vertex is named, both boxes are the same.
+        {{},
+         {},
+         {-5, -1, 0},
+         {3, 7, 2},
+         {-5, -1, 0},
+         {3, 7, 2},
+         {{0, 0, 0}, {0, 7, 0}, {3, 7, 0}, {3, 0, 2}, {-5, -1, 0}, {-5, 1, 0}, {-4, 1, 1}, {-4, -1, 0}}},
+        // Quads and one vertex no triangle names, out beyond them.
+        {{{20, -30, 9}},
+         {},
+         {-5, -30, 0},
+         {20, 7, 9},
+         {-5, -1, 0},
+         {3, 7, 2},
+         {{0, 0, 0}, {0, 7, 0}, {3, 7, 0}, {3, 0, 2}, {-5, -1, 0}, {-5, 1, 0}, {-4, 1, 1}, {-4, -1, 0}}},
     };
     for (const Case& c : cases)
     {
         helper->Clear();
+        for (std::size_t q = 0; q + 4 <= c.quads.size(); q += 4)
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+            {
+                scripting::ArrayData<UIVertex>(quad)[k] = UIVertex::get_simpleVert();
+                scripting::ArrayData<UIVertex>(quad)[k].position = c.quads[q + k];
+            }
+            helper->AddUIVertexQuad(quad);
+        }
         for (const Vector3& position : c.positions)
             helper->AddVert(position, Color32{255, 255, 255, 255}, Vector2{0, 0});
-        helper->AddTriangle(c.triangle[0], c.triangle[1], c.triangle[2]);
+        if (!c.triangle.empty())
+            helper->AddTriangle(c.triangle[0], c.triangle[1], c.triangle[2]);
         ASSERT_EQ(Raised([&] { helper->FillMesh(mesh); }), nullptr);
         ::Mesh& native = EngineObjectReceiverOfClassOrThrow<::Mesh>(mesh);
         ASSERT_EQ(native.GetSharedData().subMeshes.size(), 1u);

@@ -6,14 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.UI/Core/Mask.h"
 #include "Managed/RazezAraruz.UI/Tests/RaycastSceneTest.h"
 #include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/MemberTable.h"
+#include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/AllocationCounter.h"
 
 namespace uitests
@@ -27,6 +34,22 @@ using raycastscene::g_Physics;
 using ui::BlockingObjects;
 using ui::GraphicRegistry;
 using ui::Image;
+
+// A raycast filter whose first question adds a canvas group that blocks raycasts to m_Target (the
+// code of a filter may change the hierarchy it is asked in); it accepts.
+struct GroupAddingFilter : es::UIComponent
+{
+    SCRIPTING_OBJECT(GroupAddingFilter, es::UIComponent)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.UI/Tests/GroupAddingFilter.members.inc"
+};
+
+inline bool GroupAddingFilter::AcceptsRaycast(R::Vector2, R::Camera*)
+{
+    if (R::Object::op_Implicit(m_Target) && m_Target->GetComponent<R::CanvasGroup>() == nullptr)
+        m_Target->AddComponent<R::CanvasGroup>()->set_blocksRaycasts(false);
+    return true;
+}
 
 class GraphicRaycasterTest : public RaycastSceneTest
 {
@@ -432,5 +455,108 @@ TEST_F(GraphicRaycasterTest, ACastOverAnUnchangedCanvasAllocatesNothing)
     EXPECT_EQ(hits->m_Size, 4);
 }
 
+// The graphics of one cast share their ancestors' filters; each change between casts shows in the
+// next one: a blocking group added to the shared parent and destroyed again, a graphic moved out
+// from under it and back, a mask over the parent disabled.
+TEST_F(GraphicRaycasterTest, ChangesToSharedAncestorsShowInTheNextCast)
+{
+    Hits* hits = Hits::New(16);
+    ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
+    ASSERT_NE(raycaster, nullptr);
+    R::GameObject* canvas = raycaster->get_gameObject();
+    R::GameObject* panel = NewRect("Panel", canvas, 0.0f, 0.0f, 400.0f);
+    // A window beside the panel whose mask would hide the images under it.
+    R::GameObject* window = NewRect("Window", canvas, -300.0f, 0.0f, 100.0f);
+    Image* a = NewImage("A", panel);
+    Image* b = NewImage("B", panel);
+    Image* c = NewImage("C", panel);
+    ASSERT_TRUE(a && b && c);
+    Frame();
+    const R::Vector2 point = Centre(a->get_gameObject());
+    auto names = [&]
+    {
+        hits->Clear();
+        System()->CollectHits(
+            [&]
+            {
+                auto* record = es::PointerEventRecord::New(System());
+                record->set_position(point);
+                return record;
+            }(),
+            hits);
+        std::vector<std::string> out;
+        for (R::GameObject* o : Objects(hits))
+            out.push_back(scripting::StringToUtf8(o->get_name()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    ASSERT_EQ(names(), (Names{"A", "B", "C"}));
+
+    R::CanvasGroup* group = AddGroupTo(panel);
+    group->set_blocksRaycasts(false);
+    EXPECT_EQ(names(), Names{}) << "a blocking group on the parent";
+    c->get_transform()->SetParent(canvas->get_transform(), false);
+    Frame();
+    EXPECT_EQ(names(), (Names{"C"})) << "C moved out from under the group";
+    c->get_transform()->SetParent(panel->get_transform(), false);
+    Frame();
+    EXPECT_EQ(names(), Names{}) << "C moved back";
+    R::Object::DestroyImmediate(group);
+    EXPECT_EQ(names(), (Names{"A", "B", "C"})) << "the group destroyed";
+
+    // The panel under the window, whose mask the point is outside of.
+    panel->get_transform()->SetParent(window->get_transform(), true);
+    auto* mask = AddScriptTo<ui::Mask>(window);
+    ASSERT_NE(mask, nullptr);
+    Frame();
+    const R::Vector2 moved = Centre(a->get_gameObject());
+    ASSERT_EQ(moved.x, point.x) << "the panel keeps its place";
+    EXPECT_EQ(names(), Names{}) << "under a mask the point is outside of";
+    mask->set_enabled(false);
+    EXPECT_EQ(names(), (Names{"A", "B", "C"})) << "the mask disabled";
+}
+
+// A filter that blocks its graphic's parent while the cast is under way: the graphics asked after
+// it see the blocking group, though the parent was read for the graphic before it.
+TEST_F(GraphicRaycasterTest, AFilterChangingTheHierarchyMidCastIsSeenByTheRestOfTheCast)
+{
+    Hits* hits = Hits::New(16);
+    ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
+    ASSERT_NE(raycaster, nullptr);
+    R::GameObject* panel = NewRect("Panel", raycaster->get_gameObject(), 0.0f, 0.0f, 400.0f);
+    Image* first = NewImage("First", panel);
+    Image* changing = NewImage("Changing", panel);
+    Image* last = NewImage("Last", panel);
+    ASSERT_TRUE(first && changing && last);
+    auto* filter = AddScriptTo<GroupAddingFilter>(changing->get_gameObject());
+    ASSERT_NE(filter, nullptr);
+    filter->m_Target = panel;
+    Frame();
+    // The registry asks them in the order they were enabled.
+    Cast(raycaster, Centre(first->get_gameObject()), hits);
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{first->get_gameObject()}));
+    ASSERT_NE(panel->GetComponent<R::CanvasGroup>(), nullptr);
+}
+
 } // namespace
 } // namespace uitests
+
+using uitests::GroupAddingFilter;
+
+namespace uitests
+{
+namespace
+{
+#define SCRIPTING_MEMBERS_DEFINE GroupAddingFilter
+#include "Managed/RazezAraruz.UI/Tests/GroupAddingFilter.members.inc"
+} // namespace
+} // namespace uitests
+
+SCRIPTING_CLASS(GroupAddingFilter, "UIFixture", "GroupAddingFilter", enginetests::kExportTestAssembly)
+{
+    using namespace uitests;
+#define SCRIPTING_MEMBERS_REGISTER
+#include "Managed/RazezAraruz.UI/Tests/GroupAddingFilter.members.inc"
+    builder.Implements<RazezAraruz::IRaycastFilter>();
+}

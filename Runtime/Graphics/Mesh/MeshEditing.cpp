@@ -708,6 +708,55 @@ AABB SubMeshBoundsOf(const SharedMeshData& data, const SubMesh& subMesh, const P
     }
     return BoundsOf(box);
 }
+
+template <class Index>
+bool IndicesNameVerticesInOrder(const uint8_t* bytes, uint32_t indexCount, uint32_t vertexCount)
+{
+    if (uint64_t(indexCount) == vertexCount)
+    {
+        // A triangle stream: vertex i is index i.
+        for (uint32_t i = 0; i < indexCount; ++i)
+        {
+            Index index;
+            std::memcpy(&index, bytes + size_t(i) * sizeof(Index), sizeof(Index));
+            if (uint32_t(index) != i)
+                return false;
+        }
+        return true;
+    }
+    if (vertexCount % 4 != 0 || uint64_t(indexCount) != uint64_t(vertexCount / 4) * 6)
+        return false;
+    // Quads: two triangles (v, v + 1, v + 2) and (v + 2, v + 3, v) over each four vertices.
+    const uint32_t quads = vertexCount / 4;
+    for (uint32_t q = 0; q < quads; ++q)
+    {
+        Index read[6];
+        std::memcpy(read, bytes + size_t(q) * sizeof(read), sizeof(read));
+        uint32_t six[6];
+        for (int k = 0; k < 6; ++k)
+            six[k] = read[k];
+        const uint32_t v = q * 4;
+        if (six[0] != v || six[1] != v + 1 || six[2] != v + 2 || six[3] != v + 2 || six[4] != v + 3 ||
+            six[5] != v)
+            return false;
+    }
+    return true;
+}
+
+// Whether the sub-mesh's indices name every one of the vertexCount vertices, each first named in
+// vertex order, in one of the two layouts generated geometry comes in (a triangle stream, or quads
+// of two triangles). Its box over its indices is then the box over the vertices grown in the same
+// order, bit for bit (a repeated vertex leaves a box unchanged). Only the indices are read, and the
+// test stops at the first one out of place.
+bool SubMeshNamesVerticesInOrder(const SharedMeshData& data, const SubMesh& subMesh, uint32_t vertexCount)
+{
+    const uint8_t* indices = SubMeshIndices(data, subMesh);
+    if (indices == nullptr || subMesh.baseVertex != 0 || vertexCount == 0)
+        return false;
+    if (IndexFormatSize(data.indexFormat) == 2)
+        return IndicesNameVerticesInOrder<uint16_t>(indices, subMesh.indexCount, vertexCount);
+    return IndicesNameVerticesInOrder<uint32_t>(indices, subMesh.indexCount, vertexCount);
+}
 } // namespace
 
 void MeshRecalculateSubMeshBounds(Mesh& mesh, uint32_t subMeshIndex, bool notify)
@@ -749,8 +798,15 @@ void MeshRecalculateBounds(Mesh& mesh)
         mesh.m_LocalAABB = BoundsOf(box);
     }
     SharedMeshData& data = *mesh.m_SharedData;
+    // A sub-mesh that names every vertex shares the mesh's box, unless blend shapes widened that.
+    const bool shareable = havePositions && mesh.GetVertexCount() != 0 && mesh.m_Shapes.vertices.empty();
     for (SubMesh& subMesh : data.subMeshes)
-        subMesh.localAABB = SubMeshBoundsOf(data, subMesh, havePositions ? &positions : nullptr);
+    {
+        if (shareable && SubMeshNamesVerticesInOrder(data, subMesh, positions.Count()))
+            subMesh.localAABB = mesh.m_LocalAABB;
+        else
+            subMesh.localAABB = SubMeshBoundsOf(data, subMesh, havePositions ? &positions : nullptr);
+    }
     MeshNotifyBoundsChanged(mesh);
 }
 

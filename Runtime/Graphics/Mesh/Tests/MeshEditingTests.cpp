@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -528,6 +529,101 @@ TEST_F(MeshEditingTest, ABlendShapeOutsideTheMeshEnlargesTheBounds)
     EXPECT_EQ(user->boundsChanged, 1);
     EXPECT_EQ(listener.calls, (std::vector<std::string>{"bounds mesh"}));
     node.Unlink();
+}
+
+// The sub-mesh's box grown over the positions its indices name, in index order.
+AABB BoxOverIndices(const std::vector<Vector3f>& positions, const std::vector<uint32_t>& indices, uint32_t base)
+{
+    MinMaxAABB box;
+    for (uint32_t index : indices)
+        if (index + base < positions.size())
+            box.Encapsulate(positions[index + base]);
+    if (box.IsEmpty())
+        return AABB();
+    return AABB((box.min + box.max) * 0.5f, (box.max - box.min) * 0.5f);
+}
+
+std::vector<uint32_t> QuadIndices(uint32_t quads)
+{
+    std::vector<uint32_t> indices;
+    for (uint32_t v = 0; v < quads * 4; v += 4)
+        for (uint32_t k : {0u, 1u, 2u, 2u, 3u, 0u})
+            indices.push_back(v + k);
+    return indices;
+}
+
+std::vector<uint32_t> StreamIndices(uint32_t count)
+{
+    std::vector<uint32_t> indices;
+    for (uint32_t i = 0; i < count; ++i)
+        indices.push_back(i);
+    return indices;
+}
+
+// Every sub-mesh box after the bounds recalculation is the box over the positions its own indices
+// name, bit for bit, whichever layout the indices have: the whole-mesh box only where they name
+// every vertex. Positions carry signed zeros and a NaN, whose outcome depends on the order they are
+// met in; one notice goes out per recalculation.
+TEST_F(MeshEditingTest, SubMeshBoundsAreTheBoxOverTheirIndices)
+{
+    const float nan = std::nanf("");
+    // Eight vertices: two quads in the plane z = 0 (its zeros of either sign, so the sub-mesh's z
+    // depends on which vertex comes first), a NaN, the last vertex far out.
+    const std::vector<Vector3f> eight = {{0.0f, -0.0f, -0.0f}, {-0.0f, 0.0f, 0.0f}, {3, nan, 0.0f},
+                                         {-2, 4, -0.0f},       {nan, -1, 0.0f},     {2, 2, 0.0f},
+                                         {-1, 3, -0.0f},       {40, -50, 0.0f}};
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> positions;
+        std::vector<uint32_t> indices;
+        IndexFormat format;
+        uint32_t baseVertex;
+        bool meshBox; // the sub-mesh's box is the mesh's
+    };
+    std::vector<uint32_t> lastUnnamed = QuadIndices(2);
+    lastUnnamed[10] = 4; // the second quad's fourth vertex is left out: (4, 5, 6) (6, 4, 4)
+    std::vector<uint32_t> swapped = QuadIndices(2);
+    std::swap(swapped[0], swapped[1]); // every vertex named, vertex 1 met first: z is +0, not -0
+    std::vector<Vector3f> nine = eight;
+    nine.push_back(Vector3f(-90, 90, -90)); // named by no index
+    std::vector<Vector3f> outlierFirst = nine;
+    std::rotate(outlierFirst.begin(), outlierFirst.end() - 1, outlierFirst.end());
+    const Case cases[] = {
+        {"quads, 16-bit", eight, QuadIndices(2), IndexFormat::kUInt16, 0, true},
+        {"quads, 32-bit", eight, QuadIndices(2), IndexFormat::kUInt32, 0, true},
+        {"a triangle stream", std::vector<Vector3f>(eight.begin(), eight.begin() + 6), StreamIndices(6),
+         IndexFormat::kUInt16, 0, true},
+        {"quads and a vertex no index names", nine, QuadIndices(2), IndexFormat::kUInt16, 0, false},
+        {"a quad's corner left out", eight, lastUnnamed, IndexFormat::kUInt16, 0, false},
+        {"quads met out of order", eight, swapped, IndexFormat::kUInt16, 0, false},
+        {"quads over a base vertex", outlierFirst, QuadIndices(2), IndexFormat::kUInt16, 1, false},
+        {"a stream short of the last vertices", eight, StreamIndices(6), IndexFormat::kUInt32, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Mesh* mesh = MakeMesh();
+        MeshSetIndexFormat(*mesh, c.format);
+        MeshSetVertices(*mesh, c.positions.data(), uint32_t(c.positions.size()));
+        ASSERT_TRUE(MeshSetTriangles(*mesh, c.indices.data(), uint32_t(c.indices.size()), 0,
+                                     MeshTopology::kTriangles, 0, c.baseVertex));
+        MeshTestUser* user = MakeUser(*mesh);
+        MeshTestListener listener;
+        MeshListenerNode node;
+        node.listener = &listener;
+        MeshAddListener(*mesh, node);
+        MeshRecalculateBounds(*mesh);
+        const AABB expected = BoxOverIndices(c.positions, c.indices, c.baseVertex);
+        const AABB& got = mesh->GetSharedData().subMeshes[0].localAABB;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof(AABB)), 0)
+            << got.m_Center.x << " " << got.m_Center.y << " " << got.m_Center.z << " / "
+            << got.m_Extent.x << " " << got.m_Extent.y << " " << got.m_Extent.z;
+        EXPECT_EQ(std::memcmp(&got, &mesh->m_LocalAABB, sizeof(AABB)) == 0, c.meshBox);
+        EXPECT_EQ(user->boundsChanged, 1);
+        EXPECT_EQ(listener.calls, (std::vector<std::string>{"bounds mesh"}));
+        node.Unlink();
+    }
 }
 
 TEST_F(MeshEditingTest, CopyTransformedMovesPositionsAndTurnsNormals)
