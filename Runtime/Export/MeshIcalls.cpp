@@ -222,7 +222,8 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
 {
     MeshSetChannelFromArray(Self(self), channel, format, dimension, values, count);
 }
-ScriptingArrayPtr MeshGetChannelAsNewArray(const Mesh& mesh, int32_t channel, int32_t format, int32_t dimension)
+ScriptingArrayPtr MeshGetChannelAsNewArray(const Mesh& mesh, int32_t channel, int32_t format,
+                                           int32_t dimension)
 {
     size_t elementSize = 0;
     ScriptingClassPtr elementClass = ChannelElementClass(channel, format, dimension, elementSize);
