@@ -133,7 +133,7 @@ public:
             m_Style.m_Border.m_Bottom = 4;
         GUIControlDrawing drawing;
         drawing.draw = &DrawGUIStyle;
-        drawing.drawForControl = &DrawGUIStyleForControl;
+        drawing.drawForControl = &GUIStyleDrawWithControlID;
         SetGUIControlDrawing(drawing);
     }
     ~EnginePanel()

@@ -135,9 +135,13 @@ bool LineRenderer_get_loop(ScriptingObjectPtr receiver)
 {
     return Self(receiver).GetLoop();
 }
+void LineRendererSetLoop(LineRenderer& renderer, bool value)
+{
+    renderer.SetLoop(value);
+}
 void LineRenderer_set_loop(ScriptingObjectPtr receiver, bool value)
 {
-    Self(receiver).SetLoop(value);
+    LineRendererSetLoop(Self(receiver), value);
 }
 int32_t LineRenderer_get_positionCount(ScriptingObjectPtr receiver)
 {
@@ -238,7 +242,6 @@ void LineRenderer_SetPositions(ScriptingObjectPtr receiver, ScriptingArrayPtr po
     self.SetPositions(view.data(), view.size());
 }
 } // namespace
-
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLineRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"

@@ -176,9 +176,13 @@ void* RemoteConfigSettings_Internal_Create(ScriptingObjectPtr self, ScriptingStr
     return store;
 }
 
+void RemoteConfigSettingsDestroy(RemoteSettings* store)
+{
+    RemoteSettings::Destroy(store);
+}
 void RemoteConfigSettings_Internal_Destroy(void* store)
 {
-    RemoteSettings::Destroy(static_cast<RemoteSettings*>(store));
+    RemoteConfigSettingsDestroy(static_cast<RemoteSettings*>(store));
 }
 // ---- the service's notices ----
 
