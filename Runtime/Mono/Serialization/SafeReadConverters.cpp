@@ -378,7 +378,7 @@ struct WrappedTraits<AnimationCurve>
 
 // Keys stored by version 1 are packed colours ("rgba", red in the low byte); later versions store
 // four floats. Counts below two are repaired and above eight clamped, so they can index the keys.
-void SafeReadGradient(TypeTreeReader& reader, Gradient& gradient)
+void GradientTransferSafeRead(TypeTreeReader& reader, Gradient& gradient)
 {
     static constexpr const char* kKeyNames[kGradientMaxKeys] = {"key0", "key1", "key2", "key3",
                                                                 "key4", "key5", "key6", "key7"};
@@ -419,7 +419,7 @@ template <>
 struct WrappedTraits<Gradient>
 {
     static Gradient MakeDefault() { return Gradient(); }
-    static void Read(TypeTreeReader& reader, Gradient& value) { SafeReadGradient(reader, value); }
+    static void Read(TypeTreeReader& reader, Gradient& value) { GradientTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const Gradient& value, ScriptingObjectPtr* slot)
     {
         GradientNativeToWrapper(klass, value, slot);
@@ -445,7 +445,7 @@ void SafeReadNativePPtr(TypeTreeReader& reader, const char* name, const char* ty
 {
     if (!OpenStructured(reader, name, typeName))
         return;
-    out.AssignCheckedForRead(SafeReadPPtrInstanceID(reader), PPtrReadProduceMode(reader.GetOptions()));
+    out.AssignCheckedForRead(PPtrTransferSafeRead(reader), PPtrReadProduceMode(reader.GetOptions()));
     reader.EndTransfer();
 }
 
@@ -460,20 +460,25 @@ bool SafeReadBool(TypeTreeReader& reader, const char* name, bool& out)
 
 // The style member by member: the name, numbers and flags with the type check, the states, offsets, font
 // and content offset without it. Members the stored style lacks keep the temporary's defaults.
-void SafeReadGUIStyle(TypeTreeReader& reader, GUIStyleValues& style)
+// One state's background and text colour (the state's node is open).
+void GUIStyleStateTransferSafeRead(TypeTreeReader& reader, GUIStyleStateValues& state)
+{
+    SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
+    if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
+    {
+        SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
+        reader.EndTransfer();
+    }
+}
+
+void GUIStyleTransferSafeRead(TypeTreeReader& reader, GUIStyleValues& style)
 {
     reader.Transfer(style.m_Name, "m_Name");
     for (size_t i = 0; i < kGUIStyleStateCount; ++i)
     {
-        GUIStyleStateValues& state = style.m_States[i];
         if (!OpenStructured(reader, kGUIStyleStateNames[i], "GUIStyleState"))
             continue;
-        SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
-        if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
-        {
-            SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
-            reader.EndTransfer();
-        }
+        GUIStyleStateTransferSafeRead(reader, style.m_States[i]);
         reader.EndTransfer();
     }
     StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
@@ -507,7 +512,7 @@ template <>
 struct WrappedTraits<GUIStyleValues>
 {
     static GUIStyleValues MakeDefault() { return GUIStyleValues(); }
-    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { SafeReadGUIStyle(reader, value); }
+    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { GUIStyleTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const GUIStyleValues& value, ScriptingObjectPtr* slot)
     {
         GUIStyleNativeToWrapper(klass, value, slot);
@@ -595,7 +600,7 @@ void SafeReadObjectReference(const SerializationFieldDesc& body, CommandExecCont
     TypeTreeReader& reader = ReaderOf(context);
     if (!OpenStructured(reader, body.fieldName, kManagedPPtrTypeName))
         return;
-    const int32_t instanceID = SafeReadPPtrInstanceID(reader);
+    const int32_t instanceID = PPtrTransferSafeRead(reader);
     reader.EndTransfer();
     StoreManagedReference(address, ResolveReference(instanceID, body.typeClass, reader.GetOptions()));
 }
@@ -610,7 +615,7 @@ void SafeReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExe
     if (!ReadStoredElements(reader, body.fieldName, kManagedPPtrTypeName, sizeof(int32_t), stored, count,
                             [&](uint8_t* element)
                             {
-                                const int32_t instanceID = SafeReadPPtrInstanceID(reader);
+                                const int32_t instanceID = PPtrTransferSafeRead(reader);
                                 std::memcpy(element, &instanceID, sizeof(instanceID));
                             }))
         return;
@@ -742,7 +747,7 @@ constexpr ConverterRowExecutors WrappedRow()
     return {&SafeReadWrappedField<Native>, &SafeReadWrappedArray<Native>, nullptr};
 }
 
-ConverterKindExecutors MakeSafeReadExecutors()
+ConverterKindExecutors FillSafeReadConverters()
 {
     ConverterKindExecutors executors;
     executors.callbackExecutor = &SafeReadSerializationCallback;
@@ -782,7 +787,7 @@ void SafeReadManagedValueForm(TypeTreeReader& reader, const ManagedValueForm& fo
     }
 }
 
-int32_t SafeReadPPtrInstanceID(TypeTreeReader& reader)
+int32_t PPtrTransferSafeRead(TypeTreeReader& reader)
 {
     LocalIdentifier identifier;
     ReadCheckedLeaf<int32_t>(reader, "m_FileID", CommonString::kInt, &identifier.fileID);
@@ -797,7 +802,7 @@ int32_t SafeReadPPtrInstanceID(TypeTreeReader& reader)
 
 const ConverterKindExecutors& SafeReadConverterExecutors()
 {
-    static const ConverterKindExecutors executors = MakeSafeReadExecutors();
+    static const ConverterKindExecutors executors = FillSafeReadConverters();
     return executors;
 }
 
