@@ -202,6 +202,11 @@ int32_t DurezWebRequest_SetChunked(ScriptingObjectPtr self, bool chunked)
     return CodeOf(Self(self).SetChunkedTransfer(chunked));
 }
 
+// Sets the header, replacing one of the same name.
+WebErrorCode WebRequestSetHeader(DurezWebRequest& request, const std::string& name, const std::string& value)
+{
+    return request.SetHeader(name, value, true);
+}
 int32_t DurezWebRequest_InternalSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                  ScriptingStringPtr value)
 {
@@ -210,7 +215,7 @@ int32_t DurezWebRequest_InternalSetRequestHeader(ScriptingObjectPtr self, Script
     const std::string valueText = TextOf(value);
     if (!request.IsModifiable())
         return CodeOf(WebErrorCode::kCannotModifyRequest);
-    return CodeOf(request.SetHeader(nameText, valueText, true));
+    return CodeOf(WebRequestSetHeader(request, nameText, valueText));
 }
 
 // The handler wrappers are owner objects: their first field is the native handler (null for a null
@@ -267,15 +272,20 @@ ScriptingStringPtr DownloadHandler_GetContentType(ScriptingObjectPtr self)
     return NewManagedStringWithLength(type.data(), type.size());
 }
 
+// The handler's bytes so far as a new managed byte array.
+ScriptingArrayPtr DownloadHandlerGetBytes(DownloadHandler& handler)
+{
+    std::vector<uint8_t> bytes;
+    handler.GetBytes(bytes);
+    return scripting::detail::NewByteArray(bytes.data(), bytes.size());
+}
 ScriptingArrayPtr DownloadHandler_InternalGetByteArray(ScriptingObjectPtr handler)
 {
     auto* native = static_cast<DownloadHandler*>(OwnedPtrOfManagedObject(handler));
     if (native == nullptr)
         ThrowManagedException(
             NewInvalidOperationException("%s", "DownloadHandler has already been destroyed"));
-    std::vector<uint8_t> bytes;
-    native->GetBytes(bytes);
-    return scripting::detail::NewByteArray(bytes.data(), bytes.size());
+    return DownloadHandlerGetBytes(*native);
 }
 
 void* DownloadHandlerBuffer_Create(ScriptingObjectPtr wrapper)
