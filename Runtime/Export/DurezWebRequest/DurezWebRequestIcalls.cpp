@@ -78,9 +78,8 @@ void DurezWebRequest_Release(ScriptingObjectPtr self)
 // before its send answers null without an exception, any other failure raises
 // InvalidOperationException with the code's text. What fails once the request executes (an address
 // that cannot be used, the transport) is its error code when the operation completes.
-ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
+ScriptingObjectPtr WebRequestBegin(DurezWebRequest& request)
 {
-    DurezWebRequest& request = Self(self);
     if (!request.IsModifiable())
         ThrowManagedException(NewInvalidOperationException(
             "%s", "DurezWebRequest has already been sent; cannot begin sending the request again"));
@@ -107,6 +106,10 @@ ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
     else
         operation->Release(); // the request's reference keeps it until it completes
     return wrapper;
+}
+ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
+{
+    return WebRequestBegin(Self(self));
 }
 
 void DurezWebRequest_Abort(ScriptingObjectPtr self)
