@@ -170,11 +170,15 @@ void RendererGetMaterials(Renderer& renderer, dynamic_array<Material*>& material
     for (int32_t i = 0; i < count; ++i)
         materials[size_t(i)] = renderer.GetMaterialInstance(i);
 }
+// No instances are made when there is no managed Material class to hand them out in.
 ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
 {
+    Renderer& renderer = Self(self);
+    if (ClassForNativeType(Material::GetClassRuntimeType()) == nullptr)
+        return nullptr;
     dynamic_array<Material*> materials(kMemTempAlloc);
-    RendererGetMaterials(Self(self), materials);
-    return MaterialArray(Self(self), [&](Renderer&, int32_t i) { return materials[size_t(i)]; });
+    RendererGetMaterials(renderer, materials);
+    return MaterialArray(renderer, [&](Renderer&, int32_t i) { return materials[size_t(i)]; });
 }
 ScriptingArrayPtr Renderer_GetSharedMaterialArray(ScriptingObjectPtr self)
 {
