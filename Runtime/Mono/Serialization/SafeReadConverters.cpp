@@ -183,8 +183,9 @@ void ForEachStoredElement(TypeTreeReader& reader, const char* elementType, size_
 // A stored "vector" whose elements readElement reads one by one into a byte buffer of elementSize
 // per element (zeroed first, so an absent element reads as zero). False when it is not stored.
 template <class ReadElement>
-bool ReadStoredElements(TypeTreeReader& reader, const char* name, const char* elementType, size_t elementSize,
-                        dynamic_array<uint8_t>& out, int32_t& count, ReadElement&& readElement)
+bool StoredArraySafeRead(TypeTreeReader& reader, const char* name, const char* elementType,
+                         size_t elementSize, dynamic_array<uint8_t>& out, int32_t& count,
+                         ReadElement&& readElement)
 {
     if (!OpenStructured(reader, name, CommonString::kVector))
         return false;
@@ -348,8 +349,8 @@ void SafeReadValueArray(const SerializationFieldDesc& body, CommandExecContext& 
     const ManagedValueForm& form = *GetManagedValueForm(kRow);
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     int32_t count = 0;
-    if (!ReadStoredElements(reader, body.fieldName, form.typeName, form.valueSize, stored, count,
-                            [&](uint8_t* element) { SafeReadManagedValueForm(reader, form, element); }))
+    if (!StoredArraySafeRead(reader, body.fieldName, form.typeName, form.valueSize, stored, count,
+                             [&](uint8_t* element) { SafeReadManagedValueForm(reader, form, element); }))
         return;
     CopyIntoSlot(*context.arraySlot, body.elementClass, stored.data(), form.valueSize,
                  static_cast<size_t>(count));
@@ -612,12 +613,12 @@ void SafeReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExe
     TypeTreeReader& reader = ReaderOf(context);
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     int32_t count = 0;
-    if (!ReadStoredElements(reader, body.fieldName, kManagedPPtrTypeName, sizeof(int32_t), stored, count,
-                            [&](uint8_t* element)
-                            {
-                                const int32_t instanceID = PPtrTransferSafeRead(reader);
-                                std::memcpy(element, &instanceID, sizeof(instanceID));
-                            }))
+    if (!StoredArraySafeRead(reader, body.fieldName, kManagedPPtrTypeName, sizeof(int32_t), stored, count,
+                             [&](uint8_t* element)
+                             {
+                                 const int32_t instanceID = PPtrTransferSafeRead(reader);
+                                 std::memcpy(element, &instanceID, sizeof(instanceID));
+                             }))
         return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, static_cast<size_t>(count)))
@@ -687,16 +688,12 @@ void SafeReadNestedClass(const SerializationFieldDesc& body, CommandExecContext&
     reader.EndTransfer();
 }
 
-void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecContext& context)
+// The stored "Array" of a class or struct list into the context's slot (the field's node is open):
+// the slot is resized to the stored count and every element's commands run on its stored element.
+void GenericMonoArraySafeRead(TypeTreeReader& reader, const char* elementType,
+                              const SerializationFieldDesc& body, CommandIterator& children,
+                              CommandExecContext& context)
 {
-    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
-    if (context.arraySlot == nullptr)
-        return;
-    TypeTreeReader& reader = ReaderOf(context);
-    const bool named = body.elementClassName != nullptr && body.elementClassName[0] != '\0';
-    const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
-    if (!OpenStructured(reader, body.fieldName, elementType))
-        return;
     // Elements of a class that stores nothing leave only the array's count, which the bytes left cannot
     // bound: such counts are held to the streamed read's limit.
     int32_t count = 0;
@@ -724,6 +721,19 @@ void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecC
         }
         reader.EndArrayTransfer();
     }
+}
+
+void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
+    if (context.arraySlot == nullptr)
+        return;
+    TypeTreeReader& reader = ReaderOf(context);
+    const bool named = body.elementClassName != nullptr && body.elementClassName[0] != '\0';
+    const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
+    if (!OpenStructured(reader, body.fieldName, elementType))
+        return;
+    GenericMonoArraySafeRead(reader, elementType, body, children, context);
     reader.EndTransfer();
 }
 
