@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -198,9 +199,12 @@ void RendererSetMaterials(Renderer& renderer, const dynamic_array<Material*>& ma
     for (size_t i = 0; i < materials.size(); ++i)
         renderer.SetMaterialAt(PPtr<Material>(materials[i]), int32_t(i));
 }
+// A null array raises ArgumentNullException for "m" and the slots stay as they are.
 void Renderer_SetMaterialArray(ScriptingObjectPtr self, ScriptingArrayPtr materials)
 {
     Renderer& renderer = Self(self);
+    if (materials == nullptr)
+        ThrowManagedException(NewArgumentNullException("m"));
     const size_t count = GetArrayLengthSafe(materials);
     if (count > size_t(kRendererMaxMaterialSlots))
     {
