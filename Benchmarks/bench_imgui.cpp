@@ -133,7 +133,7 @@ public:
             m_Style.m_Border.m_Bottom = 4;
         GUIControlDrawing drawing;
         drawing.draw = &DrawGUIStyle;
-        drawing.drawForControl = &DrawGUIStyleForControl;
+        drawing.drawForControl = &GUIStyleDrawWithControlID;
         SetGUIControlDrawing(drawing);
     }
     ~EnginePanel()
@@ -158,7 +158,7 @@ public:
         state.GetClipState().BeginOnGUI(state.GetEvent());
         int clicks = 0;
         for (int i = 0; i < kButtons; ++i)
-            clicks += DoButton(state, ButtonRect(i), m_Content, m_Style) ? 1 : 0;
+            clicks += GUIDoButton(state, ButtonRect(i), m_Content, m_Style) ? 1 : 0;
         state.GetClipState().EndOnGUI(state.GetEvent());
         return clicks;
     }

@@ -231,10 +231,10 @@ void GameCenterShowSpecificLeaderboardUI(const char* identifier, int32_t timeSco
     ShowLeaderboardScreen(&text, timeScope);
 }
 
-NativeGcLeaderboard* GcLeaderboard_LoadScores(ScriptingObjectPtr managedLeaderboard, const char* identifier,
-                                              int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
-                                              int32_t playerScope, int32_t timeScope,
-                                              ScriptingObjectPtr callback)
+NativeGcLeaderboard* NativeLeaderboardCreate(ScriptingObjectPtr managedLeaderboard, const char* identifier,
+                                             int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
+                                             int32_t playerScope, int32_t timeScope,
+                                             ScriptingObjectPtr callback)
 {
     auto* native = new NativeGcLeaderboard;
     native->state = std::make_shared<LeaderboardState>();

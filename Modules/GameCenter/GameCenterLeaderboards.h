@@ -34,10 +34,10 @@ void GameCenterLoadScores(const char* identifier, ScriptingObjectPtr callback);
 void GameCenterShowLeaderboardUI();
 void GameCenterShowSpecificLeaderboardUI(const char* identifier, int32_t timeScope);
 
-NativeGcLeaderboard* GcLeaderboard_LoadScores(ScriptingObjectPtr managedLeaderboard, const char* identifier,
-                                              int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
-                                              int32_t playerScope, int32_t timeScope,
-                                              ScriptingObjectPtr callback);
+NativeGcLeaderboard* NativeLeaderboardCreate(ScriptingObjectPtr managedLeaderboard, const char* identifier,
+                                             int32_t from, int32_t count, ScriptingArrayPtr playerIDs,
+                                             int32_t playerScope, int32_t timeScope,
+                                             ScriptingObjectPtr callback);
 bool GcLeaderboard_Loading(NativeGcLeaderboard* leaderboard);
 void GcLeaderboard_Dispose(NativeGcLeaderboard* leaderboard);
 

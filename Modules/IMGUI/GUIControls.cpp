@@ -90,7 +90,7 @@ bool GUIRectContains(const Rectf& rect, float x, float y)
     return x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
 }
 
-void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style)
+void GUIDoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style)
 {
     GUIEvent& event = state.GetEvent();
     if (event.type != kGUIEventRepaint)
@@ -111,7 +111,7 @@ void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, cons
     state.m_HasMouseTooltip = true;
 }
 
-bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style)
+bool GUIDoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style)
 {
     const int32_t id = state.GetControlID(kGUIButtonHint, GUIFocusType::kNative, rect);
     const bool clicked = ClickControl(state, rect, id);
@@ -119,8 +119,8 @@ bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, con
     return clicked;
 }
 
-bool DoToggle(GUIState& state, const Rectf& rect, int32_t controlID, bool value, const GUIContent& content,
-              const GUIStyleValues& style)
+bool GUIDoToggle(GUIState& state, const Rectf& rect, int32_t controlID, bool value, const GUIContent& content,
+                 const GUIStyleValues& style)
 {
     const bool clicked = ClickControl(state, rect, controlID);
     DrawForControl(state, style, rect, content, controlID, value);

@@ -50,9 +50,9 @@ void SetGUIControlDrawing(const GUIControlDrawing& drawing);
 // Left and top inclusive, right and bottom exclusive.
 bool GUIRectContains(const Rectf& rect, float x, float y);
 
-void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style);
+void GUIDoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style);
 // True on a click: released over the button while it was pressed, or space while it has focus.
-bool DoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style);
+bool GUIDoButton(GUIState& state, const Rectf& rect, const GUIContent& content, const GUIStyleValues& style);
 // The value after the event: negated on a click.
-bool DoToggle(GUIState& state, const Rectf& rect, int32_t controlID, bool value, const GUIContent& content,
-              const GUIStyleValues& style);
+bool GUIDoToggle(GUIState& state, const Rectf& rect, int32_t controlID, bool value, const GUIContent& content,
+                 const GUIStyleValues& style);

@@ -447,7 +447,7 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
               });
 }
 
-void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+void GUIStyleDrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
                         const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
 {
     GUIState* state = GetCurrentGUIContextState();
@@ -507,8 +507,8 @@ void GUIRangeHighlightBars(const GUIStyleValues& style, const Vector2f& clipOffs
     bars.push_back(Rectf(x, ly + 0.03f * lh, end.x - x + 1.0f, h));
 }
 
-void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
-                            int32_t controlID, bool on)
+void GUIStyleDrawWithControlID(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                               int32_t controlID, bool on)
 {
     GUIState* state = GetCurrentGUIContextState();
     if (state == nullptr)

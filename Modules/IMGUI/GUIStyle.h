@@ -67,8 +67,8 @@ GUIContentLayout LayoutGUIContent(const Rectf& contentRect, Vector2f imageSize, 
 
 void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
                   bool isActive, bool on, bool hasKeyboardFocus);
-void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
-                            int32_t controlID, bool on);
+void GUIStyleDrawWithControlID(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                               int32_t controlID, bool on);
 
 // The bars of a text cursor (a == b: a 1-point bar one line high before character a, moved 1 point
 // left when it is after the last character at or past the rect's right edge) or of a selection
@@ -100,5 +100,5 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
                                    bool hasKeyboardFocus, bool range, int32_t first, int32_t last,
                                    const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
 // Only the cursor bar before the character at the index, in the current clip-texture matrix.
-void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+void GUIStyleDrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
                         const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);

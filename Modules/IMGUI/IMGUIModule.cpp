@@ -269,7 +269,7 @@ bool StartIMGUIModule()
     SetGUIPassManagedCalls(passCalls);
     GUIControlDrawing drawing;
     drawing.draw = &DrawGUIStyle;
-    drawing.drawForControl = &DrawGUIStyleForControl;
+    drawing.drawForControl = &GUIStyleDrawWithControlID;
     SetGUIControlDrawing(drawing);
 
     PlayerLoopSlot(PlayerLoopSystem::PreUpdate_IMGUISendQueuedEvents) = &IMGUISendQueuedEvents;

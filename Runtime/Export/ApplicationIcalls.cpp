@@ -143,20 +143,28 @@ int32_t Application_get_systemLanguage()
 
 // ---- DebugLogHandler and Debug ----
 
-void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
+void LogFromScript(int32_t logType, const char* message, int32_t contextInstanceID)
 {
-    MarshalledString text(message);
     LogEntry entry;
-    entry.message = text.CStr();
+    entry.message = message;
     entry.file = kScriptLogFile;
     entry.line = kScriptLogLine;
     entry.mode = ScriptLogModeForType(logType);
-    entry.instanceId = ScriptLogContextID(context);
+    entry.instanceId = contextInstanceID;
     DispatchLogEntry(entry);
+}
+void LogExceptionFromScript(ScriptingExceptionPtr exception, int32_t contextInstanceID)
+{
+    LogManagedException(exception, contextInstanceID, nullptr, true);
+}
+void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
+{
+    MarshalledString text(message);
+    LogFromScript(logType, text.CStr(), ScriptLogContextID(context));
 }
 void DebugLogHandler_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
 {
-    LogManagedException(exception, ScriptLogContextID(context), nullptr, true);
+    LogExceptionFromScript(exception, ScriptLogContextID(context));
 }
 bool Debug_get_isDebugBuild()
 {

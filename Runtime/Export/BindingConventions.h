@@ -150,11 +150,7 @@ class MarshalledString
 {
 public:
     explicit MarshalledString(ScriptingStringPtr source) : m_Source(source) {}
-    ~MarshalledString()
-    {
-        if (m_HasText)
-            TextStorage().~basic_string();
-    }
+    ~MarshalledString() { Destroy(); }
     MarshalledString(const MarshalledString&) = delete;
     MarshalledString& operator=(const MarshalledString&) = delete;
 
@@ -194,6 +190,13 @@ public:
 
 private:
     static constexpr size_t kNotInline = ~size_t(0);
+    // MarshalledStringDestroy: frees the text's heap storage, if any (every exit of a call).
+    void Destroy()
+    {
+        if (m_HasText)
+            TextStorage().~basic_string();
+        m_HasText = false;
+    }
     void Convert()
     {
         if (m_Converted || m_Source == nullptr)

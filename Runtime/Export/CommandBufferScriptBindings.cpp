@@ -135,9 +135,13 @@ void CommandBuffer_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
     MarshalledString text(name);
     buffer.SetName(text.CStr());
 }
+void CommandBufferClear(RenderingCommandBuffer& buffer)
+{
+    buffer.Clear();
+}
 void CommandBuffer_Clear(ScriptingObjectPtr self)
 {
-    BufferRef(self).Clear();
+    CommandBufferClear(BufferRef(self));
 }
 
 // ---- Render targets ----
@@ -150,14 +154,22 @@ void CommandBuffer_SetRenderTargetSingle_Internal_Injected(ScriptingObjectPtr se
     BufferOwner(self).SetRenderTarget(Identifier(target), uint8_t(colorLoad), uint8_t(colorStore),
                                       uint8_t(depthLoad), uint8_t(depthStore));
 }
+void CommandBufferSetRenderTargetColorDepth(RenderingCommandBuffer& buffer,
+                                            const RenderTargetIdentifier& color,
+                                            const RenderTargetIdentifier& depth, uint8_t colorLoad,
+                                            uint8_t colorStore, uint8_t depthLoad, uint8_t depthStore)
+{
+    buffer.SetRenderTargetColorDepth(color, depth, colorLoad, colorStore, depthLoad, depthStore);
+}
 void CommandBuffer_SetRenderTargetColorDepth_Internal_Injected(ScriptingObjectPtr self,
                                                                const RenderTargetIdentifier* color,
                                                                const RenderTargetIdentifier* depth,
                                                                int32_t colorLoad, int32_t colorStore,
                                                                int32_t depthLoad, int32_t depthStore)
 {
-    BufferOwner(self).SetRenderTargetColorDepth(Identifier(color), Identifier(depth), uint8_t(colorLoad),
-                                                uint8_t(colorStore), uint8_t(depthLoad), uint8_t(depthStore));
+    CommandBufferSetRenderTargetColorDepth(BufferOwner(self), Identifier(color), Identifier(depth),
+                                           uint8_t(colorLoad), uint8_t(colorStore), uint8_t(depthLoad),
+                                           uint8_t(depthStore));
 }
 // An action array is either absent (every slot 0) or gives one action per colour target; a shorter
 // one is refused rather than read past its end, and more targets than `out` holds are refused rather
@@ -175,6 +187,14 @@ bool CopyActions(const NativeArrayViewOfManaged<int32_t>& actions, size_t colorC
     for (size_t i = 0; i < out.size() && i < colorCount; ++i)
         out[i] = uint8_t(actions[i]);
     return true;
+}
+// Loads and stores are null when the script gave none (every slot then takes action 0).
+CommandBufferRecordError
+CommandBufferSetRenderTargetMulti(RenderingCommandBuffer& buffer, const RenderTargetIdentifier* colors,
+                                  int colorCount, const RenderTargetIdentifier& depth, const uint8_t* loads,
+                                  const uint8_t* stores, uint8_t depthLoad, uint8_t depthStore)
+{
+    return buffer.SetRenderTargetMulti(colors, colorCount, depth, loads, stores, depthLoad, depthStore);
 }
 void CommandBuffer_SetRenderTargetMulti_Internal_Injected(ScriptingObjectPtr self, ScriptingArrayPtr colors,
                                                           const RenderTargetIdentifier* depth,
@@ -196,9 +216,9 @@ void CommandBuffer_SetRenderTargetMulti_Internal_Injected(ScriptingObjectPtr sel
     uint8_t stores[kCommandBufferMaxColorTargets] = {};
     const bool hasLoads = CopyActions(loadView, count, loads);
     const bool hasStores = CopyActions(storeView, count, stores);
-    RaiseIfRefused(buffer.SetRenderTargetMulti(targets, int(count), Identifier(depth),
-                                               hasLoads ? loads : nullptr, hasStores ? stores : nullptr,
-                                               uint8_t(depthLoad), uint8_t(depthStore)));
+    RaiseIfRefused(CommandBufferSetRenderTargetMulti(buffer, targets, int(count), Identifier(depth),
+                                                     hasLoads ? loads : nullptr, hasStores ? stores : nullptr,
+                                                     uint8_t(depthLoad), uint8_t(depthStore)));
 }
 
 // ---- Compute ----
@@ -242,14 +262,18 @@ void CommandBuffer_SetComputeBufferParam(ScriptingObjectPtr self, ScriptingObjec
     RaiseIfRefused(buffer.SetComputeBufferParam(shaderID, kernelIndex, nameID,
                                                 uint64_t(reinterpret_cast<uintptr_t>(block.gpuBuffer))));
 }
+CommandBufferRecordError CommandBufferDispatchCompute(RenderingCommandBuffer& buffer, int32_t shaderID,
+                                                      int32_t kernelIndex, int32_t x, int32_t y, int32_t z)
+{
+    return buffer.DispatchCompute(shaderID, kernelIndex, x, y, z);
+}
 void CommandBuffer_Internal_DispatchCompute(ScriptingObjectPtr self, ScriptingObjectPtr shader,
                                             int32_t kernelIndex, int32_t x, int32_t y, int32_t z)
 {
     const int32_t shaderID = ComputeShaderIDOrThrow(shader);
     if (kernelIndex < 0)
         RaiseIfRefused(CommandBufferRecordError::kKernelIndexNegative);
-    RenderingCommandBuffer& buffer = BufferRef(self);
-    RaiseIfRefused(buffer.DispatchCompute(shaderID, kernelIndex, x, y, z));
+    RaiseIfRefused(CommandBufferDispatchCompute(BufferRef(self), shaderID, kernelIndex, x, y, z));
 }
 
 // ---- Draws, copies and blits ----
@@ -310,10 +334,15 @@ void CommandBuffer_GetTemporaryRT(ScriptingObjectPtr self, int32_t nameID, int32
     BufferRef(self).GetTemporaryRT(nameID, width, height, depthBuffer, filterMode, format, readWrite,
                                    antiAliasing, enableRandomWrite, uint32_t(memoryless), useDynamicScale);
 }
+void CommandBufferGetTemporaryRTWithDescriptor(RenderingCommandBuffer& buffer, int32_t nameID,
+                                               const RenderTextureDescriptor& descriptor, int32_t filterMode)
+{
+    buffer.GetTemporaryRT(nameID, descriptor, filterMode);
+}
 void CommandBuffer_INTERNAL_CALL_GetTemporaryRT(ScriptingObjectPtr self, int32_t nameID,
                                                 const RenderTextureDescriptor* descriptor, int32_t filterMode)
 {
-    BufferRef(self).GetTemporaryRT(nameID, *descriptor, filterMode);
+    CommandBufferGetTemporaryRTWithDescriptor(BufferRef(self), nameID, *descriptor, filterMode);
 }
 void CommandBuffer_SetViewport_Injected(ScriptingObjectPtr self, const Rectf* rect)
 {
@@ -323,9 +352,13 @@ void CommandBuffer_SetViewport_Injected(ScriptingObjectPtr self, const Rectf* re
                                                   static_cast<int32_t>(rect->width),
                                                   static_cast<int32_t>(rect->height)});
 }
+void CommandBufferReleaseTemporaryRT(RenderingCommandBuffer& buffer, int32_t nameID)
+{
+    buffer.ReleaseTemporaryRT(nameID);
+}
 void CommandBuffer_ReleaseTemporaryRT(ScriptingObjectPtr self, int32_t nameID)
 {
-    BufferRef(self).ReleaseTemporaryRT(nameID);
+    CommandBufferReleaseTemporaryRT(BufferRef(self), nameID);
 }
 void CommandBuffer_INTERNAL_CALL_ClearRenderTarget(ScriptingObjectPtr self, bool clearDepth, bool clearColor,
                                                    const ColorRGBAf* color, float depth)
@@ -333,9 +366,14 @@ void CommandBuffer_INTERNAL_CALL_ClearRenderTarget(ScriptingObjectPtr self, bool
     const float rgba[4] = {color->r, color->g, color->b, color->a};
     BufferRef(self).ClearRenderTarget(clearDepth, clearColor, rgba, depth);
 }
+void CommandBufferSetGlobalFloat(RenderingCommandBuffer& buffer, int32_t nameID, float value)
+{
+    buffer.SetGlobalFloat(nameID, value);
+}
+// Recorded as a float global, the value converted.
 void CommandBuffer_SetGlobalInt(ScriptingObjectPtr self, int32_t nameID, int32_t value)
 {
-    BufferRef(self).SetGlobalInt(nameID, value);
+    CommandBufferSetGlobalFloat(BufferRef(self), nameID, float(value));
 }
 void CommandBuffer_SetGlobalTexture_Impl(ScriptingObjectPtr self, int32_t nameID,
                                          const RenderTargetIdentifier* texture)

@@ -27,7 +27,7 @@ void CullingGroup_DisposeInternal(ScriptingObjectPtr self)
 
 void CullingGroup_FinalizerFailure(ScriptingObjectPtr self)
 {
-    QueueCullingGroupDestructionFromFinalizer(TakeGroup(self));
+    CullingGroupFinalizerFailure(TakeGroup(self));
 }
 } // namespace
 

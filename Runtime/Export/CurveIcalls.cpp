@@ -172,32 +172,37 @@ void Gradient_Cleanup(ScriptingObjectPtr self)
     GradientDelete(&GradientSelf(self));
     SetOwnedPtrOfManagedObject(self, nullptr);
 }
-// Colours with alpha 1 (the alpha keys are separate); times back from their 16-bit form.
-ScriptingArrayPtr Gradient_get_colorKeys(ScriptingObjectPtr self)
+// Colours with alpha 1 (the alpha keys are separate); times back from their 16-bit form. Fills all
+// kGradientMaxKeys slots and answers how many are in use (never more than the slots).
+size_t GradientGetColorKeys(const Gradient& gradient, GradientColorKey (&keys)[kGradientMaxKeys])
 {
-    const Gradient& gradient = GradientSelf(self);
-    GradientColorKey keys[kGradientMaxKeys];
     for (size_t i = 0; i < kGradientMaxKeys; ++i)
     {
         keys[i].color = ColorRGBAf(gradient.m_Keys[i].r, gradient.m_Keys[i].g, gradient.m_Keys[i].b, 1.0f);
         keys[i].time = static_cast<float>(gradient.m_ColorTimes[i]) / kGradientTimeScale;
     }
-    const size_t count =
-        gradient.m_NumColorKeys <= kGradientMaxKeys ? gradient.m_NumColorKeys : kGradientMaxKeys;
-    return NativeBlockToManagedArray(CoreModuleClass("GradientColorKey"), keys, count,
-                                     sizeof(GradientColorKey));
+    return gradient.m_NumColorKeys <= kGradientMaxKeys ? gradient.m_NumColorKeys : kGradientMaxKeys;
 }
-ScriptingArrayPtr Gradient_get_alphaKeys(ScriptingObjectPtr self)
+size_t GradientGetAlphaKeys(const Gradient& gradient, GradientAlphaKey (&keys)[kGradientMaxKeys])
 {
-    const Gradient& gradient = GradientSelf(self);
-    GradientAlphaKey keys[kGradientMaxKeys];
     for (size_t i = 0; i < kGradientMaxKeys; ++i)
     {
         keys[i].alpha = gradient.m_Keys[i].a;
         keys[i].time = static_cast<float>(gradient.m_AlphaTimes[i]) / kGradientTimeScale;
     }
-    const size_t count =
-        gradient.m_NumAlphaKeys <= kGradientMaxKeys ? gradient.m_NumAlphaKeys : kGradientMaxKeys;
+    return gradient.m_NumAlphaKeys <= kGradientMaxKeys ? gradient.m_NumAlphaKeys : kGradientMaxKeys;
+}
+ScriptingArrayPtr Gradient_get_colorKeys(ScriptingObjectPtr self)
+{
+    GradientColorKey keys[kGradientMaxKeys];
+    const size_t count = GradientGetColorKeys(GradientSelf(self), keys);
+    return NativeBlockToManagedArray(CoreModuleClass("GradientColorKey"), keys, count,
+                                     sizeof(GradientColorKey));
+}
+ScriptingArrayPtr Gradient_get_alphaKeys(ScriptingObjectPtr self)
+{
+    GradientAlphaKey keys[kGradientMaxKeys];
+    const size_t count = GradientGetAlphaKeys(GradientSelf(self), keys);
     return NativeBlockToManagedArray(CoreModuleClass("GradientAlphaKey"), keys, count,
                                      sizeof(GradientAlphaKey));
 }

@@ -257,13 +257,17 @@ void EmptyResultList(ScriptingObjectPtr list)
 
 // ---- GameObject ----
 
-// Values outside the enumeration give null without a message.
-ScriptingObjectPtr GameObject_CreatePrimitive(int32_t type)
+// A kind from script: values outside the enumeration give null without a message.
+GameObject* CreatePrimitiveGameObject(int32_t type)
 {
     if (type < static_cast<int32_t>(PrimitiveType::kSphere) ||
         type > static_cast<int32_t>(PrimitiveType::kQuad))
         return nullptr;
-    return ManagedObjectForNative(CreatePrimitive(static_cast<PrimitiveType>(type)));
+    return CreatePrimitive(static_cast<PrimitiveType>(type));
+}
+ScriptingObjectPtr GameObject_CreatePrimitive(int32_t type)
+{
+    return ManagedObjectForNative(CreatePrimitiveGameObject(type));
 }
 
 ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr systemType)

@@ -139,11 +139,16 @@ bool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
     return KeyboardIsActive();
 }
 // True shows the keyboard; false makes its input lose the focus (the keyboard hides).
+// True shows the host's keyboard, false hides it.
+void KeyboardSetActive(bool active)
+{
+    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
+        active ? keyboard->show() : keyboard->hide();
+}
 void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool active)
 {
     Self(self);
-    if (const HostKeyboardCalls* keyboard = GetHostKeyboardCalls())
-        active ? keyboard->show() : keyboard->hide();
+    KeyboardSetActive(active);
 }
 int32_t TouchScreenKeyboard_get_status(ScriptingObjectPtr self)
 {

@@ -190,10 +190,14 @@ bool Input_get_touchPressureSupported()
 {
     return GetHostDevice().IsTouchPressureSupported();
 }
-bool Input_get_touchSupported()
+bool InputIsTouchSupported()
 {
     const InputManager* input = GetInputManagerPtr();
     return input == nullptr || input->IsTouchSupported();
+}
+bool Input_get_touchSupported()
+{
+    return InputIsTouchSupported();
 }
 bool Input_get_multiTouchEnabled()
 {

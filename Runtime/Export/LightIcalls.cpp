@@ -230,16 +230,21 @@ void Light_set_color_Injected(ScriptingObjectPtr receiver, ColorRGBAf* value)
 
 // A new flare with its reset values, joined to the wrapper and awoken as an object made from
 // script.
-void Flare_Internal_Create(ScriptingObjectPtr wrapper)
+Flare* FlareCreate(ScriptingObjectPtr wrapper)
 {
     Object* object =
         ProduceObjectFromType(nullptr, Flare::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
-        return;
+        return nullptr;
     Flare* flare = static_cast<Flare*>(object);
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, flare);
     flare->AwakeFromLoad(kAwakeAfterAddOrClone);
+    return flare;
+}
+void Flare_Internal_Create(ScriptingObjectPtr wrapper)
+{
+    FlareCreate(wrapper);
 }
 void Light_AddCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer,
                                 int32_t passMask)

@@ -135,9 +135,13 @@ bool LineRenderer_get_loop(ScriptingObjectPtr receiver)
 {
     return Self(receiver).GetLoop();
 }
+void LineRendererSetLoop(LineRenderer& renderer, bool value)
+{
+    renderer.SetLoop(value);
+}
 void LineRenderer_set_loop(ScriptingObjectPtr receiver, bool value)
 {
-    Self(receiver).SetLoop(value);
+    LineRendererSetLoop(Self(receiver), value);
 }
 int32_t LineRenderer_get_positionCount(ScriptingObjectPtr receiver)
 {
@@ -166,15 +170,21 @@ void LineRenderer_set_startColor_Injected(ScriptingObjectPtr receiver, const Col
     slot.b = QuantizedChannel(value->b);
     slot.a = QuantizedChannel(value->a);
 }
+// The gradient at time to 8 bits per channel, red in the low byte.
+uint32_t GradientEvaluateColor32(const Gradient& gradient, float time)
+{
+    const float times[4] = {time, time, time, time};
+    uint32_t packed[4];
+    GradientEvaluate4(gradient, times, packed);
+    return packed[0];
+}
 void LineRenderer_get_endColor_Injected(ScriptingObjectPtr receiver, ColorRGBAf* out)
 {
     const Gradient& gradient = Self(receiver).GetParameters().colorGradient;
     if (out == nullptr)
         return;
-    const float times[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    uint32_t packed[4];
-    GradientEvaluate4(gradient, times, packed);
-    auto channel = [&](int index) { return static_cast<float>((packed[0] >> (8 * index)) & 0xFFu) / 255.0f; };
+    const uint32_t packed = GradientEvaluateColor32(gradient, 1.0f);
+    auto channel = [&](int index) { return static_cast<float>((packed >> (8 * index)) & 0xFFu) / 255.0f; };
     *out = ColorRGBAf(channel(0), channel(1), channel(2), channel(3));
 }
 void LineRenderer_set_endColor_Injected(ScriptingObjectPtr receiver, const ColorRGBAf* value)
@@ -238,7 +248,6 @@ void LineRenderer_SetPositions(ScriptingObjectPtr receiver, ScriptingArrayPtr po
     self.SetPositions(view.data(), view.size());
 }
 } // namespace
-
 
 #define SCRIPTING_MEMBERS_ENTRIES CoreModuleLineRenderer
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLineRenderer.members.inc"

@@ -21,7 +21,7 @@ float Clamp01(float t)
 
 float UnitFloat()
 {
-    return RandomFloat01(*GetGlobalRandomState());
+    return RandomFloat01(*GetGlobalRandom());
 }
 
 float Length4(const Quaternionf& q)
@@ -234,12 +234,12 @@ float Random_Range(float min, float max)
 
 void Random_InitState(int32_t seed)
 {
-    RandomSeed(*GetGlobalRandomState(), static_cast<uint32_t>(seed));
+    RandomSeed(*GetGlobalRandom(), static_cast<uint32_t>(seed));
 }
 
 int32_t Random_RandomRangeInt(int32_t min, int32_t max)
 {
-    return RandomRangeInt(*GetGlobalRandomState(), min, max);
+    return RandomRangeInt(*GetGlobalRandom(), min, max);
 }
 
 void Random_get_insideUnitSphere_Injected(Vector3f* out)

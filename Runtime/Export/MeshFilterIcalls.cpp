@@ -31,10 +31,14 @@ ScriptingObjectPtr MeshFilter_get_mesh(ScriptingObjectPtr receiver)
 {
     return ManagedObjectForNative(Filter(receiver).GetInstantiatedMesh());
 }
+Mesh* MeshRendererGetAdditionalVertexStreams(const MeshRenderer& renderer)
+{
+    return renderer.GetAdditionalVertexStreams();
+}
 ScriptingObjectPtr MeshRenderer_get_additionalVertexStreams(ScriptingObjectPtr receiver)
 {
-    Mesh* mesh = EngineObjectReceiverOfClassOrThrow<MeshRenderer>(receiver).GetAdditionalVertexStreams();
-    return ManagedObjectForNative(mesh);
+    return ManagedObjectForNative(
+        MeshRendererGetAdditionalVertexStreams(EngineObjectReceiverOfClassOrThrow<MeshRenderer>(receiver)));
 }
 void MeshRenderer_set_additionalVertexStreams(ScriptingObjectPtr receiver, ScriptingObjectPtr mesh)
 {

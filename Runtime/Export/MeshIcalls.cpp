@@ -126,24 +126,33 @@ ScriptingArrayPtr Int32sToManagedArray(const dynamic_array<int32_t>& values)
 
 // ---- Creation and access reports ----
 
-void Mesh_Internal_Create(ScriptingObjectPtr wrapper)
+// A new empty mesh with a new instance ID, bound to the wrapper when one is given.
+Mesh* MeshCreateForManaged(ScriptingObjectPtr wrapper)
 {
     Object* object =
         ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
-        return;
+        return nullptr;
     Mesh* mesh = static_cast<Mesh*>(object);
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, mesh);
     mesh->AwakeFromLoad(kAwakeAfterAddOrClone);
+    return mesh;
 }
-void Mesh_PrintErrorCantAccessChannel(ScriptingObjectPtr self, int32_t channel)
+void MeshPrintErrorCantAccessChannel(const Mesh& mesh, int32_t channel)
 {
-    Mesh& mesh = Self(self);
     ErrorStringMsg(
         "Not allowed to access %s on mesh '%s' (isReadable is false; Read/Write must be enabled in "
         "import settings)",
         IsChannel(channel) ? kChannelScriptNames[channel] : "an unknown channel", mesh.GetName());
+}
+void Mesh_Internal_Create(ScriptingObjectPtr wrapper)
+{
+    MeshCreateForManaged(wrapper);
+}
+void Mesh_PrintErrorCantAccessChannel(ScriptingObjectPtr self, int32_t channel)
+{
+    MeshPrintErrorCantAccessChannel(Self(self), channel);
 }
 bool Mesh_HasChannel(ScriptingObjectPtr self, int32_t channel)
 {
@@ -153,10 +162,9 @@ bool Mesh_HasChannel(ScriptingObjectPtr self, int32_t channel)
 
 // ---- Channels ----
 
-void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
-                                 ScriptingArrayPtr values, int32_t count)
+void MeshSetChannelFromArray(Mesh& mesh, int32_t channel, int32_t format, int32_t dimension,
+                             ScriptingArrayPtr values, int32_t count)
 {
-    Mesh& mesh = Self(self);
     size_t elementSize = 0;
     switch (channel)
     {
@@ -209,10 +217,14 @@ void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32
             break;
     }
 }
-ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
-                                                    int32_t dimension)
+void Mesh_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
+                                 ScriptingArrayPtr values, int32_t count)
 {
-    Mesh& mesh = Self(self);
+    MeshSetChannelFromArray(Self(self), channel, format, dimension, values, count);
+}
+ScriptingArrayPtr MeshGetChannelAsNewArray(const Mesh& mesh, int32_t channel, int32_t format,
+                                           int32_t dimension)
+{
     size_t elementSize = 0;
     ScriptingClassPtr elementClass = ChannelElementClass(channel, format, dimension, elementSize);
     if (elementClass == nullptr)
@@ -223,10 +235,14 @@ ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int
                           ManagedArrayElementAddress(array, 0, elementSize));
     return array;
 }
-void Mesh_GetArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
-                                  ScriptingArrayPtr values)
+ScriptingArrayPtr Mesh_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,
+                                                    int32_t dimension)
 {
-    Mesh& mesh = Self(self);
+    return MeshGetChannelAsNewArray(Self(self), channel, format, dimension);
+}
+void MeshGetChannelIntoArray(const Mesh& mesh, int32_t channel, int32_t format, int32_t dimension,
+                             ScriptingArrayPtr values)
+{
     size_t elementSize = 0;
     if (ChannelElementClass(channel, format, dimension, elementSize) == nullptr || mesh.GetVertexCount() == 0)
         return;
@@ -235,6 +251,11 @@ void Mesh_GetArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int3
     if (refused || data == nullptr)
         return;
     ChannelIntoMemory(mesh, channel, format, dimension, const_cast<void*>(data));
+}
+void Mesh_GetArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
+                                  ScriptingArrayPtr values)
+{
+    MeshGetChannelIntoArray(Self(self), channel, format, dimension, values);
 }
 
 // ---- Indices and sub-meshes ----
@@ -251,27 +272,37 @@ int32_t Mesh_GetTopologyImpl(ScriptingObjectPtr self, int32_t subMesh)
 {
     return MeshGetTopology(Self(self), subMesh);
 }
-ScriptingArrayPtr Mesh_GetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, bool applyBaseVertex)
+// Sub-mesh -1 reads the triangles of every sub-mesh.
+void MeshGetTrianglesForScripting(const Mesh& mesh, dynamic_array<int32_t>& triangles, int32_t subMesh,
+                                  bool applyBaseVertex)
 {
-    Mesh& mesh = Self(self);
-    dynamic_array<int32_t> triangles(kMemTempAlloc);
     if (subMesh == -1)
         MeshGetAllTriangles(mesh, triangles);
     else
         MeshGetTriangles(mesh, triangles, uint32_t(subMesh), applyBaseVertex);
+}
+void MeshGetIndicesForScripting(const Mesh& mesh, dynamic_array<int32_t>& indices, int32_t subMesh,
+                                bool applyBaseVertex)
+{
+    MeshGetIndices(mesh, indices, uint32_t(subMesh), applyBaseVertex);
+}
+ScriptingArrayPtr Mesh_GetTrianglesImpl(ScriptingObjectPtr self, int32_t subMesh, bool applyBaseVertex)
+{
+    Mesh& mesh = Self(self);
+    dynamic_array<int32_t> triangles(kMemTempAlloc);
+    MeshGetTrianglesForScripting(mesh, triangles, subMesh, applyBaseVertex);
     return Int32sToManagedArray(triangles);
 }
 ScriptingArrayPtr Mesh_GetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh, bool applyBaseVertex)
 {
     Mesh& mesh = Self(self);
     dynamic_array<int32_t> indices(kMemTempAlloc);
-    MeshGetIndices(mesh, indices, uint32_t(subMesh), applyBaseVertex);
+    MeshGetIndicesForScripting(mesh, indices, subMesh, applyBaseVertex);
     return Int32sToManagedArray(indices);
 }
-void Mesh_SetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh, int32_t topology,
-                         ScriptingArrayPtr indices, int32_t count, bool calculateBounds, int32_t baseVertex)
+void MeshSetIndicesForScripting(Mesh& mesh, int32_t subMesh, int32_t topology, ScriptingArrayPtr indices,
+                                int32_t count, bool calculateBounds, int32_t baseVertex)
 {
-    Mesh& mesh = Self(self);
     if (topology < int32_t(MeshTopology::kTriangles) || topology > int32_t(MeshTopology::kPoints))
     {
         ErrorStringObject(mesh.GetInstanceID(), "Failed setting triangles. Unknown topology %d.", topology);
@@ -284,19 +315,27 @@ void Mesh_SetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh, int32_t topol
     MeshSetIndices(mesh, subMesh, MeshTopology(topology), static_cast<const int32_t*>(data),
                    data != nullptr ? uint32_t(count) : 0u, calculateBounds, uint32_t(baseVertex));
 }
+void Mesh_SetIndicesImpl(ScriptingObjectPtr self, int32_t subMesh, int32_t topology,
+                         ScriptingArrayPtr indices, int32_t count, bool calculateBounds, int32_t baseVertex)
+{
+    MeshSetIndicesForScripting(Self(self), subMesh, topology, indices, count, calculateBounds, baseVertex);
+}
 int32_t Mesh_get_subMeshCount(ScriptingObjectPtr self)
 {
     return int32_t(MeshGetSubMeshCount(Self(self)));
 }
-void Mesh_set_subMeshCount(ScriptingObjectPtr self, int32_t count)
+void MeshSetSubMeshCountChecked(Mesh& mesh, int32_t count)
 {
-    Mesh& mesh = Self(self);
     if (count < 0)
     {
         ErrorStringObject(mesh.GetInstanceID(), "subMeshCount can't be set to negative value");
         return;
     }
     MeshSetSubMeshCount(mesh, uint32_t(count), true);
+}
+void Mesh_set_subMeshCount(ScriptingObjectPtr self, int32_t count)
+{
+    MeshSetSubMeshCountChecked(Self(self), count);
 }
 
 // ---- Device buffers ----
@@ -307,24 +346,30 @@ bool FillOwnBuffers(Mesh& mesh, MeshBuffers& buffers)
     return MeshGetMeshBuffers(mesh, buffers, mesh.GetVertexData().GetChannelMask(), nullptr,
                               MeshBuffersMode::kNoDeclaration);
 }
-int32_t Mesh_get_vertexBufferCount(ScriptingObjectPtr self)
+int32_t MeshGetVertexBufferCount(Mesh& mesh)
 {
-    Mesh& mesh = Self(self);
     if (!IsGfxDeviceCreated())
         return 0;
     MeshBuffers buffers;
     FillOwnBuffers(mesh, buffers);
     return buffers.streamCount;
 }
-void* Mesh_GetNativeIndexBufferPtr(ScriptingObjectPtr self)
+void* MeshGetNativeIndexBufferPtr(Mesh& mesh)
 {
-    Mesh& mesh = Self(self);
     if (!IsGfxDeviceCreated())
         return nullptr;
     MeshBuffers buffers;
     FillOwnBuffers(mesh, buffers);
     return buffers.indexBuffer != nullptr ? GetGfxDevice().GetNativeBufferPointer(buffers.indexBuffer)
                                           : nullptr;
+}
+int32_t Mesh_get_vertexBufferCount(ScriptingObjectPtr self)
+{
+    return MeshGetVertexBufferCount(Self(self));
+}
+void* Mesh_GetNativeIndexBufferPtr(ScriptingObjectPtr self)
+{
+    return MeshGetNativeIndexBufferPtr(Self(self));
 }
 
 // ---- Blend shapes, bones and bind poses ----
@@ -389,13 +434,17 @@ void Mesh_set_bindposes(ScriptingObjectPtr self, ScriptingArrayPtr poses)
 
 // ---- Plain queries and maintenance ----
 
+bool MeshIsReadable(const Mesh& mesh)
+{
+    return mesh.m_IsReadable;
+}
 bool Mesh_get_isReadable(ScriptingObjectPtr self)
 {
-    return Self(self).m_IsReadable;
+    return MeshIsReadable(Self(self));
 }
 bool Mesh_get_canAccess(ScriptingObjectPtr self)
 {
-    return Self(self).m_IsReadable;
+    return MeshIsReadable(Self(self));
 }
 int32_t Mesh_get_vertexCount(ScriptingObjectPtr self)
 {

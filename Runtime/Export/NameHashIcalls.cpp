@@ -21,10 +21,16 @@ struct PropertyNameRecord
     int32_t id;
 };
 
+PropertyNameRecord PropertyNameFromManagedString(ScriptingStringPtr name)
+{
+    PropertyNameRecord record;
+    record.id = NameIdentifier(name);
+    return record;
+}
 void PropertyNameUtils_PropertyNameFromString_Injected(ScriptingStringPtr name, PropertyNameRecord* out)
 {
     if (out != nullptr)
-        out->id = NameIdentifier(name);
+        *out = PropertyNameFromManagedString(name);
 }
 
 } // namespace

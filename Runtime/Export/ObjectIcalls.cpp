@@ -69,11 +69,14 @@ ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr systemType)
 
 // Game objects and components of root game objects move to the kept scene; the scene manager warns
 // for the rest of the game objects and ignores every other object.
-void Object_DontDestroyOnLoad(ScriptingObjectPtr target)
+void SceneManagerDontDestroyOnLoad(Object* object)
 {
-    Object* object = ManagedRefToNativeOrThrow(target);
     if (RuntimeSceneManager* sceneManager = GetSceneManagerPtr())
         sceneManager->MoveToDontDestroyOnLoad(object);
+}
+void Object_DontDestroyOnLoad(ScriptingObjectPtr target)
+{
+    SceneManagerDontDestroyOnLoad(ManagedRefToNativeOrThrow(target));
 }
 
 int32_t Object_get_hideFlags(ScriptingObjectPtr self)
@@ -96,20 +99,29 @@ ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr original)
 }
 
 // The object to copy is checked before the parent.
+// The world pose is kept when worldPositionStays, the local values otherwise.
+Object* CloneObjectWithParent(Object* source, Transform* parent, bool worldPositionStays)
+{
+    const CloneWorldPose pose = worldPositionStays ? CloneWorldPose::kKeepWorld : CloneWorldPose::kKeepLocal;
+    return CloneObject(source, parent, pose);
+}
 ScriptingObjectPtr Object_Internal_CloneSingleWithParent(ScriptingObjectPtr original,
                                                          ScriptingObjectPtr parent, bool worldPositionStays)
 {
     Object* source = ManagedRefToNativeOrThrow(original);
     Transform* parentTransform = static_cast<Transform*>(ManagedRefToNativeOrThrow(parent));
-    const CloneWorldPose pose = worldPositionStays ? CloneWorldPose::kKeepWorld : CloneWorldPose::kKeepLocal;
-    return ManagedObjectForNative(CloneObject(source, parentTransform, pose));
+    return ManagedObjectForNative(CloneObjectWithParent(source, parentTransform, worldPositionStays));
 }
 
+Object* InstantiateObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation)
+{
+    return InstantiateObject(source, position, rotation);
+}
 ScriptingObjectPtr Object_Internal_InstantiateSingle_Injected(ScriptingObjectPtr original, Vector3f* position,
                                                               Quaternionf* rotation)
 {
     Object* source = ManagedRefToNativeOrThrow(original);
-    return ManagedObjectForNative(InstantiateObject(source, *position, *rotation));
+    return ManagedObjectForNative(InstantiateObjectAt(source, *position, *rotation));
 }
 
 ScriptingStringPtr Object_ToString(ScriptingObjectPtr object)

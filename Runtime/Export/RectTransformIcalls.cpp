@@ -69,10 +69,15 @@ void RectTransform_set_pivot_Injected(ScriptingObjectPtr self, Vector2f* value)
     UI::RectTransformSetPivot(Self(self), *value);
 }
 // The receiver is only checked: every rect transform with pending changes is brought up to date.
+// Every rect transform with pending changes is updated, not only one.
+void RectTransformsFlushChanged()
+{
+    UI::RectTransform::ProcessGlobalChanges();
+}
 void RectTransform_ForceUpdateRectTransforms(ScriptingObjectPtr self)
 {
     Self(self);
-    UI::RectTransform::ProcessGlobalChanges();
+    RectTransformsFlushChanged();
 }
 } // namespace
 

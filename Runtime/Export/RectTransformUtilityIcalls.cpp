@@ -15,17 +15,25 @@
 
 namespace
 {
+Vector2f CanvasPixelAdjustPoint(const Vector2f& point, Transform* transform, UI::Canvas* canvas)
+{
+    return UI::PixelAdjustPoint(point, transform, canvas);
+}
+Rectf CanvasPixelAdjustRect(UI::RectTransform* rectTransform, UI::Canvas* canvas)
+{
+    return UI::PixelAdjustRect(rectTransform, canvas);
+}
 void RectTransformUtility_PixelAdjustPoint_Injected(const Vector2f* point, ScriptingObjectPtr transform,
                                                     ScriptingObjectPtr canvas, Vector2f* out)
 {
-    *out = UI::PixelAdjustPoint(*point, ObjectArgumentOfClass<Transform>(transform),
-                                ObjectArgumentOfClass<UI::Canvas>(canvas));
+    *out = CanvasPixelAdjustPoint(*point, ObjectArgumentOfClass<Transform>(transform),
+                                  ObjectArgumentOfClass<UI::Canvas>(canvas));
 }
 void RectTransformUtility_PixelAdjustRect_Injected(ScriptingObjectPtr rectTransform,
                                                    ScriptingObjectPtr canvas, Rectf* out)
 {
-    *out = UI::PixelAdjustRect(ObjectArgumentOfClass<UI::RectTransform>(rectTransform),
-                               ObjectArgumentOfClass<UI::Canvas>(canvas));
+    *out = CanvasPixelAdjustRect(ObjectArgumentOfClass<UI::RectTransform>(rectTransform),
+                                 ObjectArgumentOfClass<UI::Canvas>(canvas));
 }
 bool RectTransformUtility_PointInRectangle_Injected(const Vector2f* point, ScriptingObjectPtr rectTransform,
                                                     ScriptingObjectPtr camera)

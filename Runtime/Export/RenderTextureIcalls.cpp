@@ -22,18 +22,23 @@ RenderTexture& Self(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<RenderTexture>(self);
 }
 
-void RenderTexture_Internal_Create(ScriptingObjectPtr wrapper)
+RenderTexture* RenderTextureCreateBound(ScriptingObjectPtr wrapper)
 {
     Object* object = ProduceObjectFromType(nullptr, RenderTexture::GetClassRuntimeType(), 0, kMemBaseObject,
                                            kCreateObjectDefault);
     if (object == nullptr)
-        return;
+        return nullptr;
     RenderTexture* texture = static_cast<RenderTexture*>(object);
     texture->SetDescriptor(texture->GetDescriptor()); // marks it created from script
     texture->Reset();
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, texture);
     texture->AwakeFromLoad(kAwakeFromCode);
+    return texture;
+}
+void RenderTexture_Internal_Create(ScriptingObjectPtr wrapper)
+{
+    RenderTextureCreateBound(wrapper);
 }
 bool RenderTexture_Create(ScriptingObjectPtr self)
 {
@@ -91,9 +96,13 @@ void RenderTexture_set_volumeDepth(ScriptingObjectPtr self, int32_t depth)
 {
     Self(self).SetVolumeDepth(depth);
 }
+void RenderTextureSetUseMipMap(RenderTexture& texture, bool mipMap)
+{
+    texture.SetMipMap(mipMap);
+}
 void RenderTexture_set_useMipMap(ScriptingObjectPtr self, bool mipMap)
 {
-    Self(self).SetMipMap(mipMap);
+    RenderTextureSetUseMipMap(Self(self), mipMap);
 }
 void RenderTexture_set_autoGenerateMips(ScriptingObjectPtr self, bool value)
 {
@@ -103,9 +112,13 @@ void RenderTexture_SetSRGBReadWrite(ScriptingObjectPtr self, bool value)
 {
     Self(self).SetSRGBReadWrite(value);
 }
+void RenderTextureSetRandomWrite(RenderTexture& texture, bool value)
+{
+    texture.SetEnableRandomWrite(value);
+}
 void RenderTexture_set_enableRandomWrite(ScriptingObjectPtr self, bool value)
 {
-    Self(self).SetEnableRandomWrite(value);
+    RenderTextureSetRandomWrite(Self(self), value);
 }
 void RenderTexture_set_format(ScriptingObjectPtr self, int32_t format)
 {

@@ -13,6 +13,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -38,9 +39,14 @@ int32_t Renderer_get_shadowCastingMode(ScriptingObjectPtr self)
 {
     return int32_t(Self(self).GetCastShadows());
 }
+// Stored masked to its two bits; the renderer's entry in the scene's list follows.
+void RendererSetShadowCastingMode(Renderer& renderer, int32_t mode)
+{
+    renderer.SetCastShadows(uint32_t(mode));
+}
 void Renderer_set_shadowCastingMode(ScriptingObjectPtr self, int32_t mode)
 {
-    Self(self).SetCastShadows(uint32_t(mode));
+    RendererSetShadowCastingMode(Self(self), mode);
 }
 bool Renderer_get_receiveShadows(ScriptingObjectPtr self)
 {
@@ -128,9 +134,13 @@ ScriptingObjectPtr Renderer_GetMaterial(ScriptingObjectPtr self)
 {
     return ManagedObjectForNative(Self(self).GetMaterialInstance(0));
 }
+Material* RendererGetSharedMaterial(const Renderer& renderer)
+{
+    return static_cast<Material*>(renderer.GetMaterial(0));
+}
 ScriptingObjectPtr Renderer_GetSharedMaterial(ScriptingObjectPtr self)
 {
-    return ManagedObjectForNative(static_cast<Material*>(Self(self).GetMaterial(0)));
+    return ManagedObjectForNative(RendererGetSharedMaterial(Self(self)));
 }
 // The first slot; a renderer without slots gets one.
 void Renderer_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr material)
@@ -153,9 +163,23 @@ ScriptingArrayPtr MaterialArray(Renderer& renderer, Resolve resolve)
         ManagedArraySetReference(array, size_t(i), ManagedObjectForNative(resolve(renderer, i)));
     return array;
 }
+// The renderer's own instances, one per slot (each made on first use).
+void RendererGetMaterials(Renderer& renderer, dynamic_array<Material*>& materials)
+{
+    const int32_t count = renderer.GetMaterialCount();
+    materials.resize_uninitialized(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        materials[size_t(i)] = renderer.GetMaterialInstance(i);
+}
+// No instances are made when there is no managed Material class to hand them out in.
 ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
 {
-    return MaterialArray(Self(self), [](Renderer& r, int32_t i) { return r.GetMaterialInstance(i); });
+    Renderer& renderer = Self(self);
+    if (ClassForNativeType(Material::GetClassRuntimeType()) == nullptr)
+        return nullptr;
+    dynamic_array<Material*> materials(kMemTempAlloc);
+    RendererGetMaterials(renderer, materials);
+    return MaterialArray(renderer, [&](Renderer&, int32_t i) { return materials[size_t(i)]; });
 }
 ScriptingArrayPtr Renderer_GetSharedMaterialArray(ScriptingObjectPtr self)
 {
@@ -164,22 +188,38 @@ ScriptingArrayPtr Renderer_GetSharedMaterialArray(ScriptingObjectPtr self)
 }
 // One slot per element (null elements and non-materials leave the slot empty); more elements than
 // a renderer takes are refused by the renderer with an error and nothing changes.
+void RendererSetMaterials(Renderer& renderer, const dynamic_array<Material*>& materials)
+{
+    if (materials.size() > size_t(kRendererMaxMaterialSlots))
+    {
+        renderer.SetMaterialCount(kRendererMaxMaterialSlots + 1);
+        return;
+    }
+    renderer.SetMaterialCount(int32_t(materials.size()));
+    for (size_t i = 0; i < materials.size(); ++i)
+        renderer.SetMaterialAt(PPtr<Material>(materials[i]), int32_t(i));
+}
+// A null array raises ArgumentNullException for "m" and the slots stay as they are.
 void Renderer_SetMaterialArray(ScriptingObjectPtr self, ScriptingArrayPtr materials)
 {
     Renderer& renderer = Self(self);
+    if (materials == nullptr)
+        ThrowManagedException(NewArgumentNullException("m"));
     const size_t count = GetArrayLengthSafe(materials);
     if (count > size_t(kRendererMaxMaterialSlots))
     {
         renderer.SetMaterialCount(kRendererMaxMaterialSlots + 1);
         return;
     }
-    renderer.SetMaterialCount(int32_t(count));
+    dynamic_array<Material*> natives(kMemDynamicArray);
+    natives.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
         const auto element = *static_cast<ScriptingObjectPtr*>(
             ManagedArrayElementAddress(materials, i, sizeof(ScriptingObjectPtr)));
-        renderer.SetMaterialAt(PPtr<Material>(ObjectArgumentOfClass<Material>(element)), int32_t(i));
+        natives[i] = ObjectArgumentOfClass<Material>(element);
     }
+    RendererSetMaterials(renderer, natives);
 }
 
 int32_t Renderer_GetLightmapIndex(ScriptingObjectPtr self, int32_t which)

@@ -23,9 +23,13 @@ int32_t Skinned_get_quality(ScriptingObjectPtr self)
 {
     return Self(self).GetQuality();
 }
+void SkinnedMeshRendererSetQuality(SkinnedMeshRenderer& renderer, int32_t quality)
+{
+    renderer.SetQuality(quality);
+}
 void Skinned_set_quality(ScriptingObjectPtr self, int32_t quality)
 {
-    Self(self).SetQuality(quality);
+    SkinnedMeshRendererSetQuality(Self(self), quality);
 }
 bool Skinned_get_updateWhenOffscreen(ScriptingObjectPtr self)
 {
@@ -73,10 +77,14 @@ ScriptingObjectPtr Skinned_get_sharedMesh(ScriptingObjectPtr self)
 {
     return ManagedObjectForNative(Self(self).GetMesh());
 }
+void SkinnedMeshRendererSetMesh(SkinnedMeshRenderer& renderer, Mesh* mesh)
+{
+    renderer.SetSharedMesh(PPtr<Mesh>(mesh));
+}
 void Skinned_set_sharedMesh(ScriptingObjectPtr self, ScriptingObjectPtr mesh)
 {
     SkinnedMeshRenderer& renderer = Self(self);
-    renderer.SetSharedMesh(PPtr<Mesh>(ObjectArgumentOfClass<Mesh>(mesh)));
+    SkinnedMeshRendererSetMesh(renderer, ObjectArgumentOfClass<Mesh>(mesh));
 }
 bool Skinned_get_skinnedMotionVectors(ScriptingObjectPtr self)
 {

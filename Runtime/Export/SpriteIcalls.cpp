@@ -90,6 +90,20 @@ void Sprite_get_pivot_Injected(ScriptingObjectPtr self, Vector2f* out)
     WriteOut(out, SpriteSelf(self).GetPivotInPixels());
 }
 
+// Absent rectangle, pivot or border take (0, 0, 0, 0), the centre and no border; an unknown mesh type
+// is the full rectangle.
+::Sprite* SpriteCreateFromScript(Texture2D* texture, const SpriteRect* rect, const Vector2f* pivot,
+                                 float pixelsPerUnit, uint32_t extrude, int32_t meshType,
+                                 const Vector4f* border, bool generateFallbackPhysicsShape)
+{
+    const SpriteRect usedRect = rect != nullptr ? *rect : SpriteRect{};
+    const Vector2f usedPivot = pivot != nullptr ? *pivot : Vector2f(0.5f, 0.5f);
+    const Vector4f usedBorder = border != nullptr ? *border : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    const SpriteMeshType kind =
+        meshType == int32_t(SpriteMeshType::kTight) ? SpriteMeshType::kTight : SpriteMeshType::kFullRect;
+    return CreateSprite(texture, usedRect, usedPivot, pixelsPerUnit, extrude, kind, usedBorder,
+                        generateFallbackPhysicsShape);
+}
 // A missing texture (null, no native object, or not a 2D texture) raises ArgumentNullException for
 // "texture" before anything is made.
 ScriptingObjectPtr Sprite_CreateSprite_Injected(ScriptingObjectPtr texture, const SpriteRect* rect,
@@ -100,14 +114,9 @@ ScriptingObjectPtr Sprite_CreateSprite_Injected(ScriptingObjectPtr texture, cons
     Object* native = NativePtrFromManagedObject(texture);
     if (native == nullptr || !native->Is<Texture2D>())
         ThrowManagedException(NewArgumentNullException("texture"));
-    const SpriteRect usedRect = rect != nullptr ? *rect : SpriteRect{};
-    const Vector2f usedPivot = pivot != nullptr ? *pivot : Vector2f(0.5f, 0.5f);
-    const Vector4f usedBorder = border != nullptr ? *border : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    const SpriteMeshType kind =
-        meshType == int32_t(SpriteMeshType::kTight) ? SpriteMeshType::kTight : SpriteMeshType::kFullRect;
-    ::Sprite* sprite = CreateSprite(static_cast<Texture2D*>(native), usedRect, usedPivot, pixelsPerUnit,
-                                    extrude, kind, usedBorder, generateFallbackPhysicsShape);
-    return ManagedObjectForNative(sprite);
+    return ManagedObjectForNative(SpriteCreateFromScript(static_cast<Texture2D*>(native), rect, pivot,
+                                                         pixelsPerUnit, extrude, meshType, border,
+                                                         generateFallbackPhysicsShape));
 }
 
 bool SpriteAtlas_CanBindTo(ScriptingObjectPtr self, ScriptingObjectPtr sprite)

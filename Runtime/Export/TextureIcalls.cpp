@@ -138,9 +138,13 @@ int32_t Texture2D_get_format(ScriptingObjectPtr self)
 {
     return Texture2DSelf(self).GetTextureFormat();
 }
+int32_t TextureGetMipCount(const ::Texture2D& texture)
+{
+    return texture.GetScriptMipmapCount();
+}
 int32_t Texture2D_get_mipmapCount(ScriptingObjectPtr self)
 {
-    return Texture2DSelf(self).GetScriptMipmapCount();
+    return TextureGetMipCount(Texture2DSelf(self));
 }
 bool Texture2D_IsReadable(ScriptingObjectPtr self)
 {
@@ -253,6 +257,12 @@ bool Texture2D_ResizeImpl(ScriptingObjectPtr self, int32_t width, int32_t height
     return Texture2DResize(texture, width, height, texture.GetTextureFormat(), texture.HasMipMap());
 }
 
+// The texture format a graphics format is created as, from the format table.
+TextureFormat GetTextureFormatInfoField(int32_t graphicsFormat)
+{
+    return TextureFormat(GraphicsFormatGetTextureFormat(graphicsFormat));
+}
+
 // The bound creation of the other kinds: a new texture initialised by `init`; on success its colour
 // space follows the graphics format, it is bound to the wrapper and awoken. A texture that cannot be
 // initialised is destroyed at once (nothing is left behind without a wrapper) and false answered.
@@ -264,7 +274,7 @@ bool CreateBound(ScriptingObjectPtr wrapper, int32_t graphicsFormat, Init init)
     if (object == nullptr)
         return false;
     Kind* texture = static_cast<Kind*>(object);
-    const TextureFormat format = TextureFormat(GraphicsFormatGetTextureFormat(graphicsFormat));
+    const TextureFormat format = GetTextureFormatInfoField(graphicsFormat);
     if (!init(*texture, format))
     {
         DestroyObjectImmediately(texture);
@@ -279,13 +289,18 @@ bool CreateBound(ScriptingObjectPtr wrapper, int32_t graphicsFormat, Init init)
 
 constexpr int32_t kCreationMipChain = int32_t(kTexCreateMipChain);
 
-bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
-                                   int32_t graphicsFormat, int32_t flags)
+bool Texture3DCreateBound(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
+                          int32_t graphicsFormat, int32_t flags)
 {
     return CreateBound<::Texture3D>(
         wrapper, graphicsFormat,
         [&](::Texture3D& texture, TextureFormat format)
         { return Texture3DInit(texture, width, height, depth, format, (flags & kCreationMipChain) != 0); });
+}
+bool Texture3D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
+                                   int32_t graphicsFormat, int32_t flags)
+{
+    return Texture3DCreateBound(wrapper, width, height, depth, graphicsFormat, flags);
 }
 ::Texture3D& Texture3DSelf(ScriptingObjectPtr self)
 {
@@ -315,8 +330,8 @@ void Texture3D_SetPixels(ScriptingObjectPtr self, ScriptingArrayPtr colors, int3
         return;
     Texture3DSetPixels(texture, view.data(), int64_t(view.size()), mip);
 }
-bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
-                                        int32_t depth, int32_t graphicsFormat, int32_t flags)
+bool Texture2DArrayCreateBound(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t depth,
+                               int32_t graphicsFormat, int32_t flags)
 {
     return CreateBound<::Texture2DArray>(wrapper, graphicsFormat,
                                          [&](::Texture2DArray& texture, TextureFormat format) {
@@ -324,8 +339,13 @@ bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t widt
                                                                        (flags & kCreationMipChain) != 0);
                                          });
 }
-bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
-                                   int32_t graphicsFormat, int32_t flags, void* nativeTexture)
+bool Texture2DArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
+                                        int32_t depth, int32_t graphicsFormat, int32_t flags)
+{
+    return Texture2DArrayCreateBound(wrapper, width, height, depth, graphicsFormat, flags);
+}
+bool Texture2DCreateBound(ScriptingObjectPtr wrapper, int32_t width, int32_t height, int32_t graphicsFormat,
+                          int32_t flags, void* nativeTexture)
 {
     return CreateBound<::Texture2D>(
         wrapper, graphicsFormat,
@@ -334,6 +354,11 @@ bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, in
             const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
             return texture.InitTexture(width, height, format, creation, 1, -1, nativeTexture);
         });
+}
+bool Texture2D_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t width, int32_t height,
+                                   int32_t graphicsFormat, int32_t flags, void* nativeTexture)
+{
+    return Texture2DCreateBound(wrapper, width, height, graphicsFormat, flags, nativeTexture);
 }
 void Texture2D_SetPixelsImpl(ScriptingObjectPtr self, int32_t x, int32_t y, int32_t width, int32_t height,
                              ScriptingArrayPtr colors, int32_t mip, int32_t image)
@@ -379,8 +404,8 @@ void Texture2D_ReadPixelsImpl_Injected(ScriptingObjectPtr self, const ScriptRect
     Texture2DReadPixels(texture, 0, rect[0], rect[1], rect[2], rect[3], destX, destY,
                         GetGfxDevice().GetInvertProjectionMatrix(), recalculateMipMaps);
 }
-bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat,
-                                 int32_t flags, void* nativeTexture)
+bool CubemapCreateBound(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat, int32_t flags,
+                        void* nativeTexture)
 {
     return CreateBound<::Cubemap>(
         wrapper, graphicsFormat,
@@ -389,6 +414,11 @@ bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32
             const uint32_t creation = uint32_t(flags) & (kTexCreateMipChain | kTexCreateCrunched);
             return texture.InitTexture(size, size, format, creation, kCubemapFaceCount, -1, nativeTexture);
         });
+}
+bool Cubemap_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t size, int32_t graphicsFormat,
+                                 int32_t flags, void* nativeTexture)
+{
+    return CubemapCreateBound(wrapper, size, graphicsFormat, flags, nativeTexture);
 }
 
 bool CubemapArray_Internal_CreateImpl(ScriptingObjectPtr wrapper, int32_t faceSize, int32_t cubemapCount,

@@ -179,9 +179,10 @@ void Transform_set_hasChanged(ScriptingObjectPtr self, bool value)
     Self(self).SetHasChanged(value);
 }
 
-ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
+// The child at index; an index outside the child list raises DurezException "Transform child out of
+// bounds" (made after the engine's message text is gone).
+Transform* TransformGetChild(Transform& transform, int32_t index)
 {
-    Transform& transform = Self(self);
     ScriptingExceptionPtr exception = nullptr;
     Transform* child = nullptr;
     {
@@ -191,12 +192,21 @@ ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
             exception = NewDurezException("%s", message.c_str());
     }
     RaiseIfPending(exception);
-    return WrapperOf(child);
+    return child;
+}
+ScriptingObjectPtr Transform_GetChild(ScriptingObjectPtr self, int32_t index)
+{
+    return WrapperOf(TransformGetChild(Self(self), index));
 }
 
+// A capacity below the hierarchy's transform count is raised to the count with a warning.
+void TransformSetHierarchyCapacityChecked(Transform& transform, int32_t capacity)
+{
+    TransformBindings::internal_setHierarchyCapacity(transform, capacity);
+}
 void Transform_internal_setHierarchyCapacity(ScriptingObjectPtr self, int32_t capacity)
 {
-    TransformBindings::internal_setHierarchyCapacity(Self(self), capacity);
+    TransformSetHierarchyCapacityChecked(Self(self), capacity);
 }
 } // namespace
 

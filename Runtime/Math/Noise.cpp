@@ -72,7 +72,7 @@ const int* GetNoisePermutation()
     return kPermutation.data();
 }
 
-float PerlinNoiseCore(float x, float y)
+float PerlinNoise2D(float x, float y)
 {
     if (!std::isfinite(x) || !std::isfinite(y))
     {
@@ -94,5 +94,5 @@ float PerlinNoiseCore(float x, float y)
 
 float PerlinNoise(float x, float y)
 {
-    return (PerlinNoiseCore(x, y) + kManagedOffset) / kManagedScale;
+    return (PerlinNoise2D(x, y) + kManagedOffset) / kManagedScale;
 }

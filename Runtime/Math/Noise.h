@@ -6,7 +6,7 @@
 // Gradient noise at (x, y), in about [-1, 1]; 0 at integer coordinates. The lattice repeats every
 // 256 units, so huge coordinates are reduced modulo 256 rather than truncated to an integer. A
 // non-finite coordinate is logged and gives 0.
-float PerlinNoiseCore(float x, float y);
+float PerlinNoise2D(float x, float y);
 // The managed mapping of the core to about [0, 1]: (n + 0.69) / 1.483.
 float PerlinNoise(float x, float y);
 

@@ -33,7 +33,7 @@ RandomState& GlobalState()
 }
 
 // Seeds the global state during static initialisation, before any scene loads.
-[[maybe_unused]] const RandomState* const g_SeededAtStartup = GetGlobalRandomState();
+[[maybe_unused]] const RandomState* const g_SeededAtStartup = GetGlobalRandom();
 } // namespace
 
 void RandomSeed(RandomState& state, uint32_t seed)
@@ -118,7 +118,7 @@ void RandomX4Step(RandomX4State& state, uint32_t output[4])
     _mm_storeu_si128(reinterpret_cast<__m128i*>(output), next);
 }
 
-RandomState* GetGlobalRandomState()
+RandomState* GetGlobalRandom()
 {
     return &GlobalState();
 }

@@ -52,7 +52,7 @@ void RandomX4Seed(RandomX4State& state, const uint32_t* seed);
 void RandomX4Step(RandomX4State& state, uint32_t output[4]);
 
 // The process-wide state, seeded from the seed source at start-up (or at first use, if earlier).
-RandomState* GetGlobalRandomState();
+RandomState* GetGlobalRandom();
 // Seed source: returns the seed for the global state. The default is the wall-clock time in
 // seconds.
 using RandomSeedSource = uint32_t (*)();

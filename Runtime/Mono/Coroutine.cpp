@@ -848,7 +848,7 @@ bool CreateCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Sc
 Coroutine* TryStartCoroutineFromResult(MonoBehaviour& behaviour, ScriptingMethodPtr method,
                                        ScriptingObjectPtr result)
 {
-    if (result == nullptr || method == nullptr || !MethodReturnsEnumerator(method))
+    if (result == nullptr || method == nullptr || !MethodReturnsClass(method, GetCommonScriptingClasses()))
         return nullptr;
     Coroutine* coroutine = nullptr;
     CreateCoroutine(behaviour, result, method, coroutine);

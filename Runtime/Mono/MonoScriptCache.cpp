@@ -182,7 +182,7 @@ ScriptingMethodPtr CheckFixedMethod(int32_t index, ScriptingMethodPtr method, Sc
                        owner);
         return nullptr;
     }
-    if (MethodReturnsEnumerator(method))
+    if (MethodReturnsClass(method, GetCommonScriptingClasses()))
     {
         const auto s = static_cast<ScriptMethodSlot>(index);
         if (s == ScriptMethodSlot::kStart || s == ScriptMethodSlot::kMain)
@@ -588,9 +588,9 @@ ScriptingMethodPtr CheckOnAudioFilterReadSignature(ScriptingMethodPtr method, Sc
                : nullptr;
 }
 
-bool MethodReturnsEnumerator(ScriptingMethodPtr method)
+bool MethodReturnsClass(ScriptingMethodPtr method, const CommonScriptingClasses& common)
 {
-    ScriptingClassPtr enumerator = GetCommonScriptingClasses().iEnumerator;
+    ScriptingClassPtr enumerator = common.iEnumerator;
     ScriptingTypePtr returnType = ScriptingMethodGetReturnType(method);
     return enumerator != nullptr && returnType != nullptr && ScriptingClassFromType(returnType) == enumerator;
 }

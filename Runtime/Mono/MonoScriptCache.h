@@ -116,8 +116,9 @@ ScriptingMethodPtr CheckOnRenderImageSignature(ScriptingMethodPtr method, Script
                                                const Object* owner);
 ScriptingMethodPtr CheckOnAudioFilterReadSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
                                                    const Object* owner);
-// The method's return type's class is exactly the IEnumerator class.
-bool MethodReturnsEnumerator(ScriptingMethodPtr method);
+// The method's return type's class is exactly the common classes' IEnumerator class.
+struct CommonScriptingClasses;
+bool MethodReturnsClass(ScriptingMethodPtr method, const CommonScriptingClasses& common);
 
 // Runs the built-script-cache callbacks (kGlobalCallbackScriptCacheBuilt, arguments (MonoScriptCache*)).
 void CallScriptCacheBuiltCallbacks(MonoScriptCache* cache);

@@ -242,6 +242,11 @@ inline void* ManagedArrayElementAddress(ScriptingArrayPtr array, size_t index, s
 {
     return reinterpret_cast<unsigned char*>(array) + kScriptingArrayHeaderSize + index * elementSize;
 }
+// The same for 4-byte elements (int, float and the like).
+inline void* ManagedArrayElementAddress4(ScriptingArrayPtr array, size_t index)
+{
+    return ManagedArrayElementAddress(array, index, 4);
+}
 // Stores the reference at element index of an array of references; no bounds check.
 void ManagedArraySetReference(ScriptingArrayPtr array, size_t index, ScriptingObjectPtr object);
 size_t ScriptingArrayLength(ScriptingArrayPtr array);

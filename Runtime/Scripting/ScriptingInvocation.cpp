@@ -214,7 +214,12 @@ void InitCommon(ScriptingInvocation& invocation, ScriptingObjectPtr target, Scri
 
 ScriptingArguments::ScriptingArguments(const ScriptingArguments& other)
 {
-    ScriptingArgumentsCopy(*this, other);
+    ScriptingArgumentsCopyConstruct(*this, other);
+}
+
+void ScriptingArgumentsCopyConstruct(ScriptingArguments& destination, const ScriptingArguments& source)
+{
+    ScriptingArgumentsCopy(destination, source);
 }
 
 ScriptingArguments& ScriptingArguments::operator=(const ScriptingArguments& other)

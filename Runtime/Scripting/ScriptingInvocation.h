@@ -52,7 +52,7 @@ enum class ScriptingInvokeConversion : uint8_t
 struct ScriptingArguments
 {
     ScriptingArguments() = default;
-    // ScriptingArgumentsCopy into a fresh list.
+    // ScriptingArgumentsCopyConstruct.
     ScriptingArguments(const ScriptingArguments& other);
     // ScriptingArgumentsAssign.
     ScriptingArguments& operator=(const ScriptingArguments& other);
@@ -120,6 +120,8 @@ uint32_t ScriptingArgumentsCount(const ScriptingArguments& arguments);
 // Copies argument by argument: a boolean byte is normalised to 0 or 1, every slot-stored argument of
 // the destination points at the destination's own slot, pointer arguments are copied as they are.
 void ScriptingArgumentsCopy(ScriptingArguments& destination, const ScriptingArguments& source);
+// ScriptingArgumentsCopy into a list that is being made (its storage holds nothing yet).
+void ScriptingArgumentsCopyConstruct(ScriptingArguments& destination, const ScriptingArguments& source);
 // ScriptingArgumentsCopy, with no effect when both are the same list.
 void ScriptingArgumentsAssign(ScriptingArguments& destination, const ScriptingArguments& source);
 

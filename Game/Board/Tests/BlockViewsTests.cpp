@@ -697,7 +697,7 @@ protected:
             return;
         // The scatter draws from the global random state, which starts from the clock: a fixed seed
         // gives every run the same draws (an unlucky seed could place no prop at all).
-        RandomSeed(*GetGlobalRandomState(), 7);
+        RandomSeed(*GetGlobalRandom(), 7);
         board = Row("1");
         ASSERT_NE(board, nullptr);
         prefab = NewView<RandomSpriteView>("Prop");

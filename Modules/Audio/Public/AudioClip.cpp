@@ -920,7 +920,7 @@ SoundKit::Result AudioClip::ScriptPCMReadCallback(SoundKit::Sound* sound, void* 
         const size_t take = std::min(capacity, floats - done);
         if (!SetManagedArrayVisibleLength(array, take, capacity))
             break;
-        float* values = static_cast<float*>(ManagedArrayElementAddress(array, 0, sizeof(float)));
+        float* values = static_cast<float*>(ManagedArrayElementAddress4(array, 0));
         // A reader that writes less leaves silence, never another clip's samples.
         std::memset(values, 0, take * sizeof(float));
         ScriptingExceptionPtr exception = nullptr;

@@ -137,7 +137,7 @@ SoundKit::Result AudioCustomFilter::Read(SoundKit::DSPState* state, float* in, f
     const size_t floats = size_t(length) * size_t(inChannels);
     if (array == nullptr || floats > capacity || !SetManagedArrayVisibleLength(array, floats, capacity))
         return SoundKit::Result::Ok;
-    float* values = static_cast<float*>(ManagedArrayElementAddress(array, 0, sizeof(float)));
+    float* values = static_cast<float*>(ManagedArrayElementAddress4(array, 0));
     std::memcpy(values, in, floats * sizeof(float));
     MonoBehaviour& owner = *filter->m_Owner;
     ScriptingMethodPtr method = owner.GetMethod(ScriptMethodSlot::kAudioFilterRead);

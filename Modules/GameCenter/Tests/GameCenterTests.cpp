@@ -680,7 +680,7 @@ TEST_F(GameCenterTest, ScoresReportAndLoadForIdentifiersAndLeaderboards)
     ASSERT_NE(managed, nullptr);
     const size_t before = Calls().size();
     NativeGcLeaderboard* native =
-        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("range"));
+        NativeLeaderboardCreate(managed, "board", 1, 10, nullptr, 0, 2, Callback("range"));
     ASSERT_NE(native, nullptr);
     ASSERT_TRUE(PassUntil(before + 5));
     const std::vector<std::string> calls = Calls();
@@ -705,7 +705,7 @@ TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
     gk::KitHoldWorker(true);
     for (int i = 0; i < 20; ++i)
     {
-        NativeGcLeaderboard* native = GcLeaderboard_LoadScores(
+        NativeGcLeaderboard* native = NativeLeaderboardCreate(
             managed, "board", 1, 10, Identifiers({"G:1000000001"}), 0, 2, Callback("early"));
         GcLeaderboard_Loading(native);
         GcLeaderboard_Dispose(native);
@@ -719,7 +719,7 @@ TEST_F(GameCenterTest, ALeaderboardDisposedBeforeItsResultsDropsThem)
     // Disposed while its scores load (the leaderboard made, the scores not yet delivered).
     gk::KitHoldWorker(true);
     NativeGcLeaderboard* native =
-        GcLeaderboard_LoadScores(managed, "board", 1, 10, nullptr, 0, 2, Callback("late"));
+        NativeLeaderboardCreate(managed, "board", 1, 10, nullptr, 0, 2, Callback("late"));
     EXPECT_TRUE(GcLeaderboard_Loading(native));
     GcLeaderboard_Dispose(native);
     gk::KitHoldWorker(false);
@@ -805,7 +805,7 @@ TEST_F(GameCenterTest, TheHostOptionTurnsTheKitOnEndToEnd)
         ASSERT_TRUE(frameUntil(7));
         ScriptingObjectPtr managed = NewManagedObjectLogged(scripting::ManagedClassOf<GcLeaderboard>::Get());
         NativeGcLeaderboard* native =
-            GcLeaderboard_LoadScores(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
+            NativeLeaderboardCreate(managed, "high", 1, 5, nullptr, 0, 2, Callback("board"));
         ASSERT_TRUE(frameUntil(12));
         GcLeaderboard_Dispose(native);
         slot = saved;

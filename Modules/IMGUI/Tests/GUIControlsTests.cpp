@@ -67,7 +67,7 @@ protected:
     std::pair<bool, bool> Button(int32_t type, Vector2f mouse, uint16_t character = 0)
     {
         Begin(type, mouse, character);
-        const bool clicked = DoButton(*state, kRect, content, style);
+        const bool clicked = GUIDoButton(*state, kRect, content, style);
         const bool used = state->GetEvent().type == kGUIEventUsed;
         End();
         return {clicked, used};
@@ -92,7 +92,7 @@ TEST_F(GUIControlsTest, PressingAndReleasingOutsideUsesBothEventsButDoesNotClick
     // Pressed and released inside: a click.
     Button(kGUIEventMouseDown, Vector2f(10, 10));
     Begin(kGUIEventMouseUp, Vector2f(59.5f, 29.5f));
-    EXPECT_TRUE(DoButton(*state, kRect, content, style));
+    EXPECT_TRUE(GUIDoButton(*state, kRect, content, style));
     EXPECT_TRUE(state->m_Changed);
     End();
     // A press outside is not taken; nor is a release without a press.
@@ -132,13 +132,13 @@ TEST_F(GUIControlsTest, ATogglesClickNegatesItsValueAndRepaintDrawsIt)
     for (const auto& c : cases)
     {
         Begin(kGUIEventMouseDown, Vector2f(20, 15));
-        EXPECT_EQ(DoToggle(*state, kRect, 77, c.value, content, style), c.value);
+        EXPECT_EQ(GUIDoToggle(*state, kRect, 77, c.value, content, style), c.value);
         End();
         Begin(kGUIEventMouseUp, Vector2f(20, 15));
-        EXPECT_EQ(DoToggle(*state, kRect, 77, c.value, content, style), c.after);
+        EXPECT_EQ(GUIDoToggle(*state, kRect, 77, c.value, content, style), c.after);
         End();
         Begin(kGUIEventRepaint, Vector2f(20, 15));
-        EXPECT_EQ(DoToggle(*state, kRect, 77, c.after, content, style), c.after);
+        EXPECT_EQ(GUIDoToggle(*state, kRect, 77, c.after, content, style), c.after);
         End();
     }
     ASSERT_EQ(drawn.size(), 2u);
@@ -175,7 +175,7 @@ TEST_F(GUIControlsTest, ALabelsTooltipNeedsTheMouseOverItInsideTheVisibleArea)
             // visible area ends at 15.
             state->GetClipState().Push(state->GetEvent(), Rectf(0, 0, 15, 100), Vector2f(0, 0),
                                        Vector2f(0, 0), false);
-        DoLabel(*state, kRect, content, style);
+        GUIDoLabel(*state, kRect, content, style);
         EXPECT_EQ(state->m_HasMouseTooltip, c.tooltip) << c.what;
         if (c.tooltip)
         {
@@ -188,7 +188,7 @@ TEST_F(GUIControlsTest, ALabelsTooltipNeedsTheMouseOverItInsideTheVisibleArea)
     EXPECT_EQ(g_PlainDraws, 3);
     // Not on other events.
     Begin(kGUIEventMouseDown, Vector2f(20, 15));
-    DoLabel(*state, kRect, content, style);
+    GUIDoLabel(*state, kRect, content, style);
     EXPECT_FALSE(state->m_HasMouseTooltip);
     End();
     EXPECT_EQ(g_PlainDraws, 3);

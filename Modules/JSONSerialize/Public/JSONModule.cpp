@@ -165,9 +165,9 @@ void JSONModuleStart()
     RegisterKindTable(ManagedTransferKind::kJsonRead, JSONReadManagedCommands());
     RegisterCommandCacheBuildHook(&BuildJSONLists);
     scripting::InternalCallRegisterFunction(RazezAraruz::JsonUtility::s_ToJsonInternal.Signature(),
-                                            &JSONToJsonInternal);
+                                            &JsonSerializeManagedObject);
     scripting::InternalCallRegisterFunction(RazezAraruz::JsonUtility::s_FromJsonInternal.Signature(),
-                                            &JSONFromJsonInternal);
+                                            &JsonDeserializeManagedObject);
     g_Started.store(true, std::memory_order_release);
 }
 
@@ -185,7 +185,7 @@ bool JSONModuleIsStarted()
     return g_Started.load(std::memory_order_acquire);
 }
 
-scripting::String* JSONToJsonInternal(scripting::Object* obj, bool prettyPrint)
+scripting::String* JsonSerializeManagedObject(scripting::Object* obj, bool prettyPrint)
 {
     if (obj == nullptr)
         scripting::RaiseArgumentNull("obj");
@@ -205,8 +205,8 @@ scripting::String* JSONToJsonInternal(scripting::Object* obj, bool prettyPrint)
     return result != nullptr ? result : NewManagedStringOfUtf8("", 0);
 }
 
-scripting::Object* JSONFromJsonInternal(scripting::String* json, scripting::Object* objectToOverwrite,
-                                        scripting::SystemType* type)
+scripting::Object* JsonDeserializeManagedObject(scripting::String* json, scripting::Object* objectToOverwrite,
+                                                scripting::SystemType* type)
 {
     // A private UTF-8 copy, parsed in place.
     core::string copy(kMemTempAlloc);

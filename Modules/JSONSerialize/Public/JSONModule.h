@@ -26,6 +26,6 @@ void JSONModuleStart();
 void JSONModuleStop();
 bool JSONModuleIsStarted();
 
-scripting::String* JSONToJsonInternal(scripting::Object* obj, bool prettyPrint);
-scripting::Object* JSONFromJsonInternal(scripting::String* json, scripting::Object* objectToOverwrite,
-                                        scripting::SystemType* type);
+scripting::String* JsonSerializeManagedObject(scripting::Object* obj, bool prettyPrint);
+scripting::Object* JsonDeserializeManagedObject(scripting::String* json, scripting::Object* objectToOverwrite,
+                                                scripting::SystemType* type);

@@ -408,7 +408,7 @@ void SetCullingGroupEventSender(CullingGroupEventSender sender)
     s_EventSender.store(sender != nullptr ? sender : &SendEventsToManaged, std::memory_order_relaxed);
 }
 
-void QueueCullingGroupDestructionFromFinalizer(CullingGroup* group)
+void CullingGroupFinalizerFailure(CullingGroup* group)
 {
     ErrorString("Culling group was not disposed. You have to call Dispose explicitly from the main thread. "
                 "This will likely result in a crash.");

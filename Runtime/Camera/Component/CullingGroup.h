@@ -11,7 +11,7 @@
 // Threads: groups and the list belong to the main thread. The per-camera jobs write disjoint slices
 // of the groups' current states; CullGroupsForCamera waits for them before it reads states or sends
 // events. A group that the managed finalizer finds undisposed is queued for destruction on the main
-// thread (QueueCullingGroupDestructionFromFinalizer), never destroyed where the finalizer runs.
+// thread (CullingGroupFinalizerFailure), never destroyed where the finalizer runs.
 
 #include <atomic>
 #include <cstddef>
@@ -95,7 +95,7 @@ private:
     friend void DestroyCullingGroup(CullingGroup& group);
     friend void CullGroupsForCamera(dynamic_array<CullingGroup*>& groups, JobFence dependency, Camera& camera,
                                     const SceneCullingParameters& parameters, void* cullingContext);
-    friend void QueueCullingGroupDestructionFromFinalizer(CullingGroup* group);
+    friend void CullingGroupFinalizerFailure(CullingGroup* group);
     friend struct CullingGroupAccess;
 
     ScriptingGCHandle m_Callback;
@@ -144,7 +144,7 @@ void SetCullingGroupEventSender(CullingGroupEventSender sender);
 
 // The finalizer found the group undisposed: logs the failure and queues the destruction to the main
 // thread's end-of-frame callbacks. Any thread; the list is not touched here.
-void QueueCullingGroupDestructionFromFinalizer(CullingGroup* group);
+void CullingGroupFinalizerFailure(CullingGroup* group);
 // A new group (in the global list) and the managed Dispose: destroys and frees it at once (main
 // thread; null does nothing).
 CullingGroup* CreateCullingGroup();

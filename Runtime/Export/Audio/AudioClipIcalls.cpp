@@ -41,7 +41,7 @@ float* SamplesOf(ScriptingArrayPtr data, size_t& length)
     length = GetArrayLengthSafe(data);
     if (length != 0 && ManagedArrayElementSize(data) != sizeof(float))
         ThrowArgumentException("The sample array is not an array of floats.");
-    return length == 0 ? nullptr : static_cast<float*>(ManagedArrayElementAddress(data, 0, sizeof(float)));
+    return length == 0 ? nullptr : static_cast<float*>(ManagedArrayElementAddress4(data, 0));
 }
 
 // A clip without samples in memory: the error naming it, and false for the caller.

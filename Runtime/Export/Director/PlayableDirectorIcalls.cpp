@@ -56,10 +56,16 @@ int32_t PlayableDirector_GetWrapMode(ScriptingObjectPtr self)
 {
     return static_cast<int32_t>(Self(self).GetWrapMode());
 }
+// The director's asset when it is a scripted object; null otherwise.
+Object* PlayableDirectorGetPlayableAsset(const PlayableDirector& director)
+{
+    Object* asset = director.GetPlayableAsset().Get();
+    return asset != nullptr && asset->Is<MonoBehaviour>() ? asset : nullptr;
+}
 ScriptingObjectPtr PlayableDirector_Internal_GetPlayableAsset(ScriptingObjectPtr self)
 {
-    Object* asset = Self(self).GetPlayableAsset().Get();
-    return asset != nullptr && asset->Is<MonoBehaviour>() ? ManagedObjectForNative(asset) : nullptr;
+    Object* asset = PlayableDirectorGetPlayableAsset(Self(self));
+    return asset != nullptr ? ManagedObjectForNative(asset) : nullptr;
 }
 void PlayableDirector_GetGraphHandle_Injected(ScriptingObjectPtr self, HPlayableGraph* graph)
 {

@@ -130,11 +130,16 @@ void DurezAnalyticsHandler_Internal_Destroy(void* service)
     RazezAraruz::Analytics::ReleaseConnectClient(static_cast<DurezAnalytics*>(service));
 }
 
+// The service's state when it is not 0; else a custom event of that name is built and queued.
+int32_t AnalyticsSendCustomEvent(DurezAnalytics& service, const std::string& name)
+{
+    return service.SendCustomEventName(name);
+}
 int32_t DurezAnalyticsHandler_SendCustomEventName(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     DurezAnalytics& service = HandlerSelf(self);
     MarshalledString nameText(name);
-    return service.SendCustomEventName(std::string(nameText.CStr(), nameText.Size()));
+    return AnalyticsSendCustomEvent(service, std::string(nameText.CStr(), nameText.Size()));
 }
 
 // The data's event (null for a null object; an object already disposed gives null too): null is
@@ -176,9 +181,13 @@ void* RemoteConfigSettings_Internal_Create(ScriptingObjectPtr self, ScriptingStr
     return store;
 }
 
+void RemoteConfigSettingsDestroy(RemoteSettings* store)
+{
+    RemoteSettings::Destroy(store);
+}
 void RemoteConfigSettings_Internal_Destroy(void* store)
 {
-    RemoteSettings::Destroy(static_cast<RemoteSettings*>(store));
+    RemoteConfigSettingsDestroy(static_cast<RemoteSettings*>(store));
 }
 // ---- the service's notices ----
 

@@ -78,9 +78,8 @@ void DurezWebRequest_Release(ScriptingObjectPtr self)
 // before its send answers null without an exception, any other failure raises
 // InvalidOperationException with the code's text. What fails once the request executes (an address
 // that cannot be used, the transport) is its error code when the operation completes.
-ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
+ScriptingObjectPtr WebRequestBegin(DurezWebRequest& request)
 {
-    DurezWebRequest& request = Self(self);
     if (!request.IsModifiable())
         ThrowManagedException(NewInvalidOperationException(
             "%s", "DurezWebRequest has already been sent; cannot begin sending the request again"));
@@ -107,6 +106,10 @@ ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
     else
         operation->Release(); // the request's reference keeps it until it completes
     return wrapper;
+}
+ScriptingObjectPtr DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self)
+{
+    return WebRequestBegin(Self(self));
 }
 
 void DurezWebRequest_Abort(ScriptingObjectPtr self)
@@ -202,6 +205,11 @@ int32_t DurezWebRequest_SetChunked(ScriptingObjectPtr self, bool chunked)
     return CodeOf(Self(self).SetChunkedTransfer(chunked));
 }
 
+// Sets the header, replacing one of the same name.
+WebErrorCode WebRequestSetHeader(DurezWebRequest& request, const std::string& name, const std::string& value)
+{
+    return request.SetHeader(name, value, true);
+}
 int32_t DurezWebRequest_InternalSetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name,
                                                  ScriptingStringPtr value)
 {
@@ -210,7 +218,7 @@ int32_t DurezWebRequest_InternalSetRequestHeader(ScriptingObjectPtr self, Script
     const std::string valueText = TextOf(value);
     if (!request.IsModifiable())
         return CodeOf(WebErrorCode::kCannotModifyRequest);
-    return CodeOf(request.SetHeader(nameText, valueText, true));
+    return CodeOf(WebRequestSetHeader(request, nameText, valueText));
 }
 
 // The handler wrappers are owner objects: their first field is the native handler (null for a null
@@ -267,15 +275,20 @@ ScriptingStringPtr DownloadHandler_GetContentType(ScriptingObjectPtr self)
     return NewManagedStringWithLength(type.data(), type.size());
 }
 
+// The handler's bytes so far as a new managed byte array.
+ScriptingArrayPtr DownloadHandlerGetBytes(DownloadHandler& handler)
+{
+    std::vector<uint8_t> bytes;
+    handler.GetBytes(bytes);
+    return scripting::detail::NewByteArray(bytes.data(), bytes.size());
+}
 ScriptingArrayPtr DownloadHandler_InternalGetByteArray(ScriptingObjectPtr handler)
 {
     auto* native = static_cast<DownloadHandler*>(OwnedPtrOfManagedObject(handler));
     if (native == nullptr)
         ThrowManagedException(
             NewInvalidOperationException("%s", "DownloadHandler has already been destroyed"));
-    std::vector<uint8_t> bytes;
-    native->GetBytes(bytes);
-    return scripting::detail::NewByteArray(bytes.data(), bytes.size());
+    return DownloadHandlerGetBytes(*native);
 }
 
 void* DownloadHandlerBuffer_Create(ScriptingObjectPtr wrapper)

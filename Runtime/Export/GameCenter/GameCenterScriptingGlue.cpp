@@ -109,8 +109,8 @@ void* GcLeaderboard_GcLeaderboard_LoadScores(ScriptingObjectPtr leaderboard, Scr
                                              int32_t playerScope, int32_t timeScope,
                                              ScriptingObjectPtr callback)
 {
-    return GcLeaderboard_LoadScores(leaderboard, NativeText(identifier).c_str(), from, count, playerIDs,
-                                    playerScope, timeScope, callback);
+    return NativeLeaderboardCreate(leaderboard, NativeText(identifier).c_str(), from, count, playerIDs,
+                                   playerScope, timeScope, callback);
 }
 bool GcLeaderboard_GcLeaderboard_Loading(void* leaderboard)
 {

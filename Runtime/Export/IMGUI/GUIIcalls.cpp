@@ -90,19 +90,19 @@ void GUI_DoLabel_Injected(Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = State();
     const GUIStyleRecord& record = StyleArgumentOrThrow(style);
-    DoLabel(state, *rect, GUIContentFromManagedTemp(content), record.values);
+    GUIDoLabel(state, *rect, GUIContentFromManagedTemp(content), record.values);
 }
 bool GUI_DoButton_Injected(Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = State();
     const GUIStyleRecord& record = StyleArgumentOrThrow(style);
-    return DoButton(state, *rect, GUIContentFromManagedTemp(content), record.values);
+    return GUIDoButton(state, *rect, GUIContentFromManagedTemp(content), record.values);
 }
 bool GUI_DoToggle_Injected(Rectf* rect, int32_t id, bool value, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = State();
     const GUIStyleRecord& record = StyleArgumentOrThrow(style);
-    return DoToggle(state, *rect, id, value, GUIContentFromManagedTemp(content), record.values);
+    return GUIDoToggle(state, *rect, id, value, GUIContentFromManagedTemp(content), record.values);
 }
 void GUI_SetNextControlName(ScriptingStringPtr name)
 {
@@ -164,30 +164,50 @@ void GUIUtility_set_textFieldInput(bool value)
     if (InputManager* input = GetInputManagerPtr())
         input->SetTextFieldInput(value);
 }
+int32_t GUIGetControlID(GUIState& state, int32_t hint, GUIFocusType focusType, const Rectf& rect)
+{
+    return state.GetControlID(hint, focusType, rect);
+}
+int32_t GUIGetHotControl(const GUIState& state)
+{
+    return state.GetHotControl();
+}
+void GUISetHotControl(GUIState& state, int32_t id)
+{
+    state.SetHotControl(id);
+}
+int32_t GUIGetKeyboardControl(const GUIState& state)
+{
+    return state.GetKeyboardControl();
+}
+void GUISetKeyboardControl(GUIState& state, int32_t id)
+{
+    state.SetKeyboardControl(id);
+}
 int32_t GUIUtility_GetControlID_Injected(int32_t hint, int32_t focusType, Rectf* rect)
 {
-    return State().GetControlID(hint, GUIFocusType(focusType), *rect);
+    return GUIGetControlID(State(), hint, GUIFocusType(focusType), *rect);
 }
 int32_t GUIUtility_Internal_GetHotControl()
 {
-    return State().GetHotControl();
+    return GUIGetHotControl(State());
 }
 void GUIUtility_Internal_SetHotControl(int32_t id)
 {
-    State().SetHotControl(id);
+    GUISetHotControl(State(), id);
 }
 int32_t GUIUtility_Internal_GetKeyboardControl()
 {
-    return State().GetKeyboardControl();
+    return GUIGetKeyboardControl(State());
 }
 void GUIUtility_Internal_SetKeyboardControl(int32_t id)
 {
-    State().SetKeyboardControl(id);
+    GUISetKeyboardControl(State(), id);
 }
 // Every skin mode answers the one built-in skin, found once; without it (or without its script)
 // "Failed to find default skin in editor resources!" is logged once and null answered from then on
 // (the managed side then makes a skin of its own).
-ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
+ScriptingObjectPtr GUIGetDefaultSkin()
 {
     GUIStateShared* shared = GetGUIStateShared();
     if (shared == nullptr) [[unlikely]]
@@ -218,16 +238,33 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
     shared->builtinSkinID = skin->GetInstanceID();
     return ManagedObjectForNative(skin);
 }
-// Leaves the pass the managed way: the managed side raises GUIExitSignal around this call.
-void GUIUtility_Internal_ExitGUI() {}
+ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
+{
+    return GUIGetDefaultSkin();
+}
+// Leaves the pass the managed way: the managed side raises GUIExitSignal around this call, so the
+// native side has nothing to unwind.
+void GUIExitGUI() {}
+void GUIUtility_Internal_ExitGUI()
+{
+    GUIExitGUI();
+}
 
 // The player keeps no GUI windows (nothing makes one): every window's rect is empty and a move
 // changes nothing.
-void GUILayoutUtility_Internal_GetWindowRect_Injected(int32_t, Rectf* out)
+Rectf GUIGetWindowRect(int32_t)
 {
-    *out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
 }
-void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t, Rectf*) {}
+void GUIMoveWindow(int32_t, const Rectf&) {}
+void GUILayoutUtility_Internal_GetWindowRect_Injected(int32_t windowId, Rectf* out)
+{
+    *out = GUIGetWindowRect(windowId);
+}
+void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t windowId, Rectf* rect)
+{
+    GUIMoveWindow(windowId, *rect);
+}
 
 float GUISettings_Internal_GetCursorFlashSpeed()
 {

@@ -45,13 +45,17 @@ void* GUIStyle_Internal_Create(ScriptingObjectPtr)
 {
     return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)();
 }
+// A new record copy-constructed from source's (the defaults for none).
+GUIStyleRecord* GUIStyleCopy(const GUIStyleRecord* source)
+{
+    if (source == nullptr)
+        return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)();
+    return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)(*source);
+}
 // Self is not consulted; a null other, or one without a record, copies the defaults instead.
 void* GUIStyle_Internal_Copy(ScriptingObjectPtr, ScriptingObjectPtr other)
 {
-    auto* source = static_cast<GUIStyleRecord*>(OwnedPtrOfManagedObject(other));
-    if (source == nullptr)
-        return GUIStyle_Internal_Create(nullptr);
-    return NEW_WITH_LABEL(GUIStyleRecord, kMemEditorGui)(*source);
+    return GUIStyleCopy(static_cast<const GUIStyleRecord*>(OwnedPtrOfManagedObject(other)));
 }
 void GUIStyle_Internal_Destroy(void* record)
 {
@@ -185,7 +189,7 @@ void GUIStyle_Internal_Draw2_Injected(ScriptingObjectPtr self, Rectf* rect, Scri
 {
     const GUIStyleValues& style = Self(self);
     CurrentGUIStateOrThrow();
-    DrawGUIStyleForControl(style, *rect, GUIContentFromManagedTemp(content), controlID, on);
+    GUIStyleDrawWithControlID(style, *rect, GUIContentFromManagedTemp(content), controlID, on);
 }
 void GUIStyle_Internal_DrawWithTextSelection_Injected(ScriptingObjectPtr self, Rectf* rect,
                                                       ScriptingObjectPtr content, bool isHover, bool isActive,
@@ -205,7 +209,7 @@ void GUIStyle_Internal_DrawCursor_Injected(ScriptingObjectPtr self, Rectf* rect,
 {
     const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
     CurrentGUIStateOrThrow();
-    DrawGUIStyleCursor(record.values, record.values.m_ClipOffset, *rect, GUIContentFromManagedTemp(content),
+    GUIStyleDrawCursor(record.values, record.values.m_ClipOffset, *rect, GUIContentFromManagedTemp(content),
                        position, *cursorColor);
 }
 void GUIStyle_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, Rectf* rect,
@@ -254,10 +258,14 @@ void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
     SetGUIDefaultFont(static_cast<Font*>(ObjectArgumentOfClass<Font>(font)));
 }
 // 0 while no GUI states exist.
-float GUIStyle_Internal_GetCursorFlashOffset()
+float GUIGetCursorFlashOffset()
 {
     const GUIStateShared* shared = GetGUIStateShared();
     return shared != nullptr ? shared->cursorFlashOffset : 0.0f;
+}
+float GUIStyle_Internal_GetCursorFlashOffset()
+{
+    return GUIGetCursorFlashOffset();
 }
 
 // ---- GUIStyleState ----

@@ -39,22 +39,29 @@ ScriptingArrayPtr EncodedToManaged(const ImageEncodeResult& result)
     return NativeBlockToManagedArray(scripting::ByteClass(), result.bytes.data(), result.bytes.size(), 1);
 }
 
+ScriptingArrayPtr EncodeTextureToPNG(Texture2D& texture)
+{
+    CheckReadableOrThrow(texture);
+    return EncodedToManaged(EncodeTo(texture, kImageEncodePNG, 0));
+}
+
+// The quality is clamped to 0 to 100 first.
+ScriptingArrayPtr EncodeTextureToJPG(Texture2D& texture, int32_t quality)
+{
+    CheckReadableOrThrow(texture);
+    return EncodedToManaged(EncodeTo(texture, kImageEncodeJPG, ClampJpegQuality(quality)));
+}
+
 ScriptingArrayPtr ImageConversion_EncodeToPNG(ScriptingObjectPtr tex)
 {
     Texture2D* texture = TextureOf(tex);
-    if (texture == nullptr)
-        return nullptr;
-    CheckReadableOrThrow(*texture);
-    return EncodedToManaged(EncodeTo(*texture, kImageEncodePNG, 0));
+    return texture != nullptr ? EncodeTextureToPNG(*texture) : nullptr;
 }
 
 ScriptingArrayPtr ImageConversion_EncodeToJPG(ScriptingObjectPtr tex, int32_t quality)
 {
     Texture2D* texture = TextureOf(tex);
-    if (texture == nullptr)
-        return nullptr;
-    CheckReadableOrThrow(*texture);
-    return EncodedToManaged(EncodeTo(*texture, kImageEncodeJPG, ClampJpegQuality(quality)));
+    return texture != nullptr ? EncodeTextureToJPG(*texture, quality) : nullptr;
 }
 
 bool ImageConversion_LoadImage(ScriptingObjectPtr tex, ScriptingArrayPtr data, bool markNonReadable)

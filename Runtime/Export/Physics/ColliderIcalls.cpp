@@ -66,9 +66,13 @@ void Collider_set_contactOffset(ScriptingObjectPtr receiver, float value)
     Self<Collider>(receiver).SetContactOffset(value);
 }
 // The material this collider may change (an instance of its own; see PhysicMaterial::GetInstance).
+PhysicMaterial* ColliderGetInstancedMaterial(Collider& collider)
+{
+    return collider.GetMaterialInstance();
+}
 ScriptingObjectPtr Collider_get_material(ScriptingObjectPtr receiver)
 {
-    PhysicMaterial* material = Self<Collider>(receiver).GetMaterialInstance();
+    PhysicMaterial* material = ColliderGetInstancedMaterial(Self<Collider>(receiver));
     return material != nullptr ? ManagedObjectForNative(material) : nullptr;
 }
 void Collider_set_material(ScriptingObjectPtr receiver, ScriptingObjectPtr material)

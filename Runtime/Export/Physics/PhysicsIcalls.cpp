@@ -67,28 +67,41 @@ bool CheckResults(ScriptingArrayPtr results, size_t elementSize, const char* wha
     return true;
 }
 
-bool Physics_Query_RaycastTest_Injected(ManagedRay* ray, float maxDistance, int32_t layerMask,
-                                        int32_t queryTriggerInteraction)
+// Whether any collider is hit (false without a physics scene).
+bool PhysicsRaycastTest(const ManagedRay& ray, float maxDistance, int32_t layerMask,
+                        int32_t queryTriggerInteraction)
 {
     const PhysicsQuery* query = Query();
     if (query == nullptr)
         return false;
-    return query->RaycastTest(ToQueryRay(*ray), maxDistance, static_cast<uint32_t>(layerMask),
+    return query->RaycastTest(ToQueryRay(ray), maxDistance, static_cast<uint32_t>(layerMask),
                               queryTriggerInteraction);
 }
-
-bool Physics_Internal_Raycast_Injected(ManagedRay* ray, float maxDistance, RaycastHit* hit, int32_t layerMask,
-                                       int32_t queryTriggerInteraction)
+// The nearest hit into hit; hit is untouched when nothing is hit.
+bool PhysicsRaycastClosest(const ManagedRay& ray, float maxDistance, RaycastHit& hit, int32_t layerMask,
+                           int32_t queryTriggerInteraction)
 {
     const PhysicsQuery* query = Query();
     if (query == nullptr)
         return false;
     RaycastHit found;
-    if (!query->Raycast(ToQueryRay(*ray), maxDistance, found, static_cast<uint32_t>(layerMask),
+    if (!query->Raycast(ToQueryRay(ray), maxDistance, found, static_cast<uint32_t>(layerMask),
                         queryTriggerInteraction))
         return false;
-    *hit = found;
+    hit = found;
     return true;
+}
+
+bool Physics_Query_RaycastTest_Injected(ManagedRay* ray, float maxDistance, int32_t layerMask,
+                                        int32_t queryTriggerInteraction)
+{
+    return PhysicsRaycastTest(*ray, maxDistance, layerMask, queryTriggerInteraction);
+}
+
+bool Physics_Internal_Raycast_Injected(ManagedRay* ray, float maxDistance, RaycastHit* hit, int32_t layerMask,
+                                       int32_t queryTriggerInteraction)
+{
+    return PhysicsRaycastClosest(*ray, maxDistance, *hit, layerMask, queryTriggerInteraction);
 }
 
 ScriptingArrayPtr Physics_Internal_RaycastAll_Injected(ManagedRay* ray, float maxDistance, int32_t layerMask,

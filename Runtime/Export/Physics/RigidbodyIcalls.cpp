@@ -44,12 +44,17 @@ void Rigidbody_set_detectCollisions(ScriptingObjectPtr receiver, bool value)
 }
 
 // A new native material named `name`, bound to the managed object that asked for it.
+PhysicMaterial* PhysicMaterialCreateBound(ScriptingObjectPtr wrapper, const char* name)
+{
+    PhysicMaterial* material = PhysicMaterial::Create(name);
+    if (material != nullptr && wrapper != nullptr)
+        BindManagedWrapper(wrapper, material);
+    return material;
+}
 void PhysicMaterial_Internal_CreateDynamicsMaterial(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
 {
     MarshalledString text(name);
-    PhysicMaterial* material = PhysicMaterial::Create(MarshalledStringGet(text).c_str());
-    if (material != nullptr && wrapper != nullptr)
-        BindManagedWrapper(wrapper, material);
+    PhysicMaterialCreateBound(wrapper, MarshalledStringGet(text).c_str());
 }
 float PhysicMaterial_get_bounciness(ScriptingObjectPtr receiver)
 {

@@ -79,9 +79,13 @@ bool Collider2D_get_usedByEffector(ScriptingObjectPtr receiver)
 {
     return Self<Collider2D>(receiver).m_UsedByEffector;
 }
+void Collider2DSetUsedByEffector(Collider2D& collider, bool value)
+{
+    collider.m_UsedByEffector = value;
+}
 void Collider2D_set_usedByEffector(ScriptingObjectPtr receiver, bool value)
 {
-    Self<Collider2D>(receiver).m_UsedByEffector = value;
+    Collider2DSetUsedByEffector(Self<Collider2D>(receiver), value);
 }
 void Collider2D_get_offset_Injected(ScriptingObjectPtr receiver, Vector2f* out)
 {
@@ -105,10 +109,14 @@ ScriptingObjectPtr Collider2D_get_sharedMaterial(ScriptingObjectPtr receiver)
     PhysicsMaterial2D* material = Self<Collider2D>(receiver).GetMaterial();
     return WrapperOrNull(material);
 }
+void Collider2DSetSharedMaterial(Collider2D& collider, PhysicsMaterial2D* material)
+{
+    collider.SetMaterial(PPtr<PhysicsMaterial2D>(material));
+}
 void Collider2D_set_sharedMaterial(ScriptingObjectPtr receiver, ScriptingObjectPtr material)
 {
     Collider2D& collider = Self<Collider2D>(receiver);
-    collider.SetMaterial(PPtr<PhysicsMaterial2D>(ObjectArgumentOfClass<PhysicsMaterial2D>(material)));
+    Collider2DSetSharedMaterial(collider, ObjectArgumentOfClass<PhysicsMaterial2D>(material));
 }
 bool Collider2D_OverlapPoint_Injected(ScriptingObjectPtr receiver, Vector2f* point)
 {
@@ -211,12 +219,17 @@ float Rigidbody2D_get_mass(ScriptingObjectPtr receiver)
 // ---- PhysicsMaterial2D ----
 
 // A new material, reset, awoken and named (null: no name), bound to the managed object that asked.
+PhysicsMaterial2D* PhysicsMaterial2DCreateBound(ScriptingObjectPtr wrapper, const char* name)
+{
+    PhysicsMaterial2D* material = PhysicsMaterial2D::CreateFromScript(name);
+    if (material != nullptr && wrapper != nullptr)
+        BindManagedWrapper(wrapper, material);
+    return material;
+}
 void PhysicsMaterial2D_Create_Internal(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
 {
     MarshalledString text(name);
-    PhysicsMaterial2D* material = PhysicsMaterial2D::CreateFromScript(text.CStr());
-    if (material != nullptr && wrapper != nullptr)
-        BindManagedWrapper(wrapper, material);
+    PhysicsMaterial2DCreateBound(wrapper, text.CStr());
 }
 float PhysicsMaterial2D_get_bounciness(ScriptingObjectPtr receiver)
 {

@@ -49,12 +49,18 @@ bool Physics2D_get_queriesHitTriggers()
     return settings != nullptr && settings->m_QueriesHitTriggers;
 }
 
+// A zeroed record receives the first hit, if any.
+RaycastHit2D Physics2DRaycastFirst(const Vector2f& origin, const Vector2f& direction, float distance,
+                                   const ContactFilter& filter)
+{
+    RaycastHit2D hit{};
+    PhysicsQuery2D::Raycast(origin, direction, distance, filter, hit);
+    return hit;
+}
 void Physics2D_Raycast_Internal_Injected(Vector2f* origin, Vector2f* direction, float distance,
                                          ContactFilter* filter, RaycastHit2D* result)
 {
-    RaycastHit2D hit{};
-    PhysicsQuery2D::Raycast(*origin, *direction, distance, *filter, hit);
-    *result = hit;
+    *result = Physics2DRaycastFirst(*origin, *direction, distance, *filter);
 }
 
 int32_t Physics2D_RaycastNonAlloc_Internal_Injected(Vector2f* origin, Vector2f* direction, float distance,

@@ -157,7 +157,7 @@ TEST_F(MathBindings, MatricesRoundTrip)
 
 TEST_F(MathBindings, InitStateSeedsTheGlobalGeneratorSoDrawsRepeat)
 {
-    RandomState& state = *GetGlobalRandomState();
+    RandomState& state = *GetGlobalRandom();
     const RandomState saved = state;
     for (const int32_t seed : {0, 204, -1, std::numeric_limits<int32_t>::min()})
     {
@@ -182,7 +182,7 @@ TEST_F(MathBindings, InitStateSeedsTheGlobalGeneratorSoDrawsRepeat)
 
 TEST_F(MathBindings, RandomDrawsFromTheGlobalGenerator)
 {
-    RandomState& state = *GetGlobalRandomState();
+    RandomState& state = *GetGlobalRandom();
     const RandomState saved = state;
     RandomState copy = saved;
     EXPECT_EQ(RazezAraruz::Random::get_value(), RandomFloat01(copy));

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -185,9 +186,16 @@ TEST_F(RendererIcalls, SharedMaterialsAndTheRenderersOwnInstances)
     Wrapper<RA::Renderer>(other)->set_sharedMaterials(shared);
     ASSERT_EQ(other->GetMaterialCount(), 2);
     EXPECT_EQ(other->GetMaterial(1).GetInstanceID(), moss->GetInstanceID());
-    Wrapper<RA::Renderer>(other)->set_sharedMaterials(nullptr);
+    // A null array is refused and the slots stay.
+    ScriptingExceptionPtr refused =
+        enginetests::CatchManaged([&] { Wrapper<RA::Renderer>(other)->set_sharedMaterials(nullptr); });
+    EXPECT_EQ(enginetests::ExceptionClassName(refused), "System.ArgumentNullException");
+    EXPECT_EQ(enginetests::ExceptionParamName(refused), "m");
+    EXPECT_EQ(other->GetMaterialCount(), 2);
+    // An empty array empties them; a renderer without slots gets one for the material setter.
+    Wrapper<RA::Renderer>(other)->set_sharedMaterials(
+        NewManagedArray(ClassForNativeType(Material::GetClassRuntimeType()), sizeof(ScriptingObjectPtr), 0));
     EXPECT_EQ(other->GetMaterialCount(), 0);
-    // A renderer without slots gets one for the material setter.
     Wrapper<RA::Renderer>(other)->set_sharedMaterial(Wrapper<RA::Material>(moss));
     ASSERT_EQ(other->GetMaterialCount(), 1);
     EXPECT_EQ(other->GetMaterial(0).GetInstanceID(), moss->GetInstanceID());

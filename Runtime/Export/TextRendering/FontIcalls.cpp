@@ -20,25 +20,30 @@ Font& Self(ScriptingObjectPtr self)
     return EngineObjectReceiverOfClassOrThrow<Font>(self);
 }
 
-void Font_Internal_CreateFont(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
+// A new font, reset and awoken, named with the text (none keeps the default name) and bound to the
+// wrapper; null (logged) when none can be made.
+Font* FontCreateBound(ScriptingObjectPtr wrapper, const char* name)
 {
     Object* object = ProduceObjectFromType(Font::GetClassRuntimeType(), Font::GetClassRuntimeType(), 0,
                                            kMemFont, kCreateObjectDefault);
     if (object == nullptr)
     {
         ErrorString("A font could not be created");
-        return;
+        return nullptr;
     }
     Font* font = static_cast<Font*>(object);
     font->Reset();
     font->AwakeFromLoad(kAwakeFromCode);
     if (name != nullptr)
-    {
-        MarshalledString text(name);
-        font->SetName(text.CStr());
-    }
+        font->SetName(name);
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, font);
+    return font;
+}
+void Font_Internal_CreateFont(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
+{
+    MarshalledString text(name);
+    FontCreateBound(wrapper, text.CStrOrNull());
 }
 ScriptingObjectPtr Font_get_material(ScriptingObjectPtr self)
 {

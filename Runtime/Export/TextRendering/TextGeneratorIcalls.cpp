@@ -87,17 +87,29 @@ void FillList(ScriptingObjectPtr list, const dynamic_array<T>& records, const ch
         std::copy(records.begin(), records.end(), items);
 }
 
+void TextGeneratorFillVertices(const TextGenerator& generator, ScriptingObjectPtr list)
+{
+    FillList(list, generator.GetVertices(), "The vertices list cannot be null");
+}
+void TextGeneratorFillCharacters(const TextGenerator& generator, ScriptingObjectPtr list)
+{
+    FillList(list, generator.GetCharacters(), "The characters list cannot be null");
+}
+void TextGeneratorFillLines(const TextGenerator& generator, ScriptingObjectPtr list)
+{
+    FillList(list, generator.GetLines(), "The lines list cannot be null");
+}
 void TextGenerator_GetVerticesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
 {
-    FillList(list, Self(self).GetVertices(), "The vertices list cannot be null");
+    TextGeneratorFillVertices(Self(self), list);
 }
 void TextGenerator_GetCharactersInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
 {
-    FillList(list, Self(self).GetCharacters(), "The characters list cannot be null");
+    TextGeneratorFillCharacters(Self(self), list);
 }
 void TextGenerator_GetLinesInternal(ScriptingObjectPtr self, ScriptingObjectPtr list)
 {
-    FillList(list, Self(self).GetLines(), "The lines list cannot be null");
+    TextGeneratorFillLines(Self(self), list);
 }
 int32_t TextGenerator_get_characterCount(ScriptingObjectPtr self)
 {

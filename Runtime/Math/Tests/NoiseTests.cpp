@@ -32,7 +32,7 @@ TEST(Noise, ZeroAtLatticePoints)
 {
     for (float x : {0.0f, 1.0f, 7.0f, -3.0f, 255.0f, 256.0f, 1e6f})
         for (float y : {0.0f, 2.0f, -11.0f, 1e5f})
-            EXPECT_EQ(PerlinNoiseCore(x, y), 0.0f) << x << ", " << y;
+            EXPECT_EQ(PerlinNoise2D(x, y), 0.0f) << x << ", " << y;
 }
 
 TEST(Noise, MirroredAndPeriodic)
@@ -44,14 +44,14 @@ TEST(Noise, MirroredAndPeriodic)
     {
         // Quarter steps stay exact when 256 is added.
         const float x = quarters(random) * 0.25f + 0.125f, y = quarters(random) * 0.25f + 0.375f;
-        const float n = PerlinNoiseCore(x, y);
+        const float n = PerlinNoise2D(x, y);
         anyNonZero = anyNonZero || n != 0.0f;
         EXPECT_GE(n, -1.1f);
         EXPECT_LE(n, 1.1f);
-        EXPECT_EQ(PerlinNoiseCore(-x, y), n);
-        EXPECT_EQ(PerlinNoiseCore(x, -y), n);
-        EXPECT_EQ(PerlinNoiseCore(x + 256.0f, y), n);
-        EXPECT_EQ(PerlinNoiseCore(x, y + 512.0f), n);
+        EXPECT_EQ(PerlinNoise2D(-x, y), n);
+        EXPECT_EQ(PerlinNoise2D(x, -y), n);
+        EXPECT_EQ(PerlinNoise2D(x + 256.0f, y), n);
+        EXPECT_EQ(PerlinNoise2D(x, y + 512.0f), n);
         EXPECT_FLOAT_EQ(PerlinNoise(x, y), (n + 0.69f) / 1.483f);
     }
     EXPECT_TRUE(anyNonZero);
@@ -60,15 +60,15 @@ TEST(Noise, MirroredAndPeriodic)
 TEST(Noise, ContinuousAcrossCells)
 {
     for (float x = 0.0f; x < 8.0f; x += 0.01f)
-        EXPECT_NEAR(PerlinNoiseCore(x + 0.001f, 0.3f), PerlinNoiseCore(x, 0.3f), 0.01f) << x;
+        EXPECT_NEAR(PerlinNoise2D(x + 0.001f, 0.3f), PerlinNoise2D(x, 0.3f), 0.01f) << x;
 }
 
 TEST(Noise, HugeCoordinatesReduceModulo256)
 {
     // Beyond 2^31 a truncation to int would overflow; the lattice is reduced first instead.
     for (float x : {4294967296.0f, 1e10f, 3e38f})
-        EXPECT_EQ(PerlinNoiseCore(x, 0.5f), PerlinNoiseCore(std::fmod(x, 256.0f), 0.5f)) << x;
-    EXPECT_EQ(PerlinNoiseCore(0.5f, -3e38f), PerlinNoiseCore(0.5f, std::fmod(3e38f, 256.0f)));
+        EXPECT_EQ(PerlinNoise2D(x, 0.5f), PerlinNoise2D(std::fmod(x, 256.0f), 0.5f)) << x;
+    EXPECT_EQ(PerlinNoise2D(0.5f, -3e38f), PerlinNoise2D(0.5f, std::fmod(3e38f, 256.0f)));
 }
 
 TEST(Noise, NonFiniteCoordinatesAreLoggedAndGiveZero)
@@ -78,8 +78,8 @@ TEST(Noise, NonFiniteCoordinatesAreLoggedAndGiveZero)
                          std::numeric_limits<float>::quiet_NaN()};
     for (float b : bad)
     {
-        EXPECT_EQ(PerlinNoiseCore(b, 0.5f), 0.0f);
-        EXPECT_EQ(PerlinNoiseCore(0.5f, b), 0.0f);
+        EXPECT_EQ(PerlinNoise2D(b, 0.5f), 0.0f);
+        EXPECT_EQ(PerlinNoise2D(0.5f, b), 0.0f);
     }
     EXPECT_EQ(capture.Count("Noise coordinates must be finite"), 6u);
 }

@@ -164,11 +164,11 @@ TEST(Random, GlobalStateUsesTheInjectedSeedSource)
     const RandomSeedSource previous = SetRandomSeedSource(&FixedSeed);
     RandomState expected;
     RandomSeed(expected, FixedSeed());
-    const RandomState* global = GetGlobalRandomState();
-    EXPECT_EQ(global, GetGlobalRandomState()) << "one process-wide state";
+    const RandomState* global = GetGlobalRandom();
+    EXPECT_EQ(global, GetGlobalRandom()) << "one process-wide state";
     EXPECT_EQ(global->x, expected.x);
     EXPECT_EQ(global->w, expected.w);
-    EXPECT_EQ(RandomStep(*GetGlobalRandomState()), RandomStep(expected));
+    EXPECT_EQ(RandomStep(*GetGlobalRandom()), RandomStep(expected));
 
     EXPECT_EQ(SetRandomSeedSource(previous), &FixedSeed);
     const uint32_t before = uint32_t(std::time(nullptr));

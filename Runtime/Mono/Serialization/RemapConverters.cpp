@@ -118,7 +118,7 @@ void RemapNothing(const SerializationFieldDesc&, CommandExecContext&) {}
 
 // A style's references (its eight backgrounds and its font) are remapped in its native value; a null
 // style, or one without a value, holds none.
-void RemapStyle(ReferenceRemapTransfer& transfer, ScriptingObjectPtr style)
+void GUIStyleRemapPPtrs(ReferenceRemapTransfer& transfer, ScriptingObjectPtr style)
 {
     if (auto* values = static_cast<GUIStyleValues*>(ManagedWrapperNativePtr(style)))
         values->Transfer(transfer);
@@ -131,14 +131,14 @@ void RemapStyleField(const SerializationFieldDesc& body, CommandExecContext& con
         return;
     ReferenceRemapTransfer& transfer = RemapperOf(context);
     ScopedMetaFlags flags(transfer, body.metaFlags);
-    RemapStyle(transfer, LoadManagedReference(address));
+    GUIStyleRemapPPtrs(transfer, LoadManagedReference(address));
 }
 
-void RemapStyleArray(const SerializationFieldDesc& body, CommandExecContext& context)
+void GUIStyleArrayRemapPPtrs(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     VisitArrayReferences(body, context,
                          [](ReferenceRemapTransfer& transfer, ScriptingArrayPtr, size_t, ScriptingObjectPtr style)
-                         { RemapStyle(transfer, style); });
+                         { GUIStyleRemapPPtrs(transfer, style); });
 }
 
 void RemapSerializationCallback(const SerializationFieldDesc& body, CommandExecContext& context)
@@ -205,7 +205,7 @@ void RemapClassArrayElements(const SerializationFieldDesc& body, CommandExecCont
     }
 }
 
-ConverterKindExecutors MakeRemapExecutors()
+ConverterKindExecutors FillRemapPPtrConverters()
 {
     ConverterKindExecutors executors;
     executors.callbackExecutor = &RemapSerializationCallback;
@@ -221,7 +221,7 @@ ConverterKindExecutors MakeRemapExecutors()
         if (GetConverterRowTraits(static_cast<ConverterRow>(row)).takesFixedBuffer)
             executors.rows[row].fixedBufferExecutor = &RemapNothing;
     }
-    executors.rows[static_cast<size_t>(ConverterRow::kGUIStyle)] = {&RemapStyleField, &RemapStyleArray, nullptr};
+    executors.rows[static_cast<size_t>(ConverterRow::kGUIStyle)] = {&RemapStyleField, &GUIStyleArrayRemapPPtrs, nullptr};
     return executors;
 }
 } // namespace
@@ -234,7 +234,7 @@ bool RemapManagedPPtr(ReferenceRemapTransfer& transfer, int32_t& instanceID, uin
 
 const ConverterKindExecutors& RemapConverterExecutors()
 {
-    static const ConverterKindExecutors executors = MakeRemapExecutors();
+    static const ConverterKindExecutors executors = FillRemapPPtrConverters();
     return executors;
 }
 

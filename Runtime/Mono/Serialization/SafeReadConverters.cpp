@@ -183,8 +183,9 @@ void ForEachStoredElement(TypeTreeReader& reader, const char* elementType, size_
 // A stored "vector" whose elements readElement reads one by one into a byte buffer of elementSize
 // per element (zeroed first, so an absent element reads as zero). False when it is not stored.
 template <class ReadElement>
-bool ReadStoredElements(TypeTreeReader& reader, const char* name, const char* elementType, size_t elementSize,
-                        dynamic_array<uint8_t>& out, int32_t& count, ReadElement&& readElement)
+bool StoredArraySafeRead(TypeTreeReader& reader, const char* name, const char* elementType,
+                         size_t elementSize, dynamic_array<uint8_t>& out, int32_t& count,
+                         ReadElement&& readElement)
 {
     if (!OpenStructured(reader, name, CommonString::kVector))
         return false;
@@ -348,8 +349,8 @@ void SafeReadValueArray(const SerializationFieldDesc& body, CommandExecContext& 
     const ManagedValueForm& form = *GetManagedValueForm(kRow);
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     int32_t count = 0;
-    if (!ReadStoredElements(reader, body.fieldName, form.typeName, form.valueSize, stored, count,
-                            [&](uint8_t* element) { SafeReadManagedValueForm(reader, form, element); }))
+    if (!StoredArraySafeRead(reader, body.fieldName, form.typeName, form.valueSize, stored, count,
+                             [&](uint8_t* element) { SafeReadManagedValueForm(reader, form, element); }))
         return;
     CopyIntoSlot(*context.arraySlot, body.elementClass, stored.data(), form.valueSize,
                  static_cast<size_t>(count));
@@ -378,7 +379,7 @@ struct WrappedTraits<AnimationCurve>
 
 // Keys stored by version 1 are packed colours ("rgba", red in the low byte); later versions store
 // four floats. Counts below two are repaired and above eight clamped, so they can index the keys.
-void SafeReadGradient(TypeTreeReader& reader, Gradient& gradient)
+void GradientTransferSafeRead(TypeTreeReader& reader, Gradient& gradient)
 {
     static constexpr const char* kKeyNames[kGradientMaxKeys] = {"key0", "key1", "key2", "key3",
                                                                 "key4", "key5", "key6", "key7"};
@@ -419,7 +420,7 @@ template <>
 struct WrappedTraits<Gradient>
 {
     static Gradient MakeDefault() { return Gradient(); }
-    static void Read(TypeTreeReader& reader, Gradient& value) { SafeReadGradient(reader, value); }
+    static void Read(TypeTreeReader& reader, Gradient& value) { GradientTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const Gradient& value, ScriptingObjectPtr* slot)
     {
         GradientNativeToWrapper(klass, value, slot);
@@ -445,7 +446,7 @@ void SafeReadNativePPtr(TypeTreeReader& reader, const char* name, const char* ty
 {
     if (!OpenStructured(reader, name, typeName))
         return;
-    out.AssignCheckedForRead(SafeReadPPtrInstanceID(reader), PPtrReadProduceMode(reader.GetOptions()));
+    out.AssignCheckedForRead(PPtrTransferSafeRead(reader), PPtrReadProduceMode(reader.GetOptions()));
     reader.EndTransfer();
 }
 
@@ -460,20 +461,25 @@ bool SafeReadBool(TypeTreeReader& reader, const char* name, bool& out)
 
 // The style member by member: the name, numbers and flags with the type check, the states, offsets, font
 // and content offset without it. Members the stored style lacks keep the temporary's defaults.
-void SafeReadGUIStyle(TypeTreeReader& reader, GUIStyleValues& style)
+// One state's background and text colour (the state's node is open).
+void GUIStyleStateTransferSafeRead(TypeTreeReader& reader, GUIStyleStateValues& state)
+{
+    SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
+    if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
+    {
+        SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
+        reader.EndTransfer();
+    }
+}
+
+void GUIStyleTransferSafeRead(TypeTreeReader& reader, GUIStyleValues& style)
 {
     reader.Transfer(style.m_Name, "m_Name");
     for (size_t i = 0; i < kGUIStyleStateCount; ++i)
     {
-        GUIStyleStateValues& state = style.m_States[i];
         if (!OpenStructured(reader, kGUIStyleStateNames[i], "GUIStyleState"))
             continue;
-        SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
-        if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
-        {
-            SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
-            reader.EndTransfer();
-        }
+        GUIStyleStateTransferSafeRead(reader, style.m_States[i]);
         reader.EndTransfer();
     }
     StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
@@ -507,7 +513,7 @@ template <>
 struct WrappedTraits<GUIStyleValues>
 {
     static GUIStyleValues MakeDefault() { return GUIStyleValues(); }
-    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { SafeReadGUIStyle(reader, value); }
+    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { GUIStyleTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const GUIStyleValues& value, ScriptingObjectPtr* slot)
     {
         GUIStyleNativeToWrapper(klass, value, slot);
@@ -595,7 +601,7 @@ void SafeReadObjectReference(const SerializationFieldDesc& body, CommandExecCont
     TypeTreeReader& reader = ReaderOf(context);
     if (!OpenStructured(reader, body.fieldName, kManagedPPtrTypeName))
         return;
-    const int32_t instanceID = SafeReadPPtrInstanceID(reader);
+    const int32_t instanceID = PPtrTransferSafeRead(reader);
     reader.EndTransfer();
     StoreManagedReference(address, ResolveReference(instanceID, body.typeClass, reader.GetOptions()));
 }
@@ -607,12 +613,12 @@ void SafeReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExe
     TypeTreeReader& reader = ReaderOf(context);
     dynamic_array<uint8_t> stored(kMemTempAlloc);
     int32_t count = 0;
-    if (!ReadStoredElements(reader, body.fieldName, kManagedPPtrTypeName, sizeof(int32_t), stored, count,
-                            [&](uint8_t* element)
-                            {
-                                const int32_t instanceID = SafeReadPPtrInstanceID(reader);
-                                std::memcpy(element, &instanceID, sizeof(instanceID));
-                            }))
+    if (!StoredArraySafeRead(reader, body.fieldName, kManagedPPtrTypeName, sizeof(int32_t), stored, count,
+                             [&](uint8_t* element)
+                             {
+                                 const int32_t instanceID = PPtrTransferSafeRead(reader);
+                                 std::memcpy(element, &instanceID, sizeof(instanceID));
+                             }))
         return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, static_cast<size_t>(count)))
@@ -682,16 +688,12 @@ void SafeReadNestedClass(const SerializationFieldDesc& body, CommandExecContext&
     reader.EndTransfer();
 }
 
-void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecContext& context)
+// The stored "Array" of a class or struct list into the context's slot (the field's node is open):
+// the slot is resized to the stored count and every element's commands run on its stored element.
+void GenericMonoArraySafeRead(TypeTreeReader& reader, const char* elementType,
+                              const SerializationFieldDesc& body, CommandIterator& children,
+                              CommandExecContext& context)
 {
-    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
-    if (context.arraySlot == nullptr)
-        return;
-    TypeTreeReader& reader = ReaderOf(context);
-    const bool named = body.elementClassName != nullptr && body.elementClassName[0] != '\0';
-    const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
-    if (!OpenStructured(reader, body.fieldName, elementType))
-        return;
     // Elements of a class that stores nothing leave only the array's count, which the bytes left cannot
     // bound: such counts are held to the streamed read's limit.
     int32_t count = 0;
@@ -719,6 +721,19 @@ void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecC
         }
         reader.EndArrayTransfer();
     }
+}
+
+void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
+    if (context.arraySlot == nullptr)
+        return;
+    TypeTreeReader& reader = ReaderOf(context);
+    const bool named = body.elementClassName != nullptr && body.elementClassName[0] != '\0';
+    const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
+    if (!OpenStructured(reader, body.fieldName, elementType))
+        return;
+    GenericMonoArraySafeRead(reader, elementType, body, children, context);
     reader.EndTransfer();
 }
 
@@ -742,7 +757,7 @@ constexpr ConverterRowExecutors WrappedRow()
     return {&SafeReadWrappedField<Native>, &SafeReadWrappedArray<Native>, nullptr};
 }
 
-ConverterKindExecutors MakeSafeReadExecutors()
+ConverterKindExecutors FillSafeReadConverters()
 {
     ConverterKindExecutors executors;
     executors.callbackExecutor = &SafeReadSerializationCallback;
@@ -782,7 +797,7 @@ void SafeReadManagedValueForm(TypeTreeReader& reader, const ManagedValueForm& fo
     }
 }
 
-int32_t SafeReadPPtrInstanceID(TypeTreeReader& reader)
+int32_t PPtrTransferSafeRead(TypeTreeReader& reader)
 {
     LocalIdentifier identifier;
     ReadCheckedLeaf<int32_t>(reader, "m_FileID", CommonString::kInt, &identifier.fileID);
@@ -797,7 +812,7 @@ int32_t SafeReadPPtrInstanceID(TypeTreeReader& reader)
 
 const ConverterKindExecutors& SafeReadConverterExecutors()
 {
-    static const ConverterKindExecutors executors = MakeSafeReadExecutors();
+    static const ConverterKindExecutors executors = FillSafeReadConverters();
     return executors;
 }
 

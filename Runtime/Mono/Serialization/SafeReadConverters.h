@@ -25,4 +25,4 @@ const ConverterKindExecutors& SafeReadConverterExecutors();
 void SafeReadManagedValueForm(TypeTreeReader& reader, const ManagedValueForm& form, void* address);
 // A stored reference node's "m_FileID" and "m_PathID" as an instance ID (the node is open): with
 // kTransferFileReferences the pair is resolved in the file being read, else the file ID is the ID.
-int32_t SafeReadPPtrInstanceID(TypeTreeReader& reader);
+int32_t PPtrTransferSafeRead(TypeTreeReader& reader);

@@ -39,7 +39,7 @@ inline void* FieldAddress(const CommandExecContext& context, const Serialization
 
 // CachedReader::Align, without its call when the position is aligned already (as it nearly always is:
 // every stored form ends on a multiple of 4).
-inline void AlignStream(CachedReader& cache)
+inline void StreamReadAlign(CachedReader& cache)
 {
     if (cache.GetPosition() % 4 != 0)
         cache.Align();
@@ -130,7 +130,7 @@ void ReadValueField(const SerializationFieldDesc& body, CommandExecContext& cont
             return;
     ReadOneValue<kSize, kForm>(address, cache);
     if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
-        AlignStream(cache);
+        StreamReadAlign(cache);
 }
 
 template <size_t kSize, StreamedValueForm kForm>
@@ -150,7 +150,7 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
     if (!inPlace && (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, body, kSize)))
     {
         cache.Skip(count * kSize);
-        AlignStream(cache);
+        StreamReadAlign(cache);
         return;
     }
     uint8_t* elements = static_cast<uint8_t*>(ManagedArrayElementAddress(slot->array, 0, kSize));
@@ -167,10 +167,10 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
         {
             ReadOneValue<kSize, kForm>(elements + i * kSize, cache);
             if constexpr (kForm == StreamedValueForm::kPropertyName)
-                AlignStream(cache);
+                StreamReadAlign(cache);
         }
     }
-    AlignStream(cache);
+    StreamReadAlign(cache);
 }
 
 // The buffer receives min(stored count, its capacity) elements; extra stored ones are skipped and
@@ -195,7 +195,7 @@ void ReadFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& con
             NormalizeBooleans(static_cast<uint8_t*>(address), kept);
     }
     cache.Skip((count - kept) * kSize);
-    AlignStream(cache);
+    StreamReadAlign(cache);
 }
 
 // ---- Strings ----
@@ -219,7 +219,7 @@ void ReadLongManagedString(CachedReader& cache, size_t length, ScriptingStringPt
     core::string heapText(kMemTempAlloc);
     heapText.resize(length);
     cache.ReadBulk(&heapText[0], length);
-    AlignStream(cache);
+    StreamReadAlign(cache);
     TakeStoredText(heapText.data(), length, out);
 }
 
@@ -239,7 +239,7 @@ bool ReadManagedString(StreamedBinaryRead& reader, ScriptingStringPtr& out)
     char text[kStackStringBytes];
     if (length != 0)
         cache.ReadBulk(text, length);
-    AlignStream(cache);
+    StreamReadAlign(cache);
     TakeStoredText(text, length, out);
     return true;
 }
@@ -276,9 +276,9 @@ void ReadStringArray(const SerializationFieldDesc& body, CommandExecContext& con
         texts[i].resize(length);
         if (length != 0)
             cache.ReadBulk(&texts[i][0], length);
-        AlignStream(cache);
+        StreamReadAlign(cache);
     }
-    AlignStream(cache);
+    StreamReadAlign(cache);
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -294,12 +294,12 @@ void ReadStringArray(const SerializationFieldDesc& body, CommandExecContext& con
 
 // ---- Wrapped engine values ----
 
-bool ReadAnimationCurve(StreamedBinaryRead& reader, AnimationCurve& curve)
+bool AnimationCurveTransferRead(StreamedBinaryRead& reader, AnimationCurve& curve)
 {
     CachedReader& cache = reader.GetCachedReader();
     if (!StreamReadKeyframeArray(reader, curve.m_Curve))
         return false;
-    AlignStream(cache);
+    StreamReadAlign(cache);
     cache.Read(curve.m_PreInfinity);
     cache.Read(curve.m_PostInfinity);
     cache.Read(curve.m_RotationOrder);
@@ -307,7 +307,7 @@ bool ReadAnimationCurve(StreamedBinaryRead& reader, AnimationCurve& curve)
     return true;
 }
 
-bool ReadGradient(StreamedBinaryRead& reader, Gradient& gradient)
+bool GradientTransferRead(StreamedBinaryRead& reader, Gradient& gradient)
 {
     reader.Transfer(gradient, "gradient");
     return true;
@@ -329,7 +329,10 @@ struct CurveTraits
         ResetAnimationCurve(curve);
         return curve;
     }
-    static bool Read(StreamedBinaryRead& reader, Native& value) { return ReadAnimationCurve(reader, value); }
+    static bool Read(StreamedBinaryRead& reader, Native& value)
+    {
+        return AnimationCurveTransferRead(reader, value);
+    }
     static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
     {
         AnimationCurveNativeToWrapper(klass, value, slot);
@@ -340,7 +343,10 @@ struct GradientTraits
     using Native = Gradient;
     static constexpr size_t kMinStoredSize = kStoredGradientSize;
     static Native Make() { return Gradient(); }
-    static bool Read(StreamedBinaryRead& reader, Native& value) { return ReadGradient(reader, value); }
+    static bool Read(StreamedBinaryRead& reader, Native& value)
+    {
+        return GradientTransferRead(reader, value);
+    }
     static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
     {
         GradientNativeToWrapper(klass, value, slot);
@@ -417,7 +423,7 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
     for (size_t i = 0; i < count; ++i)
         if (!Traits::Read(reader, values[i]))
             return;
-    AlignStream(reader.GetCachedReader());
+    StreamReadAlign(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -462,7 +468,7 @@ void ReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExecCon
         return;
     for (size_t i = 0; i < count; ++i)
         StreamReadPPtr(instanceIDs[i], reader);
-    AlignStream(reader.GetCachedReader());
+    StreamReadAlign(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -627,7 +633,7 @@ void ReadClassArrayElements(const SerializationFieldDesc& body, CommandExecConte
     }
 }
 
-ConverterKindExecutors MakeStreamedReadExecutors()
+ConverterKindExecutors FillStreamedReadConverters()
 {
     ConverterKindExecutors e;
     e.callbackExecutor = &ReadSerializationCallback;
@@ -662,7 +668,7 @@ ConverterKindExecutors MakeStreamedReadExecutors()
 
 const ConverterKindExecutors& GetStreamedReadExecutors()
 {
-    static const ConverterKindExecutors executors = MakeStreamedReadExecutors();
+    static const ConverterKindExecutors executors = FillStreamedReadConverters();
     return executors;
 }
 
@@ -729,7 +735,7 @@ void StreamReadMatrix4x4(float out[16], StreamedBinaryRead& reader)
 void StreamReadPropertyName(int32_t& out, StreamedBinaryRead& reader)
 {
     reader.GetCachedReader().Read(out);
-    AlignStream(reader.GetCachedReader());
+    StreamReadAlign(reader.GetCachedReader());
 }
 
 void StreamReadRectOffset(RectOffsetValues& out, StreamedBinaryRead& reader)

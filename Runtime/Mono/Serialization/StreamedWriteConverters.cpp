@@ -25,6 +25,12 @@ StreamedBinaryWrite& WriterOf(const CommandExecContext& context)
     return context.GetTransfer<StreamedBinaryWrite>();
 }
 
+// Pads with zero bytes up to the next multiple of 4.
+inline void StreamWriteAlign(CachedWriter& cache)
+{
+    cache.Align();
+}
+
 // The field's address in the context's location (inline: it runs once per value); null without a base.
 inline void* FieldAddress(const CommandExecContext& context, const SerializationFieldDesc& body)
 {
@@ -117,7 +123,7 @@ void WriteValueField(const SerializationFieldDesc& body, CommandExecContext& con
     }
     WriteOneValue<kSize, kForm>(address, cache);
     if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
-        cache.Align();
+        StreamWriteAlign(cache);
 }
 
 template <size_t kSize, StreamedValueForm kForm>
@@ -148,11 +154,11 @@ void WriteValueArray(const SerializationFieldDesc&, CommandExecContext& context)
             {
                 WriteOneValue<kSize, kForm>(elements + i * kSize, cache);
                 if constexpr (kForm == StreamedValueForm::kPropertyName)
-                    cache.Align();
+                    StreamWriteAlign(cache);
             }
         }
     }
-    cache.Align();
+    StreamWriteAlign(cache);
 }
 
 // Every element of the buffer: its byte size over the element size.
@@ -167,7 +173,7 @@ void WriteFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& co
     WriteCount(cache, count);
     for (size_t i = 0; i < count; ++i)
         WriteOneValue<kSize, kForm>(address != nullptr ? address + i * kSize : nullptr, cache);
-    cache.Align();
+    StreamWriteAlign(cache);
 }
 
 // ---- Strings ----
@@ -200,7 +206,7 @@ void WriteManagedString(ScriptingStringPtr string, CachedWriter& cache, core::st
             WriteCount(cache, length);
             if (length != 0)
                 cache.Write(bytes, length);
-            cache.Align();
+            StreamWriteAlign(cache);
             return;
         }
     }
@@ -213,7 +219,7 @@ void WriteManagedString(ScriptingStringPtr string, CachedWriter& cache, core::st
     WriteCount(cache, length);
     if (length != 0)
         cache.Write(scratch.data(), length);
-    cache.Align();
+    StreamWriteAlign(cache);
 }
 
 void WriteStringField(const SerializationFieldDesc& body, CommandExecContext& context)
@@ -236,7 +242,7 @@ void WriteStringArray(const SerializationFieldDesc&, CommandExecContext& context
         WriteManagedString(reinterpret_cast<ScriptingStringPtr>(LoadManagedReference(
                                ManagedArrayElementAddress(slot->array, i, sizeof(void*)))),
                            cache, scratch);
-    cache.Align();
+    StreamWriteAlign(cache);
 }
 
 // ---- Wrapped engine values ----
@@ -260,7 +266,7 @@ struct CurveTraits
     }
     static void Write(Native& value, StreamedBinaryWrite& writer)
     {
-        StreamWriteAnimationCurve(value, writer);
+        AnimationCurveTransferWrite(value, writer);
     }
 };
 struct GradientTraits
@@ -333,7 +339,7 @@ void WriteWrappedArray(const SerializationFieldDesc&, CommandExecContext& contex
     WriteCount(writer.GetCachedWriter(), values.size());
     for (auto& value : values)
         Traits::Write(value, writer);
-    writer.GetCachedWriter().Align();
+    StreamWriteAlign(writer.GetCachedWriter());
 }
 
 // ---- Object references ----
@@ -342,7 +348,7 @@ void WriteObjectReference(const SerializationFieldDesc& body, CommandExecContext
 {
     const void* address = FieldAddress(context, body);
     const ScriptingObjectPtr object = address != nullptr ? LoadManagedReference(address) : nullptr;
-    StreamWritePPtr(ScriptingObjectGetInstanceID(object), WriterOf(context));
+    PPtrTransferWrite(ScriptingObjectGetInstanceID(object), WriterOf(context));
 }
 
 void WriteObjectReferenceArray(const SerializationFieldDesc&, CommandExecContext& context)
@@ -352,10 +358,10 @@ void WriteObjectReferenceArray(const SerializationFieldDesc&, CommandExecContext
     const size_t count = SlotLength(slot);
     WriteCount(writer.GetCachedWriter(), count);
     for (size_t i = 0; i < count; ++i)
-        StreamWritePPtr(ScriptingObjectGetInstanceID(
-                            LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*)))),
-                        writer);
-    writer.GetCachedWriter().Align();
+        PPtrTransferWrite(ScriptingObjectGetInstanceID(LoadManagedReference(
+                              ManagedArrayElementAddress(slot->array, i, sizeof(void*)))),
+                          writer);
+    StreamWriteAlign(writer.GetCachedWriter());
 }
 
 // ---- Structure ----
@@ -435,7 +441,7 @@ void WriteClassArrayElements(const SerializationFieldDesc& body, CommandExecCont
     // No alignment after the elements.
 }
 
-ConverterKindExecutors MakeStreamedWriteExecutors()
+ConverterKindExecutors FillStreamedWriteConverters()
 {
     ConverterKindExecutors e;
     e.callbackExecutor = &WriteSerializationCallback;
@@ -470,7 +476,7 @@ ConverterKindExecutors MakeStreamedWriteExecutors()
 
 const ConverterKindExecutors& GetStreamedWriteExecutors()
 {
-    static const ConverterKindExecutors executors = MakeStreamedWriteExecutors();
+    static const ConverterKindExecutors executors = FillStreamedWriteConverters();
     return executors;
 }
 
@@ -486,25 +492,25 @@ struct WriteReferenceSource
 };
 } // namespace
 
-void StreamWritePPtr(int32_t instanceID, StreamedBinaryWrite& writer)
+void PPtrTransferWrite(int32_t instanceID, StreamedBinaryWrite& writer)
 {
     WriteReferenceSource source{instanceID};
     writer.TransferPPtr(source);
 }
 
-void StreamWriteMatrix4x4(const float matrix[16], StreamedBinaryWrite& writer)
+void Matrix4x4fTransferWrite(const float matrix[16], StreamedBinaryWrite& writer)
 {
     WriteMatrixFrom(matrix, writer.GetCachedWriter());
 }
 
-void StreamWriteAnimationCurve(const AnimationCurve& curve, StreamedBinaryWrite& writer)
+void AnimationCurveTransferWrite(const AnimationCurve& curve, StreamedBinaryWrite& writer)
 {
     static_assert(sizeof(Keyframe) == kStoredKeyframeSize, "keys are written as their stored bytes");
     CachedWriter& cache = writer.GetCachedWriter();
     WriteCount(cache, curve.m_Curve.size());
     if (!curve.m_Curve.empty())
         cache.Write(curve.m_Curve.data(), curve.m_Curve.size() * kStoredKeyframeSize);
-    cache.Align();
+    StreamWriteAlign(cache);
     cache.Write(curve.m_PreInfinity);
     cache.Write(curve.m_PostInfinity);
     cache.Write(curve.m_RotationOrder);

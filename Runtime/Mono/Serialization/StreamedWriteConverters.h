@@ -24,9 +24,9 @@ const ConverterKindExecutors& GetStreamedWriteExecutors();
 
 // A reference as (file ID, path ID): with kTransferFileReferences the persistent manager's pair for
 // the instance ID, else the instance ID and path ID 0.
-void StreamWritePPtr(int32_t instanceID, StreamedBinaryWrite& writer);
+void PPtrTransferWrite(int32_t instanceID, StreamedBinaryWrite& writer);
 // Sixteen floats of a column-major matrix written row by row (e00, e01, ... e33).
-void StreamWriteMatrix4x4(const float matrix[16], StreamedBinaryWrite& writer);
+void Matrix4x4fTransferWrite(const float matrix[16], StreamedBinaryWrite& writer);
 // The curve's keys (count, 28 bytes each), alignment, then its three 32-bit modes.
-void StreamWriteAnimationCurve(const AnimationCurve& curve, StreamedBinaryWrite& writer);
+void AnimationCurveTransferWrite(const AnimationCurve& curve, StreamedBinaryWrite& writer);
 void StreamWriteRectOffset(const RectOffsetValues& offset, StreamedBinaryWrite& writer);

@@ -236,7 +236,7 @@ constexpr ConverterRowExecutors TemporaryRow()
     return {&TypeTreeTemporaryField<Native>, &TypeTreeTemporaryArray<Native>, nullptr};
 }
 
-ConverterKindExecutors MakeTypeTreeExecutors()
+ConverterKindExecutors FillTypeTreeConverters()
 {
     ConverterKindExecutors executors;
     executors.callbackExecutor = &TypeTreeSerializationCallback;
@@ -283,7 +283,7 @@ void EmitManagedValueFormTypeTree(TypeTreeBuilder& builder, const ManagedValueFo
 
 const ConverterKindExecutors& TypeTreeConverterExecutors()
 {
-    static const ConverterKindExecutors executors = MakeTypeTreeExecutors();
+    static const ConverterKindExecutors executors = FillTypeTreeConverters();
     return executors;
 }
 

@@ -508,6 +508,7 @@ TEST(ScriptingApi, ArrayElementsLieAfterTheHeader)
     unsigned char* base = reinterpret_cast<unsigned char*>(array);
     EXPECT_EQ(ManagedArrayElementAddress(array, 0, 4), base + scripting::kArrayHeaderSize);
     EXPECT_EQ(ManagedArrayElementAddress(array, 2, 8), base + scripting::kArrayHeaderSize + 16);
+    EXPECT_EQ(ManagedArrayElementAddress4(array, 2), base + scripting::kArrayHeaderSize + 8);
     ScriptingObjectPtr element = scripting::ObjectNew(DurezObject::ManagedClass());
     ManagedArraySetReference(array, 2, element);
     EXPECT_EQ(scripting::ArrayGetReference(array, 2), element);

@@ -142,7 +142,7 @@ TEST_F(BuiltinOptionsTest, TheDitherCyclesTheBlueNoiseAndTilesItWithTwoRandomVal
     {
         SCOPED_TRACE(frame);
         // The two values the engine's generator gives next, x then y.
-        RandomState next = *GetGlobalRandomState();
+        RandomState next = *GetGlobalRandom();
         const float x = RandomFloat01(next);
         const float y = RandomFloat01(next);
         dither->Render(m_Context);

@@ -163,13 +163,13 @@ TEST_F(ClearShotTest, ASeededRandomOrderListsEveryChildByTheTruncatedKeys)
     ASSERT_NE(rig.shot, nullptr);
     rig.shot->m_RandomizeChoice = true;
     // The keys the same seed gives, drawn here one per child in list order.
-    RandomSeed(*GetGlobalRandomState(), 1234u);
+    RandomSeed(*GetGlobalRandom(), 1234u);
     std::vector<std::pair<int, int>> keys;
     for (int i = 0; i < 6; ++i)
         keys.emplace_back(i, static_cast<int>(RazezAraruz::Random::Range(0.0f, 1000.0f)));
     std::stable_sort(keys.begin(), keys.end(),
                      [](const auto& a, const auto& b) { return a.second < b.second; });
-    RandomSeed(*GetGlobalRandomState(), 1234u);
+    RandomSeed(*GetGlobalRandom(), 1234u);
     GoLive(rig.shot);
     scripting::Array* order = rig.shot->RandomizedOrder();
     // The first choice switched, which drops the order: the order in use came from the seed, and

@@ -588,7 +588,7 @@ TEST_F(JSONManagedTest, ReadingOverwritesLenientlyFieldByField)
     {
         Everything* e = FilledEverything();
         c.before(e);
-        scripting::Object* result = JSONFromJsonInternal(scripting::StringNew(c.json), e, nullptr);
+        scripting::Object* result = JsonDeserializeManagedObject(scripting::StringNew(c.json), e, nullptr);
         EXPECT_EQ(result, e) << c.what;
         EXPECT_TRUE(c.holds(e)) << c.what;
     }
@@ -624,7 +624,7 @@ TEST_F(JSONManagedTest, WrappedValuesAreReadIntoDefaultsAndReplacedWhole)
     for (const Case& c : cases)
     {
         Wrapped* w = New<Wrapped>();
-        ASSERT_NE(JSONFromJsonInternal(scripting::StringNew(c.json), w, nullptr), nullptr);
+        ASSERT_NE(JsonDeserializeManagedObject(scripting::StringNew(c.json), w, nullptr), nullptr);
         ASSERT_NE(w->gradient, nullptr) << c.what;
         const Gradient* native = static_cast<const Gradient*>(ManagedWrapperNativePtr(w->gradient));
         ASSERT_NE(native, nullptr);
@@ -632,9 +632,9 @@ TEST_F(JSONManagedTest, WrappedValuesAreReadIntoDefaultsAndReplacedWhole)
     }
     {
         Wrapped* w = New<Wrapped>();
-        ASSERT_NE(JSONFromJsonInternal(scripting::StringNew("{\"curve\":{},\"offset\":{\"m_Top\":3},"
-                                                            "\"offsets\":[{\"m_Left\":1},null]}"),
-                                       w, nullptr),
+        ASSERT_NE(JsonDeserializeManagedObject(scripting::StringNew("{\"curve\":{},\"offset\":{\"m_Top\":3},"
+                                                                    "\"offsets\":[{\"m_Left\":1},null]}"),
+                                               w, nullptr),
                   nullptr);
         ASSERT_NE(w->curve, nullptr);
         const AnimationCurve* curve = static_cast<const AnimationCurve*>(ManagedWrapperNativePtr(w->curve));
@@ -696,8 +696,8 @@ TEST_F(JSONManagedTest, AStyleIsWrittenInItsFormAndReadWholeWithItsHookOnce)
     EXPECT_EQ(FixtureStyleModule::afterReads, 0);
 
     // Read into a default temporary that replaces the value whole, then the hook, once.
-    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew("{\"style\":{\"m_FontSize\":5,\"m_Font\":{}}}"),
-                                   holder, nullptr),
+    ASSERT_NE(JsonDeserializeManagedObject(
+                  scripting::StringNew("{\"style\":{\"m_FontSize\":5,\"m_Font\":{}}}"), holder, nullptr),
               nullptr);
     ASSERT_NE(holder->style, nullptr);
     const GUIStyleValues& read = *holder->style->m_Ptr;
@@ -779,13 +779,16 @@ TEST_F(JSONManagedTest, TheUtilitysCallsAreRegisteredAndReportTheirErrors)
     for (const Case& c : cases)
     {
         ScriptingExceptionPtr raised = enginetests::CatchManaged(
-            [&]
-            { JSONFromJsonInternal(scripting::StringNew(c.json), nullptr, TypeOf(Inner::ManagedClass())); });
+            [&] {
+                JsonDeserializeManagedObject(scripting::StringNew(c.json), nullptr,
+                                             TypeOf(Inner::ManagedClass()));
+            });
         ASSERT_NE(raised, nullptr) << c.json;
         EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.ArgumentException") << c.json;
         EXPECT_EQ(enginetests::ExceptionMessage(raised), c.message) << c.json;
     }
-    ScriptingExceptionPtr nullObject = enginetests::CatchManaged([] { JSONToJsonInternal(nullptr, false); });
+    ScriptingExceptionPtr nullObject =
+        enginetests::CatchManaged([] { JsonSerializeManagedObject(nullptr, false); });
     ASSERT_NE(nullObject, nullptr);
     EXPECT_EQ(enginetests::ExceptionClassName(nullObject), "System.ArgumentNullException");
     EXPECT_EQ(enginetests::ExceptionParamName(nullObject), "obj");
@@ -850,18 +853,20 @@ TEST_F(JSONManagedReferenceTest, ReferencesResolveToLiveObjectsOfTheFieldsClassA
     const std::string both = "{\"go\":{\"m_FileID\":" + std::to_string(id) +
                              "},\"transform\":{\"m_FileID\":" + std::to_string(id) + "}}";
     References* read = New<References>();
-    ASSERT_EQ(JSONFromJsonInternal(scripting::StringNew(both.c_str()), read, nullptr), read);
+    ASSERT_EQ(JsonDeserializeManagedObject(scripting::StringNew(both.c_str()), read, nullptr), read);
     EXPECT_EQ(static_cast<ScriptingObjectPtr>(read->go), wrapper);
     EXPECT_EQ(read->transform, nullptr) << "a game object is not a transform: null";
 
     read->go = static_cast<RazezAraruz::GameObject*>(wrapper);
-    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew("{\"go\":{\"m_FileID\":987654321}}"), read, nullptr),
+    ASSERT_NE(JsonDeserializeManagedObject(scripting::StringNew("{\"go\":{\"m_FileID\":987654321}}"), read,
+                                           nullptr),
               nullptr);
     EXPECT_EQ(read->go, nullptr) << "no such object: null";
 
     DestroyObjectImmediately(target);
     References* afterDestroy = New<References>();
-    ASSERT_NE(JSONFromJsonInternal(scripting::StringNew(both.c_str()), afterDestroy, nullptr), nullptr);
+    ASSERT_NE(JsonDeserializeManagedObject(scripting::StringNew(both.c_str()), afterDestroy, nullptr),
+              nullptr);
     EXPECT_EQ(afterDestroy->go, nullptr) << "a destroyed object: null";
 }
 
@@ -947,8 +952,8 @@ TEST_F(JSONManagedReferenceTest, TheUtilityWritesAndOverwritesAScriptBehavioursF
 
     scripting::String* json = scripting::StringNew("{\"laps\":7,\"speed\":\"1.5\",\"other\":true}");
     scripting::Object* filled = nullptr;
-    ScriptingExceptionPtr raised =
-        enginetests::CatchManaged([&] { filled = JSONFromJsonInternal(json, targetScript, nullptr); });
+    ScriptingExceptionPtr raised = enginetests::CatchManaged(
+        [&] { filled = JsonDeserializeManagedObject(json, targetScript, nullptr); });
     EXPECT_EQ(raised, nullptr);
     EXPECT_EQ(filled, static_cast<scripting::Object*>(targetScript))
         << "the object given is filled and returned";

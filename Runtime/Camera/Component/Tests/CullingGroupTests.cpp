@@ -227,7 +227,7 @@ TEST_F(CullingGroupTest, FinalizerFailureQueuesTheDestructionToTheMainThread)
     CullingGroup* leaked = NewGroup(spheres, cameraA);
     Forget(leaked);
     LogCapture capture;
-    std::thread finalizer([leaked] { QueueCullingGroupDestructionFromFinalizer(leaked); });
+    std::thread finalizer([leaked] { CullingGroupFinalizerFailure(leaked); });
     finalizer.join();
     EXPECT_EQ(capture.Count("Culling group was not disposed. You have to call Dispose explicitly from the "
                             "main thread. This will likely result in a crash."),
