@@ -84,7 +84,7 @@ protected:
 
     KitTriangleMesh* Floor()
     {
-        KitCooking* cooking = CreateKitCooking(kKitVersion, *foundation, KitCookingParams{});
+        KitCooking* cooking = KitCreateCooking(kKitVersion, *foundation, KitCookingParams{});
         const KitVec3 points[] = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
         const std::uint32_t triangles[] = {0, 2, 1, 0, 3, 2};
         KitTriangleMeshDesc desc;

@@ -204,7 +204,7 @@ TEST_F(KitSceneTest, KinematicTargetIsReachedOverTheStepAndPushesBodies)
 
 TEST_F(KitSceneTest, ControllerIsAKinematicCapsuleActorCarryingItsOwner)
 {
-    KitControllerManager* manager = CreateKitControllerManager(*scene);
+    KitControllerManager* manager = KitCreateControllerManager(*scene);
     ASSERT_NE(manager, nullptr);
     int owner = 7;
     KitControllerDesc desc;
