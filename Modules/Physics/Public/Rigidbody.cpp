@@ -284,21 +284,6 @@ void Rigidbody::Reset()
     m_Interpolate = 0;
 }
 
-void Rigidbody::SetBodyInterest(bool interested)
-{
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (access.hierarchy == nullptr)
-        return;
-    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
-    TransformChangeDispatch& changes = GetTransformChangeDispatch();
-    for (int32_t system : {handles.bodyPosition, handles.bodyRotation, handles.bodyPhysicsAnimation})
-        if (system >= 0)
-            changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
-}
-
 void Rigidbody::ApplyStoredSettings()
 {
     SetIsKinematic(m_IsKinematic);
@@ -321,7 +306,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject);
-    SetBodyInterest(active);
+    PhysicsManager::SetBodyTransformInterest(*this, active);
     Create(active);
     if ((int32_t(mode) & 1) == 0)
         ApplyStoredSettings();
@@ -357,7 +342,7 @@ void Rigidbody::Deactivate(DeactivationMode mode)
     Super::Deactivate(mode);
     if (PhysicsManager* manager = GetPhysicsManager())
         manager->ForgetTriggerPairsForBody(*this);
-    SetBodyInterest(false);
+    PhysicsManager::SetBodyTransformInterest(*this, false);
     if (mode != DeactivationMode::kGameObjectDestroyed)
         Create(false);
     bodyOrderNode.Unlink();

@@ -213,7 +213,6 @@ private:
     void ApplyMassDistribution();
     // Shares m_Mass among the vehicle's wheels again (nothing without a vehicle).
     void UpdateVehicleSprungMasses();
-    void SetBodyInterest(bool interested);
     Transform* GetTransformPtr() const;
 
     RigidbodyListNode bodyOrderNode;
