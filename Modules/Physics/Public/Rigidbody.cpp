@@ -474,7 +474,7 @@ void Rigidbody::SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit
                                 int32_t index)
 {
     vehicle = value;
-    wheelQueryResults = results;
+    vehicleQueryResults = results;
     vehicleIndex = index;
 }
 
