@@ -2,6 +2,7 @@
 // statistics, kinematic targets, controllers and the geometry queries.
 
 #include "External/PhysicsKit/tests/KitTestSupport.h"
+#include "PhysicsKit/KitRigidBodyExt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,92 @@ TEST_F(KitSceneTest, WakeAndSleepAreReportedOnceWhenTheResultsSeeThem)
     EXPECT_TRUE(std::find(events.woken.begin(), events.woken.end(), held) == events.woken.end());
     EXPECT_TRUE(std::find(events.slept.begin(), events.slept.end(), held) == events.slept.end());
     EXPECT_TRUE(std::find(events.woken.begin(), events.woken.end(), kinematic) == events.woken.end());
+}
+
+namespace
+{
+std::vector<float> Sorted(const KitVec3& v)
+{
+    std::vector<float> values{v.x, v.y, v.z};
+    std::sort(values.begin(), values.end());
+    return values;
+}
+} // namespace
+
+// A box of half extents (1, 2, 3) and mass 6 has moments 26, 20 and 10 about its centre; moved up by
+// one and taken about the origin, the two axes across the move gain m * 1. A body of trigger shapes
+// alone has no mass frame unless those shapes are asked for.
+TEST_F(KitSceneTest, MassFrameFollowsTheShapesAndAFixedCentre)
+{
+    struct Case
+    {
+        const char* what;
+        KitVec3 offset;
+        bool fixCentre;
+        KitVec3 centre;
+        std::vector<float> moments;
+    };
+    const Case cases[] = {
+        {"centred", {0, 0, 0}, false, {0, 0, 0}, {10, 20, 26}},
+        {"moved up", {0, 1, 0}, false, {0, 1, 0}, {10, 20, 26}},
+        {"moved up, taken about the origin", {0, 1, 0}, true, {0, 0, 0}, {16, 20, 32}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KitRigidDynamic* body = physics->createRigidDynamic(At(0, 0, 0));
+        KitTransform local;
+        local.p = c.offset;
+        ASSERT_NE(body->createShape(KitBoxGeometry{{1, 2, 3}}, *material, local), nullptr);
+        const KitVec3 origin{0, 0, 0};
+        ASSERT_TRUE(KitRigidBodyExt::setMassAndUpdateInertia(*body, 6.0f, c.fixCentre ? &origin : nullptr));
+        EXPECT_FLOAT_EQ(body->getMass(), 6.0f);
+        EXPECT_NEAR(body->getCMassLocalPose().p.y, c.centre.y, 1e-5f);
+        const std::vector<float> moments = Sorted(body->getMassSpaceInertiaTensor());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(moments[i], c.moments[i], 1e-3f) << i;
+        body->release();
+    }
+
+    KitRigidDynamic* sensor = physics->createRigidDynamic(At(0, 0, 0));
+    ASSERT_NE(sensor->createShape(KitSphereGeometry{1.0f}, *material, {}, kTriggerShape | kSceneQueryShape),
+              nullptr);
+    sensor->setMass(2.0f);
+    EXPECT_FALSE(KitRigidBodyExt::setMassAndUpdateInertia(*sensor, 9.0f));
+    EXPECT_FLOAT_EQ(sensor->getMass(), 2.0f) << "nothing set";
+    ASSERT_TRUE(KitRigidBodyExt::setMassAndUpdateInertia(*sensor, 9.0f, nullptr, true));
+    // A solid sphere: 2/5 m r^2.
+    EXPECT_NEAR(sensor->getMassSpaceInertiaTensor().x, 3.6f, 1e-3f);
+    sensor->release();
+}
+
+// A push at a point off the centre of mass moves the body and turns it about the arm's cross
+// product; at the centre it only moves it.
+TEST_F(KitSceneTest, ForceAtAPointAlsoTurnsTheBody)
+{
+    struct Case
+    {
+        const char* what;
+        KitVec3 point;
+        float turnY;
+    };
+    for (const Case& c : {Case{"off centre", {11, 20, 0}, -1.0f}, Case{"at the centre", {10, 20, 0}, 0.0f}})
+    {
+        SCOPED_TRACE(c.what);
+        KitRigidDynamic* body = Box(10, 20, 0);
+        KitRigidBodyExt::addForceAtPos(*body, {0, 0, 5}, c.point, KitForceMode::kImpulse);
+        Step();
+        EXPECT_GT(body->getLinearVelocity().z, 0.0f);
+        const KitVec3 w = body->getAngularVelocity();
+        if (c.turnY < 0.0f)
+            EXPECT_LT(w.y, -0.1f);
+        else
+            EXPECT_NEAR(w.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(w.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(w.z, 0.0f, 1e-5f);
+        scene->removeActor(*body);
+        body->release();
+    }
 }
 
 // The typed geometries read back only from a shape of their own kind, the output left as it was
