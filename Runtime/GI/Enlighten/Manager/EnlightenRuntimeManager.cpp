@@ -307,7 +307,7 @@ void EnlightenRuntimeManager::DestroyUpdateManager()
     {
         m_UpdateManager->WaitForIdle();
         m_UpdateManager->~HLRTManager();
-        GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager (properties)");
+        GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager this");
         m_UpdateManager = nullptr;
     }
     m_SystemIdByHash.clear();
