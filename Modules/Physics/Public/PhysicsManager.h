@@ -109,6 +109,10 @@ public:
     // deferred messages (the records belong to their owners), releases the simulation callback and
     // clears it on the scene, then leaves the manager table.
     void MainThreadCleanup() override;
+    // The last clean-up before destruction: the body lists and deferred messages unlinked (their
+    // records belong to their owners), the simulation callback released and the manager out of
+    // the manager table.
+    void PreDestroyCleanup();
 
     void ApplyDefaultMaterial();
 
