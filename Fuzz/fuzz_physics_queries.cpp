@@ -4,8 +4,8 @@
 // into touch buffers of 0 to 8 entries with callbacks that sometimes stop the query. Nothing may
 // crash or hang; every batch stays within its buffer, every block and touch names a shape of the
 // scene, and every hit's position, normal and distance are finite with the distance within the
-// query's. Each ray is also cast at one shape's geometry alone (KitRaycast), which gives at most
-// one hit, within the query's distance.
+// query's. Each ray is also cast at one shape's geometry alone (KitGeometryQuery::raycast), which gives at
+// most one hit, within the query's distance.
 //
 // Input: one byte of actor count (at most kMaxActors), an ActorRecord each, then QueryRecords up
 // to the end. Seeds (PHYSICS_QUERIES_SEED_DIR): a row of boxes with rays, sweeps and overlaps
@@ -222,7 +222,7 @@ void Run(FuzzRecordReader& reader)
                     const KitShape& target = *made[std::size_t(q) % made.size()];
                     KitRaycastHit one[2];
                     one[1].distance = -1.0f;
-                    const std::uint32_t found = KitRaycast(
+                    const std::uint32_t found = KitGeometryQuery::raycast(
                         origin, direction, record.distance, target.getGeometry(), target.getGlobalPose(),
                         kHitPosition | kHitNormal | kHitUV |
                             ((record.kind & 0x80) != 0 ? kHitMeshBothSides : 0u),

@@ -625,6 +625,16 @@ void Collider2D::ReattachAfterHierarchyChange()
         RecreateShapesSlot(nullptr);
 }
 
+void Collider2D::ReattachToRigidbody(const Rigidbody2D* body)
+{
+    if (CompositeCollider2D* composite = GetCompositeCollider())
+        if (composite->ListsSubCollider(*this))
+            composite->RemoveSubCollider(*this);
+    compositeCollider = PPtr<CompositeCollider2D>(FindCompositeCollider(body));
+    if (GetEnabled())
+        RecreateShapesSlot(nullptr);
+}
+
 void Collider2D::ApplyMaterial()
 {
     const FrictionAndBounciness2D surface = GetFrictionAndBounciness();

@@ -147,6 +147,9 @@ public:
     virtual void RecreateShapesSlot(const Rigidbody2D* ignore = nullptr);
     // Rebuilds when the body that would carry the collider differs from the one that does.
     void ReattachAfterHierarchyChange();
+    // The rigidbody's hierarchy changed: leave the composite this collider is listed in, link to
+    // the one of `body`'s game object, and rebuild when enabled.
+    void ReattachToRigidbody(const Rigidbody2D* body);
     Rigidbody2D* FindAttachedRigidbody(const Rigidbody2D* ignore = nullptr) const;
     Rigidbody2D* GetAttachedRigidbody() const;
     Solver2D::b2RigidBody* GetBody() const;
@@ -162,6 +165,9 @@ public:
     PPtr<PhysicsMaterial2D> GetMaterial() const { return m_Material; }
     void SetIsTrigger(bool value);
     bool GetIsTrigger() const { return m_IsTrigger; }
+    // Stored only: nothing is rebuilt.
+    void SetUsedByEffector(bool value) { m_UsedByEffector = value; }
+    bool GetUsedByEffector() const { return m_UsedByEffector; }
     // Only with shapes on a dynamic auto-mass rigidbody; otherwise the warning "Density cannot be
     // set on the collider unless it is attached to a dynamic rigid-body that is using auto-mass.".
     void SetDensity(float value);

@@ -73,11 +73,5 @@ bool ColliderTilingExtension::GetSpriteBounds(const Collider2D& collider, AABB& 
         out = sprite->ComputeLocalBounds(SpriteDrawMode::kSimple);
         return true;
     }
-    if (const auto* renderer = dynamic_cast<const Renderer*>(
-            GameObjectQueryComponent(*gameObject, Renderer::GetClassRuntimeType())))
-    {
-        out = renderer->GetLocalBounds();
-        return true;
-    }
-    return false;
+    return GameObjectGetRendererBounds(*gameObject, out);
 }

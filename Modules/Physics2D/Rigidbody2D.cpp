@@ -378,6 +378,8 @@ void Rigidbody2D::AwakeFromLoad(AwakeFromLoadMode mode)
         CreateBody();
     if ((int32_t(mode) & 0x7) == 0)
         ApplyStoredSettings();
+    if ((int32_t(mode) & 0x4) != 0)
+        RelinkBelow();
     if ((int32_t(mode) & 0x8) != 0 && m_SleepingMode != 0)
         SetSleeping(m_SleepingMode == 2);
     if (int32_t(mode) == 0 || (int32_t(mode) & 0x14) != 0)
@@ -407,6 +409,23 @@ void Rigidbody2D::MainThreadCleanup()
 {
     DestroyBody();
     Super::MainThreadCleanup();
+}
+
+void Rigidbody2D::RelinkBelow()
+{
+    Transform* transform = GetTransformPtr();
+    if (transform == nullptr)
+        return;
+    // The colliders below that now hang on this body (not those of a nested body): each leaves the
+    // composite it fed and takes the one of this body's game object.
+    ForEachColliderBelow(*transform,
+                         [this](Collider2D& collider)
+                         {
+                             if (collider.GetEnabled() && collider.IsAddedToManager() &&
+                                 collider.FindAttachedRigidbody(nullptr) == this)
+                                 collider.ReattachToRigidbody(this);
+                         });
+    ForEachRigidbodyBelow(*transform, [](Rigidbody2D& below) { below.FindParentRigidbody(nullptr); });
 }
 
 void Rigidbody2D::ReparentBodiesBelow()

@@ -117,6 +117,9 @@ public:
     void FindParentRigidbody(const Rigidbody2D* skip);
     // The rigidbodies below whose parent is this one search again, passing this one over (so none
     // keeps a pointer to a rigidbody that is going away).
+    // An added or cloned body: the enabled, registered colliders below relink to it and the bodies
+    // below look for their parent body again.
+    void RelinkBelow();
     void ReparentBodiesBelow();
     Rigidbody2D* GetParentRigidbody() const { return parentRigidbody; }
     // The pose record from the body's pose (previous, output and current alike).

@@ -18,6 +18,7 @@
 
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArrayFwd.h"
+#include "Runtime/Utilities/NonCopyable.h"
 
 struct RuntimeTypeRecord;
 struct InputDeviceDescription;
@@ -472,12 +473,10 @@ struct RigidbodyState
 // as a world without physics; the module forwards each to its manager, colliders, bodies, query
 // object and cooking. Components of the wrong class are ignored (getters answer their defaults).
 // Kit objects travel as opaque pointers the module made. Main thread.
-class IPhysics
+class IPhysics : public NonCopyable
 {
 public:
     IPhysics() = default;
-    IPhysics(const IPhysics&) = delete;
-    IPhysics& operator=(const IPhysics&) = delete;
     virtual ~IPhysics() = default;
 
     // The colliders overlapping the box, handed to the caller's collector.
@@ -626,7 +625,7 @@ public:
     }
 };
 
-class IPhysics2D
+class IPhysics2D : public NonCopyable
 {
 public:
     virtual ~IPhysics2D() = default;
@@ -700,7 +699,7 @@ public:
 
 // The 3D physics module's query service: ray casts for cameras, particle collision, forces and
 // trigger tests for the particle system. Without the module nothing is hit.
-class IRaycast
+class IRaycast : public NonCopyable
 {
 public:
     virtual ~IRaycast() = default;

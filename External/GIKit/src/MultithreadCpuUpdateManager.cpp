@@ -37,7 +37,25 @@ private:
     MultithreadCpuUpdateManager& m_Manager;
 };
 
-MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(IThreadGroup* group) : m_Group(group) {}
+MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(const UpdateManagerProperties& properties)
+    : m_Properties(properties), m_Group(properties.m_ThreadGroup)
+{
+}
+
+namespace
+{
+UpdateManagerProperties WithGroup(IThreadGroup* group)
+{
+    UpdateManagerProperties properties;
+    properties.m_ThreadGroup = group;
+    return properties;
+}
+} // namespace
+
+MultithreadCpuUpdateManager::MultithreadCpuUpdateManager(IThreadGroup* group)
+    : MultithreadCpuUpdateManager(WithGroup(group))
+{
+}
 
 MultithreadCpuUpdateManager::~MultithreadCpuUpdateManager()
 {

@@ -12,7 +12,7 @@
 
 namespace PhysicsKit
 {
-KitControllerManager* CreateKitControllerManager(KitScene& scene)
+KitControllerManager* KitCreateControllerManager(KitScene& scene)
 {
     return KitNew<KitControllerManager>(scene);
 }

@@ -366,17 +366,17 @@ bool BuildTriangles(const KitTriangleMeshDesc& desc, const KitCookingParams& par
 }
 } // namespace
 
-KitCooking* CreateKitCooking(std::uint32_t version, KitFoundation& foundation, const KitCookingParams& params)
+KitCooking* KitCreateCooking(std::uint32_t version, KitFoundation& foundation, const KitCookingParams& params)
 {
     if (version != kKitVersion)
     {
         KIT_REPORT(KitErrorCode::kInvalidParameter,
-                   "CreateKitCooking: version 0x%08X does not match the kit's 0x%08X", version, kKitVersion);
+                   "KitCreateCooking: version 0x%08X does not match the kit's 0x%08X", version, kKitVersion);
         return nullptr;
     }
     if (&foundation != GetKitFoundation())
     {
-        KIT_REPORT(KitErrorCode::kInvalidParameter, "CreateKitCooking: the foundation is not the live one");
+        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitCreateCooking: the foundation is not the live one");
         return nullptr;
     }
     return KitNew<KitCooking>(params);

@@ -39,16 +39,17 @@ bool IsConvexType(KitGeometryType type)
 }
 } // namespace
 
-bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
-                const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit)
+bool KitGeometryQuery::raycast(const KitVec3& origin, const KitVec3& direction, float maxDistance,
+                               const KitGeometry& geometry, const KitTransform& pose, KitQueryHit& hit)
 {
     if (!IsFinite(maxDistance) || maxDistance <= 0.0f)
     {
         return false;
     }
     KitRaycastHit found;
-    if (KitRaycast(origin, direction, maxDistance, geometry, pose,
-                   kHitPosition | kHitNormal | kHitDistance | kHitMeshBothSides, 1, &found) == 0)
+    if (KitGeometryQuery::raycast(origin, direction, maxDistance, geometry, pose,
+                                  kHitPosition | kHitNormal | kHitDistance | kHitMeshBothSides, 1,
+                                  &found) == 0)
     {
         return false;
     }
@@ -58,23 +59,25 @@ bool KitRaycast(const KitVec3& origin, const KitVec3& direction, float maxDistan
     return true;
 }
 
-bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geometry0,
-              const KitTransform& pose0, const KitGeometry& geometry1, const KitTransform& pose1,
-              KitQueryHit& hit)
+bool KitGeometryQuery::sweep(const KitVec3& direction, float distance, const KitGeometry& geometry0,
+                             const KitTransform& pose0, const KitGeometry& geometry1,
+                             const KitTransform& pose1, KitQueryHit& hit)
 {
-    if (!ValidInputs(geometry0, pose0, "KitSweep") || !ValidInputs(geometry1, pose1, "KitSweep") ||
-        !IsConvexType(geometry0.type) || !IsFinite(direction) || !IsFinite(distance) || distance < 0.0f)
+    if (!ValidInputs(geometry0, pose0, "KitGeometryQuery::sweep") ||
+        !ValidInputs(geometry1, pose1, "KitGeometryQuery::sweep") || !IsConvexType(geometry0.type) ||
+        !IsFinite(direction) || !IsFinite(distance) || distance < 0.0f)
     {
         return false;
     }
     if (!IsUnitLength(direction))
     {
-        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitSweep: the direction is not of unit length");
+        KIT_REPORT(KitErrorCode::kInvalidParameter,
+                   "KitGeometryQuery::sweep: the direction is not of unit length");
         return false;
     }
     KitVec3 normal;
     float depth = 0.0f;
-    if (KitComputePenetration(normal, depth, geometry0, pose0, geometry1, pose1))
+    if (KitGeometryQuery::computePenetration(normal, depth, geometry0, pose0, geometry1, pose1))
     {
         hit.position = pose0.p;
         hit.normal = {-direction.x, -direction.y, -direction.z};
@@ -103,10 +106,11 @@ bool KitSweep(const KitVec3& direction, float distance, const KitGeometry& geome
     return true;
 }
 
-KitBounds3 KitComputeBounds(const KitGeometry& geometry, const KitTransform& pose, float inflation)
+KitBounds3 KitGeometryQuery::getWorldBounds(const KitGeometry& geometry, const KitTransform& pose,
+                                            float inflation)
 {
     KitBounds3 bounds{pose.p, pose.p};
-    if (!ValidInputs(geometry, pose, "KitComputeBounds") || !IsFinite(inflation))
+    if (!ValidInputs(geometry, pose, "KitGeometryQuery::getWorldBounds") || !IsFinite(inflation))
     {
         return bounds;
     }
@@ -121,16 +125,17 @@ KitBounds3 KitComputeBounds(const KitGeometry& geometry, const KitTransform& pos
     return bounds;
 }
 
-float KitPointDistance(const KitVec3& point, const KitGeometry& geometry, const KitTransform& pose,
-                       KitVec3* closestPoint)
+float KitGeometryQuery::pointDistance(const KitVec3& point, const KitGeometry& geometry,
+                                      const KitTransform& pose, KitVec3* closestPoint)
 {
-    if (!ValidInputs(geometry, pose, "KitPointDistance") || !IsFinite(point))
+    if (!ValidInputs(geometry, pose, "KitGeometryQuery::pointDistance") || !IsFinite(point))
     {
         return -1.0f;
     }
     if (!IsConvexType(geometry.type))
     {
-        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitPointDistance: the geometry must be convex");
+        KIT_REPORT(KitErrorCode::kInvalidParameter,
+                   "KitGeometryQuery::pointDistance: the geometry must be convex");
         return -1.0f;
     }
     if (geometry.type == KitGeometryType::kBox)
@@ -168,11 +173,12 @@ float KitPointDistance(const KitVec3& point, const KitGeometry& geometry, const 
     return float(signedDistance);
 }
 
-bool KitComputePenetration(KitVec3& direction, float& depth, const KitGeometry& geometry0,
-                           const KitTransform& pose0, const KitGeometry& geometry1, const KitTransform& pose1)
+bool KitGeometryQuery::computePenetration(KitVec3& direction, float& depth, const KitGeometry& geometry0,
+                                          const KitTransform& pose0, const KitGeometry& geometry1,
+                                          const KitTransform& pose1)
 {
-    if (!ValidInputs(geometry0, pose0, "KitComputePenetration") ||
-        !ValidInputs(geometry1, pose1, "KitComputePenetration"))
+    if (!ValidInputs(geometry0, pose0, "KitGeometryQuery::computePenetration") ||
+        !ValidInputs(geometry1, pose1, "KitGeometryQuery::computePenetration"))
     {
         return false;
     }

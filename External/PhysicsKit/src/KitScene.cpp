@@ -393,6 +393,7 @@ void KitScene::removeActor(KitRigidActor& actor)
         onShapeRemoved(*shape);
     }
     std::erase(actors, &actor);
+    reportedSleeping.erase(&actor);
     actor.setScene(nullptr);
 }
 
@@ -724,8 +725,44 @@ bool KitScene::fetchResults(bool block)
             }
         }
     }
+    reportSleepChanges();
     reportEvents();
     return true;
+}
+
+void KitScene::reportSleepChanges()
+{
+    wokenActors.clear();
+    sleptActors.clear();
+    for (KitRigidActor* actor : actors)
+    {
+        KitRigidDynamic* dynamic = actor->isRigidDynamic();
+        if (dynamic == nullptr || dynamic->isKinematic())
+        {
+            reportedSleeping.erase(actor);
+            continue;
+        }
+        const bool sleeping = dynamic->isSleeping();
+        const auto [entry, added] = reportedSleeping.try_emplace(actor, sleeping);
+        if (added || entry->second == sleeping)
+        {
+            continue;
+        }
+        entry->second = sleeping;
+        (sleeping ? sleptActors : wokenActors).push_back(actor);
+    }
+    if (eventCallback == nullptr)
+    {
+        return;
+    }
+    if (!wokenActors.empty())
+    {
+        eventCallback->onWake(wokenActors.data(), static_cast<std::uint32_t>(wokenActors.size()));
+    }
+    if (!sleptActors.empty())
+    {
+        eventCallback->onSleep(sleptActors.data(), static_cast<std::uint32_t>(sleptActors.size()));
+    }
 }
 
 namespace

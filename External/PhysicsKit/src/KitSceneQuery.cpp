@@ -3,6 +3,7 @@
 // that crosses its bounds so that long queries keep their precision.
 
 #include "PhysicsKit/KitActor.h"
+#include "PhysicsKit/KitGeometryQuery.h"
 #include "PhysicsKit/KitMesh.h"
 #include "PhysicsKit/KitScene.h"
 #include "PhysicsKit/KitShape.h"
@@ -764,13 +765,15 @@ bool KitScene::raycast(const KitVec3& origin, const KitVec3& unitDirection, floa
     return sink.finish();
 }
 
-std::uint32_t KitRaycast(const KitVec3& origin, const KitVec3& unitDirection, float maxDistance,
-                         const KitGeometry& geometry, const KitTransform& pose, std::uint32_t hitFlags,
-                         std::uint32_t maxHits, KitRaycastHit* hits)
+std::uint32_t KitGeometryQuery::raycast(const KitVec3& origin, const KitVec3& unitDirection,
+                                        float maxDistance, const KitGeometry& geometry,
+                                        const KitTransform& pose, std::uint32_t hitFlags,
+                                        std::uint32_t maxHits, KitRaycastHit* hits)
 {
     if (!geometry.IsValid() || !IsValidPose(pose))
     {
-        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitRaycast: the geometry or pose is not valid");
+        KIT_REPORT(KitErrorCode::kInvalidParameter,
+                   "KitGeometryQuery::raycast: the geometry or pose is not valid");
         return 0;
     }
     if (maxHits == 0 || hits == nullptr || !IsFinite(origin) || !IsFinite(unitDirection) ||
@@ -780,7 +783,8 @@ std::uint32_t KitRaycast(const KitVec3& origin, const KitVec3& unitDirection, fl
     }
     if (!IsUnitLength(unitDirection))
     {
-        KIT_REPORT(KitErrorCode::kInvalidParameter, "KitRaycast: the direction is not of unit length");
+        KIT_REPORT(KitErrorCode::kInvalidParameter,
+                   "KitGeometryQuery::raycast: the direction is not of unit length");
         return 0;
     }
     ShapeHolder holder(geometry);

@@ -151,6 +151,59 @@ void KitShape::rebuildBulletShape()
     shape->setUserPointer(this);
 }
 
+bool KitShape::getSphereGeometry(KitSphereGeometry& out) const
+{
+    if (geometry.type != KitGeometryType::kSphere)
+    {
+        return false;
+    }
+    out.radius = geometry.radius;
+    return true;
+}
+
+bool KitShape::getCapsuleGeometry(KitCapsuleGeometry& out) const
+{
+    if (geometry.type != KitGeometryType::kCapsule)
+    {
+        return false;
+    }
+    out.radius = geometry.radius;
+    out.halfHeight = geometry.halfHeight;
+    return true;
+}
+
+bool KitShape::getBoxGeometry(KitBoxGeometry& out) const
+{
+    if (geometry.type != KitGeometryType::kBox)
+    {
+        return false;
+    }
+    out.halfExtents = geometry.halfExtents;
+    return true;
+}
+
+bool KitShape::getConvexMeshGeometry(KitConvexMeshGeometry& out) const
+{
+    if (geometry.type != KitGeometryType::kConvexMesh)
+    {
+        return false;
+    }
+    out.convexMesh = geometry.convexMesh;
+    out.scale = geometry.scale;
+    return true;
+}
+
+bool KitShape::getTriangleMeshGeometry(KitTriangleMeshGeometry& out) const
+{
+    if (geometry.type != KitGeometryType::kTriangleMesh)
+    {
+        return false;
+    }
+    out.triangleMesh = geometry.triangleMesh;
+    out.scale = geometry.scale;
+    return true;
+}
+
 void KitShape::setGeometry(const KitGeometry& value)
 {
     if (actor->getScene() != nullptr && actor->getScene()->refuseWhileSimulating("KitShape::setGeometry"))

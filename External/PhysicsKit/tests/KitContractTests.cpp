@@ -524,7 +524,7 @@ TEST(KitStartTest, EveryCreationEntryChecksTheVersion)
     ASSERT_NE(foundation, nullptr);
     EXPECT_EQ(CreateKitFoundation(kKitVersion, allocator, errors), nullptr) << "one foundation at a time";
     EXPECT_EQ(CreateKitPhysics(kKitVersion + 1, *foundation, {}), nullptr);
-    EXPECT_EQ(CreateKitCooking(0, *foundation, {}), nullptr);
+    EXPECT_EQ(KitCreateCooking(0, *foundation, {}), nullptr);
     const std::vector<ReportedError> reported = errors.take();
     ASSERT_EQ(reported.size(), 3u);
     EXPECT_EQ(reported[1].code, KitErrorCode::kInvalidParameter);

@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         KitFixture::SetUp();
-        cooking = CreateKitCooking(kKitVersion, *foundation, KitCookingParams{});
+        cooking = KitCreateCooking(kKitVersion, *foundation, KitCookingParams{});
         ASSERT_NE(cooking, nullptr);
     }
     void TearDown() override

@@ -84,7 +84,7 @@ protected:
 
     KitTriangleMesh* Floor()
     {
-        KitCooking* cooking = CreateKitCooking(kKitVersion, *foundation, KitCookingParams{});
+        KitCooking* cooking = KitCreateCooking(kKitVersion, *foundation, KitCookingParams{});
         const KitVec3 points[] = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
         const std::uint32_t triangles[] = {0, 2, 1, 0, 3, 2};
         KitTriangleMeshDesc desc;
@@ -130,8 +130,8 @@ TEST_F(KitSceneQueryTest, TinyCapsulesMetOnTheirAxisGiveFiniteHits)
     {
         SCOPED_TRACE(geometry.halfHeight);
         KitRaycastHit hit;
-        ASSERT_EQ(KitRaycast({0, 0, 0}, {0, 0, 1}, 100.0f, geometry, At(0, 0, 5), kHitPosition | kHitNormal,
-                             1, &hit),
+        ASSERT_EQ(KitGeometryQuery::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, geometry, At(0, 0, 5),
+                                            kHitPosition | kHitNormal, 1, &hit),
                   1u);
         EXPECT_TRUE(std::isfinite(hit.normal.x) && std::isfinite(hit.normal.y) &&
                     std::isfinite(hit.normal.z));
@@ -590,9 +590,9 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
         KitRaycastHit hits[2];
         hits[1].distance = -7.0f;
         const std::uint32_t flags = kHitPosition | kHitNormal | kHitDistance | kHitUV;
-        ASSERT_EQ(
-            KitRaycast(c.origin, c.direction, c.maxDistance, c.geometry, c.pose, flags, c.maxHits, hits),
-            c.hits)
+        ASSERT_EQ(KitGeometryQuery::raycast(c.origin, c.direction, c.maxDistance, c.geometry, c.pose, flags,
+                                            c.maxHits, hits),
+                  c.hits)
             << c.name;
         EXPECT_EQ(hits[1].distance, -7.0f) << c.name << ": one hit at most";
         if (c.hits == 0)
@@ -638,8 +638,8 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
     for (const MeshCase& c : meshCases)
     {
         KitRaycastHit hit;
-        const std::uint32_t count =
-            KitRaycast(c.origin, c.direction, 10, floor, At(0, 0, 0), c.flags | kHitUV, 1, &hit);
+        const std::uint32_t count = KitGeometryQuery::raycast(c.origin, c.direction, 10, floor, At(0, 0, 0),
+                                                              c.flags | kHitUV, 1, &hit);
         EXPECT_EQ(count, c.hits) << c.origin.x << " " << c.origin.y << " " << c.origin.z;
         if (count == 0 || c.hits == 0)
         {
@@ -665,7 +665,8 @@ TEST_F(KitSceneQueryTest, OneGeometryRayCastsMeetEachKindOnItsSurfaceAndNameMesh
     // An invalid geometry is reported as an invalid parameter and answers nothing.
     KitRaycastHit none;
     errors.take();
-    EXPECT_EQ(KitRaycast({0, 0, 0}, {0, 0, 1}, 10, KitGeometry::Box({-1, 1, 1}), At(0, 0, 5), 0, 1, &none),
+    EXPECT_EQ(KitGeometryQuery::raycast({0, 0, 0}, {0, 0, 1}, 10, KitGeometry::Box({-1, 1, 1}), At(0, 0, 5),
+                                        0, 1, &none),
               0u);
     const std::vector<ReportedError> reported = errors.take();
     ASSERT_EQ(reported.size(), 1u);
@@ -706,13 +707,13 @@ TEST_F(KitSceneQueryTest, DirectionsThatAreNotUnitLengthAreRefusedWithAReport)
                   c.unit)
             << where;
         KitRaycastHit one;
-        EXPECT_EQ(KitRaycast({0, 0, -20}, c.direction, 100.0f, slab, At(0, 0, 0), 0, 1, &one),
+        EXPECT_EQ(KitGeometryQuery::raycast({0, 0, -20}, c.direction, 100.0f, slab, At(0, 0, 0), 0, 1, &one),
                   c.unit ? 1u : 0u)
             << where;
         KitQueryHit swept;
-        EXPECT_EQ(
-            KitSweep(c.direction, 100.0f, KitGeometry::Sphere(0.5f), At(0, 0, -20), slab, At(0, 0, 0), swept),
-            c.unit)
+        EXPECT_EQ(KitGeometryQuery::sweep(c.direction, 100.0f, KitGeometry::Sphere(0.5f), At(0, 0, -20), slab,
+                                          At(0, 0, 0), swept),
+                  c.unit)
             << where;
         const std::vector<ReportedError> reported = errors.take();
         EXPECT_EQ(reported.size(), c.unit ? 0u : 4u) << where;

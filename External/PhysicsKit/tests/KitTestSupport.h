@@ -165,13 +165,25 @@ public:
                 {pairs[i].triggerShape->getSerial(), pairs[i].otherShape->getSerial(), pairs[i].status});
         }
     }
+    void onWake(KitRigidActor** actors, std::uint32_t count) override
+    {
+        woken.insert(woken.end(), actors, actors + count);
+    }
+    void onSleep(KitRigidActor** actors, std::uint32_t count) override
+    {
+        slept.insert(slept.end(), actors, actors + count);
+    }
     void clear()
     {
         contacts.clear();
         triggers.clear();
+        woken.clear();
+        slept.clear();
     }
     std::vector<ContactEvent> contacts;
     std::vector<TriggerEvent> triggers;
+    std::vector<KitRigidActor*> woken;
+    std::vector<KitRigidActor*> slept;
 };
 
 // Every pair reports found, persists and lost with points; word0 bit 1 on both shapes suppresses.

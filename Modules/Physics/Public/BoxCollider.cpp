@@ -113,7 +113,7 @@ void BoxCollider::CreateShapeSlot(Object* exclude)
     if (shape != nullptr)
         CleanupShapeSlot();
     const Vector3f half = ComputeHalfExtents();
-    AttachShapeToActor(PhysicsKit::KitGeometry::Box({half.x, half.y, half.z}), exclude);
+    AttachShapeToActor(PhysicsKit::KitBoxGeometry{{half.x, half.y, half.z}}, exclude);
 }
 
 void BoxCollider::CleanupShapeSlot()
@@ -128,7 +128,9 @@ void BoxCollider::RefreshGeometry()
     if (shape == nullptr)
         return;
     const Vector3f half = ComputeHalfExtents();
-    PhysicsKit::KitGeometry geometry = shape->getGeometry();
+    PhysicsKit::KitBoxGeometry geometry;
+    if (!shape->getBoxGeometry(geometry))
+        return;
     geometry.halfExtents = {half.x, half.y, half.z};
     shape->setGeometry(geometry);
     UpdateBodyMass();

@@ -104,7 +104,7 @@ void CapsuleCollider::CreateShapeSlot(Object* exclude)
         CleanupShapeSlot();
     const CapsuleDimensions size =
         ComputeWorldDimensions(m_Radius, m_Height, m_Direction, LossyScale(GetTransformPtr()));
-    AttachShapeToActor(PhysicsKit::KitGeometry::Capsule(size.radius, size.halfHeight), exclude);
+    AttachShapeToActor(PhysicsKit::KitCapsuleGeometry{size.radius, size.halfHeight}, exclude);
 }
 
 void CapsuleCollider::RefreshGeometry()
@@ -113,7 +113,9 @@ void CapsuleCollider::RefreshGeometry()
         return;
     const CapsuleDimensions size =
         ComputeWorldDimensions(m_Radius, m_Height, m_Direction, LossyScale(GetTransformPtr()));
-    PhysicsKit::KitGeometry geometry = shape->getGeometry();
+    PhysicsKit::KitCapsuleGeometry geometry;
+    if (!shape->getCapsuleGeometry(geometry))
+        return;
     geometry.radius = size.radius;
     geometry.halfHeight = size.halfHeight;
     shape->setGeometry(geometry);

@@ -658,7 +658,8 @@ bool Collider::Raycast(const QueryRay& ray, float maxDistance, RaycastHit& hit)
 
 namespace
 {
-void FillGeometry(const PhysicsKit::KitGeometry& g, int32_t& type, float (&values)[8], const void* (&meshes)[3])
+void FillGeometry(const PhysicsKit::KitGeometry& g, int32_t& type, float (&values)[8],
+                  const void* (&meshes)[3])
 {
     type = static_cast<int32_t>(g.type);
     const float filled[8] = {g.radius,        g.halfHeight, g.halfExtents.x, g.halfExtents.y,
@@ -758,8 +759,8 @@ Vector3f Collider::ClosestPoint(const Vector3f& point)
                 return m_ClosestPoint.result;
         }
     }
-    const Vector3f result =
-        manager->GetPhysicsQuery().ClosestPoint(*this, transform->GetPosition(), transform->GetRotation(), point);
+    const Vector3f result = manager->GetPhysicsQuery().ClosestPoint(*this, transform->GetPosition(),
+                                                                    transform->GetRotation(), point);
     // The query may have synchronised the shape (a scale change rebuilds its geometry): remembered
     // against the geometry as it stands after the query.
     if (followed && shape != nullptr)
@@ -777,7 +778,8 @@ bool Collider::IsIgnoringCollision(const Collider* other) const
 void Collider::ComputeWorldBounds(AABB& out) const
 {
     const PhysicsKit::KitTransform pose = Multiply(shape->getActor()->getGlobalPose(), shape->getLocalPose());
-    const PhysicsKit::KitBounds3 box = PhysicsKit::KitComputeBounds(shape->getGeometry(), pose, 1.0f);
+    const PhysicsKit::KitBounds3 box =
+        PhysicsKit::KitGeometryQuery::getWorldBounds(shape->getGeometry(), pose, 1.0f);
     const Vector3f minimum(box.minimum.x, box.minimum.y, box.minimum.z);
     const Vector3f maximum(box.maximum.x, box.maximum.y, box.maximum.z);
     out = AABB((minimum + maximum) * 0.5f, (maximum - minimum) * 0.5f);

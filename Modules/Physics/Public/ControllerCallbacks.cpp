@@ -53,7 +53,7 @@ Vector3f ToVector(const PhysicsKit::KitVec3& v)
 void CreateControllerManager()
 {
     if (PhysicsKit::KitScene* scene = GetPhysicsScene())
-        s_ControllerManager = PhysicsKit::CreateKitControllerManager(*scene);
+        s_ControllerManager = PhysicsKit::KitCreateControllerManager(*scene);
 }
 
 void ReleaseControllerManager()

@@ -248,7 +248,7 @@ void MeshCollider::ConfigureMeshShape(PhysicsKit::KitRefCounted* kitMesh, Object
     if (m_Convex)
     {
         AttachShapeToActor(
-            PhysicsKit::KitGeometry::Convex(static_cast<PhysicsKit::KitConvexMesh*>(kitMesh), scale),
+            PhysicsKit::KitConvexMeshGeometry{static_cast<PhysicsKit::KitConvexMesh*>(kitMesh), scale},
             exclude);
         return;
     }
@@ -272,7 +272,7 @@ void MeshCollider::ConfigureMeshShape(PhysicsKit::KitRefCounted* kitMesh, Object
         return;
     }
     AttachShapeToActor(
-        PhysicsKit::KitGeometry::Triangles(static_cast<PhysicsKit::KitTriangleMesh*>(kitMesh), scale),
+        PhysicsKit::KitTriangleMeshGeometry{static_cast<PhysicsKit::KitTriangleMesh*>(kitMesh), scale},
         exclude);
 }
 

@@ -223,7 +223,7 @@ PhysicsKit::KitCooking* CreateFastCooker(PhysicsKit::KitFoundation* foundation)
     params.meshPreprocessParams = 0;
     params.meshCookingHint = PhysicsKit::KitMeshCookingHint::kCookingPerformance;
     params.meshSizePerformanceTradeOff = 0.55f;
-    return PhysicsKit::CreateKitCooking(PhysicsKit::kKitVersion, *foundation, params);
+    return PhysicsKit::KitCreateCooking(PhysicsKit::kKitVersion, *foundation, params);
 }
 
 void ReleaseCooker(PhysicsKit::KitCooking*& cooker)

@@ -289,11 +289,16 @@ void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void PhysicsManager::MainThreadCleanup()
 {
+    PreDestroyCleanup();
+    Super::MainThreadCleanup();
+}
+
+void PhysicsManager::PreDestroyCleanup()
+{
     UnlinkRecords();
     ReleaseSimulationCallback();
     if (GetManagerPtrFromContext(kManagerPhysicsManager) == this)
         GameManagerRemoveFromContext(this);
-    Super::MainThreadCleanup();
 }
 
 PhysicMaterial* PhysicsManager::ResolveMaterialReference(PPtr<PhysicMaterial> reference) const

@@ -109,6 +109,10 @@ public:
     // deferred messages (the records belong to their owners), releases the simulation callback and
     // clears it on the scene, then leaves the manager table.
     void MainThreadCleanup() override;
+    // The last clean-up before destruction: the body lists and deferred messages unlinked (their
+    // records belong to their owners), the simulation callback released and the manager out of
+    // the manager table.
+    void PreDestroyCleanup();
 
     void ApplyDefaultMaterial();
 
@@ -161,6 +165,9 @@ public:
     static void RegisterColliderTransform(Collider& collider, bool add);
     // How many colliders of the game object with this instance ID are registered (0 when none).
     static int32_t GetColliderTransformRefCount(int32_t gameObjectInstanceID);
+    // Switches the body's transform's interest in the body position, rotation and
+    // physics-animation systems on or off (nothing without a transform hierarchy).
+    static void SetBodyTransformInterest(Rigidbody& body, bool on);
     // Appends the body to the list of hierarchy depth `depth`; past 62 the error "Too deep hierarchy
     // to perform rigidbody ordering. Nested rigidbodies might look strange" and the last list.
     void SetBodyDepth(size_t depth, Rigidbody& body);

@@ -231,7 +231,7 @@ bool StartPhysicsKit()
         StopPhysicsKit();
         return false;
     }
-    s_Cooking = CreateKitCooking(kKitVersion, *s_Foundation, GetModuleCookingParams());
+    s_Cooking = KitCreateCooking(kKitVersion, *s_Foundation, GetModuleCookingParams());
     return true;
 }
 

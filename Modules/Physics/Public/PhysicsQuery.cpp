@@ -266,11 +266,12 @@ void ConvertRaycastHit(const PhysicsKit::KitLocationHit& hit, RaycastHit& out)
     out.point = FromKit(hit.position);
     out.normal = FromKit(hit.normal);
     out.faceID = -1;
-    if (hit.shape != nullptr && hit.shape->getGeometryType() == PhysicsKit::KitGeometryType::kTriangleMesh)
+    PhysicsKit::KitTriangleMeshGeometry triangles;
+    if (hit.shape != nullptr && hit.shape->getTriangleMeshGeometry(triangles))
     {
         // Every kit triangle mesh keeps its remap table; a face past it (which the kit never gives)
         // stays -1.
-        const PhysicsKit::KitTriangleMesh* mesh = hit.shape->getGeometry().triangleMesh;
+        const PhysicsKit::KitTriangleMesh* mesh = triangles.triangleMesh;
         if (mesh != nullptr && hit.faceIndex < mesh->getNbTriangles())
             out.faceID = int32_t(mesh->getTrianglesRemap()[hit.faceIndex]);
     }
@@ -393,7 +394,7 @@ void PhysicsQuery::OverlapBoxCollect(const Vector3f& centre, const Vector3f& hal
     if (manager == nullptr || !IsFinite(centre) || !IsFinite(halfExtents) || !IsFiniteQuaternion(rotation))
         return;
     PostFilteredUserCollector filter(layerMask, HitTriggers(*manager, triggerInteraction), collector);
-    PhysicsKit::KitHitBuffer<PhysicsKit::KitOverlapHit, 1> buffer;
+    PhysicsKit::KitOverlapBufferN<1> buffer;
     const PhysicsKit::KitQueryFilterData data{
         {}, kQueryStatic | kQueryDynamic | kQueryPrefilter | kQueryPostfilter};
     const Vector3f half(std::max(std::fabs(halfExtents.x), kMinPrimitiveSize),
@@ -414,9 +415,9 @@ bool PhysicsQuery::RaycastCollider(Collider& collider, const QueryRay& ray, floa
         return false;
     // The shape alone, at its global pose: one hit at most, and only one past the ray's start.
     PhysicsKit::KitRaycastHit found;
-    if (PhysicsKit::KitRaycast(ToKit(ray.origin), ToKit(ray.direction), RayDistance(maxDistance),
-                               shape->getGeometry(), shape->getGlobalPose(), LocationHitFlags(*manager), 1,
-                               &found) == 0 ||
+    if (PhysicsKit::KitGeometryQuery::raycast(
+            ToKit(ray.origin), ToKit(ray.direction), RayDistance(maxDistance), shape->getGeometry(),
+            shape->getGlobalPose(), LocationHitFlags(*manager), 1, &found) == 0 ||
         !(found.distance > 0.0f))
         return false;
     found.actor = shape->getActor();
@@ -460,9 +461,9 @@ bool PhysicsQuery::ComputePenetration(Collider& colliderA, const Vector3f& posit
     ComputeShapePose(colliderB, positionB, NormalizeSafe(rotationB), pB, qB);
     PhysicsKit::KitVec3 kitDirection;
     float depth = 0.0f;
-    const bool overlapping =
-        PhysicsKit::KitComputePenetration(kitDirection, depth, colliderA.GetShape()->getGeometry(),
-                                          ToKit(pA, qA), colliderB.GetShape()->getGeometry(), ToKit(pB, qB));
+    const bool overlapping = PhysicsKit::KitGeometryQuery::computePenetration(
+        kitDirection, depth, colliderA.GetShape()->getGeometry(), ToKit(pA, qA),
+        colliderB.GetShape()->getGeometry(), ToKit(pB, qB));
     direction = FromKit(kitDirection);
     distance = depth;
     return overlapping;
@@ -485,7 +486,7 @@ Vector3f PhysicsQuery::ClosestPoint(Collider& collider, const Vector3f& position
     Quaternionf poseRotation;
     ComputeShapePose(collider, position, NormalizeSafe(rotation), posePosition, poseRotation);
     PhysicsKit::KitVec3 closest;
-    const float distance = PhysicsKit::KitPointDistance(ToKit(point), shape->getGeometry(),
-                                                        ToKit(posePosition, poseRotation), &closest);
+    const float distance = PhysicsKit::KitGeometryQuery::pointDistance(
+        ToKit(point), shape->getGeometry(), ToKit(posePosition, poseRotation), &closest);
     return distance > 0.0f ? FromKit(closest) : point;
 }

@@ -78,11 +78,11 @@ public:
         if (static_cast<uint32_t>(shape->getGeometryType()) == kHeightFieldGeometryType)
         {
             if (heightFieldCount < capacity)
-                heightFields[heightFieldCount++] = record;
+                heightFieldShapes[heightFieldCount++] = record;
         }
         else if (otherCount < capacity)
         {
-            others[otherCount++] = record;
+            otherShapes[otherCount++] = record;
         }
         return KitQueryHitType::kNone;
     }
@@ -95,9 +95,9 @@ public:
     uint32_t layerMask = 0;
     bool hitTriggers = false;
     uint32_t capacity = 0;
-    KitOverlapHit* others = nullptr;
+    KitOverlapHit* otherShapes = nullptr;
     uint32_t otherCount = 0;
-    KitOverlapHit* heightFields = nullptr;
+    KitOverlapHit* heightFieldShapes = nullptr;
     uint32_t heightFieldCount = 0;
 };
 
@@ -227,8 +227,8 @@ void AppendColliderForce(const ParticleWorldCollisionSettings& settings, float d
 
 ShapeBounds ShapeWorldBounds(const KitOverlapHit& shape)
 {
-    const PhysicsKit::KitBounds3 box =
-        PhysicsKit::KitComputeBounds(shape.shape->getGeometry(), shape.shape->getGlobalPose(), 1.0f);
+    const PhysicsKit::KitBounds3 box = PhysicsKit::KitGeometryQuery::getWorldBounds(
+        shape.shape->getGeometry(), shape.shape->getGlobalPose(), 1.0f);
     const Vector3f lo = FromKit(box.minimum);
     const Vector3f hi = FromKit(box.maximum);
     ShapeBounds out;
@@ -299,16 +299,16 @@ uint32_t GatherShapesInBox(const Vector3f& centre, const Vector3f& extents, uint
     filter.layerMask = layerMask;
     filter.hitTriggers = HitsTriggers(triggerInteraction);
     filter.capacity = capacity;
-    filter.others = buffer;
-    filter.heightFields = heightFields.data();
+    filter.otherShapes = buffer;
+    filter.heightFieldShapes = heightFields.data();
     PhysicsKit::KitQueryFilterData filterData;
     filterData.flags = PhysicsKit::kQueryStatic | PhysicsKit::kQueryPrefilter |
                        (includeDynamic ? uint32_t(PhysicsKit::kQueryDynamic) : 0u);
     PhysicsKit::KitTransform pose;
     pose.p = ToKit(centre);
-    PhysicsKit::KitHitBuffer<KitOverlapHit, 1> hits;
+    PhysicsKit::KitOverlapBufferN<1> hits;
     scene->overlap(PhysicsKit::KitGeometry::Box(ToKit(extents)), pose, hits, filterData, &filter);
-    return MergeHeightFieldCandidates(buffer, capacity, filter.otherCount, filter.heightFields,
+    return MergeHeightFieldCandidates(buffer, capacity, filter.otherCount, filter.heightFieldShapes,
                                       filter.heightFieldCount);
 }
 
@@ -335,8 +335,9 @@ Collider* SweepParticleClosest(const Vector3f& start, const Vector3f& direction,
         const PhysicsKit::KitShape& shape = *shapes[i].shape;
         const PhysicsKit::KitTransform shapePose = shape.getGlobalPose();
         PhysicsKit::KitQueryHit kitHit;
-        bool found = moving && PhysicsKit::KitSweep(ToKit(direction), distance, sphere, spherePose,
-                                                    shape.getGeometry(), shapePose, kitHit);
+        bool found =
+            moving && PhysicsKit::KitGeometryQuery::sweep(ToKit(direction), distance, sphere, spherePose,
+                                                          shape.getGeometry(), shapePose, kitHit);
         Vector3f normal = FromKit(kitHit.normal);
         float hitDistance = kitHit.distance;
         if (!moving || (found && hitDistance == 0.0f))
@@ -344,8 +345,8 @@ Collider* SweepParticleClosest(const Vector3f& start, const Vector3f& direction,
             // Started overlapping: the separation tells inside (a depth) from touching.
             PhysicsKit::KitVec3 separation;
             float depth = 0.0f;
-            if (PhysicsKit::KitComputePenetration(separation, depth, sphere, spherePose, shape.getGeometry(),
-                                                  shapePose) &&
+            if (PhysicsKit::KitGeometryQuery::computePenetration(separation, depth, sphere, spherePose,
+                                                                 shape.getGeometry(), shapePose) &&
                 depth > 0.0f)
             {
                 found = true;
@@ -414,8 +415,9 @@ bool SweepParticleAny(const Vector3f& start, const Vector3f& direction, float le
         if (shapes[i].shape == nullptr || !AABBOverlapInclusive(swept, bounds[i]))
             continue;
         PhysicsKit::KitQueryHit kitHit;
-        if (PhysicsKit::KitSweep(ToKit(direction), length, sphere, spherePose, shapes[i].shape->getGeometry(),
-                                 shapes[i].shape->getGlobalPose(), kitHit))
+        if (PhysicsKit::KitGeometryQuery::sweep(ToKit(direction), length, sphere, spherePose,
+                                                shapes[i].shape->getGeometry(),
+                                                shapes[i].shape->getGlobalPose(), kitHit))
             return true;
     }
     return false;

@@ -300,6 +300,23 @@ void SetColliderTransformInterest(GameObject* gameObject, bool interested)
 }
 } // namespace
 
+void PhysicsManager::SetBodyTransformInterest(Rigidbody& body, bool on)
+{
+    GameObject* gameObject = body.GetGameObjectPtr();
+    auto* transform =
+        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = TransformGetTransformAccess(*transform);
+    if (access.hierarchy == nullptr)
+        return;
+    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
+    TransformChangeDispatch& changes = GetTransformChangeDispatch();
+    for (int32_t system : {handles.bodyPosition, handles.bodyRotation, handles.bodyPhysicsAnimation})
+        if (system >= 0)
+            changes.SetSystemInterested(access.hierarchy, access.index, system, on);
+}
+
 void PhysicsManager::RegisterColliderTransform(Collider& collider, bool add)
 {
     GameObject* gameObject = collider.GetGameObjectPtr();

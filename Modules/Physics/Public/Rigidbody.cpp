@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Modules/Physics/Public/BodyMassProperties.h"
 #include "Modules/Physics/Public/Collider.h"
 #include "Modules/Physics/Public/PhysicsModule.h"
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitPhysics.h"
+#include "PhysicsKit/KitRigidBodyExt.h"
 #include "PhysicsKit/KitScene.h"
 #include "PhysicsKit/KitShape.h"
 #include "PhysicsKit/KitVehicle.h"
@@ -284,21 +284,6 @@ void Rigidbody::Reset()
     m_Interpolate = 0;
 }
 
-void Rigidbody::SetBodyInterest(bool interested)
-{
-    Transform* transform = GetTransformPtr();
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (access.hierarchy == nullptr)
-        return;
-    const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
-    TransformChangeDispatch& changes = GetTransformChangeDispatch();
-    for (int32_t system : {handles.bodyPosition, handles.bodyRotation, handles.bodyPhysicsAnimation})
-        if (system >= 0)
-            changes.SetSystemInterested(access.hierarchy, access.index, system, interested);
-}
-
 void Rigidbody::ApplyStoredSettings()
 {
     SetIsKinematic(m_IsKinematic);
@@ -321,7 +306,7 @@ void Rigidbody::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject);
-    SetBodyInterest(active);
+    PhysicsManager::SetBodyTransformInterest(*this, active);
     Create(active);
     if ((int32_t(mode) & 1) == 0)
         ApplyStoredSettings();
@@ -357,7 +342,7 @@ void Rigidbody::Deactivate(DeactivationMode mode)
     Super::Deactivate(mode);
     if (PhysicsManager* manager = GetPhysicsManager())
         manager->ForgetTriggerPairsForBody(*this);
-    SetBodyInterest(false);
+    PhysicsManager::SetBodyTransformInterest(*this, false);
     if (mode != DeactivationMode::kGameObjectDestroyed)
         Create(false);
     bodyOrderNode.Unlink();
@@ -485,11 +470,11 @@ void Rigidbody::CollectWheelColliders(dynamic_array<Collider*>& out) const
             out.push_back(static_cast<Collider*>(wheel));
 }
 
-void Rigidbody::SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit::KitWheelQueryResult* results,
-                                int32_t index)
+void Rigidbody::SetVehicleState(PhysicsKit::KitVehicleNoDrive* value,
+                                PhysicsKit::KitWheelQueryResult* results, int32_t index)
 {
     vehicle = value;
-    wheelQueryResults = results;
+    vehicleQueryResults = results;
     vehicleIndex = index;
 }
 
@@ -875,15 +860,17 @@ void Rigidbody::ApplyMassDistribution()
         return;
     const PhysicsKit::KitTransform savedPose = actor->getCMassLocalPose();
     const PhysicsKit::KitVec3 savedInertia = actor->getMassSpaceInertiaTensor();
-    BodyMassProperties properties;
-    if (ComputeBodyMassProperties(*actor, m_Mass, implicitCenterOfMass ? nullptr : &savedPose.p, properties))
+    if (PhysicsKit::KitRigidBodyExt::setMassAndUpdateInertia(*actor, m_Mass,
+                                                             implicitCenterOfMass ? nullptr : &savedPose.p))
     {
-        actor->setMass(m_Mass);
-        PhysicsKit::KitTransform pose;
-        pose.p = properties.centerOfMass;
-        pose.q = implicitInertiaTensor ? properties.inertiaRotation : savedPose.q;
-        actor->setCMassLocalPose(pose);
-        actor->setMassSpaceInertiaTensor(implicitInertiaTensor ? properties.principalInertia : savedInertia);
+        // A tensor set by hand keeps its axes and moments; only the centre follows the shapes.
+        if (!implicitInertiaTensor)
+        {
+            PhysicsKit::KitTransform pose = actor->getCMassLocalPose();
+            pose.q = savedPose.q;
+            actor->setCMassLocalPose(pose);
+            actor->setMassSpaceInertiaTensor(savedInertia);
+        }
         if (m_Constraints != 0)
             ApplyConstraints();
         return;
@@ -977,11 +964,8 @@ void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& positi
     if (actor == nullptr || actor->isKinematic())
         return;
     const KitForce converted = ConvertForceMode(force, mode, m_Mass);
-    // Force at the mass centre plus its torque about it.
-    const PhysicsKit::KitTransform massWorld = Compose(actor->getGlobalPose(), actor->getCMassLocalPose());
-    const Vector3f arm = position - FromKit(massWorld.p);
-    actor->addForce(ToKit(converted.force), converted.mode, true);
-    actor->addTorque(ToKit(Cross(arm, converted.force)), converted.mode, true);
+    PhysicsKit::KitRigidBodyExt::addForceAtPos(*actor, ToKit(converted.force), ToKit(position),
+                                               converted.mode, true);
 }
 
 Vector3f Rigidbody::GetPosition() const

@@ -195,7 +195,7 @@ public:
     // (one per wheel, owned by the body while it has a vehicle) and its index in the vehicles
     // module (-1 without a vehicle). Kept by the wheel colliders and the vehicles module.
     PhysicsKit::KitVehicleNoDrive* GetVehicle() const { return vehicle; }
-    PhysicsKit::KitWheelQueryResult* GetWheelQueryResults() const { return wheelQueryResults; }
+    PhysicsKit::KitWheelQueryResult* GetVehicleQueryResults() const { return vehicleQueryResults; }
     int32_t GetVehicleIndex() const { return vehicleIndex; }
     void SetVehicleState(PhysicsKit::KitVehicleNoDrive* value, PhysicsKit::KitWheelQueryResult* results,
                          int32_t index);
@@ -213,14 +213,13 @@ private:
     void ApplyMassDistribution();
     // Shares m_Mass among the vehicle's wheels again (nothing without a vehicle).
     void UpdateVehicleSprungMasses();
-    void SetBodyInterest(bool interested);
     Transform* GetTransformPtr() const;
 
     RigidbodyListNode bodyOrderNode;
     RigidbodyListNode concaveMeshColliders;
     PhysicsKit::KitRigidDynamic* actor = nullptr;
     PhysicsKit::KitVehicleNoDrive* vehicle = nullptr;
-    PhysicsKit::KitWheelQueryResult* wheelQueryResults = nullptr;
+    PhysicsKit::KitWheelQueryResult* vehicleQueryResults = nullptr;
     int32_t vehicleIndex = -1;
     // Set while Create replaces the actor: the wheels then stay on this body.
     bool replacingActor = false;

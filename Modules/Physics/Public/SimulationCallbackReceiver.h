@@ -114,6 +114,9 @@ public:
     // Joints report their own breaks (the kit has no constraints): the engine objects of the broken
     // joints, kept by instance ID while they are alive.
     void onConstraintBreak(Object* const* jointObjects, uint32_t count);
+    // Bodies waking and falling asleep send no message: scripts read the state from the body.
+    void onWake(PhysicsKit::KitRigidActor**, uint32_t) override {}
+    void onSleep(PhysicsKit::KitRigidActor**, uint32_t) override {}
 
 private:
     PhysicsManager* manager;

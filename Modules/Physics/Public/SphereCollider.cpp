@@ -66,15 +66,16 @@ void SphereCollider::CreateShapeSlot(Object* exclude)
     if (shape != nullptr)
         CleanupShapeSlot();
     AttachShapeToActor(
-        PhysicsKit::KitGeometry::Sphere(ComputeWorldRadius(m_Radius, LossyScale(GetTransformPtr()))),
-        exclude);
+        PhysicsKit::KitSphereGeometry{ComputeWorldRadius(m_Radius, LossyScale(GetTransformPtr()))}, exclude);
 }
 
 void SphereCollider::RefreshGeometry()
 {
     if (shape == nullptr)
         return;
-    PhysicsKit::KitGeometry geometry = shape->getGeometry();
+    PhysicsKit::KitSphereGeometry geometry;
+    if (!shape->getSphereGeometry(geometry))
+        return;
     geometry.radius = ComputeWorldRadius(m_Radius, LossyScale(GetTransformPtr()));
     shape->setGeometry(geometry);
     UpdateBodyMass();

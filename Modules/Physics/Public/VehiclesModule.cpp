@@ -340,7 +340,7 @@ void VehiclesModule::ReleaseSceneResources()
                 wheel->ForgetVehicle();
         if (Rigidbody* body = BodyOf(*vehicle))
         {
-            delete[] body->GetWheelQueryResults();
+            delete[] body->GetVehicleQueryResults();
             body->SetVehicleState(nullptr, nullptr, -1);
         }
         vehicle->free();

@@ -316,7 +316,7 @@ void WheelCollider::GrowVehicle(Rigidbody& body)
         return;
     }
     auto* results = new PhysicsKit::KitWheelQueryResult[n + 1];
-    PhysicsKit::KitWheelQueryResult* oldResults = body.GetWheelQueryResults();
+    PhysicsKit::KitWheelQueryResult* oldResults = body.GetVehicleQueryResults();
     for (uint32_t i = 0; i < n && oldResults != nullptr; ++i)
         results[i] = oldResults[i];
     delete[] oldResults;
@@ -482,7 +482,7 @@ void WheelCollider::CleanupShapeSlot()
         {
             if (VehiclesModule* module = GetVehiclesModuleImpl())
                 module->UnregisterVehicle(*vehicle, attachedBody->GetVehicleIndex());
-            delete[] attachedBody->GetWheelQueryResults();
+            delete[] attachedBody->GetVehicleQueryResults();
             attachedBody->SetVehicleState(nullptr, nullptr, -1);
             vehicle->free();
         }

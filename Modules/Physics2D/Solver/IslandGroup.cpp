@@ -82,6 +82,12 @@ b2BatchRangedTask::b2BatchRangedTask(b2IslandGroup* group_, int32_t minPerJob_, 
 
 JobFence b2BatchRangedTask::Schedule(JobFence dependency, const b2ChainLink* predecessor)
 {
+    link.predecessor = predecessor;
+    return ScheduleBatches(dependency);
+}
+
+JobFence b2BatchRangedTask::ScheduleBatches(JobFence dependency)
+{
     const int32_t n = ItemCount();
     batchCount = 0;
     if (n < 1 || !Wanted())
@@ -90,7 +96,6 @@ JobFence b2BatchRangedTask::Schedule(JobFence dependency, const b2ChainLink* pre
     batchCount = ConfigureJobBatches(ranges, static_cast<size_t>(n), static_cast<size_t>(minPerJob));
     if (batchCount < 1)
         return dependency;
-    link.predecessor = predecessor;
     link.unfinished.store(batchCount, std::memory_order_relaxed);
     JobBatchDispatcherScheduleJob(group->dispatcher, fence, RunRangedBatch, this,
                                   static_cast<unsigned>(batchCount), nullptr, dependency);

@@ -95,6 +95,9 @@ public:
     virtual int32_t ItemCount() const = 0;
     virtual bool Wanted() const { return true; }
     JobFence Schedule(JobFence dependency, const b2ChainLink* predecessor);
+    // The batch split and the job of batchCount invocations after the dependency; the dependency
+    // itself when there is nothing to do (no items, not wanted or no batch).
+    JobFence ScheduleBatches(JobFence dependency);
     // The job body: the order check, Execute, then the completion count.
     void RunBatch(int32_t batch);
 

@@ -94,9 +94,14 @@ void b2ClearContactIslandFlagsTask::Execute(int32_t batch)
         static_cast<b2Contact*>(items[i])->flags &= ~kContactIsland;
 }
 
+b2ClearContinuousFlagsTask::b2ClearContinuousFlagsTask(b2PhysicsWorld* world_, void** items_, int32_t count_)
+    : b2RangedTask(world_, ReadJobOptions().clearFlagsPerJob), items(items_), count(count_)
+{
+}
+
 b2ClearContinuousBodyIslandFlagsTask::b2ClearContinuousBodyIslandFlagsTask(b2PhysicsWorld* world_,
                                                                            b2RigidBody** items_, int32_t count_)
-    : b2ClearFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
+    : b2ClearContinuousFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
 {
 }
 
@@ -114,7 +119,7 @@ void b2ClearContinuousBodyIslandFlagsTask::Execute(int32_t batch)
 
 b2ClearContinuousContactIslandFlagsTask::b2ClearContinuousContactIslandFlagsTask(b2PhysicsWorld* world_,
                                                                                  b2Contact** items_, int32_t count_)
-    : b2ClearFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
+    : b2ClearContinuousFlagsTask(world_, reinterpret_cast<void**>(items_), count_)
 {
 }
 
@@ -304,10 +309,20 @@ void b2ContactsCollideTask::ApplyDeferred(dynamic_array<b2Contact*>& array)
 }
 
 b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_,
-                                                     int32_t count_, bool continuous)
-    : b2RangedTask(world_, continuous ? ReadJobOptions().syncContinuousFixturesPerJob
-                                      : ReadJobOptions().syncDiscreteFixturesPerJob),
-      items(items_), count(count_),
+                                                     int32_t count_)
+    : b2SynchronizeFixturesTask(world_, items_, count_, ReadJobOptions().syncDiscreteFixturesPerJob)
+{
+}
+
+b2SynchronizeContinuousFixturesTask::b2SynchronizeContinuousFixturesTask(b2PhysicsWorld* world_,
+                                                                         b2RigidBody** items_, int32_t count_)
+    : b2SynchronizeFixturesTask(world_, items_, count_, ReadJobOptions().syncContinuousFixturesPerJob)
+{
+}
+
+b2SynchronizeFixturesTask::b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_,
+                                                     int32_t count_, int32_t minPerJob_)
+    : b2RangedTask(world_, minPerJob_), items(items_), count(count_),
       broadPhase(&world_->contacts.broadPhase)
 {
     for (dynamic_array<b2MoveRecord>& list : moves)
@@ -402,6 +417,20 @@ b2FindNewContactsTask::b2FindNewContactsTask(b2PhysicsWorld* world_)
     }
 }
 
+void b2ProxyPairQuery(const b2BoundsTree& tree, int32_t query, dynamic_array<b2ProxyPair>& pairs)
+{
+    if (!tree.IsLeafId(query))
+        return;
+    tree.VisitOverlaps(
+        [&pairs, query](int32_t leaf)
+        {
+            if (leaf != query)
+                pairs.push_back({std::min(leaf, query), std::max(leaf, query)});
+            return true;
+        },
+        tree.GetFatBounds(query));
+}
+
 void b2FindNewContactsTask::Execute(int32_t batch)
 {
     const b2ContactTracker& tracker = world->contacts;
@@ -415,16 +444,8 @@ void b2FindNewContactsTask::Execute(int32_t batch)
     for (uint32_t i = range.start; i < range.start + range.count; ++i)
     {
         const int32_t query = moves[i];
-        if (query == -1 || !tree.IsLeafId(query))
-            continue;
-        tree.VisitOverlaps(
-            [&found, query](int32_t leaf)
-            {
-                if (leaf != query)
-                    found.push_back({std::min(leaf, query), std::max(leaf, query)});
-                return true;
-            },
-            tree.GetFatBounds(query));
+        if (query != -1)
+            b2ProxyPairQuery(tree, query, found);
     }
     b2SortProxyPairs(found.data(), found.size());
     for (size_t i = 0; i < found.size();)

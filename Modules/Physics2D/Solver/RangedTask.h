@@ -93,9 +93,20 @@ public:
     void Execute(int32_t batch) override;
 };
 
+// The base of the continuous solve's flag-clearing tasks: an array of item pointers.
+class b2ClearContinuousFlagsTask : public b2RangedTask
+{
+public:
+    b2ClearContinuousFlagsTask(b2PhysicsWorld* world_, void** items_, int32_t count_);
+    int32_t ItemCount() const override { return count; }
+
+    void** items = nullptr;
+    int32_t count = 0;
+};
+
 // The continuous solve's resets of a body array: island and hold-asleep flags, start fraction 0,
 // no island index.
-class b2ClearContinuousBodyIslandFlagsTask final : public b2ClearFlagsTask
+class b2ClearContinuousBodyIslandFlagsTask final : public b2ClearContinuousFlagsTask
 {
 public:
     b2ClearContinuousBodyIslandFlagsTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
@@ -104,7 +115,7 @@ public:
 
 // The continuous solve's resets of the bullet contacts: no solver indices, neither the island nor
 // the impact-valid flag, no impacts, impact time 1.
-class b2ClearContinuousContactIslandFlagsTask final : public b2ClearFlagsTask
+class b2ClearContinuousContactIslandFlagsTask final : public b2ClearContinuousFlagsTask
 {
 public:
     b2ClearContinuousContactIslandFlagsTask(b2PhysicsWorld* world_, b2Contact** items_, int32_t count_);
@@ -175,12 +186,10 @@ struct b2MoveRecord
 // the bounds of its own bodies' proxies and records, in its own batch's list, each proxy that left
 // its fat box; Merge moves those in the tree on the calling thread, in body order (the
 // single-threaded order) or, with consistency sorting, in proxy-id order.
-class b2SynchronizeFixturesTask final : public b2RangedTask
+class b2SynchronizeFixturesTask : public b2RangedTask
 {
 public:
-    // continuous: the batch size of the continuous sub-step's synchronisation.
-    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_,
-                              bool continuous = false);
+    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
     void Execute(int32_t batch) override;
     int32_t ItemCount() const override { return count; }
     void Merge(bool consistencySorting);
@@ -189,6 +198,18 @@ public:
     int32_t count = 0;
     dynamic_array<b2MoveRecord> moves[kMaxJobBatches];
     b2BroadphaseIndex* broadPhase = nullptr;
+
+protected:
+    b2SynchronizeFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_,
+                              int32_t minPerJob_);
+};
+
+// The same synchronisation over the dynamic bodies of one time-of-impact island after its
+// sub-step, in batches of the continuous solve's size.
+class b2SynchronizeContinuousFixturesTask final : public b2SynchronizeFixturesTask
+{
+public:
+    b2SynchronizeContinuousFixturesTask(b2PhysicsWorld* world_, b2RigidBody** items_, int32_t count_);
 };
 
 // Two proxies that may become a contact, the smaller id first.
@@ -197,6 +218,10 @@ struct b2CandidatePair
     b2ShapeProxy* proxyA = nullptr;
     b2ShapeProxy* proxyB = nullptr;
 };
+
+// Appends (smaller id, larger id) for every other leaf of `tree` whose fat box overlaps the fat box
+// of leaf `query` (a traversal with its own stack). Nothing for a query that is not a leaf.
+void b2ProxyPairQuery(const b2BoundsTree& tree, int32_t query, dynamic_array<b2ProxyPair>& pairs);
 
 // The new-contact search over the broad-phase's move buffer. A job queries the tree with the fat box
 // of each moved proxy of its range (a traversal of its own), sorts and deduplicates its pairs and

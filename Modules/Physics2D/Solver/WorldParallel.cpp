@@ -90,7 +90,7 @@ void b2PhysicsWorld::SynchronizeImpactIslandParallel(b2RigidBody* const* islandB
     }
     if (dynamicCount > 0)
     {
-        b2SynchronizeFixturesTask task(this, items, dynamicCount, true);
+        b2SynchronizeContinuousFixturesTask task(this, items, dynamicCount);
         b2RangedTask::RunBatches(task, true);
         task.Merge(ReadJobOptions().useConsistencySorting);
     }

@@ -846,3 +846,36 @@ TEST_F(CompositeBroadcastTest, ContributorsAnswerUnderTheHoldAndTheCompositeBuil
     EXPECT_NEAR(Bounds(composite->GetCompositePaths()).x1, 2.0f, 1e-5f);
 }
 } // namespace
+
+TEST_F(CompositeCollider2DTest, AnAddedBodyTakesTheCollidersBelowIntoItsOwnComposite)
+{
+    Transform* root = MakeStaticBody("root");
+    CompositeCollider2D* rootComposite = AddComposite(*root);
+    Transform* child = MakeObject("child", Vector3f(3, 0, 0), Vector3f(1, 1, 1), root);
+    CompositeCollider2D* childComposite = AddComposite(*child);
+    BoxCollider2D* box = AddContributingBox(*child, Rect{0, 0, 1, 1});
+    Transform* nested = MakeStaticBody("nested", Vector3f(6, 0, 0));
+    ASSERT_TRUE(TransformSetParent(*nested, child, TransformSetParentMode::kWorldPositionStays));
+    CompositeCollider2D* nestedComposite = AddComposite(*nested);
+    BoxCollider2D* deep = AddContributingBox(*nested, Rect{0, 0, 1, 1});
+    // Without a body of its own the child's box feeds the composite of the body it hangs on.
+    ASSERT_TRUE(rootComposite->ListsSubCollider(*box));
+    ASSERT_EQ(box->GetCompositeCollider(), rootComposite);
+    ASSERT_TRUE(nestedComposite->ListsSubCollider(*deep));
+
+    Rigidbody2D* body = Make<Rigidbody2D>();
+    body->Reset();
+    body->m_BodyType = int32_t(RigidbodyType2D::kStatic);
+    ASSERT_TRUE(GameObjectAddComponentInternal(child->GetGameObject(), body));
+    body->AwakeFromLoad(kAwakeAfterAddOrClone);
+
+    EXPECT_FALSE(rootComposite->ListsSubCollider(*box)) << "the old composite let go of it";
+    EXPECT_EQ(box->GetCompositeCollider(), childComposite);
+    EXPECT_TRUE(childComposite->ListsSubCollider(*box));
+    EXPECT_EQ(childComposite->GetAttachedRigidbody(), body);
+    EXPECT_EQ(rootComposite->GetPathCount(), 0u);
+    EXPECT_EQ(childComposite->GetPathCount(), 1u);
+    // A collider of a nested body stays with that body's composite.
+    EXPECT_TRUE(nestedComposite->ListsSubCollider(*deep));
+    EXPECT_EQ(deep->GetCompositeCollider(), nestedComposite);
+}

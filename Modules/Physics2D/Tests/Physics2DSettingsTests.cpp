@@ -8,7 +8,10 @@
 #include <functional>
 
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
+#include "Modules/Physics2D/CompositeCollider2D.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -39,6 +42,21 @@ void OldPhysics2DSettings::Transfer(TransferFunction& transfer)
 }
 
 IMPLEMENT_OBJECT_TRANSFER(OldPhysics2DSettings)
+
+// The type name of the first node called `name` in a depth-first walk below `it` ("" when none).
+std::string FieldTypeName(TypeTreeIterator it, const char* name)
+{
+    for (TypeTreeIterator child = TypeTreeIteratorFirstChild(it); !child.IsNull();
+         child = TypeTreeIteratorNext(child))
+    {
+        if (std::string(TypeTreeIteratorName(child)) == name)
+            return TypeTreeIteratorTypeName(child);
+        const std::string below = FieldTypeName(child, name);
+        if (!below.empty())
+            return below;
+    }
+    return "";
+}
 
 class Physics2DSettingsTest : public Physics2DTest
 {
@@ -303,5 +321,34 @@ TEST_F(Physics2DSettingsTest, ACollidersMaterialResolvesInFourSteps)
     EXPECT_FLOAT_EQ(box->GetShapes()[0]->friction, 0.1f);
     box->ApplyMaterial();
     EXPECT_FLOAT_EQ(box->GetShapes()[0]->friction, 0.55f);
+}
+
+// The stored references name their classes in the type tree: a loader matches fields by these names.
+TEST_F(Physics2DSettingsTest, StoredReferencesNameTheirClassesInTheTypeTree)
+{
+    Transform* object = MakeObject("typed", Vector3f(0, 0, 0));
+    Rigidbody2D* body = Add<Rigidbody2D>(*object);
+    BoxCollider2D* box = AddBox(*object, Vector2f(1, 1));
+    CompositeCollider2D* composite = Add<CompositeCollider2D>(*object);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(composite, nullptr);
+    struct Case
+    {
+        Object* object;
+        const char* field;
+        const char* type;
+    };
+    const Case cases[] = {
+        {settings, "m_DefaultMaterial", "PPtr<PhysicsMaterial2D>"},
+        {body, "m_Material", "PPtr<PhysicsMaterial2D>"},
+        {box, "m_Material", "PPtr<PhysicsMaterial2D>"},
+        {composite, "m_Collider", "PPtr<Collider2D>"},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        BuildObjectTypeTree(*c.object, tree, 0);
+        EXPECT_EQ(FieldTypeName(TypeTreeRoot(tree), c.field), c.type) << c.object->GetClassName() << "." << c.field;
+    }
 }
 } // namespace

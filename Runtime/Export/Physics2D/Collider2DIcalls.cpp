@@ -77,11 +77,11 @@ void Collider2D_set_isTrigger(ScriptingObjectPtr receiver, bool value)
 }
 bool Collider2D_get_usedByEffector(ScriptingObjectPtr receiver)
 {
-    return Self<Collider2D>(receiver).m_UsedByEffector;
+    return Self<Collider2D>(receiver).GetUsedByEffector();
 }
 void Collider2DSetUsedByEffector(Collider2D& collider, bool value)
 {
-    collider.m_UsedByEffector = value;
+    collider.SetUsedByEffector(value);
 }
 void Collider2D_set_usedByEffector(ScriptingObjectPtr receiver, bool value)
 {

@@ -1007,6 +1007,23 @@ AABB Renderer::GetUpdatedWorldBounds()
     return m_TransformInfo.worldAABB;
 }
 
+AABB RendererGetWorldBounds(Renderer& renderer)
+{
+    return renderer.GetUpdatedWorldBounds();
+}
+
+bool GameObjectGetRendererBounds(const GameObject& gameObject, AABB& out)
+{
+    // Checked as well as queried: a program that registers no renderer classes has no type record
+    // for the query to go by.
+    const auto* renderer =
+        dynamic_cast<const Renderer*>(GameObjectQueryComponent(gameObject, Renderer::GetClassRuntimeType()));
+    if (renderer == nullptr)
+        return false;
+    out = renderer->GetLocalBounds();
+    return true;
+}
+
 AABB Renderer::GetUpdatedLocalBounds()
 {
     if (RendererUpdateTable* table = GetRendererUpdateTable())

@@ -299,3 +299,8 @@ private:
     uint8_t m_Enabled = 1;
     uint8_t m_Visible = 1;
 };
+
+// The world bounds the renderer draws within, after its pending transform update.
+AABB RendererGetWorldBounds(Renderer& renderer);
+// The local bounds of the game object's renderer; false (out untouched) when it has none.
+bool GameObjectGetRendererBounds(const GameObject& gameObject, AABB& out);

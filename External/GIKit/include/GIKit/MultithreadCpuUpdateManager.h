@@ -29,10 +29,32 @@
 
 namespace GIKit
 {
+// What a host chooses when it makes an update manager. This kit acts on the thread group; it
+// writes one irradiance layout and solves one way, so it keeps the output, solve and worker
+// choices as given for the host to read back.
+struct UpdateManagerProperties
+{
+    int32_t m_IrradianceOutputFormat = 0;
+    int32_t m_CubemapOutputFormat = 0;
+    int32_t m_OutputFormatByteOrder = 0;
+    int32_t m_SolveType = 0;
+    int32_t m_SolveOptions = 0;
+    int32_t m_StatsProfile = 0;
+    // May be null (the kit's own group of one thread is used); not owned.
+    IThreadGroup* m_ThreadGroup = nullptr;
+    void* m_Limiter = nullptr;
+    void* m_ThreadCreationCommand = nullptr;
+    uint64_t m_WorkerThreadAffinity = 0;
+    int32_t m_InputLightingPrecisionHint = 0;
+    bool m_UseEntireProbeSetSolver = false;
+    bool m_UseProbeSetLod = false;
+};
+
 class MultithreadCpuUpdateManager
 {
 public:
-    // group may be null (the kit's own group of one thread is used); it is not owned.
+    explicit MultithreadCpuUpdateManager(const UpdateManagerProperties& properties);
+    // The default properties with this thread group.
     explicit MultithreadCpuUpdateManager(IThreadGroup* group);
     virtual ~MultithreadCpuUpdateManager();
     MultithreadCpuUpdateManager(const MultithreadCpuUpdateManager&) = delete;
@@ -40,6 +62,7 @@ public:
 
     // Whether the host must queue its commands (EnqueueCommand) rather than apply them.
     bool IsRunningThreaded() const { return m_RunsThreaded; }
+    const UpdateManagerProperties& GetProperties() const { return m_Properties; }
     // Turning the threaded mode off runs what is queued first.
     void SetRunsThreaded(bool threaded);
     // How many update requests the kit's worker holds at its limit: while it answers more than 0
@@ -119,6 +142,7 @@ private:
     void RunStage(int stage);
     void RunQueuedCommands();
 
+    UpdateManagerProperties m_Properties;
     IThreadGroup* m_Group;
     GeoVector<CpuSystem*> m_Systems;
     GeoVector<BaseProbeSet*> m_ProbeSets;

@@ -163,6 +163,19 @@ public:
     virtual void onContact(const KitContactPairHeader& header, const KitContactPair* pairs,
                            std::uint32_t count) = 0;
     virtual void onTrigger(KitTriggerPair* pairs, std::uint32_t count) = 0;
+    // The non-kinematic dynamic actors that woke up (respectively fell asleep) since the previous
+    // results, in scene order, before the contact and trigger reports. An actor's first results
+    // after it joined the scene only note its state. The defaults ignore them.
+    virtual void onWake(KitRigidActor** actors, std::uint32_t count)
+    {
+        (void)actors;
+        (void)count;
+    }
+    virtual void onSleep(KitRigidActor** actors, std::uint32_t count)
+    {
+        (void)actors;
+        (void)count;
+    }
 };
 
 // The filter shader: runs for each new shape pair and after either shape's filter data changes.

@@ -113,6 +113,6 @@ private:
     std::vector<KitController*> controllers;
 };
 
-KitControllerManager* CreateKitControllerManager(KitScene& scene);
+KitControllerManager* KitCreateControllerManager(KitScene& scene);
 
 } // namespace PhysicsKit

@@ -97,7 +97,7 @@ private:
     KitCookingParams params;
 };
 
-KitCooking* CreateKitCooking(std::uint32_t version, KitFoundation& foundation,
+KitCooking* KitCreateCooking(std::uint32_t version, KitFoundation& foundation,
                              const KitCookingParams& params);
 
 } // namespace PhysicsKit

@@ -193,6 +193,7 @@ private:
     void prepareStep();
     void collectTouches();
     void reportEvents();
+    void reportSleepChanges();
     void rebuildBroadPhase();
     KitTouchRecord& touchFor(std::uint64_t key);
     void dropTouchesFrom(std::size_t kept);
@@ -218,6 +219,11 @@ private:
     std::uint32_t sweepCapacity = 0;
     bool simulating = false;
     std::vector<KitRigidActor*> actors;
+    // The sleep state each non-kinematic dynamic actor had at the last results, and the scratch
+    // lists of those that changed.
+    std::unordered_map<const KitRigidActor*, bool> reportedSleeping;
+    std::vector<KitRigidActor*> wokenActors;
+    std::vector<KitRigidActor*> sleptActors;
     std::vector<KitBroadPhaseRegion> regions;
     std::unordered_map<std::uint32_t, KitShape*> shapesBySerial;
     std::unordered_map<std::uint64_t, KitPairRecord> pairCache;

@@ -145,5 +145,12 @@ private:
 using KitRaycastCallback = KitHitCallback<KitRaycastHit>;
 using KitSweepCallback = KitHitCallback<KitSweepHit>;
 using KitOverlapCallback = KitHitCallback<KitOverlapHit>;
+// The buffered callbacks with room for N touches.
+template <std::uint32_t N>
+using KitRaycastBufferN = KitHitBuffer<KitRaycastHit, N>;
+template <std::uint32_t N>
+using KitSweepBufferN = KitHitBuffer<KitSweepHit, N>;
+template <std::uint32_t N>
+using KitOverlapBufferN = KitHitBuffer<KitOverlapHit, N>;
 
 } // namespace PhysicsKit

@@ -25,6 +25,12 @@ class KitShape
 public:
     KitGeometryType getGeometryType() const { return geometry.type; }
     const KitGeometry& getGeometry() const { return geometry; }
+    // The geometry as its typed record: false (out untouched) when the shape holds another kind.
+    bool getSphereGeometry(KitSphereGeometry& out) const;
+    bool getCapsuleGeometry(KitCapsuleGeometry& out) const;
+    bool getBoxGeometry(KitBoxGeometry& out) const;
+    bool getConvexMeshGeometry(KitConvexMeshGeometry& out) const;
+    bool getTriangleMeshGeometry(KitTriangleMeshGeometry& out) const;
     // Same type only, and valid; otherwise refused (reported).
     void setGeometry(const KitGeometry& value);
     const KitTransform& getLocalPose() const { return localPose; }

@@ -204,6 +204,41 @@ struct KitGeometry
     bool IsValid() const;
 };
 
+// The typed geometries: one per kind the engine builds, each turning into the tagged KitGeometry a
+// shape stores, and read back from a shape with KitShape::get<Kind>Geometry.
+struct KitSphereGeometry
+{
+    float radius = 0.0f;
+    operator KitGeometry() const { return KitGeometry::Sphere(radius); }
+};
+
+struct KitCapsuleGeometry
+{
+    float radius = 0.0f;
+    float halfHeight = 0.0f;
+    operator KitGeometry() const { return KitGeometry::Capsule(radius, halfHeight); }
+};
+
+struct KitBoxGeometry
+{
+    KitVec3 halfExtents;
+    operator KitGeometry() const { return KitGeometry::Box(halfExtents); }
+};
+
+struct KitConvexMeshGeometry
+{
+    KitConvexMesh* convexMesh = nullptr;
+    KitVec3 scale{1.0f, 1.0f, 1.0f};
+    operator KitGeometry() const { return KitGeometry::Convex(convexMesh, scale); }
+};
+
+struct KitTriangleMeshGeometry
+{
+    KitTriangleMesh* triangleMesh = nullptr;
+    KitVec3 scale{1.0f, 1.0f, 1.0f};
+    operator KitGeometry() const { return KitGeometry::Triangles(triangleMesh, scale); }
+};
+
 // The scales the kit's tolerances are expressed in.
 struct KitTolerancesScale
 {

@@ -315,7 +315,7 @@ TEST_F(PhysicsQueryTest, CapsuleGeometryLiesAlongItsPoints)
 TEST_F(PhysicsQueryTest, TriangleHitsNameTheSourceTriangle)
 {
     // Cleaning drops the degenerate first triangle: kit triangle 0 is source triangle 1.
-    PhysicsKit::KitCooking* cooking = PhysicsKit::CreateKitCooking(
+    PhysicsKit::KitCooking* cooking = PhysicsKit::KitCreateCooking(
         PhysicsKit::kKitVersion, *GetPhysicsFoundation(), PhysicsKit::KitCookingParams{});
     ASSERT_NE(cooking, nullptr);
     const PhysicsKit::KitVec3 points[] = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};

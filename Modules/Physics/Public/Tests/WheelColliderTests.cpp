@@ -622,7 +622,7 @@ TEST_F(WheelColliderTest, AVehicleAtRestCompressesEachSpringByItsShareOfTheWeigh
         const float g = std::fabs(GetPhysicsScene()->getGravity().y);
         ASSERT_GT(g, 0.0f);
         const float expected = c.mass * g / (4.0f * c.spring);
-        const PhysicsKit::KitWheelQueryResult* results = body->GetWheelQueryResults();
+        const PhysicsKit::KitWheelQueryResult* results = body->GetVehicleQueryResults();
         ASSERT_NE(results, nullptr);
         float totalForce = 0.0f;
         for (uint32_t i = 0; i < 4; ++i)
@@ -655,7 +655,7 @@ TEST_F(WheelColliderTest, WheelsOffTheGroundHangAtFullDroopAndTriggersAreNotGrou
         Rigidbody* body = MakeCar(Vector3f(c.x, 1.0f, 0), 1000.0f);
         body->SetUseGravity(false);
         Run(3);
-        const PhysicsKit::KitWheelQueryResult* results = body->GetWheelQueryResults();
+        const PhysicsKit::KitWheelQueryResult* results = body->GetVehicleQueryResults();
         for (uint32_t i = 0; i < 4; ++i)
         {
             const float maxDroop = body->GetVehicle()->mWheelsSimData->getSuspensionData(i).mMaxDroop;
@@ -682,7 +682,7 @@ TEST_F(WheelColliderTest, SidewaysSlipPushesAgainstTheSlide)
         SCOPED_TRACE(c.sideways);
         body->SetVelocity(Vector3f(c.sideways, 0, 0));
         Run(1);
-        const PhysicsKit::KitWheelQueryResult* results = body->GetWheelQueryResults();
+        const PhysicsKit::KitWheelQueryResult* results = body->GetVehicleQueryResults();
         for (uint32_t i = 0; i < 4; ++i)
         {
             ASSERT_FALSE(results[i].isInAir);
@@ -799,7 +799,7 @@ TEST_F(WheelColliderTest, RemovedVehiclesHandTheirIndexToTheLastAndTheBatchGrows
     EXPECT_EQ(module->GetBatchCapacity(), slots + kVehicleBatchSpareRays) << "no growth without new wheels";
     // Every wheel of every bus was cast: each has a result with a line of its own.
     for (Rigidbody* bus : buses)
-        EXPECT_GT(bus->GetWheelQueryResults()[19].suspLineLength, 0.0f);
+        EXPECT_GT(bus->GetVehicleQueryResults()[19].suspLineLength, 0.0f);
 }
 
 TEST_F(WheelColliderTest, LayerChangesReachTheRayAndRecreateBuildsTheWheelAgain)
@@ -826,7 +826,7 @@ TEST_F(WheelColliderTest, ARemovedGroundShapeLeavesNoContactBehind)
     Rigidbody* body = MakeCar(Vector3f(0, 1.0f, 0), 1000.0f);
     Run(20);
     const PhysicsKit::KitShape* ground = floor->GetShape();
-    const PhysicsKit::KitWheelQueryResult* results = body->GetWheelQueryResults();
+    const PhysicsKit::KitWheelQueryResult* results = body->GetVehicleQueryResults();
     for (uint32_t i = 0; i < 4; ++i)
         ASSERT_EQ(results[i].tireContactShape, ground) << i;
     floor->CleanupShapeSlot();
@@ -971,7 +971,7 @@ TEST_F(WheelColliderTest, ARecreatedBodyActorKeepsItsWheels)
     }
     EXPECT_EQ(module->GetVehicleCount(), 1u);
     Run(100);
-    EXPECT_FALSE(body->GetWheelQueryResults()[0].isInAir) << "it rests on its wheels again";
+    EXPECT_FALSE(body->GetVehicleQueryResults()[0].isInAir) << "it rests on its wheels again";
 
     // A body that goes away takes its vehicle; its wheels warn that they have no body.
     LogCapture capture;
@@ -1016,7 +1016,7 @@ TEST_F(WheelColliderTest, ReleasedSceneResourcesLeaveNoVehicleBehindInBodiesOrWh
     EXPECT_EQ(module->GetTotalWheelSlots(), 0u);
     EXPECT_EQ(body->GetVehicle(), nullptr);
     EXPECT_EQ(body->GetVehicleIndex(), -1);
-    EXPECT_EQ(body->GetWheelQueryResults(), nullptr);
+    EXPECT_EQ(body->GetVehicleQueryResults(), nullptr);
     for (WheelCollider* wheel : wheels)
     {
         EXPECT_EQ(wheel->GetWheelIndex(), -1);
@@ -1034,5 +1034,5 @@ TEST_F(WheelColliderTest, ReleasedSceneResourcesLeaveNoVehicleBehindInBodiesOrWh
     ASSERT_NE(body->GetVehicle(), nullptr);
     EXPECT_EQ(body->GetVehicle()->getNbWheels(), 4u);
     Run(100);
-    EXPECT_FALSE(body->GetWheelQueryResults()[0].isInAir);
+    EXPECT_FALSE(body->GetVehicleQueryResults()[0].isInAir);
 }

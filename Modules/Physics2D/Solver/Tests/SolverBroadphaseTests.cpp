@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Modules/Physics2D/Solver/BroadphaseIndex.h"
+#include "Modules/Physics2D/Solver/RangedTask.h"
 #include "Modules/Physics2D/Solver/SolverMemory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -358,3 +359,38 @@ TEST(Solver2DBroadphaseTests, PairPassesEqualABruteForceOverlapList)
 }
 
 } // namespace
+
+TEST(Solver2DBroadphaseTests, ProxyPairQueryGivesOrderedPairsOfEveryOtherOverlappingLeaf)
+{
+    std::mt19937 rng(3619);
+    b2BoundsTree tree;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 300; ++i)
+        ids.push_back(tree.InsertProxy(RandomBox(rng, 20.0f), nullptr));
+    const int32_t removed = ids[7];
+    tree.RemoveProxy(removed);
+    for (int32_t query : ids)
+    {
+        dynamic_array<b2ProxyPair> pairs(kMemTempAlloc);
+        pairs.push_back({-5, -5}); // what was there before stays
+        b2ProxyPairQuery(tree, query, pairs);
+        ASSERT_EQ(pairs[0].proxyA, -5);
+        std::set<std::pair<int32_t, int32_t>> found;
+        for (size_t i = 1; i < pairs.size(); ++i)
+        {
+            ASSERT_LT(pairs[i].proxyA, pairs[i].proxyB) << query;
+            ASSERT_TRUE(pairs[i].proxyA == query || pairs[i].proxyB == query) << query;
+            found.insert({pairs[i].proxyA, pairs[i].proxyB});
+        }
+        std::set<std::pair<int32_t, int32_t>> expected;
+        if (query != removed)
+        {
+            for (int32_t other : ids)
+                if (other != query && other != removed &&
+                    Overlaps(tree.GetFatBounds(other), tree.GetFatBounds(query)))
+                    expected.insert({std::min(other, query), std::max(other, query)});
+        }
+        ASSERT_EQ(found, expected) << query;
+        ASSERT_EQ(pairs.size() - 1, expected.size()) << "each pair once per query, " << query;
+    }
+}

@@ -307,7 +307,7 @@ void EnlightenRuntimeManager::DestroyUpdateManager()
     {
         m_UpdateManager->WaitForIdle();
         m_UpdateManager->~HLRTManager();
-        GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager (properties)");
+        GIKit::GeoFree(m_UpdateManager, __FILE__, __LINE__, "HLRTManager this");
         m_UpdateManager = nullptr;
     }
     m_SystemIdByHash.clear();
@@ -320,9 +320,9 @@ void EnlightenRuntimeManager::DestroyUpdateManager()
 
 namespace
 {
-HLRTManager* MakeEngineUpdateManager(void* memory, GIKit::IThreadGroup* group)
+HLRTManager* MakeEngineUpdateManager(void* memory, const GIKit::UpdateManagerProperties& properties)
 {
-    return new (memory) HLRTManager(group);
+    return new (memory) HLRTManager(properties);
 }
 EnlightenRuntimeManager::UpdateManagerMaker g_UpdateManagerMaker = &MakeEngineUpdateManager;
 size_t g_UpdateManagerSize = sizeof(HLRTManager);
@@ -332,6 +332,28 @@ void EnlightenRuntimeManager::SetUpdateManagerMaker(UpdateManagerMaker maker, si
 {
     g_UpdateManagerMaker = maker != nullptr ? maker : &MakeEngineUpdateManager;
     g_UpdateManagerSize = maker != nullptr ? std::max(size, sizeof(HLRTManager)) : sizeof(HLRTManager);
+}
+
+GIKit::UpdateManagerProperties
+EnlightenRuntimeManager::MakeUpdateManagerProperties(int32_t outputFormat, int32_t lightmapsMode,
+                                                     GIKit::IThreadGroup* group)
+{
+    GIKit::UpdateManagerProperties properties;
+    properties.m_IrradianceOutputFormat = outputFormat == kGIOutputFormatRGB9e5 ? 5 : 6;
+    properties.m_CubemapOutputFormat = 0;
+    properties.m_OutputFormatByteOrder = 1;
+    // Two modes, two solves: a mode past them (damaged settings) solves as mode 0.
+    properties.m_SolveType = lightmapsMode == 1 ? 1 : 0;
+    properties.m_SolveOptions = 4;
+    properties.m_StatsProfile = 0;
+    properties.m_ThreadGroup = group;
+    properties.m_Limiter = nullptr;
+    properties.m_ThreadCreationCommand = nullptr;
+    properties.m_WorkerThreadAffinity = ~uint64_t(0);
+    properties.m_InputLightingPrecisionHint = 0;
+    properties.m_UseEntireProbeSetSolver = false;
+    properties.m_UseProbeSetLod = false;
+    return properties;
 }
 
 void EnlightenRuntimeManager::CreateUpdateManager()
@@ -362,7 +384,8 @@ void EnlightenRuntimeManager::CreateUpdateManager()
         m_ThreadGroup = nullptr;
         return;
     }
-    m_UpdateManager = g_UpdateManagerMaker(memory, m_ThreadGroup);
+    m_UpdateManager = g_UpdateManagerMaker(
+        memory, MakeUpdateManagerProperties(m_OutputFormat, m_LightmapsMode, m_ThreadGroup));
     // A new kit manager knows no light, environment or settings yet.
     m_LightSet.clear();
     m_KitLights.clear();

@@ -30,6 +30,7 @@ struct AtlasRecord;
 namespace GIKit
 {
 class IThreadGroup;
+struct UpdateManagerProperties;
 }
 class AtlasedSystem;
 class EnlightenSceneMapping;
@@ -149,9 +150,16 @@ public:
     // Replaces the kit's update manager and its thread group (CalculateWorkerThreadCount
     // workers) and adds every loaded system to the new one.
     void CreateUpdateManager();
+    // The kit manager's properties for a GI output format and lightmaps mode on `group`:
+    // irradiance output 5 for the RGB9e5 format (22) and 6 otherwise, cubemap output 0, byte order 1, solve
+    // type 1 for lightmaps mode 1 and 0 otherwise, solve options 4, no statistics, limiter or
+    // thread-creation command, any processor, precision hint 0, neither probe-set option.
+    static GIKit::UpdateManagerProperties
+    MakeUpdateManagerProperties(int32_t outputFormat, int32_t lightmapsMode, GIKit::IThreadGroup* group);
     // What makes the kit's update manager in `memory` (`size` bytes, the kit's memory): the
     // engine's HLRTManager unless a test hands in a kit of its own; null restores the engine's.
-    using UpdateManagerMaker = HLRTManager* (*)(void* memory, GIKit::IThreadGroup* group);
+    using UpdateManagerMaker = HLRTManager* (*)(void* memory,
+                                                const GIKit::UpdateManagerProperties& properties);
     static void SetUpdateManagerMaker(UpdateManagerMaker maker, size_t size);
     // Makes the kit's systems those of list: the ones not listed leave the kit (and, when full,
     // the data store), the listed ones the kit lacks are added from the data store, each with

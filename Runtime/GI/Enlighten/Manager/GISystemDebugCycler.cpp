@@ -164,7 +164,7 @@ void GISystemDebugCycler::Draw(Texture* texture, Object* target, int32_t texture
         return;
     if (target->Is<MeshRenderer>())
     {
-        const AABB bounds = static_cast<MeshRenderer*>(target)->GetUpdatedWorldBounds();
+        const AABB bounds = RendererGetWorldBounds(*static_cast<MeshRenderer*>(target));
         DrawWireBounds(bounds.m_Center, bounds.m_Extent);
     }
     DrawGITextureDebugView(texture, nullptr, target, textureType, 1.0f);

@@ -10,7 +10,12 @@
 class HLRTManager : public GIKit::MultithreadCpuUpdateManager
 {
 public:
+    // The kit's default properties on this thread group.
     explicit HLRTManager(GIKit::IThreadGroup* group) : GIKit::MultithreadCpuUpdateManager(group) {}
+    explicit HLRTManager(const GIKit::UpdateManagerProperties& properties)
+        : GIKit::MultithreadCpuUpdateManager(properties)
+    {
+    }
 
 protected:
     GIKit::CpuSystem* CreateSystemObject() override;

@@ -336,10 +336,12 @@ TEST_F(GIDataFiles, WrongMagicAndOtherVersionsAreRefusedWithTheirLines)
     struct Case
     {
         const char* kind;
-        const char* reader;
+        const char* wrongMagic;
     };
-    for (Case c : {Case{"iws", "ReadInputWorkspace"}, Case{"rsc", "ReadRadSystemCore"},
-                   Case{"rpc", "ReadRadProbeSetCore"}, Case{"caw", "ReadClusterAlbedoWorkspaceMaterialData"}})
+    for (Case c : {Case{"iws", "ReadInputWorkspace failed : invalid data format"},
+                   Case{"rsc", "ReadRadSystemCore failed : invalid data format"},
+                   Case{"rpc", "ReadRadProbeSetCore failed : invalid data format"},
+                   Case{"caw", "ReadClusterAlbedoWorkspaceMaterialData failed : invalid data format"}})
     {
         SCOPED_TRACE(c.kind);
         const Kind* kind = nullptr;
@@ -366,7 +368,7 @@ TEST_F(GIDataFiles, WrongMagicAndOtherVersionsAreRefusedWithTheirLines)
         m_Log.Clear();
         EXPECT_FALSE(kind->load(m_Folder, hash));
         ASSERT_EQ(m_Log.entries().size(), 2u);
-        EXPECT_EQ(m_Log.entries()[0].message, std::string(c.reader) + " failed : invalid data format");
+        EXPECT_EQ(m_Log.entries()[0].message, c.wrongMagic);
         EXPECT_EQ(m_Log.entries()[1].message, failedReading);
     }
 }

@@ -390,6 +390,28 @@ TEST_F(RendererTest, PlacementGettersReadTheRendererUpToDate)
     EXPECT_EQ(renderer->m_TransformInfo.worldAABB.m_Extent, Vector3f(6, 6, 6));
 }
 
+// The free bounds queries: the world bounds after a move no update has seen yet, and the local
+// bounds of a game object's renderer (false, the output untouched, without one).
+TEST_F(RendererTest, BoundsQueriesReadTheRendererOrAnswerNone)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Queried");
+    ASSERT_NE(renderer, nullptr);
+    renderer->box = AABB(Vector3f(1, 0, 0), Vector3f(2, 2, 2));
+    RendererRegistryPrepareForCull();
+    TransformSetPosition(TransformGetTransformAccess(TransformOf(renderer->GetGameObject())), Vector3f(0, 5, 0));
+    EXPECT_EQ(RendererGetWorldBounds(*renderer).m_Center, Vector3f(1, 5, 0));
+
+    AABB out(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    ASSERT_TRUE(GameObjectGetRendererBounds(renderer->GetGameObject(), out));
+    EXPECT_EQ(out.m_Center, Vector3f(1, 0, 0)) << "local, not world";
+    EXPECT_EQ(out.m_Extent, Vector3f(2, 2, 2));
+
+    GameObject* bare = NewGameObject("Bare");
+    AABB untouched(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    EXPECT_FALSE(GameObjectGetRendererBounds(*bare, untouched));
+    EXPECT_EQ(untouched.m_Center, Vector3f(9, 9, 9));
+}
+
 // A renderer whose game object carries a message listener, and an event listener on the renderer
 // that logs the event codes into the same log.
 class RendererVisibilityTest : public RendererTestBase

@@ -112,6 +112,55 @@ TEST_F(GIManagerFeeds, SettingsArePushedWhenForcedOrChangedOnly)
     EXPECT_EQ(manager.GetUpdateManager()->GetSettings().bounceScale, 0.0f);
 }
 
+// The kit manager's properties follow the output format and the lightmaps mode, and the manager
+// the GI manager makes carries them on its thread group; a rebuilt one takes the mode now set.
+TEST_F(GIManagerFeeds, TheKitManagersPropertiesFollowTheFormatAndTheLightmapsMode)
+{
+    struct Case
+    {
+        int32_t format;
+        int32_t mode;
+        int32_t irradiance;
+        int32_t solve;
+    };
+    const Case cases[] = {
+        {kGIOutputFormatRGB9e5, 0, 5, 0}, {kGIOutputFormatRGB9e5, 1, 5, 1},  {17, 0, 6, 0}, {4, 1, 6, 1},
+        {kGIOutputFormatRGB9e5, 2, 5, 0}, {kGIOutputFormatRGB9e5, -1, 5, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", mode " << c.mode);
+        const GIKit::UpdateManagerProperties p =
+            EnlightenRuntimeManager::MakeUpdateManagerProperties(c.format, c.mode, nullptr);
+        EXPECT_EQ(p.m_IrradianceOutputFormat, c.irradiance);
+        EXPECT_EQ(p.m_SolveType, c.solve);
+        EXPECT_EQ(p.m_CubemapOutputFormat, 0);
+        EXPECT_EQ(p.m_OutputFormatByteOrder, 1);
+        EXPECT_EQ(p.m_SolveOptions, 4);
+        EXPECT_EQ(p.m_StatsProfile, 0);
+        EXPECT_EQ(p.m_ThreadGroup, nullptr);
+        EXPECT_EQ(p.m_Limiter, nullptr);
+        EXPECT_EQ(p.m_ThreadCreationCommand, nullptr);
+        EXPECT_EQ(p.m_WorkerThreadAffinity, ~uint64_t(0));
+        EXPECT_EQ(p.m_InputLightingPrecisionHint, 0);
+        EXPECT_FALSE(p.m_UseEntireProbeSetSolver);
+        EXPECT_FALSE(p.m_UseProbeSetLod);
+    }
+
+    for (int32_t mode : {0, 1})
+    {
+        SCOPED_TRACE(testing::Message() << "lightmaps mode " << mode);
+        GetOrCreateSharedLightmapData(*GetLightmapSettings())->m_LightmapsMode = mode;
+        EnlightenRuntimeManager manager(1);
+        manager.CreateUpdateManager();
+        ASSERT_NE(manager.GetUpdateManager(), nullptr);
+        const GIKit::UpdateManagerProperties& held = manager.GetUpdateManager()->GetProperties();
+        EXPECT_EQ(held.m_SolveType, mode);
+        EXPECT_EQ(held.m_IrradianceOutputFormat, GIOutputTextureFormat == kGIOutputFormatRGB9e5 ? 5 : 6);
+        EXPECT_NE(held.m_ThreadGroup, nullptr) << "the GI manager's own worker group";
+    }
+}
+
 TEST_F(GIManagerFeeds, TheEnvironmentIsSentWhenItChangesAndGivenTexelsReplaceIt)
 {
     EnlightenRuntimeManager manager(1);

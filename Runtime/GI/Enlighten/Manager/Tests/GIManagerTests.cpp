@@ -512,7 +512,7 @@ TEST_F(GIManagerSceneLoads, LoadedSystemsJoinTheKitAndLeaveItWithTheirScene)
 class BusyKitManager final : public HLRTManager
 {
 public:
-    explicit BusyKitManager(GIKit::IThreadGroup* group) : HLRTManager(group) {}
+    explicit BusyKitManager(const GIKit::UpdateManagerProperties& properties) : HLRTManager(properties) {}
     int32_t GetBusyCount() const override { return busy; }
     int32_t busy = 0;
 };
@@ -524,8 +524,8 @@ TEST_F(GIManagerSceneLoads, ABusyKitGetsNoUpdateUnlessTheUpdateIsSynchronous)
         MakerScope()
         {
             EnlightenRuntimeManager::SetUpdateManagerMaker(
-                [](void* memory, GIKit::IThreadGroup* group) -> HLRTManager*
-                { return new (memory) BusyKitManager(group); },
+                [](void* memory, const GIKit::UpdateManagerProperties& properties) -> HLRTManager*
+                { return new (memory) BusyKitManager(properties); },
                 sizeof(BusyKitManager));
         }
         ~MakerScope() { EnlightenRuntimeManager::SetUpdateManagerMaker(nullptr, 0); }

@@ -1,4 +1,4 @@
-#include "Modules/Physics/Public/BodyMassProperties.h"
+#include "PhysicsKit/KitRigidBodyExt.h"
 
 #include <cmath>
 #include <vector>
@@ -6,7 +6,10 @@
 #include "PhysicsKit/KitActor.h"
 #include "PhysicsKit/KitMesh.h"
 #include "PhysicsKit/KitShape.h"
+#include "src/KitInternal.h"
 
+namespace PhysicsKit
+{
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
@@ -89,7 +92,7 @@ Mat Diagonal(double x, double y, double z)
     return r;
 }
 
-Mat FromQuat(const PhysicsKit::KitQuat& q)
+Mat FromQuat(const KitQuat& q)
 {
     const double x = q.x, y = q.y, z = q.z, w = q.w;
     Mat r;
@@ -112,9 +115,9 @@ Vec Apply(const Mat& a, const Vec& v)
             a.m[2][0] * v.x + a.m[2][1] * v.y + a.m[2][2] * v.z};
 }
 
-PhysicsKit::KitQuat ToQuat(const Mat& r)
+KitQuat ToQuat(const Mat& r)
 {
-    PhysicsKit::KitQuat q;
+    KitQuat q;
     const double trace = r.m[0][0] + r.m[1][1] + r.m[2][2];
     double x, y, z, w;
     if (trace > 0)
@@ -198,16 +201,16 @@ SolidPart CapsulePart(double r, double h)
 }
 
 // Tetrahedra from the origin over each face's fan.
-SolidPart ConvexPart(const PhysicsKit::KitConvexMesh& mesh, const PhysicsKit::KitVec3& scale)
+SolidPart ConvexPart(const KitConvexMesh& mesh, const KitVec3& scale)
 {
     SolidPart part;
-    const PhysicsKit::KitVec3* vertices = mesh.getVertices();
+    const KitVec3* vertices = mesh.getVertices();
     const uint8_t* indices = mesh.getIndexBuffer();
     const uint32_t vertexCount = mesh.getNbVertices();
     const uint32_t indexCount = mesh.getNbIndices();
     auto vertex = [&](uint32_t index)
     {
-        const PhysicsKit::KitVec3& v = vertices[index];
+        const KitVec3& v = vertices[index];
         return Vec{double(v.x) * scale.x, double(v.y) * scale.y, double(v.z) * scale.z};
     };
     double volume = 0.0;
@@ -216,7 +219,7 @@ SolidPart ConvexPart(const PhysicsKit::KitConvexMesh& mesh, const PhysicsKit::Ki
     const Mat canonical = Scale(Mat{{{2, 1, 1}, {1, 2, 1}, {1, 1, 2}}}, 1.0 / 120.0);
     for (uint32_t p = 0; p < mesh.getNbPolygons(); ++p)
     {
-        const PhysicsKit::KitHullPolygon& polygon = mesh.getPolygon(p);
+        const KitHullPolygon& polygon = mesh.getPolygon(p);
         if (polygon.vertexCount < 3 || uint32_t(polygon.indexBase) + polygon.vertexCount > indexCount)
             continue;
         const uint32_t first = indices[polygon.indexBase];
@@ -262,10 +265,9 @@ SolidPart ConvexPart(const PhysicsKit::KitConvexMesh& mesh, const PhysicsKit::Ki
     return part;
 }
 
-SolidPart ShapePart(const PhysicsKit::KitShape& shape)
+SolidPart ShapePart(const KitShape& shape)
 {
-    using PhysicsKit::KitGeometryType;
-    const PhysicsKit::KitGeometry& g = shape.getGeometry();
+    const KitGeometry& g = shape.getGeometry();
     switch (g.type)
     {
         case KitGeometryType::kSphere:
@@ -280,7 +282,7 @@ SolidPart ShapePart(const PhysicsKit::KitShape& shape)
         {
             if (g.triangleMesh == nullptr)
                 return {};
-            const PhysicsKit::KitBounds3 box = g.triangleMesh->getLocalBounds();
+            const KitBounds3 box = g.triangleMesh->getLocalBounds();
             const double a = std::fabs((box.maximum.x - box.minimum.x) * 0.5 * g.scale.x);
             const double b = std::fabs((box.maximum.y - box.minimum.y) * 0.5 * g.scale.y);
             const double c = std::fabs((box.maximum.z - box.minimum.z) * 0.5 * g.scale.z);
@@ -336,8 +338,9 @@ void Diagonalize(Mat a, Vec& values, Mat& vectors)
 }
 } // namespace
 
-bool ComputeBodyMassProperties(const PhysicsKit::KitRigidActor& actor, float mass,
-                               const PhysicsKit::KitVec3* fixedCenter, BodyMassProperties& out)
+bool KitRigidBodyExt::computeMassProperties(const KitRigidActor& actor, float mass,
+                                            const KitVec3* massLocalPose, KitMassProperties& out,
+                                            bool includeNonSimShapes)
 {
     struct Placed
     {
@@ -348,15 +351,15 @@ bool ComputeBodyMassProperties(const PhysicsKit::KitRigidActor& actor, float mas
     std::vector<Placed> parts;
     double volume = 0.0;
     Vec moment;
-    for (PhysicsKit::KitShape* shape : actor.shapeList())
+    for (KitShape* shape : actor.shapeList())
     {
-        if (shape == nullptr || !shape->isSimulation())
+        if (shape == nullptr || (!shape->isSimulation() && !includeNonSimShapes))
             continue;
         Placed placed;
         placed.part = ShapePart(*shape);
         if (!(placed.part.volume > 0) || !std::isfinite(placed.part.volume))
             continue;
-        const PhysicsKit::KitTransform& pose = shape->getLocalPose();
+        const KitTransform& pose = shape->getLocalPose();
         placed.rotation = FromQuat(pose.q);
         placed.centroid = Apply(placed.rotation, placed.part.centroid) + Vec{pose.p.x, pose.p.y, pose.p.z};
         volume += placed.part.volume;
@@ -366,8 +369,8 @@ bool ComputeBodyMassProperties(const PhysicsKit::KitRigidActor& actor, float mas
     if (!(volume > 0) || !std::isfinite(volume))
         return false;
     const double density = double(mass) / volume;
-    const Vec center = fixedCenter != nullptr ? Vec{fixedCenter->x, fixedCenter->y, fixedCenter->z}
-                                              : moment * (1.0 / volume);
+    const Vec center = massLocalPose != nullptr ? Vec{massLocalPose->x, massLocalPose->y, massLocalPose->z}
+                                                : moment * (1.0 / volume);
     Mat tensor;
     for (const Placed& placed : parts)
     {
@@ -391,3 +394,31 @@ bool ComputeBodyMassProperties(const PhysicsKit::KitRigidActor& actor, float mas
                             float(std::fmax(values.z, 0.0))};
     return true;
 }
+
+bool KitRigidBodyExt::setMassAndUpdateInertia(KitRigidDynamic& body, float mass, const KitVec3* massLocalPose,
+                                              bool includeNonSimShapes)
+{
+    KitMassProperties properties;
+    if (!computeMassProperties(body, mass, massLocalPose, properties, includeNonSimShapes))
+    {
+        return false;
+    }
+    body.setMass(mass);
+    KitTransform pose;
+    pose.p = properties.centerOfMass;
+    pose.q = properties.inertiaRotation;
+    body.setCMassLocalPose(pose);
+    body.setMassSpaceInertiaTensor(properties.principalInertia);
+    return true;
+}
+
+void KitRigidBodyExt::addForceAtPos(KitRigidDynamic& body, const KitVec3& force, const KitVec3& position,
+                                    KitForceMode mode, bool wakeup)
+{
+    const btTransform massWorld = ToBullet(body.getGlobalPose()) * ToBullet(body.getCMassLocalPose());
+    const btVector3 arm = ToBullet(position) - massWorld.getOrigin();
+    body.addForce(force, mode, wakeup);
+    body.addTorque(FromBullet(arm.cross(ToBullet(force))), mode, wakeup);
+}
+
+} // namespace PhysicsKit
