@@ -330,13 +330,19 @@ TEST_F(PhysicsStepTest, PoseRecordingIsAPendingFenceUntilTheWorkIsFinished)
     EXPECT_EQ(manager->GetPendingFenceCount(), 0u) << "no records, no job";
     Rigidbody* body = AddBody(*MakeObject("Ball", Vector3f(0, 2, 0)));
     body->SetInterpolation(1);
-    for (int round = 0; round < 2; ++round)
-    {
-        body->GetInterpolationRecord()->reset = 1;
-        EXPECT_EQ(manager->RecordBodyPoses(), 1u);
-        // A second recording first completes the one before it: one fence at a time.
-        EXPECT_EQ(manager->GetPendingFenceCount(), 1u) << round;
-    }
+    body->GetInterpolationRecord()->reset = 1;
+    EXPECT_EQ(manager->RecordBodyPoses(), 1u);
+    EXPECT_EQ(manager->GetPendingFenceCount(), 1u);
+    // A second recording first completes the one before it: one fence at a time. (The record is
+    // left alone while a job may be writing it.)
+    EXPECT_EQ(manager->RecordBodyPoses(), 1u);
+    EXPECT_EQ(manager->GetPendingFenceCount(), 1u);
+    manager->FinishPendingWork();
+    EXPECT_EQ(manager->GetPendingFenceCount(), 0u);
+    EXPECT_EQ(body->GetInterpolationRecord()->reset, 0);
+    // With nothing pending, the record is ours again.
+    body->GetInterpolationRecord()->reset = 1;
+    EXPECT_EQ(manager->RecordBodyPoses(), 1u);
     manager->FinishPendingWork();
     EXPECT_EQ(manager->GetPendingFenceCount(), 0u);
     EXPECT_EQ(body->GetInterpolationRecord()->reset, 0) << "the job ran before FinishPendingWork returned";
