@@ -7,18 +7,27 @@
 //     (the prepare jobs, the pose evaluations and the hierarchy writes as jobs on the workers and the
 //     main thread; job collection, events, messages and the property writes on the main thread). The
 //     rows run at 1, 2 and 8 workers (workers:N), the job system made anew for each.
-//     Where the time goes (perf, 1 worker, the workers' idle loop left out): the pose evaluations 42%
-//     (the controller's layer mixer, mixer and clip nodes over the default values and masks), the
-//     state machines 17%, the hierarchy writes 10%, the job collection (run by both steps) 7%, the rest
-//     of the prepare step on the main thread 7%, the job system's own work about 5%. The main
-//     thread's share (collection, delta times and fence waits, events, state-machine messages, root
-//     motion and property writes, in job order) is about an eighth of the frame, about 290 us at one
-//     worker: nearly all of the goal's 2/3 of the loop's time even if the jobs cost nothing, so the
-//     goal stays out of reach. The update allocates nothing in a steady frame (its working lists are
-//     kept from frame to frame).
-//   Animators1000/PlainCurveLoop: the same 20 curves of each of the 1,000 hierarchies evaluated for both
-//     layers on one thread, blended and set through Transform::SetLocalPosition. Goal: at least 1.5x
-//     faster (Engine time at most 2/3 of the loop's).
+//     The clip loops, as its states do (before, every frame after the first second sampled the held
+//     last key).
+//     Where the time goes (perf, 1 worker, share of the busy samples of the main thread and the worker,
+//     the worker's idle loop left out; about 3.4 us of frame an animator on the loaded machine): the
+//     pose evaluations 47% (the controller's layer mixer, the state mixers and clip nodes over the
+//     default values and masks; the clips' sampling, in the root-motion pass the animator runs before
+//     the full one, 16% of it), the state machines 18%, the hierarchy writes 11%, the job collection
+//     (run by both steps, each animator's avatar root found by its instance id and its transform access
+//     taken) 7%, the job system's own work about 5%, the rest of the prepare and write steps on the main
+//     thread (delta times and fence waits, events, state-machine messages, root motion, property
+//     writes, in job order) the remainder. Those ordered main-thread steps and the two collections are
+//     about an eighth of the frame, nearly the whole of the goal's 2/3 of the loop's time even if the
+//     jobs cost nothing: the goal stays out of reach. The update allocates nothing in a steady frame
+//     (its working lists are kept from frame to frame).
+//   Animators1000/PlainCurveLoop: the same work on one thread without the engine: per animator its own
+//     state machines (each layer's state time, the "Go" trigger tested, the 0.1 s transition to Move and
+//     its blend when it is set), then the same 20 curves evaluated for each layer's state, layer 1
+//     blended over layer 0 at 0.5 and set through Transform::SetLocalPosition. Before timing, the bench
+//     checks that it gives every transform the position the engine gives it, frame by frame over 45
+//     frames (exit 3 otherwise; before, it ran no state machine and sampled one global time). Goal: at
+//     least 1.5x faster (Engine time at most 2/3 of the loop's).
 //   Triggers1000/Engine: the managed Animator.SetTrigger("Go") on the 1,000 animators' wrappers (the
 //     name hashed, every controller playable of each animator told).
 //   Triggers1000/NativeSetTrigger: each animator's controller playable's own SetTrigger, the name
