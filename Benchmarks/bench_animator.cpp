@@ -7,18 +7,27 @@
 //     (the prepare jobs, the pose evaluations and the hierarchy writes as jobs on the workers and the
 //     main thread; job collection, events, messages and the property writes on the main thread). The
 //     rows run at 1, 2 and 8 workers (workers:N), the job system made anew for each.
-//     Where the time goes (perf, 1 worker, the workers' idle loop left out): the pose evaluations 42%
-//     (the controller's layer mixer, mixer and clip nodes over the default values and masks), the
-//     state machines 17%, the hierarchy writes 10%, the job collection (run by both steps) 7%, the rest
-//     of the prepare step on the main thread 7%, the job system's own work about 5%. The main
-//     thread's share (collection, delta times and fence waits, events, state-machine messages, root
-//     motion and property writes, in job order) is about an eighth of the frame, about 290 us at one
-//     worker: nearly all of the goal's 2/3 of the loop's time even if the jobs cost nothing, so the
-//     goal stays out of reach. The update allocates nothing in a steady frame (its working lists are
-//     kept from frame to frame).
-//   Animators1000/PlainCurveLoop: the same 20 curves of each of the 1,000 hierarchies evaluated for both
-//     layers on one thread, blended and set through Transform::SetLocalPosition. Goal: at least 1.5x
-//     faster (Engine time at most 2/3 of the loop's).
+//     The clip loops, as its states do (before, every frame after the first second sampled the held
+//     last key).
+//     Where the time goes (perf, 1 worker, share of the busy samples of the main thread and the worker,
+//     the worker's idle loop left out; about 3.4 us of frame an animator on the loaded machine): the
+//     pose evaluations 47% (the controller's layer mixer, the state mixers and clip nodes over the
+//     default values and masks; the clips' sampling, in the root-motion pass the animator runs before
+//     the full one, 16% of it), the state machines 18%, the hierarchy writes 11%, the job collection
+//     (run by both steps, each animator's avatar root found by its instance id and its transform access
+//     taken) 7%, the job system's own work about 5%, the rest of the prepare and write steps on the main
+//     thread (delta times and fence waits, events, state-machine messages, root motion, property
+//     writes, in job order) the remainder. Those ordered main-thread steps and the two collections are
+//     about an eighth of the frame, nearly the whole of the goal's 2/3 of the loop's time even if the
+//     jobs cost nothing: the goal stays out of reach. The update allocates nothing in a steady frame
+//     (its working lists are kept from frame to frame).
+//   Animators1000/PlainCurveLoop: the same work on one thread without the engine: per animator its own
+//     state machines (each layer's state time, the "Go" trigger tested, the 0.1 s transition to Move and
+//     its blend when it is set), then the same 20 curves evaluated for each layer's state, layer 1
+//     blended over layer 0 at 0.5 and set through Transform::SetLocalPosition. Before timing, the bench
+//     checks that it gives every transform the position the engine gives it, frame by frame over 45
+//     frames (exit 3 otherwise; before, it ran no state machine and sampled one global time). Goal: at
+//     least 1.5x faster (Engine time at most 2/3 of the loop's).
 //   Triggers1000/Engine: the managed Animator.SetTrigger("Go") on the 1,000 animators' wrappers (the
 //     name hashed, every controller playable of each animator told).
 //   Triggers1000/NativeSetTrigger: each animator's controller playable's own SetTrigger, the name
@@ -49,8 +58,10 @@
 // its own count); main starts the managed runtime first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -381,6 +392,10 @@ struct Bench
             curves.push_back(ChildCurve(i));
             clip->AddPositionCurve(curves.back(), ChildName(i).c_str());
         }
+        // The states loop their clip: a looping one, so that every frame samples between its keys.
+        AnimationClipSettings settings = clip->GetSettings();
+        settings.m_LoopTime = true;
+        clip->SetSettings(settings);
         EnsureMuscleClip(*clip);
         asset = Produce<AnimatorController>();
         asset->SetControllerConstant(controller.constant, 1);
@@ -441,6 +456,8 @@ static void UseWorkers(int workers)
     JobSystemCreateWithWorkers(workers);
 }
 
+static void EngineFrame(Bench& bench);
+
 static void BM_Animators1000_Engine(benchmark::State& state)
 {
     Bench& bench = TheBench();
@@ -450,18 +467,7 @@ static void BM_Animators1000_Engine(benchmark::State& state)
     for (int i = 0; i < 4; ++i)
         UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
     for (auto _ : state)
-    {
-        // The director prepares graphs whose controllers run their state machines multithreaded on
-        // its workers, one job a graph, before the animation stage: so here.
-        JobFence fence;
-        ScheduleJobForEach(
-            fence,
-            [](void* userData, unsigned index)
-            { static_cast<AnimatorControllerPlayable**>(userData)[index]->UpdateStateMachines(kStep); },
-            bench.playables.data(), unsigned(bench.playables.size()), nullptr);
-        SyncFence(fence);
-        UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
-    }
+        EngineFrame(bench);
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
     state.SetItemsProcessed(state.iterations() * kAnimators);
     state.counters["AnimatorBytes"] = bench.animatorBytes;
@@ -478,24 +484,140 @@ BENCHMARK(BM_Animators1000_Engine)
     ->Arg(8)
     ->Unit(benchmark::kMicrosecond);
 
+// The plain loop's own state machines: per animator its "Go" trigger and, per layer, the state playing,
+// its time and the transition running (Idle -> Move on the trigger in 0.1 s, as the controller's).
+struct PlainLayer
+{
+    int state = 0;
+    float time = 0.0f;           // the state's, in seconds (the clip lasts 1 s)
+    int next = -1;               // the transition's destination state, -1 for none
+    float nextTime = 0.0f;       // the destination state's time
+    float transitionTime = 0.0f; // into the transition
+};
+struct PlainAnimator
+{
+    bool go = false;
+    PlainLayer layers[2];
+};
+constexpr float kPlainTransition = 0.1f;
+constexpr float kPlainLayerWeights[2] = {1.0f, 0.5f};
+
+// One layer's step: the state's time advanced, its transition taken when the trigger is set (consumed),
+// a finished transition completed. Answers the weight of the next state (0 outside a transition).
+static float StepPlainLayer(PlainAnimator& animator, PlainLayer& layer)
+{
+    layer.time += kStep;
+    if (layer.next >= 0)
+    {
+        layer.nextTime += kStep;
+        layer.transitionTime += kStep;
+        if (layer.transitionTime >= kPlainTransition)
+        {
+            layer.state = layer.next;
+            layer.time = layer.nextTime;
+            layer.next = -1;
+        }
+    }
+    else if (layer.state == 0 && animator.go)
+    {
+        animator.go = false;
+        layer.next = 1;
+        layer.nextTime = 0.0f;
+        layer.transitionTime = 0.0f;
+    }
+    return layer.next >= 0 ? layer.transitionTime / kPlainTransition : 0.0f;
+}
+
+// One frame of the plain loop over every animator: its state machines stepped, then each layer's state
+// (and the state its transition goes to) sampled, layer 1 over layer 0 at its weight, as the controller
+// blends them, and set on the transforms. Without writing, answers the largest difference from what the
+// transforms hold instead.
+static float PlainFrame(Bench& bench, std::vector<PlainAnimator>& machines, bool write)
+{
+    float largest = 0.0f;
+    for (int a = 0; a < kAnimators; ++a)
+    {
+        PlainAnimator& animator = machines[size_t(a)];
+        float times[2], nextTimes[2], nextWeights[2];
+        for (int l = 0; l < 2; ++l)
+        {
+            PlainLayer& layer = animator.layers[l];
+            nextWeights[l] = StepPlainLayer(animator, layer);
+            // The states loop their looping 1 s clip.
+            times[l] = layer.time - std::floor(layer.time);
+            nextTimes[l] = layer.nextTime - std::floor(layer.nextTime);
+        }
+        // At a cycle's end the engine's sum of steps and this one may fall on either side of it.
+        const float cycle = animator.layers[0].time;
+        const bool atCycleEnd = std::fabs(cycle - std::round(cycle)) < 1e-3f;
+        for (int i = 0; i < kTransforms; ++i)
+        {
+            AnimationCurveVector3& curve = bench.curves[size_t(i)];
+            Vector3f layerValues[2];
+            for (int l = 0; l < 2; ++l)
+            {
+                layerValues[l] = AnimationCurveEvaluateT<Vector3f>(curve, times[l], nullptr);
+                if (nextWeights[l] > 0.0f)
+                {
+                    const Vector3f next = AnimationCurveEvaluateT<Vector3f>(curve, nextTimes[l], nullptr);
+                    layerValues[l] = layerValues[l] + (next - layerValues[l]) * nextWeights[l];
+                }
+            }
+            const Vector3f value = layerValues[0] * kPlainLayerWeights[0] +
+                                   (layerValues[1] - layerValues[0]) * kPlainLayerWeights[1];
+            Transform& transform = *bench.children[size_t(a)][size_t(i)];
+            if (write)
+                transform.SetLocalPosition(value);
+            else if (!atCycleEnd)
+            {
+                const Vector3f d = transform.GetLocalPosition() - value;
+                largest = std::max(largest, std::max(std::fabs(d.x), std::max(std::fabs(d.y), std::fabs(d.z))));
+            }
+        }
+    }
+    return largest;
+}
+
+// The engine's frame as the benchmark runs it: the state machines as jobs, then the animators' update.
+static void EngineFrame(Bench& bench)
+{
+    // The director prepares graphs whose controllers run their state machines multithreaded on its
+    // workers, one job a graph, before the animation stage: so here.
+    JobFence fence;
+    ScheduleJobForEach(
+        fence,
+        [](void* userData, unsigned index)
+        { static_cast<AnimatorControllerPlayable**>(userData)[index]->UpdateStateMachines(kStep); },
+        bench.playables.data(), unsigned(bench.playables.size()), nullptr);
+    SyncFence(fence);
+    UpdateAnimators(bench.outputs.data(), bench.outputs.size(), true, true, false);
+}
+
+// Before timing: the plain loop's machines and blends must give the transforms what the engine gives
+// them, frame by frame from the start.
+static bool PlainLoopMatchesTheEngine(Bench& bench)
+{
+    std::vector<PlainAnimator> machines(static_cast<size_t>(kAnimators));
+    for (int frame = 0; frame < 45; ++frame)
+    {
+        EngineFrame(bench);
+        const float largest = PlainFrame(bench, machines, false);
+        if (!(largest <= 1e-4f))
+        {
+            std::fprintf(stderr, "bench_animator: the plain loop differs from the engine by %g on frame %d\n",
+                         double(largest), frame);
+            return false;
+        }
+    }
+    return true;
+}
+
 static void BM_Animators1000_PlainCurveLoop(benchmark::State& state)
 {
     Bench& bench = TheBench();
+    std::vector<PlainAnimator> machines(static_cast<size_t>(kAnimators));
     for (auto _ : state)
-    {
-        bench.time += kStep;
-        const float first = bench.time - float(int(bench.time));
-        const float second = first * 0.5f;
-        for (int a = 0; a < kAnimators; ++a)
-            for (int i = 0; i < kTransforms; ++i)
-            {
-                // Layer 0 at weight 1, layer 1 over it at weight 0.5, as the controller blends them.
-                AnimationCurveVector3& curve = bench.curves[size_t(i)];
-                const Vector3f base = AnimationCurveEvaluateT<Vector3f>(curve, first, nullptr);
-                const Vector3f over = AnimationCurveEvaluateT<Vector3f>(curve, second, nullptr);
-                bench.children[size_t(a)][size_t(i)]->SetLocalPosition(base + (over - base) * 0.5f);
-            }
-    }
+        PlainFrame(bench, machines, true);
     benchmark::DoNotOptimize(bench.children[0][3]->GetLocalPosition());
     state.SetItemsProcessed(state.iterations() * kAnimators);
 }
@@ -579,5 +701,7 @@ int main(int argc, char** argv)
     scripting::ImageDeclare(kEngineAssemblyName);
     if (!TheBench().Start())
         return 2;
+    if (!PlainLoopMatchesTheEngine(TheBench()))
+        return 3;
     return RunSelectedBenchmarks(argc, argv);
 }

@@ -79,6 +79,45 @@ AnimationClipPlayable::~AnimationClipPlayable()
     AnimationClipPlayable::DeallocateMemory();
 }
 
+void AnimationClipPlayable::ReleaseKeptRecords()
+{
+    DestroyClipMemory(m_Kept.memory, m_Allocator);
+    DestroyClipOutput(m_Kept.output, m_Allocator);
+    DestroyClipMemory(m_Kept.previousMemory, m_Allocator);
+    DestroyClipOutput(m_Kept.previousOutput, m_Allocator);
+    if (m_Kept.motionScratch != nullptr)
+        m_Allocator.Deallocate(m_Kept.motionScratch);
+    if (m_Kept.rootMotionScratch != nullptr)
+        m_Allocator.Deallocate(m_Kept.rootMotionScratch);
+    m_Kept = KeptRecords();
+}
+
+ClipMemory* AnimationClipPlayable::TakeClipMemory(ClipMemory*& kept, const Clip& clip, uint32_t count)
+{
+    ClipMemory* memory = kept;
+    kept = nullptr;
+    if (memory != nullptr && ClipMemoryFits(*memory, clip, count))
+    {
+        ResetClipMemory(*memory);
+        return memory;
+    }
+    DestroyClipMemory(memory, m_Allocator);
+    return CreateClipMemoryForCount(clip, count, m_Allocator);
+}
+
+ClipOutput* AnimationClipPlayable::TakeClipOutput(ClipOutput*& kept, const Clip& clip)
+{
+    ClipOutput* output = kept;
+    kept = nullptr;
+    if (output != nullptr && ClipOutputFits(*output, clip))
+    {
+        ResetClipOutput(*output);
+        return output;
+    }
+    DestroyClipOutput(output, m_Allocator);
+    return CreateClipOutput(clip, m_Allocator);
+}
+
 ScriptingClassPtr AnimationClipPlayable::GetScriptClass() const
 {
     return GetAnimationScriptingClasses().animationClipPlayable;
@@ -217,15 +256,33 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
         m_ClipBinding = &entry->m_Bindings;
         const uint32_t count =
             constant.m_BindingsRootMotion ? entry->m_CurveCount : ClipCurveCount(*m_ClipConstant);
-        m_ClipMemory = CreateClipMemoryForCount(*clip, count, m_Allocator);
-        m_ClipOutput = CreateClipOutput(*clip, m_Allocator);
+        m_ClipMemory = TakeClipMemory(m_Kept.memory, *clip, count);
+        m_ClipOutput = TakeClipOutput(m_Kept.output, *clip);
         bool ok = m_ClipMemory != nullptr && m_ClipOutput != nullptr;
         if (ok && constant.Motion())
         {
-            void* block = m_Allocator.Allocate(sizeof(MotionOutput), 16);
+            void* block = m_Kept.motionScratch != nullptr ? m_Kept.motionScratch
+                                                          : m_Allocator.Allocate(sizeof(MotionOutput), 16);
+            m_Kept.motionScratch = nullptr;
             m_MotionScratch = block != nullptr ? new (block) MotionOutput() : nullptr;
-            m_PreviousClipOutput = CreateClipOutput(*clip, m_Allocator);
-            m_PreviousClipMemory = CopyClipMemory(*m_ClipMemory, m_Allocator);
+            m_PreviousClipOutput = TakeClipOutput(m_Kept.previousOutput, *clip);
+            // The previous sample's memory has the counts of the current one's.
+            if (m_Kept.previousMemory != nullptr &&
+                (m_Kept.previousMemory->m_StreamedCount != m_ClipMemory->m_StreamedCount ||
+                 m_Kept.previousMemory->m_ConstantCount != m_ClipMemory->m_ConstantCount ||
+                 (m_ClipMemory->m_StreamedCount != 0 && m_Kept.previousMemory->m_Keys == nullptr)))
+            {
+                DestroyClipMemory(m_Kept.previousMemory, m_Allocator);
+                m_Kept.previousMemory = nullptr;
+            }
+            if (m_Kept.previousMemory != nullptr)
+            {
+                m_PreviousClipMemory = m_Kept.previousMemory;
+                m_Kept.previousMemory = nullptr;
+                ResetClipMemory(*m_PreviousClipMemory);
+            }
+            else
+                m_PreviousClipMemory = CopyClipMemory(*m_ClipMemory, m_Allocator);
             ok = m_MotionScratch != nullptr && m_PreviousClipOutput != nullptr && m_PreviousClipMemory != nullptr;
         }
         // A loop-pose clip reads its start and stop values every frame; an additive one comes to need
@@ -234,7 +291,10 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
             ok = EnsureDeltaValues(*constant.m_Values);
         if (ok && constant.m_RootMotion)
         {
-            void* block = m_Allocator.Allocate(3 * sizeof(xform), alignof(xform));
+            void* block = m_Kept.rootMotionScratch != nullptr
+                              ? m_Kept.rootMotionScratch
+                              : m_Allocator.Allocate(3 * sizeof(xform), alignof(xform));
+            m_Kept.rootMotionScratch = nullptr;
             m_RootMotionScratch = block != nullptr ? new (block) xform[3]() : nullptr;
             ok = m_RootMotionScratch != nullptr;
             // A generic rig's root-motion bone is re-rooted every frame through two poses of its chain.
@@ -257,18 +317,41 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
 
 void AnimationClipPlayable::DeallocateMemory()
 {
-    DestroyClipMemory(m_ClipMemory, m_Allocator);
-    DestroyClipOutput(m_ClipOutput, m_Allocator);
-    if (m_MotionScratch != nullptr)
-        m_Allocator.Deallocate(m_MotionScratch);
-    if (m_RootMotionScratch != nullptr)
-        m_Allocator.Deallocate(m_RootMotionScratch);
+    SetRecordsAside();
+    ReleaseKeptRecords();
+}
+
+void AnimationClipPlayable::DeallocateMemoryForRebind()
+{
+    SetRecordsAside();
+}
+
+void AnimationClipPlayable::SetRecordsAside()
+{
+    // Set aside what a later clip of the same counts can take again; what was set aside before and is
+    // replaced here is freed.
+    const auto keep = [this](auto*& kept, auto* record, auto destroy)
+    {
+        if (record == nullptr)
+            return;
+        destroy(kept, m_Allocator);
+        kept = record;
+    };
+    keep(m_Kept.memory, m_ClipMemory, DestroyClipMemory);
+    keep(m_Kept.output, m_ClipOutput, DestroyClipOutput);
+    keep(m_Kept.previousMemory, m_PreviousClipMemory, DestroyClipMemory);
+    keep(m_Kept.previousOutput, m_PreviousClipOutput, DestroyClipOutput);
+    const auto freeBlock = [](void* block, vovoraz::memory::RuntimeBaseAllocator& allocator)
+    {
+        if (block != nullptr)
+            allocator.Deallocate(block);
+    };
+    keep(m_Kept.motionScratch, static_cast<void*>(m_MotionScratch), freeBlock);
+    keep(m_Kept.rootMotionScratch, static_cast<void*>(m_RootMotionScratch), freeBlock);
     DestroySkeletonPose(m_RebaseLocal, m_Allocator);
     DestroySkeletonPose(m_RebaseGlobal, m_Allocator);
     m_RebaseLocal = nullptr;
     m_RebaseGlobal = nullptr;
-    DestroyClipMemory(m_PreviousClipMemory, m_Allocator);
-    DestroyClipOutput(m_PreviousClipOutput, m_Allocator);
     for (ValueArray** values : {&m_DeltaStart, &m_DeltaStop, &m_DeltaReference})
     {
         if (*values != nullptr)

@@ -44,6 +44,11 @@ public:
     void CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables) override;
     void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
     void DeallocateMemory() override;
+    // Gives the evaluation records up for a rebind, but sets the clip's cache, its outputs and the motion
+    // scratch aside: the node makes its memory from them again when its next clip has the same counts (a
+    // state's clip coming back after a transition left it), reset to what fresh ones hold.
+    // DeallocateMemory frees them.
+    void DeallocateMemoryForRebind() override;
     AnimationClip* GetAnimationClip() const override { return m_Clip; }
     void SetPreviousEventWeight(float weight) override { m_PreviousEventWeight = weight; }
 
@@ -102,6 +107,22 @@ private:
     void WriteMissingClipRoot(const AnimatorBindingConstant& constant,
                               const AnimationPlayableEvaluationInput& input,
                               vovoraz::AnimationNodeOutput& output);
+    // The records DeallocateMemory set aside, freed with the node (or when a clip does not fit them).
+    struct KeptRecords
+    {
+        vovoraz::ClipMemory* memory = nullptr;
+        vovoraz::ClipOutput* output = nullptr;
+        vovoraz::ClipMemory* previousMemory = nullptr;
+        vovoraz::ClipOutput* previousOutput = nullptr;
+        void* motionScratch = nullptr;     // a MotionOutput's block
+        void* rootMotionScratch = nullptr; // three transforms' block
+    };
+    void ReleaseKeptRecords();
+    // Every record given up, the ones that can serve again set aside.
+    void SetRecordsAside();
+    // The kept clip memory and output when they fit clip (reset as fresh ones), else new ones.
+    vovoraz::ClipMemory* TakeClipMemory(vovoraz::ClipMemory*& kept, const vovoraz::Clip& clip, uint32_t count);
+    vovoraz::ClipOutput* TakeClipOutput(vovoraz::ClipOutput*& kept, const vovoraz::Clip& clip);
     // The start, stop and reference value arrays, made on the first need and kept; false when refused.
     bool EnsureDeltaValues(const vovoraz::ValueArrayConstant& values);
     // The clip's start, stop and reference values under the mask into those arrays; false when refused.
@@ -137,6 +158,7 @@ private:
     const vovoraz::StateMachineMemory* m_StateMachineMemory = nullptr;
     float m_StateSpeedMultiplier = 1.0f;
     AnimatorStateInfo m_StateInfo;
+    KeptRecords m_Kept;
     AnimationClip* m_Clip = nullptr;
     bool m_ApplyFootIK = true;
     bool m_RemoveStartOffset = false;

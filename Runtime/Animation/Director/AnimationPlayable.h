@@ -186,6 +186,9 @@ public:
     virtual void LinkControllerUsers(UserList& users);
     virtual void DoAllocateMemory(const AnimatorBindingConstant& constant);
     virtual void DeallocateMemory();
+    // The same before the node's memory is made again for new bindings; a kind may keep records aside
+    // that can serve again.
+    virtual void DeallocateMemoryForRebind() { DeallocateMemory(); }
     virtual bool HasInputsChanged() const;
     virtual bool ContainsMotionXToDelta() const;
     virtual AnimationClip* GetAnimationClip() const { return nullptr; }

@@ -82,7 +82,7 @@ void AllocateSubtree(Playable& node, const AnimatorBindingConstant& constant)
     if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(&node))
     {
         if (animation->GetBindingsDirty())
-            animation->DeallocateMemory();
+            animation->DeallocateMemoryForRebind();
         animation->AllocateMemory(constant);
     }
     for (int32_t i = 0; i < node.GetInputCount(); ++i)

@@ -151,6 +151,27 @@ ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& all
     return output;
 }
 
+bool ClipMemoryFits(const ClipMemory& memory, const Clip& clip, uint32_t totalCount)
+{
+    const uint64_t sampled =
+        static_cast<uint64_t>(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount;
+    const uint32_t constants = totalCount > sampled ? static_cast<uint32_t>(totalCount - sampled) : 0u;
+    return memory.m_StreamedCount == clip.m_StreamedClip.curveCount && memory.m_ConstantCount == constants &&
+           (memory.m_StreamedCount == 0 || memory.m_Keys != nullptr);
+}
+
+bool ClipOutputFits(const ClipOutput& output, const Clip& clip)
+{
+    const uint64_t count = ClipValueCount(clip);
+    return count == output.m_Count && (count == 0 || output.m_Values != nullptr);
+}
+
+void ResetClipOutput(ClipOutput& output)
+{
+    if (output.m_Values != nullptr)
+        std::fill_n(output.m_Values, output.m_Count, 0.0f);
+}
+
 void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator)
 {
     if (output == nullptr)

@@ -53,6 +53,13 @@ void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocat
 void ResetClipMemory(ClipMemory& memory);
 ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);
+// Whether memory has the counts CreateClipMemoryForCount(clip, totalCount) would give it, so that after
+// ResetClipMemory it stands for a fresh one.
+bool ClipMemoryFits(const ClipMemory& memory, const Clip& clip, uint32_t totalCount);
+// Whether output holds one value per curve of clip, as CreateClipOutput would make it.
+bool ClipOutputFits(const ClipOutput& output, const Clip& clip);
+// Every value back to zero, as CreateClipOutput leaves them.
+void ResetClipOutput(ClipOutput& output);
 
 // Writes the value of every curve of clip at time (seconds) into output, which holds one float per curve.
 // The stream is read no further than its data, whatever its frames claim; dense curves hold their first

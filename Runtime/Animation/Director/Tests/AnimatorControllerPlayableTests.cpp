@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
@@ -340,6 +341,57 @@ TEST_F(AnimatorControllerPlayableTest, TriggerRunsTheTransitionIntoTheBlendTreeA
     EXPECT_EQ(frames, 60);
     ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kNext, info));
     EXPECT_EQ(info.m_Name, kIdle);
+}
+
+// A completed transition leaves its tree's clips without a clip; when the state comes back, its clips
+// take the memory they had set aside again, reset, so the animation memory stays as it was from the
+// second round on and every round plays the same values.
+TEST_F(AnimatorControllerPlayableTest, AStateComingBackTakesItsClipsMemoryAgain)
+{
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    // One round: a trigger in Idle, Spin to its exit time, back to Idle and three frames there.
+    const auto round = [&](std::vector<float>& values, std::vector<int64_t>& live)
+    {
+        ASSERT_EQ(node->SetTrigger(kGo), ControllerParameterResult::kDone);
+        values.push_back(Frame(*node));
+        live.push_back(GetMemoryManager().GetLiveAllocationCount(kMemAnimation));
+        AnimatorStateInfo info;
+        int frames = 0;
+        bool left = false;
+        while (frames < 400)
+        {
+            values.push_back(Frame(*node));
+            live.push_back(GetMemoryManager().GetLiveAllocationCount(kMemAnimation));
+            ++frames;
+            ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kCurrent, info));
+            left = left || info.m_Name == kSpin;
+            if (left && info.m_Name == kIdle && !node->IsInTransition(0))
+                break;
+        }
+        ASSERT_LT(frames, 400) << "the round did not come back to Idle";
+        for (int i = 0; i < 3; ++i)
+        {
+            values.push_back(Frame(*node));
+            live.push_back(GetMemoryManager().GetLiveAllocationCount(kMemAnimation));
+        }
+    };
+    for (int frame = 0; frame < 10; ++frame)
+        Frame(*node);
+    std::vector<float> first, second, third;
+    std::vector<int64_t> liveFirst, liveSecond, liveThird;
+    round(first, liveFirst);
+    round(second, liveSecond);
+    round(third, liveThird);
+    ASSERT_EQ(second.size(), third.size());
+    for (size_t i = 0; i < second.size(); ++i)
+        EXPECT_NEAR(second[i], third[i], 1e-5f) << i;
+    for (size_t i = 0; i < liveSecond.size(); ++i)
+        EXPECT_EQ(liveSecond[i], liveFirst.back()) << "frame " << i << " of the second round";
+    for (size_t i = 0; i < liveThird.size(); ++i)
+        EXPECT_EQ(liveThird[i], liveFirst.back()) << "frame " << i << " of the third round";
 }
 
 // The values mask each pass hands its clips. The root-motion pass writes the curve-driven floats

@@ -217,6 +217,61 @@ TEST(VovorazClipSampling, CountedAndCopiedMemoriesStartFresh)
     EXPECT_TRUE(allocator.live.empty());
 }
 
+// A memory and an output kept for reuse serve another clip only when they have the counts fresh ones
+// would; reset, a used memory samples as a fresh one does (from a later time back to an earlier one).
+TEST(VovorazClipSampling, KeptRecordsFitOnlyTheirCountsAndResetAsFresh)
+{
+    TestClipStores stores;
+    TwoStreamedCurves(stores);
+    stores.SetDense(1, 1.0f, 0.0f, {4, 4});
+    stores.SetConstants({7, 8, 9});
+    const Clip& clip = stores.Finish();
+    TestClipStores otherStores;
+    TwoStreamedCurves(otherStores);
+    const Clip& twoStreamed = otherStores.Finish();
+    TestClipStores empty;
+    const Clip& none = empty.Finish();
+    RecordingAllocator allocator;
+    ClipMemory* memory = CreateClipMemoryForCount(clip, 6, allocator);
+    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(output, nullptr);
+    struct Case
+    {
+        const Clip* clip;
+        uint32_t total;
+        bool fits;
+    };
+    // 2 streamed + 1 dense + 3 constants: another total changes the constants; another clip fits when
+    // its streams and the constants its total leaves are the same
+    const Case cases[] = {{&clip, 6, true},         {&clip, 5, false},        {&clip, 3, false},
+                          {&twoStreamed, 5, true},  {&twoStreamed, 6, false}, {&twoStreamed, 2, false},
+                          {&none, 0, false},        {&none, 3, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ClipMemoryFits(*memory, *c.clip, c.total), c.fits) << c.total;
+    EXPECT_TRUE(ClipOutputFits(*output, clip));
+    EXPECT_FALSE(ClipOutputFits(*output, twoStreamed));
+    EXPECT_FALSE(ClipOutputFits(*output, none));
+
+    std::vector<float> fresh(output->m_Count);
+    {
+        ClipMemory* other = CreateClipMemoryForCount(clip, 6, allocator);
+        EvaluateClip(clip, *other, 0.25f, fresh.data());
+        DestroyClipMemory(other, allocator);
+    }
+    EvaluateClip(clip, *memory, 1.5f, output->m_Values);
+    ResetClipMemory(*memory);
+    ResetClipOutput(*output);
+    for (uint32_t i = 0; i < output->m_Count; ++i)
+        EXPECT_EQ(output->m_Values[i], 0.0f) << i;
+    EXPECT_TRUE(ClipMemoryFits(*memory, clip, 6));
+    EvaluateClip(clip, *memory, 0.25f, output->m_Values);
+    EXPECT_EQ(std::vector<float>(output->m_Values, output->m_Values + output->m_Count), fresh);
+    DestroyClipOutput(output, allocator);
+    DestroyClipMemory(memory, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+}
+
 TEST(VovorazClipSampling, StreamedCurvesInFoursAndTheRemainder)
 {
     // Seven curves (one group of four and three left over), curve k = k + (k + 1)·Δ³ from 0.
