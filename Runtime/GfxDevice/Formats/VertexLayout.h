@@ -85,7 +85,7 @@ struct VertexLayoutInfo
 // packed from offset 0 in that order; the channels 3 to 11 present within the mask follow one another
 // in stream 0 without gaps (the first may start anywhere), and their total size is a multiple of 4.
 // Channels 12 and 13 are not examined.
-bool IsPackedDefaultVertexLayout(const VertexLayoutInfo& layout);
+bool IsStandardVertexLayout(const VertexLayoutInfo& layout);
 
 // Layout tables compared as 14 unsigned 32-bit words: equal word by word, ordered from channel 13
 // down to channel 0 (what vertex-declaration caches key on).

@@ -680,6 +680,21 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, int32_
     return true;
 }
 
+bool SkinnedMeshRenderer::CalculateBoneMatricesRelativeToRoot(Transform& root, Matrix4x4f* matrices,
+                                                              int32_t count)
+{
+    if (!SkinnedMeshRendererGetBoneWorldMatrices(*this, matrices, count))
+        return false;
+    Matrix4x4f worldToRoot;
+    TransformGetWorldToLocalMatrix(TransformGetTransformAccess(root), worldToRoot);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Matrix4x4f world = matrices[i];
+        Matrix4x4fMultiply(worldToRoot, world, matrices[i]);
+    }
+    return true;
+}
+
 bool SkinnedMeshRenderer::ComputeBoundsFromBones(AABB& out)
 {
     Mesh* mesh = m_ResolvedMesh;
@@ -690,15 +705,8 @@ bool SkinnedMeshRenderer::ComputeBoundsFromBones(AABB& out)
     if (count == 0)
         return false;
     MatrixScratch matrices(count);
-    if (!SkinnedMeshRendererGetBoneWorldMatrices(*this, matrices.data(), count))
+    if (!CalculateBoneMatricesRelativeToRoot(*root, matrices.data(), count))
         return false;
-    Matrix4x4f worldToRoot;
-    TransformGetWorldToLocalMatrix(TransformGetTransformAccess(*root), worldToRoot);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Matrix4x4f world = matrices.data()[i];
-        Matrix4x4fMultiply(worldToRoot, world, matrices.data()[i]);
-    }
     Vector3f min, max;
     if (!CalculateBoneBounds(matrices.data(), count, min, max))
         return false;
