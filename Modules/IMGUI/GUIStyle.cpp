@@ -201,7 +201,7 @@ void DrawText(const GUIStyleValues& style, const Rectf& textRect,
     MaterialEnsureBuilt(*material);
     MaterialUnshareData(*material);
     MaterialSetColor(*material, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    if (Font* font = GetGUIStyleFont(style.m_Font.GetInstanceID()))
+    if (Font* font = GetStyleFont(style.m_Font.GetInstanceID()))
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_MainTex"), font->GetTexture());
 
     GfxDevice& device = GetGfxDevice();
@@ -233,8 +233,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
                                    ? Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()))
                                    : Vector2f(0.0f, 0.0f);
     const Rectf contentRect = SnapGUIRectToPixels(Shrunk(rect, style.m_Padding)).gui;
-    const GUIContentLayout layout = LayoutGUIContent(contentRect, imageSize, textSize, style.m_ImagePosition,
-                                                     style.m_Alignment, style.m_ContentOffset);
+    const GUIContentLayout layout = LayoutContent(contentRect, imageSize, textSize, style.m_ImagePosition,
+                                                  style.m_Alignment, style.m_ContentOffset);
     const Rectf& visible = state.GetClipState().GetVisibleRect();
     bool clipped = false;
     if (style.m_TextClipping != 0 &&
@@ -333,8 +333,8 @@ ColorRGBAf GUIStyleContentColor(const GUIState& state)
     return color;
 }
 
-GUIContentLayout LayoutGUIContent(const Rectf& c, Vector2f image, const Vector2f& text, int32_t position,
-                                  int32_t alignment, const Vector2f& offset)
+GUIContentLayout LayoutContent(const Rectf& c, Vector2f image, const Vector2f& text, int32_t position,
+                               int32_t alignment, const Vector2f& offset)
 {
     GUIContentLayout out;
     Vector2f block(0.0f, 0.0f);
@@ -447,8 +447,8 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
               });
 }
 
-void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
-                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
+void DrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
 {
     GUIState* state = GetCurrentGUIContextState();
     if (state == nullptr || !state->m_Enabled)

@@ -62,8 +62,8 @@ struct GUIContentLayout
     Rectf textRect;
     Vector2f blockSize;
 };
-GUIContentLayout LayoutGUIContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize,
-                                  int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset);
+GUIContentLayout LayoutContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize,
+                               int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset);
 
 void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
                   bool isActive, bool on, bool hasKeyboardFocus);
@@ -100,5 +100,5 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
                                    bool hasKeyboardFocus, bool range, int32_t first, int32_t last,
                                    const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
 // Only the cursor bar before the character at the index, in the current clip-texture matrix.
-void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
-                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);
+void DrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);

@@ -109,9 +109,17 @@ struct GfxDeviceState
 class GfxDeviceAsyncCommand
 {
 public:
+    // The base of one job's scratch: what a pass hands the device per chunk it draws.
+    class ArgScratch;
     virtual ~GfxDeviceAsyncCommand() = default;
     virtual void Execute() = 0;
     class GfxDevice* device = nullptr;
+};
+
+// A chunk's own state (its range, a copy of the pass state) is kept by the pass's scratch class,
+// which derives from this; the device sets `device` before it runs the chunk.
+class GfxDeviceAsyncCommand::ArgScratch : public GfxDeviceAsyncCommand
+{
 };
 
 // One draw of a submitted chunk, copied unchanged to the device.

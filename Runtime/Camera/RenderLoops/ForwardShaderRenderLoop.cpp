@@ -136,7 +136,7 @@ int32_t ChooseSubShader(const IntShader& form, int32_t stored, bool vertexLitPat
     return fallback >= 0 && fallback < count ? fallback : -1;
 }
 
-class ForwardChunkCommand final : public GfxDeviceAsyncCommand
+class ForwardShaderRenderLoopScratch final : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
     void Execute() override
@@ -169,7 +169,7 @@ struct ForwardLoopKeptLists
     dynamic_array<int32_t> grabPasses;
     dynamic_array<ForwardShadowedLight> otherShadows;
     dynamic_array<ForwardChunk> chunks;
-    dynamic_array<ForwardChunkCommand> commands;
+    dynamic_array<ForwardShaderRenderLoopScratch> commands;
     dynamic_array<GfxDeviceAsyncCommand*> pointers;
     dynamic_array<BatchRendererStorage> batchStorage;
     bool loopInUse = false;
@@ -603,10 +603,12 @@ void GrowBounds(ForwardShadowedLight& record, const AABB& bounds)
 {
     const Vector3f lo = bounds.m_Center - bounds.m_Extent;
     const Vector3f hi = bounds.m_Center + bounds.m_Extent;
-    record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
-                                  std::min(record.receiverMin.z, lo.z));
-    record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
-                                  std::max(record.receiverMax.z, hi.z));
+    record.receiverBoundsMin =
+        Vector3f(std::min(record.receiverBoundsMin.x, lo.x), std::min(record.receiverBoundsMin.y, lo.y),
+                 std::min(record.receiverBoundsMin.z, lo.z));
+    record.receiverBoundsMax =
+        Vector3f(std::max(record.receiverBoundsMax.x, hi.x), std::max(record.receiverBoundsMax.y, hi.y),
+                 std::max(record.receiverBoundsMax.z, hi.z));
 }
 
 ForwardShadowedLight NewShadowRecord(const CulledLight& light)
@@ -614,8 +616,8 @@ ForwardShadowedLight NewShadowRecord(const CulledLight& light)
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     ForwardShadowedLight record;
     record.light = &light;
-    record.receiverMin = Vector3f(kInfinity, kInfinity, kInfinity);
-    record.receiverMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+    record.receiverBoundsMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    record.receiverBoundsMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
     return record;
 }
 
@@ -1266,7 +1268,7 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
         else
             ChunkStartJob(&walk);
     }
-    dynamic_array<ForwardChunkCommand>& commands = lists.commands;
+    dynamic_array<ForwardShaderRenderLoopScratch>& commands = lists.commands;
     dynamic_array<GfxDeviceAsyncCommand*>& pointers = lists.pointers;
     if (!commands.resize(chunks.size()) || !pointers.resize(chunks.size(), nullptr))
     {
@@ -1310,8 +1312,10 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
             loop.flags |= kForwardLoopShadows;
             return;
         }
-        record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
-        record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverBoundsMin =
+            record.receiverBoundsMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverBoundsMax =
+            record.receiverBoundsMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.hasMap =
             input.renderShadowMap != nullptr && input.renderShadowMap(input.renderShadowMapUserData, record);
         if (record.hasMap)

@@ -192,8 +192,8 @@ ForwardLoopQuality ReadForwardLoopQuality();
 struct ForwardShadowedLight
 {
     const CulledLight* light = nullptr;
-    Vector3f receiverMin{0.0f, 0.0f, 0.0f};
-    Vector3f receiverMax{0.0f, 0.0f, 0.0f};
+    Vector3f receiverBoundsMin{0.0f, 0.0f, 0.0f};
+    Vector3f receiverBoundsMax{0.0f, 0.0f, 0.0f};
     bool hasMap = false;
     // The map was found in the context's shadow-map cache (rendered earlier this frame).
     bool cached = false;

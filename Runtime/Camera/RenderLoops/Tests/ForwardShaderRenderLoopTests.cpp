@@ -949,8 +949,8 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         if (anyShadows)
         {
             EXPECT_FALSE(loop.mainShadow.hasMap);
-            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMin.x, -0.01f) << c.what;
-            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverBoundsMin.x, -0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverBoundsMax.x, 0.01f) << c.what;
         }
     }
 
@@ -997,7 +997,7 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         ASSERT_EQ(cached.light, &lights.lights[1]);
         EXPECT_EQ(cached.cached, withCache);
         EXPECT_EQ(cached.hasMap, withCache);
-        EXPECT_FLOAT_EQ(cached.receiverMin.x, withCache ? 0.0f : -0.01f);
+        EXPECT_FLOAT_EQ(cached.receiverBoundsMin.x, withCache ? 0.0f : -0.01f);
         EXPECT_EQ((loop.flags & kForwardLoopShadows) != 0, withCache);
         EXPECT_FALSE(loop.otherShadows[1].cached);
     }
