@@ -363,7 +363,7 @@ void LightBufferDrawer::DrawLightVolume(const DeferredLightDraw& draw)
     m_Device.SetWorldMatrix(saved);
 }
 
-bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, ForwardShadowedLight& record)
+bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, ShadowedLightEntry& record)
 {
     record.light = draw.light;
     if (CameraFindCachedShadowMap(nullptr, m_Context, record))
@@ -378,7 +378,7 @@ bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, Forward
     return CameraRenderShadowMap(&m_Hook, record);
 }
 
-void LightBufferDrawer::ReleaseShadow(ForwardShadowedLight& record)
+void LightBufferDrawer::ReleaseShadow(ShadowedLightEntry& record)
 {
     if (record.job != nullptr)
         ReleaseShadowMapJobHeader(record.job);
@@ -421,7 +421,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
 
     // Shadows: the map is drawn into its own target with the light's matrices; the light buffer and
     // the camera's matrices come back afterwards.
-    ForwardShadowedLight record;
+    ShadowedLightEntry record;
     bool shadowed = false;
     if (draw.shadowType != 0 && RenderLightShadow(draw, record))
     {

@@ -96,8 +96,8 @@ public:
     const RectInt& Viewport() const { return m_Viewport; }
 
 private:
-    bool RenderLightShadow(const DeferredLightDraw& draw, ForwardShadowedLight& record);
-    void ReleaseShadow(ForwardShadowedLight& record);
+    bool RenderLightShadow(const DeferredLightDraw& draw, ShadowedLightEntry& record);
+    void ReleaseShadow(ShadowedLightEntry& record);
 
     Camera& m_Camera;
     RenderLoopContext& m_Context;
