@@ -139,7 +139,7 @@ inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
 inline constexpr int32_t kGfxDefaultExecutionQueue = 3;
 
 // The device's dynamic vertex buffer (created on first request through CreateDynamicVBO). The chunk
-// protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
+// protocol: GetChunk gives writable vertex (and index) memory in the handle, ReleaseChunk ends
 // the chunk with the counts written, RenderChunk draws it whole or as ranges. A buffer without the
 // protocol grants no chunk. The buffer's thread only.
 // One draw of a chunk in byte terms: where in the chunk its vertices and indices start and how many
@@ -174,14 +174,14 @@ public:
     virtual ~DynamicVBO() = default;
     // The buffer's new frame after frame `frameNumber` ended (DynamicVBOFrameAdvance's answer): its
     // chunks' space is recycled and the handles of earlier frames become stale.
-    virtual void EndFrame(uint32_t frameNumber) = 0;
-    virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
-                              uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
+    virtual void NewFrame(uint32_t frameNumber) = 0;
+    virtual bool GetChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
+                          uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
     {
         return false;
     }
-    virtual void SubmitChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*vertexCount*/,
-                             uint32_t /*indexCount*/)
+    virtual void ReleaseChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*vertexCount*/,
+                              uint32_t /*indexCount*/)
     {
     }
     // The draw argument is the channel mask of a chunk written in the default stream-0 layout of
@@ -192,9 +192,8 @@ public:
     }
     // Draws a chunk whose vertices are in the given declaration's layout (immediate-mode vertices,
     // for one). A buffer that takes no declaration draws as RenderChunk without one.
-    virtual void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
-                                            VertexDeclaration* /*declaration*/,
-                                            const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+    virtual void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* /*declaration*/,
+                            const DynamicVBODrawRange* ranges, uint32_t rangeCount)
     {
         RenderChunk(handle, 0, ranges, rangeCount);
     }
@@ -202,7 +201,7 @@ public:
     static DynamicVBOChunkHandle NewChunkHandle(uint32_t frameStamp);
 
     // Draws a submitted chunk as the given byte-based draws (all of it when params is null or count
-    // is 0), through RenderChunkWithDeclaration.
+    // is 0), through DrawRanges.
     void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
                    const DynamicVBODrawParams* params, uint32_t count);
 

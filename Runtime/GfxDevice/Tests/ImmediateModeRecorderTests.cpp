@@ -23,9 +23,9 @@ public:
         std::vector<ImmediateVertex> vertices;
         uint32_t indexCount;
     };
-    void EndFrame(uint32_t) override {}
-    bool AcquireChunk(uint32_t stride, uint32_t count, uint32_t indexStride, uint32_t indexCount, int mode,
-                      DynamicVBOChunkHandle* handle) override
+    void NewFrame(uint32_t) override {}
+    bool GetChunk(uint32_t stride, uint32_t count, uint32_t indexStride, uint32_t indexCount, int mode,
+                  DynamicVBOChunkHandle* handle) override
     {
         ++acquires;
         if (refuse)
@@ -40,7 +40,7 @@ public:
         handle->vertexData = memory.data();
         return true;
     }
-    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t count, uint32_t indexCount) override
+    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t count, uint32_t indexCount) override
     {
         EXPECT_EQ(handle.vertexData, memory.data());
         submits.push_back({std::vector<ImmediateVertex>(memory.begin(), memory.begin() + count), indexCount});
@@ -52,8 +52,8 @@ public:
         lastArgument = argument;
         lastDeclaration = nullptr;
     }
-    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
-                                    const DynamicVBODrawRange*, uint32_t) override
+    void DrawRanges(const DynamicVBOChunkHandle&, VertexDeclaration* declaration, const DynamicVBODrawRange*,
+                    uint32_t) override
     {
         draws.push_back(submits.size() - 1);
         lastArgument = 0;

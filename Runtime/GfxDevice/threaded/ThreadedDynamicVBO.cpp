@@ -10,18 +10,18 @@ DynamicVBO& ThreadedDynamicVBO::Real()
     return GfxDeviceGetOrCreateLazyMember(*m_Client.GetRealDevice());
 }
 
-void ThreadedDynamicVBO::EndFrame(uint32_t frameNumber)
+void ThreadedDynamicVBO::NewFrame(uint32_t frameNumber)
 {
     m_Client.RecordEndDynamicVBOFrame(frameNumber);
 }
 
-bool ThreadedDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
-                                      uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
+bool ThreadedDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                                  uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
 {
     if (handle == nullptr)
         return false;
     if (!m_Client.IsSerializing())
-        return Real().AcquireChunk(vertexStride, vertexCount, indexStride, indexCount, renderMode, handle);
+        return Real().GetChunk(vertexStride, vertexCount, indexStride, indexCount, renderMode, handle);
     m_VertexStride = vertexStride;
     m_IndexStride = indexStride;
     m_RenderMode = renderMode;
@@ -56,12 +56,12 @@ bool ThreadedDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCoun
     return valid;
 }
 
-void ThreadedDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                                     uint32_t indexCount)
+void ThreadedDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                      uint32_t indexCount)
 {
     if (!m_Client.IsSerializing())
     {
-        Real().SubmitChunk(handle, vertexCount, indexCount);
+        Real().ReleaseChunk(handle, vertexCount, indexCount);
         return;
     }
     const bool valid = m_ChunkValid;
@@ -93,13 +93,12 @@ void ThreadedDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32
     RecordDraw(handle, drawArgument, nullptr, ranges, rangeCount);
 }
 
-void ThreadedDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
-                                                    VertexDeclaration* declaration,
-                                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+void ThreadedDynamicVBO::DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
 {
     if (!m_Client.IsSerializing())
     {
-        Real().RenderChunkWithDeclaration(handle, declaration, ranges, rangeCount);
+        Real().DrawRanges(handle, declaration, ranges, rangeCount);
         return;
     }
     RecordDraw(handle, 0, declaration, ranges, rangeCount);

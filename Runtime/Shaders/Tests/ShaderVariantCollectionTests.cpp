@@ -23,16 +23,16 @@ namespace
 class RecordingDynamicVBO : public DynamicVBO
 {
 public:
-    void EndFrame(uint32_t) override {}
-    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
-                      DynamicVBOChunkHandle* handle) override
+    void NewFrame(uint32_t) override {}
+    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
+                  DynamicVBOChunkHandle* handle) override
     {
         vertices.assign(size_t(vertexStride) * vertexCount, 0xAB);
         *handle = NewChunkHandle(0);
         handle->vertexData = vertices.data();
         return true;
     }
-    void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
+    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
     {
         submittedVertices = vertexCount;
     }

@@ -884,9 +884,9 @@ public:
     class RecordingVBO : public DynamicVBO
     {
     public:
-        void EndFrame(uint32_t) override {}
-        bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
-                          uint32_t indexCount, int, DynamicVBOChunkHandle* handle) override
+        void NewFrame(uint32_t) override {}
+        bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int, DynamicVBOChunkHandle* handle) override
         {
             vertices.assign(size_t(vertexStride) * vertexCount, 0);
             indices.assign(size_t(indexStride) * indexCount, 0);
@@ -895,12 +895,12 @@ public:
             handle->indexData = indices.data();
             return true;
         }
-        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
+        void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
         {
             submitted = {vertexCount, indexCount};
         }
-        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
-                                        const DynamicVBODrawRange* ranges, uint32_t rangeCount) override
+        void DrawRanges(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                        const DynamicVBODrawRange* ranges, uint32_t rangeCount) override
         {
             drawnDeclaration = declaration;
             drawnRanges += rangeCount;

@@ -35,9 +35,9 @@ public:
         int32_t topology = -1;
         std::vector<uint8_t> vertices;
     };
-    void EndFrame(uint32_t) override {}
-    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
-                      DynamicVBOChunkHandle* handle) override
+    void NewFrame(uint32_t) override {}
+    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
+                  DynamicVBOChunkHandle* handle) override
     {
         ++acquired;
         stride = vertexStride;
@@ -46,7 +46,7 @@ public:
         handle->vertexData = vertices.data();
         return true;
     }
-    void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
+    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
     {
         submitted = vertexCount;
     }

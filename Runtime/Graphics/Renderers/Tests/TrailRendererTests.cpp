@@ -364,7 +364,7 @@ TEST_F(TrailRendererTest, TheTrailListSchedulesTheStripAndTheNodeDrawsIt)
     EXPECT_EQ(node.draw, &LineTrailDrawNode);
     device.log.clear();
     node.draw(device, node, 0, 0);
-    EXPECT_EQ(device.log, std::vector<std::string>{"RenderChunkWithDeclaration(2, decl, 1)"});
+    EXPECT_EQ(device.log, std::vector<std::string>{"DrawRanges(2, decl, 1)"});
     RenderNodeQueueClear(queue, false);
     device.EndGeometryJobFrame();
 }
