@@ -329,7 +329,7 @@ bool GUIStyle::get_heightDependsOnWidth()
 GUIStyleState* GUIStyle::StateAt(GUIStyleState*& slot, std::int32_t index)
 {
     if (slot == nullptr)
-        slot = GUIStyleState::ForStyle(this, GetStyleState(index));
+        slot = GUIStyleState::ForStyle(this, GetStyleStatePtr(index));
     return slot;
 }
 RectOffset* GUIStyle::OffsetAt(RectOffset*& slot, std::int32_t index)

@@ -253,8 +253,8 @@ void* GenericDynamicVBO::AllocateSpace(BufferSide& side, uint32_t bytes, uint32_
     return memory;
 }
 
-bool GenericDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
-                                 uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
+bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                                     uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
 {
     if (handle == nullptr)
     {
@@ -339,8 +339,8 @@ bool GenericDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, ui
     return ok;
 }
 
-void GenericDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                                     uint32_t indexCount)
+void GenericDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                    uint32_t indexCount)
 {
     ChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr || record->submitted)

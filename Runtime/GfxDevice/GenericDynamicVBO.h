@@ -51,10 +51,9 @@ public:
     ~GenericDynamicVBO() override;
 
     void NewFrame(uint32_t frameNumber) override;
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
-                  int renderMode, DynamicVBOChunkHandle* handle) override;
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                      uint32_t indexCount) override;
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int renderMode, DynamicVBOChunkHandle* handle) override;
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     // Ranges are relative to the chunk: firstIndex (in indices) and indexCount for an indexed chunk,
     // firstVertex and vertexCount otherwise, baseVertex added to every index. A range reaching past
     // what was submitted is refused with a logged error; the chunk's render mode is the topology.

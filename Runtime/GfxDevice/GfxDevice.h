@@ -139,7 +139,7 @@ inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
 inline constexpr int32_t kGfxDefaultExecutionQueue = 3;
 
 // The device's dynamic vertex buffer (created on first request through CreateDynamicVBO). The chunk
-// protocol: GetChunk gives writable vertex (and index) memory in the handle, ReleaseChunk ends
+// protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
 // the chunk with the counts written, RenderChunk draws it whole or as ranges. A buffer without the
 // protocol grants no chunk. The buffer's thread only.
 // One draw of a chunk in byte terms: where in the chunk its vertices and indices start and how many
@@ -175,13 +175,13 @@ public:
     // The buffer's new frame after frame `frameNumber` ended (DynamicVBOFrameAdvance's answer): its
     // chunks' space is recycled and the handles of earlier frames become stale.
     virtual void NewFrame(uint32_t frameNumber) = 0;
-    virtual bool GetChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
-                          uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
+    virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
+                              uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
     {
         return false;
     }
-    virtual void ReleaseChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*vertexCount*/,
-                              uint32_t /*indexCount*/)
+    virtual void SubmitChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*vertexCount*/,
+                             uint32_t /*indexCount*/)
     {
     }
     // The draw argument is the channel mask of a chunk written in the default stream-0 layout of

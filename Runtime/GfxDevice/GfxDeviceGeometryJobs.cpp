@@ -336,7 +336,7 @@ void GfxDevice::FinishDynamicVBOGeometryJob()
     if (job.submissions == job.releases)
         return;
     SyncFence(job.fence);
-    GfxDeviceGetOrCreateLazyMember(*this).ReleaseChunk(job.chunk, job.vertexCount, job.indexCount);
+    GfxDeviceGetOrCreateLazyMember(*this).SubmitChunk(job.chunk, job.vertexCount, job.indexCount);
     job.chunk = DynamicVBOChunkHandle();
     job.vertexCount = 0;
     job.indexCount = 0;
@@ -432,7 +432,7 @@ JobFence GfxDevice::ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, Jo
         indexStride != 0 ? uint32_t((indexBytes + indexStride - 1) / indexStride) : 0;
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*this);
-    if (!vbo.GetChunk(chunkStride, chunkVertices, indexStride, chunkIndices, int(topology), &chunk))
+    if (!vbo.AcquireChunk(chunkStride, chunkVertices, indexStride, chunkIndices, int(topology), &chunk))
         return giveUp();
     uint64_t vertexAt = 0, indexAt = 0;
     for (uint32_t i = 0; i < count; ++i)
@@ -593,7 +593,7 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
     if (batch.granted)
     {
         ErrorString("BeginDynamicBatching: the previous batch was not ended; it is dropped");
-        GfxDeviceGetOrCreateLazyMember(*this).ReleaseChunk(batch.chunk, 0, 0);
+        GfxDeviceGetOrCreateLazyMember(*this).SubmitChunk(batch.chunk, 0, 0);
         batch.granted = false;
     }
     batch = DynamicBatchState();
@@ -605,7 +605,7 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
     const GfxPrimitiveType chunkMode =
         topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : topology;
     batch.chunk = DynamicVBO::NewChunkHandle(0);
-    batch.granted = GfxDeviceGetOrCreateLazyMember(*this).GetChunk(
+    batch.granted = GfxDeviceGetOrCreateLazyMember(*this).AcquireChunk(
         vertexStride, vertexCount, 2, batch.expectedIndexCount, int(chunkMode), &batch.chunk);
     if (batch.granted)
     {
@@ -613,7 +613,7 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
         batch.indexWrite = static_cast<uint16_t*>(batch.chunk.indexData);
         if (batch.vertexWrite == nullptr || (batch.expectedIndexCount != 0 && batch.indexWrite == nullptr))
         {
-            GfxDeviceGetOrCreateLazyMember(*this).ReleaseChunk(batch.chunk, 0, 0);
+            GfxDeviceGetOrCreateLazyMember(*this).SubmitChunk(batch.chunk, 0, 0);
             batch.granted = false;
         }
     }
@@ -658,7 +658,7 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
     if (!batch.granted)
         return;
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*this);
-    vbo.ReleaseChunk(batch.chunk, batch.vertexCount, batch.indexCount);
+    vbo.SubmitChunk(batch.chunk, batch.vertexCount, batch.indexCount);
     Matrix4x4f identity;
     Matrix4x4fSetIdentity(identity);
     SetWorldMatrixAndType(identity, transformType);

@@ -67,12 +67,12 @@ void ImmediateModeRecorder::ResetCurrentVertex()
     std::memset(m_ExtraTexCoords, 0, sizeof(m_ExtraTexCoords));
 }
 
-bool ImmediateModeRecorder::GetChunk()
+bool ImmediateModeRecorder::AcquireChunk()
 {
     DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(m_Device);
     m_Chunk = DynamicVBOChunkHandle();
-    if (!buffer.GetChunk(sizeof(ImmediateVertex), kImmediateChunkVertices, 0, 0, int(m_PrimitiveType),
-                         &m_Chunk) ||
+    if (!buffer.AcquireChunk(sizeof(ImmediateVertex), kImmediateChunkVertices, 0, 0, int(m_PrimitiveType),
+                             &m_Chunk) ||
         m_Chunk.vertexData == nullptr)
     {
         m_WritePointer = nullptr;
@@ -91,7 +91,7 @@ void ImmediateModeRecorder::Begin(GfxPrimitiveType type, uint32_t channelMask)
     m_ChannelMask = channelMask;
     if (m_VertexDeclaration == nullptr)
         m_VertexDeclaration = m_Device.GetVertexDeclaration(GetImmediateVertexChannels());
-    if (!GetChunk())
+    if (!AcquireChunk())
         return;
     ResetCurrentVertex();
 }
@@ -145,7 +145,7 @@ void ImmediateModeRecorder::Vertex(float x, float y, float z)
         return;
     // The chunk is full: draw it and go on in a new one.
     DrawAndClose();
-    if (!GetChunk())
+    if (!AcquireChunk())
         return;
     if (strip)
     {
@@ -171,7 +171,7 @@ void ImmediateModeRecorder::DrawAndClose()
         failed = true;
     }
     DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(m_Device);
-    buffer.ReleaseChunk(m_Chunk, count, 0);
+    buffer.SubmitChunk(m_Chunk, count, 0);
     // The vertices are in the recorder's own layout, whatever channels the caller selected.
     if (primitives > 0 && !failed)
         buffer.DrawRanges(m_Chunk, m_VertexDeclaration, nullptr, 0);

@@ -66,7 +66,7 @@ public:
     VertexDeclaration* GetVertexDeclaration() const { return m_VertexDeclaration; }
 
 private:
-    bool GetChunk();
+    bool AcquireChunk();
     // Submits the chunk and draws it (unless no vertex program is active), then closes.
     void DrawAndClose();
     void Append(const ImmediateVertex& vertex);

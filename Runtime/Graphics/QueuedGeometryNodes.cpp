@@ -286,14 +286,14 @@ void ProceduralNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMe
     }
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
-    if (!vbo.GetChunk(data->vertexStride, vertexCount, 0, 0, int(data->topology), &chunk) ||
+    if (!vbo.AcquireChunk(data->vertexStride, vertexCount, 0, 0, int(data->topology), &chunk) ||
         chunk.vertexData == nullptr)
     {
-        vbo.ReleaseChunk(chunk, 0, 0);
+        vbo.SubmitChunk(chunk, 0, 0);
         return;
     }
     std::memcpy(chunk.vertexData, data->vertices, size_t(vertexCount) * data->vertexStride);
-    vbo.ReleaseChunk(chunk, vertexCount, 0);
+    vbo.SubmitChunk(chunk, vertexCount, 0);
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
     RenderProceduralChunk(vbo, chunk, data->vertexStride, vertexCount, data->topology);
 }
@@ -358,10 +358,10 @@ void ProceduralNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, const
         }
         DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
         DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
-        if (!vbo.GetChunk(first->vertexStride, vertices, 0, 0, int(first->topology), &chunk) ||
+        if (!vbo.AcquireChunk(first->vertexStride, vertices, 0, 0, int(first->topology), &chunk) ||
             chunk.vertexData == nullptr)
         {
-            vbo.ReleaseChunk(chunk, 0, 0);
+            vbo.SubmitChunk(chunk, 0, 0);
             i = end;
             continue;
         }
@@ -374,7 +374,7 @@ void ProceduralNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, const
             WriteWorldVertices(data, nodeVertices, node.worldMatrix, out);
             out += size_t(nodeVertices) * data.vertexStride;
         }
-        vbo.ReleaseChunk(chunk, vertices, 0);
+        vbo.SubmitChunk(chunk, vertices, 0);
         if (options.applyNodeState != nullptr)
             options.applyNodeState(device, head, options.userData);
         Matrix4x4f identity;

@@ -397,11 +397,11 @@ void SpriteRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t sub
         return;
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
-    if (!vbo.GetChunk(kSpriteDrawVertexStride, view.vertexCount, 2, view.indexCount,
-                      int(GfxPrimitiveType::Triangles), &chunk) ||
+    if (!vbo.AcquireChunk(kSpriteDrawVertexStride, view.vertexCount, 2, view.indexCount,
+                          int(GfxPrimitiveType::Triangles), &chunk) ||
         chunk.vertexData == nullptr || chunk.indexData == nullptr)
     {
-        vbo.ReleaseChunk(chunk, 0, 0);
+        vbo.SubmitChunk(chunk, 0, 0);
         return;
     }
     Matrix4x4f identity;
@@ -409,10 +409,10 @@ void SpriteRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t sub
     if (!WriteSprite(*data, view, identity, SpriteVertexColor(data->color, IsLinear()),
                      static_cast<uint8_t*>(chunk.vertexData), static_cast<uint16_t*>(chunk.indexData), 0))
     {
-        vbo.ReleaseChunk(chunk, 0, 0);
+        vbo.SubmitChunk(chunk, 0, 0);
         return;
     }
-    vbo.ReleaseChunk(chunk, view.vertexCount, view.indexCount);
+    vbo.SubmitChunk(chunk, view.vertexCount, view.indexCount);
     SetNeutralSpriteProperties();
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
     SetMaskStencil(device, data->maskInteraction);
@@ -498,8 +498,8 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
         }
         DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
         bool drawn = false;
-        if (vbo.GetChunk(kSpriteDrawVertexStride, vertices, 2, indices, int(GfxPrimitiveType::Triangles),
-                         &chunk) &&
+        if (vbo.AcquireChunk(kSpriteDrawVertexStride, vertices, 2, indices, int(GfxPrimitiveType::Triangles),
+                             &chunk) &&
             chunk.vertexData != nullptr && chunk.indexData != nullptr)
         {
             auto* vertexOut = static_cast<uint8_t*>(chunk.vertexData);
@@ -525,7 +525,7 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
                 base += view.vertexCount;
                 indexOut += view.indexCount;
             }
-            vbo.ReleaseChunk(chunk, written ? vertices : 0, written ? indices : 0);
+            vbo.SubmitChunk(chunk, written ? vertices : 0, written ? indices : 0);
             if (written)
             {
                 if (options.applyNodeState != nullptr)
@@ -548,7 +548,7 @@ void SpriteRenderNodeDrawBatched(GfxDevice& device, const RenderNode* nodes, con
             }
         }
         else
-            vbo.ReleaseChunk(chunk, 0, 0);
+            vbo.SubmitChunk(chunk, 0, 0);
         if (!drawn)
             for (size_t n = i; n < end; ++n)
                 drawAlone(nodes[run[n].node], run[n].subMesh);

@@ -119,11 +119,11 @@ void ShaderVariantCollectionWarmUp(ShaderVariantCollection& collection)
     }
     DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk;
-    if (buffer.GetChunk(kWarmUpVertexStride, 3, 0, 0, int(GfxPrimitiveType::Triangles), &chunk) &&
+    if (buffer.AcquireChunk(kWarmUpVertexStride, 3, 0, 0, int(GfxPrimitiveType::Triangles), &chunk) &&
         chunk.vertexData != nullptr)
     {
         std::memset(chunk.vertexData, 0, kWarmUpVertexStride * 3);
-        buffer.ReleaseChunk(chunk, 3, 0);
+        buffer.SubmitChunk(chunk, 3, 0);
         const Matrix4x4f world = device.GetWorldMatrix();
         const Matrix4x4f view = device.GetViewMatrix();
         const Matrix4x4f projection = device.GetProjectionMatrix();

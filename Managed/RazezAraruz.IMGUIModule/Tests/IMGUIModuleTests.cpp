@@ -634,11 +634,11 @@ TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(scripting::StringLength(name), 0);
 
-    auto* first = static_cast<unsigned char*>(style->GetStyleState(0));
-    auto* last = static_cast<unsigned char*>(style->GetStyleState(7));
+    auto* first = static_cast<unsigned char*>(style->GetStyleStatePtr(0));
+    auto* last = static_cast<unsigned char*>(style->GetStyleStatePtr(7));
     EXPECT_EQ(last - first, std::ptrdiff_t(7 * sizeof(GUIStyleStateValues)));
     EXPECT_EQ(sizeof(GUIStyleStateValues), 20u);
-    EXPECT_EQ(style->GetStyleState(8), nullptr);
+    EXPECT_EQ(style->GetStyleStatePtr(8), nullptr);
     EXPECT_EQ(style->GetRectOffsetPtr(-1), nullptr);
 
     RazezAraruz::Color red{1, 0, 0, 1};
@@ -969,7 +969,7 @@ TEST_F(IMGUIManagedTest, ACopyKeepsItsOwnRecordAndTheNormalWrapperIsMadeOnce)
     EXPECT_EQ(source->get_normal(), normal);
     EXPECT_EQ(normal->m_SourceStyle, source);
     normal->Finalize();
-    EXPECT_EQ(normal->nativeState, source->GetStyleState(0)) << "a style's state is the style's to free";
+    EXPECT_EQ(normal->nativeState, source->GetStyleStatePtr(0)) << "a style's state is the style's to free";
     normal->set_textColor(RazezAraruz::Color{0, 1, 0, 1});
     EXPECT_EQ(static_cast<GUIStyleRecord*>(source->nativeStyle)->values.m_States[0].m_TextColor.g, 1.0f);
 

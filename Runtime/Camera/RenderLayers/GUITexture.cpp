@@ -365,16 +365,16 @@ int DrawGUITexture(const DrawGUITextureArgs& args)
 
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
-    if (!vbo.GetChunk(sizeof(GUITextureVertex), geometry.vertexCount, sizeof(uint16_t), geometry.indexCount,
-                      int(GfxPrimitiveType::Triangles), &chunk) ||
+    if (!vbo.AcquireChunk(sizeof(GUITextureVertex), geometry.vertexCount, sizeof(uint16_t),
+                          geometry.indexCount, int(GfxPrimitiveType::Triangles), &chunk) ||
         chunk.vertexData == nullptr || chunk.indexData == nullptr)
     {
-        vbo.ReleaseChunk(chunk, 0, 0);
+        vbo.SubmitChunk(chunk, 0, 0);
         return 0;
     }
     std::memcpy(chunk.vertexData, geometry.vertices, sizeof(GUITextureVertex) * geometry.vertexCount);
     std::memcpy(chunk.indexData, geometry.indices, sizeof(uint16_t) * geometry.indexCount);
-    vbo.ReleaseChunk(chunk, geometry.vertexCount, geometry.indexCount);
+    vbo.SubmitChunk(chunk, geometry.vertexCount, geometry.indexCount);
 
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     Matrix4x4f identity;

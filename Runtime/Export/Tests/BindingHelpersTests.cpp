@@ -204,7 +204,7 @@ ChannelInfo Channel(uint8_t stream, uint8_t offset, VertexFormat format, uint8_t
     return ChannelInfo{stream, offset, format, dimension};
 }
 
-TEST(IsStandardVertexLayout, TheTable)
+TEST(IsPackedDefaultVertexLayout, TheTable)
 {
     auto base = []
     {
@@ -264,7 +264,7 @@ TEST(IsStandardVertexLayout, TheTable)
     {
         VertexLayoutInfo layout = base();
         c.change(layout);
-        EXPECT_EQ(IsStandardVertexLayout(layout), c.packed) << c.what;
+        EXPECT_EQ(IsPackedDefaultVertexLayout(layout), c.packed) << c.what;
     }
 }
 } // namespace

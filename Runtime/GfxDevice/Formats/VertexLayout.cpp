@@ -43,7 +43,7 @@ bool VertexChannelsLess(const ChannelInfo (&a)[kVertexChannelCount],
     return false;
 }
 
-bool IsStandardVertexLayout(const VertexLayoutInfo& layout)
+bool IsPackedDefaultVertexLayout(const VertexLayoutInfo& layout)
 {
     constexpr uint32_t kLeadingDimensions[3] = {3, 3, 4};
     uint32_t offset = 0;

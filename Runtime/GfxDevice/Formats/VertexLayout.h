@@ -85,7 +85,12 @@ struct VertexLayoutInfo
 // packed from offset 0 in that order; the channels 3 to 11 present within the mask follow one another
 // in stream 0 without gaps (the first may start anywhere), and their total size is a multiple of 4.
 // Channels 12 and 13 are not examined.
-bool IsStandardVertexLayout(const VertexLayoutInfo& layout);
+bool IsPackedDefaultVertexLayout(const VertexLayoutInfo& layout);
+// The same test under the name the vertex data's standard-layout flag is kept by.
+inline bool IsStandardVertexLayout(const VertexLayoutInfo& layout)
+{
+    return IsPackedDefaultVertexLayout(layout);
+}
 
 // Layout tables compared as 14 unsigned 32-bit words: equal word by word, ordered from channel 13
 // down to channel 0 (what vertex-declaration caches key on).

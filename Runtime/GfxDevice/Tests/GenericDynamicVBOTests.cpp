@@ -33,10 +33,10 @@ std::vector<std::string> LinesOf(const std::vector<std::string>& log, const std:
 // Fills a chunk's vertices with a byte and submits it.
 bool Chunk(GenericDynamicVBO& vbo, DynamicVBOChunkHandle& handle, uint32_t stride, uint32_t vertices, uint8_t fill)
 {
-    if (!vbo.GetChunk(stride, vertices, 0, 0, 0, &handle))
+    if (!vbo.AcquireChunk(stride, vertices, 0, 0, 0, &handle))
         return false;
     std::memset(handle.vertexData, fill, size_t(stride) * vertices);
-    vbo.ReleaseChunk(handle, vertices, 0);
+    vbo.SubmitChunk(handle, vertices, 0);
     return true;
 }
 
@@ -63,10 +63,10 @@ TEST(GenericDynamicVBO, FourQuadVerticesWithoutIndicesDrawAsTwoTriangles)
     RecordingGfxDevice device;
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1 << 20, 1 << 16);
     DynamicVBOChunkHandle handle;
-    ASSERT_TRUE(vbo.GetChunk(12, 4, 0, 0, int(GfxPrimitiveType::Quads), &handle));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, 0, int(GfxPrimitiveType::Quads), &handle));
     EXPECT_EQ(handle.indexData, nullptr);
     std::memset(handle.vertexData, 5, 48);
-    vbo.ReleaseChunk(handle, 4, 0);
+    vbo.SubmitChunk(handle, 4, 0);
     vbo.RenderChunk(handle, 0, nullptr, 0);
 
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
@@ -85,11 +85,11 @@ TEST(GenericDynamicVBO, IndexedQuadsBecomeTrianglesOfTheirCorners)
     RecordingGfxDevice device;
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1 << 20, 1 << 16);
     DynamicVBOChunkHandle handle;
-    ASSERT_TRUE(vbo.GetChunk(8, 6, 2, 8, int(GfxPrimitiveType::Quads), &handle));
+    ASSERT_TRUE(vbo.AcquireChunk(8, 6, 2, 8, int(GfxPrimitiveType::Quads), &handle));
     const uint16_t quads[8] = {5, 4, 3, 2, 1, 0, 2, 4};
     std::memcpy(handle.indexData, quads, sizeof(quads));
     std::memset(handle.vertexData, 1, 48);
-    vbo.ReleaseChunk(handle, 6, 8);
+    vbo.SubmitChunk(handle, 6, 8);
     // The second quad alone: its corners 4..7 are the triangles' indices 6..11.
     DynamicVBODrawRange second;
     second.firstIndex = 4;
@@ -111,9 +111,9 @@ TEST(GenericDynamicVBO, NativeQuadsKeepTheirModeAndTakeIndicesFromTheDevice)
     RecordingGfxDevice device;
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1 << 20, 1 << 16);
     DynamicVBOChunkHandle handle;
-    ASSERT_TRUE(vbo.GetChunk(4, 4, 0, 0, int(GfxPrimitiveType::Quads), &handle));
+    ASSERT_TRUE(vbo.AcquireChunk(4, 4, 0, 0, int(GfxPrimitiveType::Quads), &handle));
     std::memset(handle.vertexData, 2, 16);
-    vbo.ReleaseChunk(handle, 4, 0);
+    vbo.SubmitChunk(handle, 4, 0);
     vbo.RenderChunk(handle, 0, nullptr, 0);
     EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers"),
               (std::vector<std::string>{"DrawBuffers(null, [buffer0/4], [{2 0 0 0 0 4}], null)"}));
@@ -199,13 +199,13 @@ TEST(GenericDynamicVBO, ChunksOpenSideBySideDoNotShareMemory)
     RecordingGfxDevice device;
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
     DynamicVBOChunkHandle a, b;
-    ASSERT_TRUE(vbo.GetChunk(4, 8, 0, 0, 0, &a));
-    ASSERT_TRUE(vbo.GetChunk(4, 8, 0, 0, 0, &b));
+    ASSERT_TRUE(vbo.AcquireChunk(4, 8, 0, 0, 0, &a));
+    ASSERT_TRUE(vbo.AcquireChunk(4, 8, 0, 0, 0, &b));
     EXPECT_NE(a.chunkId, b.chunkId);
     std::memset(a.vertexData, 0xA, 32);
     std::memset(b.vertexData, 0xB, 32);
-    vbo.ReleaseChunk(a, 8, 0);
-    vbo.ReleaseChunk(b, 8, 0);
+    vbo.SubmitChunk(a, 8, 0);
+    vbo.SubmitChunk(b, 8, 0);
     vbo.RenderChunk(a, 0, nullptr, 0);
     vbo.RenderChunk(b, 0, nullptr, 0);
     const uint8_t* first = static_cast<const uint8_t*>(a.vertexData);
@@ -223,10 +223,10 @@ TEST(GenericDynamicVBO, SpaceNotWrittenGoesToTheNextChunk)
     RecordingGfxDevice device;
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
     DynamicVBOChunkHandle a, b;
-    ASSERT_TRUE(vbo.GetChunk(4, 100, 2, 30, 0, &a));
-    vbo.ReleaseChunk(a, 3, 6);
-    ASSERT_TRUE(vbo.GetChunk(4, 2, 2, 3, 0, &b));
-    vbo.ReleaseChunk(b, 2, 3);
+    ASSERT_TRUE(vbo.AcquireChunk(4, 100, 2, 30, 0, &a));
+    vbo.SubmitChunk(a, 3, 6);
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 2, 3, 0, &b));
+    vbo.SubmitChunk(b, 2, 3);
     vbo.RenderChunk(b, 0, nullptr, 0);
     // b's vertices start behind a's 3 written vertices, its indices behind a's 6 written indices.
     EXPECT_EQ(LinesOf(device.Log(), "DrawBuffers"),
@@ -239,8 +239,8 @@ TEST(GenericDynamicVBO, RangesAreRelativeToTheChunkAndOnesPastItAreRefused)
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
     DynamicVBOChunkHandle first, chunk;
     ASSERT_TRUE(Chunk(vbo, first, 4, 5, 1));
-    ASSERT_TRUE(vbo.GetChunk(4, 10, 2, 12, 0, &chunk));
-    vbo.ReleaseChunk(chunk, 10, 12);
+    ASSERT_TRUE(vbo.AcquireChunk(4, 10, 2, 12, 0, &chunk));
+    vbo.SubmitChunk(chunk, 10, 12);
     DynamicVBODrawRange ranges[3];
     ranges[0].firstIndex = 3;
     ranges[0].indexCount = 6;
@@ -317,7 +317,7 @@ TEST(GenericDynamicVBO, RefusedRequestsAnswerFalseWithNullPointersAndALoggedErro
         LogCapture capture;
         DynamicVBOChunkHandle handle;
         EXPECT_FALSE(
-            vbo.GetChunk(c.vertexStride, c.vertexCount, c.indexStride, c.indexCount, c.mode, &handle));
+            vbo.AcquireChunk(c.vertexStride, c.vertexCount, c.indexStride, c.indexCount, c.mode, &handle));
         EXPECT_FALSE(vbo.LastChunkRequestSucceeded());
         EXPECT_EQ(handle.vertexData, nullptr);
         EXPECT_EQ(handle.indexData, nullptr);
@@ -325,7 +325,7 @@ TEST(GenericDynamicVBO, RefusedRequestsAnswerFalseWithNullPointersAndALoggedErro
         vbo.RenderChunk(handle, 0, nullptr, 0); // finished empty: draws nothing
     }
     LogCapture capture;
-    EXPECT_FALSE(vbo.GetChunk(4, 4, 0, 0, 0, nullptr));
+    EXPECT_FALSE(vbo.AcquireChunk(4, 4, 0, 0, 0, nullptr));
     EXPECT_EQ(capture.Count("without a handle"), 1u);
     EXPECT_TRUE(LinesOf(device.Log(), "DrawBuffers").empty());
 }
@@ -337,7 +337,7 @@ TEST(GenericDynamicVBO, TheDestructorDeletesEveryBufferAndAnOpenWriteIsClosedAtT
         GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kPerChunk, 0, 0);
         DynamicVBOChunkHandle a, b;
         ASSERT_TRUE(Chunk(vbo, a, 4, 4, 1));
-        ASSERT_TRUE(vbo.GetChunk(4, 4, 2, 6, 0, &b)); // never submitted
+        ASSERT_TRUE(vbo.AcquireChunk(4, 4, 2, 6, 0, &b)); // never submitted
         NextFrame(vbo);
         EXPECT_EQ(LinesOf(device.Log(), "EndBufferWrite").size(), 3u);
     }
@@ -472,8 +472,8 @@ TEST(GenericDynamicVBO, DrawParametersInBytesBecomeRangesOfWholeVertices)
         GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
         DynamicVBOChunkHandle before, chunk;
         ASSERT_TRUE(Chunk(vbo, before, 4, 5, 1));
-        ASSERT_TRUE(vbo.GetChunk(12, 8, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk)) << c.name;
-        vbo.ReleaseChunk(chunk, 8, c.indexCount);
+        ASSERT_TRUE(vbo.AcquireChunk(12, 8, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk)) << c.name;
+        vbo.SubmitChunk(chunk, 8, c.indexCount);
         vbo.DrawChunk(chunk, nullptr, c.paramCount != 0 ? c.params : nullptr, c.paramCount);
         const std::vector<std::string> draws = LinesOf(device.Log(), "DrawBuffers");
         ASSERT_EQ(draws.size(), 1u) << c.name;
@@ -506,8 +506,8 @@ TEST(GenericDynamicVBO, ADeclarationOfTheDefaultStreamGetsOneCoveringEveryRange)
     GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
     DynamicVBOChunkHandle before, chunk;
     ASSERT_TRUE(Chunk(vbo, before, 4, 6, 1)); // the chunk's vertices start at vertex 6
-    ASSERT_TRUE(vbo.GetChunk(4, 10, 2, 6, 0, &chunk));
-    vbo.ReleaseChunk(chunk, 10, 6);
+    ASSERT_TRUE(vbo.AcquireChunk(4, 10, 2, 6, 0, &chunk));
+    vbo.SubmitChunk(chunk, 10, 6);
     VertexDeclaration declaration;
     declaration.streamUsed[0] = true;
     declaration.streamUsed[1] = true;
@@ -538,8 +538,8 @@ TEST(GenericDynamicVBO, ChunksReleasedEmptyDrawNothing)
         RecordingGfxDevice device;
         GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
         DynamicVBOChunkHandle chunk;
-        ASSERT_TRUE(vbo.GetChunk(4, 4, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk));
-        vbo.ReleaseChunk(chunk, c.verticesWritten, c.indicesWritten);
+        ASSERT_TRUE(vbo.AcquireChunk(4, 4, c.indexCount != 0 ? 2 : 0, c.indexCount, 0, &chunk));
+        vbo.SubmitChunk(chunk, c.verticesWritten, c.indicesWritten);
         vbo.RenderChunk(chunk, 0, nullptr, 0);
         vbo.DrawChunk(chunk, nullptr, nullptr, 0);
         EXPECT_TRUE(LinesOf(device.Log(), "DrawBuffers").empty()) << c.indexCount << " " << c.verticesWritten;

@@ -240,14 +240,14 @@ TEST(GeometryJobs, DynamicVBOJobsShareOneChunkAtStrideAlignedOffsets)
     SyncFence(fence);
     EXPECT_EQ(jobs.completions.load(), 1);
     // 36 bytes, then 48 (36 rounded up to 16) + 32 = 80 bytes: 7 vertices of 12; 8 indices.
-    ASSERT_EQ(device.log.at(0), "GetChunk(12, 7, 2, 8, 0)");
+    ASSERT_EQ(device.log.at(0), "AcquireChunk(12, 7, 2, 8, 0)");
     EXPECT_EQ(jobs.entries[1].vertexData, nullptr);
     EXPECT_EQ(static_cast<uint8_t*>(jobs.entries[2].vertexData) - static_cast<uint8_t*>(chunk.vertexData),
               48);
     EXPECT_EQ(jobs.entries[2].chunkFirstVertex, 4u);
     EXPECT_EQ(jobs.entries[2].chunkFirstIndex, 3u);
     device.DrawDynamicVBOGeometryJobChunk(kPositionColor, nullptr, 0);
-    EXPECT_EQ(device.log.at(1), "ReleaseChunk(1, 7, 8)");
+    EXPECT_EQ(device.log.at(1), "SubmitChunk(1, 7, 8)");
     EXPECT_EQ(device.log.at(2), "RenderChunk(1, 9, 0)");
     EXPECT_EQ(device.Indices(0), (std::vector<uint16_t>{0, 1, 2, 200, 201, 202, 203, 204}));
     const std::vector<uint8_t> v = device.Vertices<uint8_t>(0);
@@ -274,7 +274,7 @@ TEST(GeometryJobs, EachGroupKeepsItsChunkAndDrawsItByHandle)
                                          GfxPrimitiveType::Triangles, &b);
     // The second call ended the first chunk.
     ASSERT_EQ(device.log.size(), 3u);
-    EXPECT_EQ(device.log[1], "ReleaseChunk(1, 4, 6)");
+    EXPECT_EQ(device.log[1], "SubmitChunk(1, 4, 6)");
     DynamicVBODrawParams draw;
     draw.vertexStride = 16, draw.vertexCount = 4, draw.indexSize = 2, draw.indexCount = 6;
     device.log.clear();
@@ -285,7 +285,7 @@ TEST(GeometryJobs, EachGroupKeepsItsChunkAndDrawsItByHandle)
     DrawDynamicVBOGeometryJobChunk(device, b, kPositionColor, &draw, 1);
     ASSERT_EQ(device.log.size(), 3u);
     EXPECT_EQ(device.log[0], "DrawRanges(1, decl, 1)");
-    EXPECT_EQ(device.log[1], "ReleaseChunk(2, 3, 0)");
+    EXPECT_EQ(device.log[1], "SubmitChunk(2, 3, 0)");
     EXPECT_EQ(device.log[2], "DrawRanges(2, decl, 1)");
     // Both chunks were submitted: the frame's end finds nothing left.
     device.EndGeometryJobFrame();
@@ -308,7 +308,7 @@ TEST(GeometryJobs, ARefusedChunkRunsNoJobAndTheNextCallReleasesThePendingOne)
     EXPECT_EQ(fence, JobFence());
     // The first chunk was released before the second was asked for.
     ASSERT_EQ(device.log.size(), 2u);
-    EXPECT_EQ(device.log[0], "ReleaseChunk(1, 4, 0)");
+    EXPECT_EQ(device.log[0], "SubmitChunk(1, 4, 0)");
     EXPECT_EQ(jobs.entries[0].vertexData, nullptr);
     EXPECT_EQ(jobs.completions.load(), 2);
     LogCapture capture;
@@ -356,14 +356,14 @@ TEST(DynamicBatching, QuadsBecomeTrianglesWithTransformedVertices)
     const uint32_t stride = BuildDefaultVertexChannelsInfo(kPositionColor, layout);
     ASSERT_EQ(stride, 16u);
     ASSERT_TRUE(device.BeginDynamicBatching(kPositionColor, stride, nullptr, 8, 8, GfxPrimitiveType::Quads));
-    EXPECT_EQ(device.log.at(0), "GetChunk(16, 8, 2, 12, 0)");
+    EXPECT_EQ(device.log.at(0), "AcquireChunk(16, 8, 2, 12, 0)");
     const uint16_t quadA[4] = {0, 1, 2, 3};
     const uint16_t quadB[4] = {4, 5, 6, 7};
     device.AppendToDynamicBatch(mesh.source, kPositionColor, 0, 4, quadA, 4, Translation(10, 0, 0));
     device.AppendToDynamicBatch(mesh.source, kPositionColor, 4, 4, quadB, 4, Translation(0, 100, 0));
     device.EndDynamicBatching(4);
     ASSERT_EQ(device.log.size(), 4u);
-    EXPECT_EQ(device.log[1], "ReleaseChunk(1, 8, 12)");
+    EXPECT_EQ(device.log[1], "SubmitChunk(1, 8, 12)");
     EXPECT_EQ(device.log[2], "SetWorldMatrixAndType(0.000000, 4)");
     EXPECT_EQ(device.log[3], "RenderChunk(1, 9, 0)");
     EXPECT_EQ(device.Indices(0), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
@@ -427,7 +427,7 @@ TEST(DynamicBatching, MeshesThatDoNotFitOrReachOutsideTheirDataAreSkipped)
                                     Translation(0, 0, 0));
         EXPECT_TRUE(capture.Contains(c.message));
         device.EndDynamicBatching(0);
-        EXPECT_EQ(device.log.at(1), "ReleaseChunk(1, 0, 0)");
+        EXPECT_EQ(device.log.at(1), "SubmitChunk(1, 0, 0)");
         EXPECT_EQ(device.log.size(), 3u); // submitted empty, nothing rendered
     }
 }

@@ -24,8 +24,8 @@ public:
         uint32_t indexCount;
     };
     void NewFrame(uint32_t) override {}
-    bool GetChunk(uint32_t stride, uint32_t count, uint32_t indexStride, uint32_t indexCount, int mode,
-                  DynamicVBOChunkHandle* handle) override
+    bool AcquireChunk(uint32_t stride, uint32_t count, uint32_t indexStride, uint32_t indexCount, int mode,
+                      DynamicVBOChunkHandle* handle) override
     {
         ++acquires;
         if (refuse)
@@ -40,7 +40,7 @@ public:
         handle->vertexData = memory.data();
         return true;
     }
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t count, uint32_t indexCount) override
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t count, uint32_t indexCount) override
     {
         EXPECT_EQ(handle.vertexData, memory.data());
         submits.push_back({std::vector<ImmediateVertex>(memory.begin(), memory.begin() + count), indexCount});

@@ -100,10 +100,10 @@ public:
     public:
         explicit MemoryVBO(MemoryGfxDevice& device) : m_Device(device) {}
         void NewFrame(uint32_t) override {}
-        bool GetChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
-                      DynamicVBOChunkHandle* handle) override
+        bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
+                          DynamicVBOChunkHandle* handle) override
         {
-            m_Device.Add("GetChunk(" + std::to_string(vs) + ", " + std::to_string(vc) + ", " +
+            m_Device.Add("AcquireChunk(" + std::to_string(vs) + ", " + std::to_string(vc) + ", " +
                          std::to_string(is) + ", " + std::to_string(ic) + ", " + std::to_string(mode) + ")");
             if (m_Device.refuseChunks)
                 return false;
@@ -118,9 +118,9 @@ public:
             handle->indexData = ic != 0 ? chunk.indices.data() : nullptr;
             return true;
         }
-        void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vc, uint32_t ic) override
+        void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vc, uint32_t ic) override
         {
-            m_Device.Add("ReleaseChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(vc) + ", " +
+            m_Device.Add("SubmitChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(vc) + ", " +
                          std::to_string(ic) + ")");
             if (handle.chunkId == 0 || handle.chunkId > m_Device.chunks.size())
                 return;

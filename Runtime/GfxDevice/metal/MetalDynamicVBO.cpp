@@ -57,8 +57,8 @@ uint8_t* MetalDynamicVBO::Allocate(uint64_t bytes, uint32_t alignment, MetalDyna
     return memory;
 }
 
-bool MetalDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
-                               uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
+bool MetalDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                                   uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
 {
     if (handle == nullptr || vertexStride == 0 || vertexCount == 0 ||
         (indexCount != 0 && indexStride != 2 && indexStride != 4))
@@ -83,8 +83,8 @@ bool MetalDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint
     return true;
 }
 
-void MetalDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                                   uint32_t indexCount)
+void MetalDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                  uint32_t indexCount)
 {
     MetalDynamicChunk* chunk = Chunk(handle);
     if (chunk == nullptr)

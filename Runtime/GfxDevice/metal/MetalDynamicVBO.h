@@ -45,10 +45,9 @@ public:
     ~MetalDynamicVBO() override;
 
     void NewFrame(uint32_t frameNumber) override;
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
-                  int renderMode, DynamicVBOChunkHandle* handle) override;
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                      uint32_t indexCount) override;
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int renderMode, DynamicVBOChunkHandle* handle) override;
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
 

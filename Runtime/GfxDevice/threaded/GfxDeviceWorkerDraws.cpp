@@ -94,8 +94,8 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
     const uint32_t indexCount = uint32_t(r.indexCount);
     DynamicVBO* real = valid ? &GfxDeviceGetOrCreateLazyMember(device) : nullptr;
     const bool acquired =
-        real != nullptr && real->GetChunk(uint32_t(r.vertexStride), vertexCount, uint32_t(r.indexStride),
-                                          indexCount, r.value, &handle);
+        real != nullptr && real->AcquireChunk(uint32_t(r.vertexStride), vertexCount, uint32_t(r.indexStride),
+                                              indexCount, r.value, &handle);
     // The bytes are read in every case, so the stream stays in step.
     const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
     const void* bytes = nullptr;
@@ -115,7 +115,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
     }
     if (acquired)
     {
-        real->ReleaseChunk(handle, vertexCount, indexCount);
+        real->SubmitChunk(handle, vertexCount, indexCount);
         DynamicVBOChunkHandle recorded;
         std::memcpy(static_cast<void*>(&recorded), &r.chunk, sizeof(recorded));
         RememberDynamicChunk(recorded, handle);

@@ -15,13 +15,13 @@ void ThreadedDynamicVBO::NewFrame(uint32_t frameNumber)
     m_Client.RecordEndDynamicVBOFrame(frameNumber);
 }
 
-bool ThreadedDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
-                                  uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
+bool ThreadedDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                                      uint32_t indexCount, int renderMode, DynamicVBOChunkHandle* handle)
 {
     if (handle == nullptr)
         return false;
     if (!m_Client.IsSerializing())
-        return Real().GetChunk(vertexStride, vertexCount, indexStride, indexCount, renderMode, handle);
+        return Real().AcquireChunk(vertexStride, vertexCount, indexStride, indexCount, renderMode, handle);
     m_VertexStride = vertexStride;
     m_IndexStride = indexStride;
     m_RenderMode = renderMode;
@@ -56,12 +56,12 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t vertexStride, uint32_t vertexCount, u
     return valid;
 }
 
-void ThreadedDynamicVBO::ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                                      uint32_t indexCount)
+void ThreadedDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
+                                     uint32_t indexCount)
 {
     if (!m_Client.IsSerializing())
     {
-        Real().ReleaseChunk(handle, vertexCount, indexCount);
+        Real().SubmitChunk(handle, vertexCount, indexCount);
         return;
     }
     const bool valid = m_ChunkValid;

@@ -20,10 +20,9 @@ public:
     explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
 
     void NewFrame(uint32_t frameNumber) override;
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
-                  int renderMode, DynamicVBOChunkHandle* handle) override;
-    void ReleaseChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
-                      uint32_t indexCount) override;
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int renderMode, DynamicVBOChunkHandle* handle) override;
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
     void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,

@@ -56,13 +56,13 @@ bool DrawMeshForTextRendering(GfxDevice& device, Mesh& mesh, uint32_t channels)
     const uint32_t indexCount = data.GetIndexCount();
     DynamicVBO& buffer = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk;
-    if (!buffer.GetChunk(stream.stride, vertexCount, sizeof(uint16_t), indexCount,
-                         int(GfxPrimitiveType::Triangles), &chunk) ||
+    if (!buffer.AcquireChunk(stream.stride, vertexCount, sizeof(uint16_t), indexCount,
+                             int(GfxPrimitiveType::Triangles), &chunk) ||
         chunk.vertexData == nullptr || chunk.indexData == nullptr)
         return false;
     std::memcpy(chunk.vertexData, vertices.GetData() + stream.offset, size_t(stream.stride) * vertexCount);
     std::memcpy(chunk.indexData, data.indexBuffer.data(), size_t(indexCount) * sizeof(uint16_t));
-    buffer.ReleaseChunk(chunk, vertexCount, indexCount);
+    buffer.SubmitChunk(chunk, vertexCount, indexCount);
     const DynamicVBODrawParams draw{stream.stride, 0, vertexCount, sizeof(uint16_t), 0, indexCount};
     buffer.DrawChunk(chunk, buffers.vertexDeclaration, &draw, 1);
     return true;

@@ -34,8 +34,8 @@ public:
         std::vector<uint16_t> indices;
     };
     void NewFrame(uint32_t) override {}
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount, int,
-                  DynamicVBOChunkHandle* handle) override
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int, DynamicVBOChunkHandle* handle) override
     {
         ++acquired;
         if (refuse)
@@ -47,7 +47,7 @@ public:
         handle->indexData = indices.data();
         return true;
     }
-    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
+    void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
     {
         submittedVertices = vertexCount;
         submittedIndices = indexCount;

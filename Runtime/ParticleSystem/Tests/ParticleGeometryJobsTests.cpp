@@ -617,7 +617,7 @@ TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
                                    uint32_t(draws.size()));
     // The pending chunk is waited for and submitted first: (8 + 4) x 4 vertices, 6 x 8 indices.
     ASSERT_EQ(device.log.size(), 2u);
-    EXPECT_EQ(device.log[0], "ReleaseChunk(1, 48, 48)");
+    EXPECT_EQ(device.log[0], "SubmitChunk(1, 48, 48)");
     EXPECT_EQ(device.log[1], "DrawRanges(1, decl, 1)");
     // Drawn again, the submitted chunk is only drawn.
     DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
@@ -882,7 +882,7 @@ TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
     EXPECT_EQ(q.indexOffset, 108u * 2u);
     ASSERT_FALSE(device.log.empty());
     // 72 + 16 vertices of 16 bytes; 108 + 24 indices of 2 bytes.
-    EXPECT_EQ(device.log[0], "GetChunk(16, 88, 2, 132, 0)");
+    EXPECT_EQ(device.log[0], "AcquireChunk(16, 88, 2, 132, 0)");
     DrawDynamicVBOGeometryJobChunk(device, m.chunk, m.vertexChannelMask, nullptr, 0);
     const std::vector<float> vertices = device.Vertices<float>(0);
     EXPECT_EQ(vertices[71 * kTestStride / 4], 9.0f);
@@ -1242,7 +1242,7 @@ TEST_F(ParticleInstancingTest, TheInstanceJobWritesOneRecordAParticleIntoTheBuff
     ASSERT_NE(node.instanceBuffer, 0u);
     ASSERT_NE(node.instanceUpload, kNoGeometryJobFence);
     for (const std::string& line : device->log)
-        EXPECT_EQ(line.find("GetChunk"), std::string::npos) << line;
+        EXPECT_EQ(line.find("AcquireChunk"), std::string::npos) << line;
     device->EndGeometryJob(node.instanceUpload);
     const std::vector<uint8_t>& bytes = device->compute[node.instanceBuffer];
     ASSERT_EQ(bytes.size(), 3u * kMeshParticleInstanceRecordBytes);

@@ -24,15 +24,15 @@ class RecordingDynamicVBO : public DynamicVBO
 {
 public:
     void NewFrame(uint32_t) override {}
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
-                  DynamicVBOChunkHandle* handle) override
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
+                      DynamicVBOChunkHandle* handle) override
     {
         vertices.assign(size_t(vertexStride) * vertexCount, 0xAB);
         *handle = NewChunkHandle(0);
         handle->vertexData = vertices.data();
         return true;
     }
-    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
+    void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
     {
         submittedVertices = vertexCount;
     }

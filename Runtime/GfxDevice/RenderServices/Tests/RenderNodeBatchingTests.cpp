@@ -249,9 +249,9 @@ TEST(RenderNodeBatching, SmallMeshesBecomeOneTransformedChunk)
         node.transformType |= nodes[0].transformType & kTransformOddNegativeScale;
     RenderNodeRun(device, nodes.data(), MakeRun(3).data(), 3, kPosition, RenderNodeRunOptions());
     ASSERT_EQ(device.log.size(), 4u);
-    EXPECT_EQ(device.log[0], "GetChunk(12, 12, 2, 18, 0)");
+    EXPECT_EQ(device.log[0], "AcquireChunk(12, 12, 2, 18, 0)");
     EXPECT_EQ(device.log[1], "SetWorldMatrixAndType(0.000000, 4)");
-    EXPECT_EQ(device.log[2], "ReleaseChunk(1, 12, 18)");
+    EXPECT_EQ(device.log[2], "SubmitChunk(1, 12, 18)");
     EXPECT_EQ(device.log[3], "RenderChunk(1, 1, 1)");
     const std::vector<uint16_t> indices = device.Indices(0);
     const std::vector<uint16_t> expected = {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 4, 5, 8, 9, 10, 11, 8, 9};
@@ -288,7 +288,7 @@ TEST(RenderNodeBatching, TheJobSplitDoesNotChangeTheChunk)
     EXPECT_EQ(logOne, logEight);
     EXPECT_EQ(one, eight);
     ASSERT_EQ(logOne.size(), 4u);
-    EXPECT_EQ(logOne[0], "GetChunk(12, 4800, 2, 11880, 0)");
+    EXPECT_EQ(logOne[0], "AcquireChunk(12, 4800, 2, 11880, 0)");
 }
 
 TEST(RenderNodeBatching, AMeshWithIndicesOutsideItsVerticesIsDrawnAlone)

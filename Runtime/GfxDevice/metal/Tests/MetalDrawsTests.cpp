@@ -526,15 +526,15 @@ TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
     Bind(nullptr);
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*device);
     DynamicVBOChunkHandle first, second;
-    ASSERT_TRUE(vbo.GetChunk(12, 4, 2, 6, 0, &first));
-    ASSERT_TRUE(vbo.GetChunk(12, 3, 0, 0, 0, &second));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 2, 6, 0, &first));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 3, 0, 0, 0, &second));
     EXPECT_EQ(first.chunkId, 1u);
     EXPECT_EQ(second.chunkId, 2u);
     EXPECT_NE(first.frameStamp & 0x80000000u, 0u);
     const uint16_t quad[6] = {0, 1, 2, 2, 3, 0};
     std::memcpy(first.indexData, quad, sizeof(quad));
-    vbo.ReleaseChunk(first, 4, 6);
-    vbo.ReleaseChunk(second, 3, 0);
+    vbo.SubmitChunk(first, 4, 6);
+    vbo.SubmitChunk(second, 3, 0);
     vbo.RenderChunk(first, 1, nullptr, 0);
     vbo.RenderChunk(second, 1, nullptr, 0);
     const std::vector<mtl::RecordedCommand> c = Commands();
@@ -555,7 +555,7 @@ TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
     // The next frame numbers its chunks from 1 again; the old handles name nothing.
     vbo.NewFrame(41);
     DynamicVBOChunkHandle next;
-    ASSERT_TRUE(vbo.GetChunk(12, 4, 0, 0, 0, &next));
+    ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, 0, 0, &next));
     EXPECT_EQ(next.chunkId, 1u);
     EXPECT_NE(next.frameStamp, first.frameStamp);
     vbo.RenderChunk(first, 1, nullptr, 0);

@@ -910,12 +910,12 @@ TEST_F(GlslProgramOnDriver, DynamicGeometryIsDrawnThroughTheDevicesBuffers)
         {-1, -1, 0, {0, 0, 255, 255}}, {-1, 1, 0, {0, 0, 255, 255}}, {1, -1, 0, {0, 0, 255, 255}}};
     const uint16_t indices[3] = {0, 1, 2};
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(sizeof(DynamicVertex), 3, 2, 3, 0, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(sizeof(DynamicVertex), 3, 2, 3, 0, &chunk));
     ASSERT_NE(chunk.vertexData, nullptr);
     ASSERT_NE(chunk.indexData, nullptr);
     std::memcpy(chunk.vertexData, triangle, sizeof(triangle));
     std::memcpy(chunk.indexData, indices, sizeof(indices));
-    vbo.ReleaseChunk(chunk, 3, 3);
+    vbo.SubmitChunk(chunk, 3, 3);
     const GfxDeviceStats before = device->GetFrameStats();
     vbo.RenderChunk(chunk, (1u << 0) | (1u << 3), nullptr, 0);  // position and colour
     EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1u);

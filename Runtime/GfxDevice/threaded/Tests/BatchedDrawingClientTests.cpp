@@ -145,8 +145,8 @@ TEST(BatchedDrawingThroughTheClient, InstancedAndBatchedNodesGiveTheSameCallsAtO
     EXPECT_EQ(instancedDraws, 4u);
     EXPECT_EQ(CountPrefix(one, "UpdateConstantBuffer("), 4u);
     // The 100 quads: one chunk of 400 vertices and 600 indices, drawn once.
-    EXPECT_EQ(CountPrefix(one, "GetChunk(12, 400, 2, 600, 0)"), 1u);
-    EXPECT_EQ(CountPrefix(one, "ReleaseChunk(400, 600, "), 1u);
+    EXPECT_EQ(CountPrefix(one, "AcquireChunk(12, 400, 2, 600, 0)"), 1u);
+    EXPECT_EQ(CountPrefix(one, "SubmitChunk(400, 600, "), 1u);
     EXPECT_EQ(CountPrefix(one, "RenderChunk(1, 1, "), 1u);
     if (createdRegistry)
         DestroyPropertyNameRegistry();

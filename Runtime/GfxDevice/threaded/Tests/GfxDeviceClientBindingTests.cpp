@@ -19,18 +19,18 @@ void DynamicChunks(GfxDevice& device)
 {
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(16, 625, 2, 30, 1, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(16, 625, 2, 30, 1, &chunk));
     const std::vector<uint8_t> vertices = BytePattern(10000, 21);
     const std::vector<uint8_t> indices = BytePattern(60, 22);
     std::memcpy(chunk.vertexData, vertices.data(), vertices.size());
     std::memcpy(chunk.indexData, indices.data(), indices.size());
-    vbo.ReleaseChunk(chunk, 625, 30);
+    vbo.SubmitChunk(chunk, 625, 30);
     vbo.RenderChunk(chunk, 7, nullptr, 0);
 
-    ASSERT_TRUE(vbo.GetChunk(8, 4, 0, 0, 2, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
     EXPECT_EQ(chunk.indexData, nullptr);
     std::memset(chunk.vertexData, 3, 32);
-    vbo.ReleaseChunk(chunk, 3, 0);
+    vbo.SubmitChunk(chunk, 3, 0);
     DynamicVBODrawRange ranges[3];
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -39,12 +39,12 @@ void DynamicChunks(GfxDevice& device)
     }
     vbo.RenderChunk(chunk, 8, ranges, 3);
 
-    ASSERT_TRUE(vbo.GetChunk(8, 4, 0, 0, 2, &chunk));
-    vbo.ReleaseChunk(chunk, 0, 0); // nothing written
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
+    vbo.SubmitChunk(chunk, 0, 0); // nothing written
     vbo.RenderChunk(chunk, 9, nullptr, 0);
 
-    ASSERT_TRUE(vbo.GetChunk(8, 4, 2, 6, 2, &chunk));
-    vbo.ReleaseChunk(chunk, 4, 0); // indices asked for, none written
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 2, 6, 2, &chunk));
+    vbo.SubmitChunk(chunk, 4, 0); // indices asked for, none written
     vbo.RenderChunk(chunk, 10, nullptr, 0);
 }
 } // namespace
@@ -62,12 +62,12 @@ TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
         ranges[i].firstVertex = i;
     }
     const std::vector<std::string> expected = {
-        "GetChunk(16, 625, 2, 30, 1)",
-        "ReleaseChunk(625, 30, " + RecordingGfxDevice::Bytes(BytePattern(10000, 21).data(), 10000) + ", " +
+        "AcquireChunk(16, 625, 2, 30, 1)",
+        "SubmitChunk(625, 30, " + RecordingGfxDevice::Bytes(BytePattern(10000, 21).data(), 10000) + ", " +
             RecordingGfxDevice::Bytes(BytePattern(60, 22).data(), 60) + ")",
         "RenderChunk(7, 0, [0 bytes 0000000000000000])",
-        "GetChunk(8, 3, 0, 0, 2)", // the counts actually written
-        "ReleaseChunk(3, 0, " + RecordingGfxDevice::Bytes(three.data(), 24) + ", [0 bytes 0000000000000000])",
+        "AcquireChunk(8, 3, 0, 0, 2)", // the counts actually written
+        "SubmitChunk(3, 0, " + RecordingGfxDevice::Bytes(three.data(), 24) + ", [0 bytes 0000000000000000])",
         "RenderChunk(8, 3, " + RecordingGfxDevice::Bytes(ranges, sizeof(ranges)) + ")",
         "FinishCommands()",
     };
@@ -83,9 +83,9 @@ TEST(ThreadedDynamicVBO, AChunkDrawnWithItsDeclarationKeepsIt)
     ASSERT_NE(declaration, nullptr);
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(sizeof(ImmediateVertex), 3, 0, 0, 0, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(sizeof(ImmediateVertex), 3, 0, 0, 0, &chunk));
     std::memset(chunk.vertexData, 5, 3 * sizeof(ImmediateVertex));
-    vbo.ReleaseChunk(chunk, 3, 0);
+    vbo.SubmitChunk(chunk, 3, 0);
     vbo.DrawRanges(chunk, declaration, nullptr, 0);
     run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
@@ -101,21 +101,21 @@ TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
     run.device.valid = false;
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(4, 100, 0, 0, 0, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(4, 100, 0, 0, 0, &chunk));
     std::memset(chunk.vertexData, 1, 400);
-    vbo.ReleaseChunk(chunk, 100, 0);
+    vbo.SubmitChunk(chunk, 100, 0);
     vbo.RenderChunk(chunk, 1, nullptr, 0);
     run.client->FinishCommands();
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishCommands()"}));
     run.device.valid = true;
-    ASSERT_TRUE(vbo.GetChunk(4, 2, 0, 0, 0, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 0, &chunk));
     std::memset(chunk.vertexData, 2, 8);
-    vbo.ReleaseChunk(chunk, 2, 0);
+    vbo.SubmitChunk(chunk, 2, 0);
     vbo.RenderChunk(chunk, 2, nullptr, 0);
     run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 5u); // the stream stayed in step
-    EXPECT_EQ(log[1], "GetChunk(4, 2, 0, 0, 0)");
+    EXPECT_EQ(log[1], "AcquireChunk(4, 2, 0, 0, 0)");
     EXPECT_EQ(log[3], "RenderChunk(2, 0, [0 bytes 0000000000000000])");
 }
 
@@ -158,7 +158,7 @@ std::vector<std::string> WithoutChunkRequests(const std::vector<std::string>& lo
 {
     std::vector<std::string> kept;
     for (const std::string& line : log)
-        if (line.rfind("GetChunk(", 0) != 0)
+        if (line.rfind("AcquireChunk(", 0) != 0)
             kept.push_back(line);
     return kept;
 }
@@ -308,9 +308,9 @@ TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
     ClientRun run(false, 0);
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(4, 2, 0, 0, 5, &chunk));
-    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"GetChunk(4, 2, 0, 0, 5)"}));
-    vbo.ReleaseChunk(chunk, 0, 0);
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 5, &chunk));
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
+    vbo.SubmitChunk(chunk, 0, 0);
     EXPECT_EQ(run.device.LogSize(), 2u);
 }
 
@@ -339,13 +339,13 @@ std::vector<std::string> GenericChunkFrames(bool threaded)
         for (uint32_t frame = 1; frame <= 2; ++frame)
         {
             DynamicVBOChunkHandle chunk;
-            EXPECT_TRUE(vbo.GetChunk(24, 4, 2, 6, 0, &chunk));
+            EXPECT_TRUE(vbo.AcquireChunk(24, 4, 2, 6, 0, &chunk));
             if (chunk.vertexData == nullptr || chunk.indexData == nullptr)
                 break;
             std::memcpy(chunk.vertexData, BytePattern(96, frame).data(), 96);
             const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
             std::memcpy(chunk.indexData, indices, sizeof(indices));
-            vbo.ReleaseChunk(chunk, 4, 6);
+            vbo.SubmitChunk(chunk, 4, 6);
             vbo.RenderChunk(chunk, 25, nullptr, 0);
             client.EndDynamicVBOFrame(frame);
         }

@@ -659,10 +659,10 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
     // A chunk of 3 vertices of 6 bytes and 3 indices (padded blocks), drawn as two ranges.
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(client);
     DynamicVBOChunkHandle chunk;
-    ASSERT_TRUE(vbo.GetChunk(6, 3, 2, 3, 0, &chunk));
+    ASSERT_TRUE(vbo.AcquireChunk(6, 3, 2, 3, 0, &chunk));
     std::memset(chunk.vertexData, 1, 18);
     std::memset(chunk.indexData, 0, 6);
-    vbo.ReleaseChunk(chunk, 3, 3);
+    vbo.SubmitChunk(chunk, 3, 3);
     DynamicVBODrawRange ranges[2];
     ranges[0].indexCount = ranges[1].indexCount = 3;
     ranges[0].vertexCount = ranges[1].vertexCount = 3;

@@ -939,10 +939,10 @@ public:
     public:
         explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
         void NewFrame(uint32_t) override {}
-        bool GetChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
-                      DynamicVBOChunkHandle* handle) override
+        bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
+                          DynamicVBOChunkHandle* handle) override
         {
-            m_Device.Add(Fmt("GetChunk(%u, %u, %u, %u, %d)", vs, vc, is, ic, mode));
+            m_Device.Add(Fmt("AcquireChunk(%u, %u, %u, %u, %d)", vs, vc, is, ic, mode));
             m_VertexStride = vs;
             m_IndexStride = is;
             m_Vertices.assign(size_t(vs) * vc, 0);
@@ -951,9 +951,9 @@ public:
             handle->indexData = ic != 0 ? m_Indices.data() : nullptr;
             return true;
         }
-        void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vc, uint32_t ic) override
+        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vc, uint32_t ic) override
         {
-            m_Device.Add(Fmt("ReleaseChunk(%u, %u, ", vc, ic) +
+            m_Device.Add(Fmt("SubmitChunk(%u, %u, ", vc, ic) +
                          Bytes(m_Vertices.data(), size_t(vc) * m_VertexStride) + ", " +
                          Bytes(m_Indices.data(), size_t(ic) * m_IndexStride) + ")");
         }

@@ -415,7 +415,7 @@ TEST_F(LineRendererTest, TheLineListFillsTheStatesTheNodesDrawFrom)
     run[1].node = uint32_t(b);
     RenderNodeRunOptions options;
     nodeA.drawBatched(device, queue.m_Nodes.data(), run, 2, 0, options);
-    const std::vector<std::string> want = {"DrawRanges(1, decl, 1)", "ReleaseChunk(2, 4, 0)",
+    const std::vector<std::string> want = {"DrawRanges(1, decl, 1)", "SubmitChunk(2, 4, 0)",
                                            "DrawRanges(2, decl, 1)"};
     EXPECT_EQ(device.log, want);
     EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f);

@@ -885,8 +885,8 @@ public:
     {
     public:
         void NewFrame(uint32_t) override {}
-        bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
-                      int, DynamicVBOChunkHandle* handle) override
+        bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
+                          uint32_t indexCount, int, DynamicVBOChunkHandle* handle) override
         {
             vertices.assign(size_t(vertexStride) * vertexCount, 0);
             indices.assign(size_t(indexStride) * indexCount, 0);
@@ -895,7 +895,7 @@ public:
             handle->indexData = indices.data();
             return true;
         }
-        void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
+        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t indexCount) override
         {
             submitted = {vertexCount, indexCount};
         }

@@ -36,8 +36,8 @@ public:
         std::vector<uint8_t> vertices;
     };
     void NewFrame(uint32_t) override {}
-    bool GetChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
-                  DynamicVBOChunkHandle* handle) override
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
+                      DynamicVBOChunkHandle* handle) override
     {
         ++acquired;
         stride = vertexStride;
@@ -46,7 +46,7 @@ public:
         handle->vertexData = vertices.data();
         return true;
     }
-    void ReleaseChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
+    void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vertexCount, uint32_t) override
     {
         submitted = vertexCount;
     }
