@@ -269,8 +269,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
 }
 } // namespace
 
-GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
-                                    bool isActive, bool on, bool hasKeyboardFocus)
+GUIStyleStateIndex GetStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                 bool isActive, bool on, bool hasKeyboardFocus)
 {
     using S = GUIStyleStateIndex;
     const S hover = on ? S::kOnHover : S::kHover;
@@ -410,8 +410,8 @@ void DrawStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent&
     if (style.m_FixedHeight != 0.0f)
         r.height = style.m_FixedHeight;
     r = SnapGUIRectToPixels(r).gui;
-    const GUIStyleStateIndex index = GetGUIStyleState(
-        style, *state, isHover && state->GetShared().hoverEnabled, isActive, on, hasKeyboardFocus);
+    const GUIStyleStateIndex index = GetStyleState(style, *state, isHover && state->GetShared().hoverEnabled,
+                                                   isActive, on, hasKeyboardFocus);
     DrawBackground(*state, style, r, index);
     between(*state, r, index);
     DrawContent(*state, style, r, content, index);

@@ -35,8 +35,8 @@ enum class GUIStyleStateIndex : int32_t
 };
 
 // The state record a control draws with.
-GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
-                                    bool isActive, bool on, bool hasKeyboardFocus);
+GUIStyleStateIndex GetStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                 bool isActive, bool on, bool hasKeyboardFocus);
 
 // How a control with an ID is drawn: the flags worked out from the hot and keyboard controls, the
 // mouse and the clip. Working them out also marks the mouse used when it is over the control.

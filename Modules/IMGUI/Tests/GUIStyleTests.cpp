@@ -90,7 +90,7 @@ TEST_F(GUIStyleTest, TheStateFollowsTheFlagsAndTheBackgroundsThereAre)
     for (const auto& c : cases)
     {
         state->m_Enabled = c.enabled;
-        EXPECT_EQ(GetGUIStyleState(*c.style, *state, c.hover, c.active, c.on, c.focus), c.expected) << c.what;
+        EXPECT_EQ(GetStyleState(*c.style, *state, c.hover, c.active, c.on, c.focus), c.expected) << c.what;
     }
 }
 
