@@ -153,8 +153,8 @@ void BM_Rebuild1000_Engine(benchmark::State& state)
         const float extent = std::max(bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y);
         UI::SortForBatching(scene.instructions.data(), kImages, scene.sorted.data(),
                             std::max(1, int(extent * 0.1f)));
-        UI::GenerateCanvasBatches(scene.block, scene.sorted.data(), kImages, scene.draws.data(),
-                                  ColorRGBAf(1, 1, 1, 1), false, kImages * 4, kImages * 6, names);
+        UI::GenerateBatches(scene.block, scene.sorted.data(), kImages, scene.draws.data(),
+                            ColorRGBAf(1, 1, 1, 1), false, kImages * 4, kImages * 6, names);
         scene.Finish();
         benchmark::DoNotOptimize(scene.indices.data());
     }

@@ -230,7 +230,7 @@ void BM_LightBlock_Engine(benchmark::State& state)
     const BlockScene scene;
     ForwardLightBlockArray blocks;
     ForwardLightPair sorted[kLightsPerObject];
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.ambientSH = &scene.ambient;
     object.pixelLightLimit = 4;
     object.pairs = sorted;

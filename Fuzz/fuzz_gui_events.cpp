@@ -162,7 +162,7 @@ void Run(const uint8_t* data, size_t size)
                 FuzzRequire(!dispatched || IsValidGUIDisplay(display));
                 if (!IsValidGUIDisplay(display))
                     FuzzRequire(event.type == type);
-                FuzzRequire(PopGUIContext() == -1);
+                FuzzRequire(PopContext() == -1);
                 samples[0].ops.clear();
                 break;
             }
@@ -212,7 +212,7 @@ void Run(const uint8_t* data, size_t size)
                 input.displayIndex = display;
                 queue->QueueEvent(input);
                 manager->SendQueuedEvents();
-                FuzzRequire(PopGUIContext() == -1);
+                FuzzRequire(PopContext() == -1);
                 samples[0].ops.clear();
                 break;
             }

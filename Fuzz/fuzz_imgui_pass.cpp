@@ -451,7 +451,7 @@ void Dispatch(GUIEvent& event)
 {
     if (GUIManager* manager = GetGUIManager())
         manager->DoGUIEvent(event, true);
-    FuzzRequire(PopGUIContext() == -1);
+    FuzzRequire(PopContext() == -1);
 }
 
 void SendDescription(FuzzRecordReader& in)
@@ -544,7 +544,7 @@ void Run(const std::uint8_t* data, std::size_t size)
             }
             case 1:
                 IMGUIRepaintDisplay(0);
-                FuzzRequire(PopGUIContext() == -1);
+                FuzzRequire(PopContext() == -1);
                 break;
             case 2:
                 SendDescription(in);
@@ -561,7 +561,7 @@ void Run(const std::uint8_t* data, std::size_t size)
                 input.mousePositionY = y;
                 queue->QueueEvent(input);
                 IMGUISendQueuedEvents();
-                FuzzRequire(PopGUIContext() == -1);
+                FuzzRequire(PopContext() == -1);
                 break;
             }
             case 4:
@@ -574,7 +574,7 @@ void Run(const std::uint8_t* data, std::size_t size)
         }
     }
     IMGUIRepaintDisplay(0);
-    FuzzRequire(PopGUIContext() == -1);
+    FuzzRequire(PopContext() == -1);
     if (queue != nullptr)
         queue->Clear();
 }

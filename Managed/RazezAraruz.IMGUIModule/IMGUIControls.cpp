@@ -58,9 +58,9 @@ GUIStatics* GUIStaticsOf()
 // made on first use.
 struct GUIContentStatics
 {
-    GUIContent* s_Text;
-    GUIContent* s_Image;
-    GUIContent* s_TextImage;
+    GUIContent* sharedText;
+    GUIContent* sharedImage;
+    GUIContent* sharedTextImage;
     GUIContent* s_None;
 };
 GUIContentStatics* ContentStaticsOf()
@@ -84,7 +84,7 @@ void* StylePtr(GUIStyle* style)
 {
     if (style == nullptr)
         scripting::RaiseNullReference();
-    return style->m_Ptr;
+    return style->nativeStyle;
 }
 
 // A null skin (none could be made) gives null styles, which the controls refuse.
@@ -190,29 +190,29 @@ GUIContent* GUIContent::get_none()
 GUIContent* GUIContent::Temp(scripting::String* text)
 {
     GUIContentStatics* statics = ContentStaticsOf();
-    if (statics->s_Text == nullptr)
-        statics->s_Text = New(scripting::StringNew(""));
-    statics->s_Text->m_Text = text;
-    statics->s_Text->m_Tooltip = scripting::StringNew("");
-    return statics->s_Text;
+    if (statics->sharedText == nullptr)
+        statics->sharedText = New(scripting::StringNew(""));
+    statics->sharedText->m_Text = text;
+    statics->sharedText->m_Tooltip = scripting::StringNew("");
+    return statics->sharedText;
 }
 void GUIContent::ClearSharedContents()
 {
     GUIContentStatics* statics = ContentStaticsOf();
-    if (statics->s_Text != nullptr)
+    if (statics->sharedText != nullptr)
     {
-        statics->s_Text->m_Text = nullptr;
-        statics->s_Text->m_Tooltip = scripting::StringNew("");
+        statics->sharedText->m_Text = nullptr;
+        statics->sharedText->m_Tooltip = scripting::StringNew("");
     }
-    if (statics->s_Image != nullptr)
+    if (statics->sharedImage != nullptr)
     {
-        statics->s_Image->m_Image = nullptr;
-        statics->s_Image->m_Tooltip = scripting::StringNew("");
+        statics->sharedImage->m_Image = nullptr;
+        statics->sharedImage->m_Tooltip = scripting::StringNew("");
     }
-    if (statics->s_TextImage != nullptr)
+    if (statics->sharedTextImage != nullptr)
     {
-        statics->s_TextImage->m_Text = nullptr;
-        statics->s_TextImage->m_Image = nullptr;
+        statics->sharedTextImage->m_Text = nullptr;
+        statics->sharedTextImage->m_Image = nullptr;
     }
 }
 
@@ -220,12 +220,12 @@ void GUIContent::ClearSharedContents()
 
 void GUIStyleState::Construct()
 {
-    m_Ptr = Init();
+    nativeState = Init();
     m_SourceStyle = nullptr;
 }
 void GUIStyleState::ConstructForStyle(GUIStyle* style, void* record)
 {
-    m_Ptr = record;
+    nativeState = record;
     m_SourceStyle = style;
 }
 GUIStyleState* GUIStyleState::ForStyle(GUIStyle* style, void* record)
@@ -237,10 +237,10 @@ GUIStyleState* GUIStyleState::ForStyle(GUIStyle* style, void* record)
 // Only a stand-alone record is this wrapper's to free.
 void GUIStyleState::Finalize()
 {
-    if (m_SourceStyle == nullptr && m_Ptr != nullptr)
+    if (m_SourceStyle == nullptr && nativeState != nullptr)
     {
         Cleanup();
-        m_Ptr = nullptr;
+        nativeState = nullptr;
     }
 }
 #define SCRIPTING_MEMBERS_DEFINE GUIStyleState
@@ -260,11 +260,11 @@ void GUIStyleState::set_textColor(Color value)
 
 void GUIStyle::Construct()
 {
-    m_Ptr = Internal_Create(this);
+    nativeStyle = Internal_Create(this);
 }
 void GUIStyle::ConstructCopy(GUIStyle* other)
 {
-    m_Ptr = Internal_Copy(this, other);
+    nativeStyle = Internal_Copy(this, other);
 }
 GUIStyle* GUIStyle::New()
 {
@@ -274,10 +274,10 @@ GUIStyle* GUIStyle::New()
 }
 void GUIStyle::Finalize()
 {
-    if (m_Ptr == nullptr)
+    if (nativeStyle == nullptr)
         return;
-    void* record = m_Ptr;
-    m_Ptr = nullptr;
+    void* record = nativeStyle;
+    nativeStyle = nullptr;
     Internal_Destroy(record);
 }
 #define SCRIPTING_MEMBERS_DEFINE GUIStyle
@@ -316,7 +316,7 @@ void GUIStyle::set_Internal_clipOffset(Vector2 value)
 }
 float GUIStyle::get_lineHeight()
 {
-    return RoundLineHeight(GUIStyle::s_Internal_GetLineHeight(scripting::IntPtr{m_Ptr}));
+    return RoundLineHeight(GUIStyle::s_Internal_GetLineHeight(scripting::IntPtr{nativeStyle}));
 }
 float GUIStyle::RoundLineHeight(float nativeLineHeight)
 {

@@ -110,7 +110,7 @@ EventStatics* EventStaticsOf()
 struct GUIUtilityStatics
 {
     std::int32_t s_SkinMode;
-    std::int32_t s_OwnerID;
+    std::int32_t passOwnerID;
     // The skin made in code while the built-in resources hold none.
     GUISkin* s_MadeSkin;
     // The hooks an embedding container may fill; nothing here does.
@@ -428,7 +428,7 @@ void GUIUtility::BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::i
 {
     GUIUtilityStatics* statics = UtilityStaticsOf();
     statics->s_SkinMode = skinMode;
-    statics->s_OwnerID = instanceID;
+    statics->passOwnerID = instanceID;
     ResetPassState();
     if (useGUILayout != 0)
         GUILayoutUtility::Begin(instanceID);
@@ -445,7 +445,7 @@ void GUIUtility::EndGUI(std::int32_t layoutType)
             else if (layoutType == 2)
                 GUILayoutUtility::ComputeContainerLayout();
         }
-        GUILayoutUtility::SelectLayoutState(UtilityStaticsOf()->s_OwnerID, false);
+        GUILayoutUtility::SelectLayoutState(UtilityStaticsOf()->passOwnerID, false);
         GUIContent::ClearSharedContents();
     }
     catch (...)
@@ -609,15 +609,15 @@ void GUIClip::SetMatrix(Matrix4x4 m)
 
 void GUITargetAttribute::Construct()
 {
-    displayMask = -1;
+    targetDisplayMask = -1;
 }
 void GUITargetAttribute::ConstructWithDisplay(std::int32_t displayIndex)
 {
-    displayMask = 1 << (displayIndex & 31);
+    targetDisplayMask = 1 << (displayIndex & 31);
 }
 void GUITargetAttribute::ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1)
 {
-    displayMask = (1 << (displayIndex & 31)) | (1 << (displayIndex1 & 31));
+    targetDisplayMask = (1 << (displayIndex & 31)) | (1 << (displayIndex1 & 31));
 }
 #define SCRIPTING_MEMBERS_DEFINE GUITargetAttribute
 #include "Managed/RazezAraruz.IMGUIModule/GUITargetAttribute.members.inc"
@@ -646,7 +646,7 @@ std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* ty
             scripting::Exception* exception = nullptr;
             auto* attribute = static_cast<GUITargetAttribute*>(
                 scripting::MethodNewAttributeInstance(method, i, &exception));
-            return attribute != nullptr && exception == nullptr ? attribute->displayMask : -1;
+            return attribute != nullptr && exception == nullptr ? attribute->targetDisplayMask : -1;
         }
         if ((method->m_Flags & scripting::kMethodVirtual) == 0 || method->m_Class == nullptr)
             break;

@@ -306,14 +306,14 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
     GUIState& state = *statePtr;
     state.m_PixelsPerPoint = 1.0f;
     state.SetEvent(event);
-    PushGUIContext(d);
+    PushContext(d);
     MoveInto(state, m_Persistent[d]);
     GUIEvent& current = state.GetEvent();
     // The type the event came with: a plain behaviour may have used it before the event pass.
     const int32_t typeBefore = current.type;
     bool used = false;
     if (m_Behaviours.IsEmpty())
-        m_GUIUsedLastEvent = false;
+        guiUsedLastEvent = false;
     else
     {
         if (const ScreenManager* screen = GetScreenManagerPtr();
@@ -360,7 +360,7 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
 
         if (isInput)
         {
-            state.m_CanvasGUIState.m_IsMouseUsed = m_GUIUsedLastEvent;
+            state.m_CanvasGUIState.m_IsMouseUsed = guiUsedLastEvent;
             if (!used)
                 for (const LayoutNode* node = m_LayoutFirst; node != nullptr; node = node->next)
                     if (Call(CallRecord{node->node, node->instanceID}, true, d))
@@ -375,7 +375,7 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
         }
         else
         {
-            m_GUIUsedLastEvent = false;
+            guiUsedLastEvent = false;
             state.m_CanvasGUIState.m_IsMouseUsed = false;
             for (const LayoutNode* node = m_LayoutLast; node != nullptr; node = node->prev)
                 Call(CallRecord{node->node, node->instanceID}, true, d);
@@ -383,14 +383,14 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
 
         if (tabDirection != 0 && !used && m_LayoutFirst != nullptr)
             CycleKeyboardFocus(state, tabDirection);
-        m_GUIUsedLastEvent = state.m_CanvasGUIState.m_IsMouseUsed;
-        if (m_GUIUsedLastEvent && g_PassCalls.setMouseMoved != nullptr)
+        guiUsedLastEvent = state.m_CanvasGUIState.m_IsMouseUsed;
+        if (guiUsedLastEvent && g_PassCalls.setMouseMoved != nullptr)
             g_PassCalls.setMouseMoved();
         m_CallRecords.resize_uninitialized(0);
     }
     event.type = current.type;
     MoveOut(state, m_Persistent[d]);
-    PopGUIContext();
+    PopContext();
     return event.type == kGUIEventUsed;
 }
 

@@ -95,7 +95,7 @@ public:
     // whether it was used.
     bool DoGUIEvent(GUIEvent& event, bool isInput);
 
-    bool GetGUIUsedLastEvent() const { return m_GUIUsedLastEvent; }
+    bool GetGUIUsedLastEvent() const { return guiUsedLastEvent; }
     // The pool of the layout list's nodes, named "FixedSize <block bytes>" (label "PoolAlloc").
     const MemoryPool& GetLayoutNodePool() const { return m_LayoutPool; }
     const char* GetLayoutNodePoolName() const { return m_LayoutPoolName; }
@@ -141,7 +141,7 @@ private:
 
     GUIBehaviourAccess m_Access;
     MonoBehaviourList m_Behaviours;
-    bool m_GUIUsedLastEvent = false;
+    bool guiUsedLastEvent = false;
     // The name is formatted before the pool is made from it.
     char m_LayoutPoolName[32] = {};
     MemoryPool m_LayoutPool;

@@ -126,7 +126,7 @@ void SetGUIBuiltinFontProvider(Font* (*provider)())
     g_Cache.builtinFontProvider = provider;
 }
 
-Font* GetGUIBuiltinFont()
+Font* GetBuiltinFont()
 {
     if (Font* cached = ResolveFont(g_Cache.builtinFont))
         return cached;
@@ -144,11 +144,11 @@ Font* GetGUIBuiltinFont()
     return font;
 }
 
-Font* GetGUIStyleFont(int32_t styleFontInstanceID)
+Font* GetStyleFont(int32_t styleFontInstanceID)
 {
     if (Font* font = ResolveFont(styleFontInstanceID))
         return font;
     if (Font* font = ResolveFont(g_Cache.defaultFont))
         return font;
-    return GetGUIBuiltinFont();
+    return GetBuiltinFont();
 }

@@ -36,6 +36,6 @@ void SetGUIDefaultFont(Font* font);
 void SetGUIBuiltinFontProvider(Font* (*provider)());
 // The cached built-in font, else the provider's; "Couldn't load default font or font material!"
 // (once) when there is none.
-Font* GetGUIBuiltinFont();
+Font* GetBuiltinFont();
 // The style's font if it resolves, else the default font if it resolves, else the built-in font.
-Font* GetGUIStyleFont(int32_t styleFontInstanceID);
+Font* GetStyleFont(int32_t styleFontInstanceID);

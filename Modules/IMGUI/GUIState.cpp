@@ -332,10 +332,10 @@ GUIState* GetGUIStateForDisplay(int32_t displayIndex)
 
 GUIState* GetCurrentGUIContextState()
 {
-    return GetGUIStateForDisplay(GetCurrentGUIDisplayIndex());
+    return GetGUIStateForDisplay(GetCurrentDisplayIndex());
 }
 
-bool PushGUIContext(int32_t displayIndex)
+bool PushContext(int32_t displayIndex)
 {
     if (g_States.top + 1 >= kGUIContextStackSize || g_States.refusedPushes > 0)
     {
@@ -355,7 +355,7 @@ bool PushGUIContext(int32_t displayIndex)
     return true;
 }
 
-int32_t PopGUIContext()
+int32_t PopContext()
 {
     if (g_States.refusedPushes > 0)
     {
@@ -367,7 +367,7 @@ int32_t PopGUIContext()
     return g_States.stack[g_States.top--];
 }
 
-int32_t GetCurrentGUIDisplayIndex()
+int32_t GetCurrentDisplayIndex()
 {
     return g_States.top >= 0 ? g_States.stack[g_States.top] : 0;
 }

@@ -183,7 +183,7 @@ GUIState* GetGUIStateForDisplay(int32_t displayIndex);
 GUIState* GetCurrentGUIContextState();
 // False (with an error) when the stack is full or the index is not a display; the matching pop is
 // then ignored.
-bool PushGUIContext(int32_t displayIndex);
+bool PushContext(int32_t displayIndex);
 // The display popped; -1 for the pop of a refused push or an empty stack.
-int32_t PopGUIContext();
-int32_t GetCurrentGUIDisplayIndex();
+int32_t PopContext();
+int32_t GetCurrentDisplayIndex();

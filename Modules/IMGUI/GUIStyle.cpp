@@ -201,7 +201,7 @@ void DrawText(const GUIStyleValues& style, const Rectf& textRect,
     MaterialEnsureBuilt(*material);
     MaterialUnshareData(*material);
     MaterialSetColor(*material, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
-    if (Font* font = GetGUIStyleFont(style.m_Font.GetInstanceID()))
+    if (Font* font = GetStyleFont(style.m_Font.GetInstanceID()))
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_MainTex"), font->GetTexture());
 
     GfxDevice& device = GetGfxDevice();
@@ -233,8 +233,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
                                    ? Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()))
                                    : Vector2f(0.0f, 0.0f);
     const Rectf contentRect = SnapGUIRectToPixels(Shrunk(rect, style.m_Padding)).gui;
-    const GUIContentLayout layout = LayoutGUIContent(contentRect, imageSize, textSize, style.m_ImagePosition,
-                                                     style.m_Alignment, style.m_ContentOffset);
+    const GUIContentLayout layout = LayoutContent(contentRect, imageSize, textSize, style.m_ImagePosition,
+                                                  style.m_Alignment, style.m_ContentOffset);
     const Rectf& visible = state.GetClipState().GetVisibleRect();
     bool clipped = false;
     if (style.m_TextClipping != 0 &&
@@ -269,8 +269,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
 }
 } // namespace
 
-GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
-                                    bool isActive, bool on, bool hasKeyboardFocus)
+GUIStyleStateIndex GetStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                 bool isActive, bool on, bool hasKeyboardFocus)
 {
     using S = GUIStyleStateIndex;
     const S hover = on ? S::kOnHover : S::kHover;
@@ -333,8 +333,8 @@ ColorRGBAf GUIStyleContentColor(const GUIState& state)
     return color;
 }
 
-GUIContentLayout LayoutGUIContent(const Rectf& c, Vector2f image, const Vector2f& text, int32_t position,
-                                  int32_t alignment, const Vector2f& offset)
+GUIContentLayout LayoutContent(const Rectf& c, Vector2f image, const Vector2f& text, int32_t position,
+                               int32_t alignment, const Vector2f& offset)
 {
     GUIContentLayout out;
     Vector2f block(0.0f, 0.0f);
@@ -410,8 +410,8 @@ void DrawStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent&
     if (style.m_FixedHeight != 0.0f)
         r.height = style.m_FixedHeight;
     r = SnapGUIRectToPixels(r).gui;
-    const GUIStyleStateIndex index = GetGUIStyleState(
-        style, *state, isHover && state->GetShared().hoverEnabled, isActive, on, hasKeyboardFocus);
+    const GUIStyleStateIndex index = GetStyleState(style, *state, isHover && state->GetShared().hoverEnabled,
+                                                   isActive, on, hasKeyboardFocus);
     DrawBackground(*state, style, r, index);
     between(*state, r, index);
     DrawContent(*state, style, r, content, index);
@@ -447,8 +447,8 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
               });
 }
 
-void GUIStyleDrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
-                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
+void DrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
 {
     GUIState* state = GetCurrentGUIContextState();
     if (state == nullptr || !state->m_Enabled)

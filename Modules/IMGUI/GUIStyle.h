@@ -35,8 +35,8 @@ enum class GUIStyleStateIndex : int32_t
 };
 
 // The state record a control draws with.
-GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
-                                    bool isActive, bool on, bool hasKeyboardFocus);
+GUIStyleStateIndex GetStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                 bool isActive, bool on, bool hasKeyboardFocus);
 
 // How a control with an ID is drawn: the flags worked out from the hot and keyboard controls, the
 // mouse and the clip. Working them out also marks the mouse used when it is over the control.
@@ -62,8 +62,8 @@ struct GUIContentLayout
     Rectf textRect;
     Vector2f blockSize;
 };
-GUIContentLayout LayoutGUIContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize,
-                                  int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset);
+GUIContentLayout LayoutContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize,
+                               int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset);
 
 void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
                   bool isActive, bool on, bool hasKeyboardFocus);
@@ -100,5 +100,5 @@ void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& 
                                    bool hasKeyboardFocus, bool range, int32_t first, int32_t last,
                                    const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
 // Only the cursor bar before the character at the index, in the current clip-texture matrix.
-void GUIStyleDrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
-                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);
+void DrawCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);

@@ -51,7 +51,7 @@ TextRendering::TextGenerationRequest Request(const GUIStyleValues& style, const 
     TextRendering::TextGenerationRequest request;
     request.text = content.text.data();
     request.length = content.text.size();
-    request.font = GetGUIStyleFont(style.m_Font.GetInstanceID());
+    request.font = GetStyleFont(style.m_Font.GetInstanceID());
     request.fontSize = std::min(style.m_FontSize, kGUIMaxFontSize);
     request.fontStyle = style.m_FontStyle;
     request.richText = style.m_RichText;
@@ -147,7 +147,7 @@ Vector2f ImageAbove(Vector2f text, Vector2f image, const Vector2f& c)
 
 float GUIStyleGetLineHeight(const GUIStyleValues& style)
 {
-    Font* font = GetGUIStyleFont(style.m_Font.GetInstanceID());
+    Font* font = GetStyleFont(style.m_Font.GetInstanceID());
     TextRendering::ITextGenerator* generator = Generator();
     float fontSize = 0.0f, lineSpacing = 0.0f;
     if (font == nullptr || generator == nullptr || !generator->GetFontMetrics(*font, fontSize, lineSpacing))

@@ -298,6 +298,12 @@ bool FontImpl::PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style)
     info.scale = scale;
     info.lastUsedFrame = CurrentRenderedFrameCount();
     info.flipped = flipped;
+    AddCharacterRecord(info);
+    return true;
+}
+
+void FontImpl::AddCharacterRecord(const CharacterInfo& info)
+{
     m_CharacterRects.push_back(info);
     const GlyphKey key = GlyphKeyOf(info);
     auto at = std::lower_bound(m_GlyphLookup.begin(), m_GlyphLookup.end(), key,
@@ -305,7 +311,6 @@ bool FontImpl::PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style)
                                { return GlyphKeyLess(GlyphKeyOf(a), k); });
     if (at == m_GlyphLookup.end() || !(GlyphKeyOf(*at) == key))
         m_GlyphLookup.insert(at, info);
-    return true;
 }
 
 bool FontImpl::EnsureCharactersInTexture(const uint16_t* characters, int32_t count, int32_t size, float scale,

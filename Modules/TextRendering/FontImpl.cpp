@@ -67,13 +67,19 @@ void FontImpl::SortKerning()
     m_KerningValues.resize(size_t(end - m_KerningValues.begin()));
 }
 
-float FontImpl::GetKerning(uint16_t left, uint16_t right) const
+const KerningEntry* FontImpl::FindKerningPair(uint16_t left, uint16_t right) const
 {
     const KerningEntry probe{{left, right}, 0.0f};
     auto it = std::lower_bound(m_KerningValues.begin(), m_KerningValues.end(), probe, KerningPairLess);
     if (it != m_KerningValues.end() && it->first == probe.first)
-        return it->second;
-    return 0.0f;
+        return &*it;
+    return nullptr;
+}
+
+float FontImpl::GetKerning(uint16_t left, uint16_t right) const
+{
+    const KerningEntry* pair = FindKerningPair(left, right);
+    return pair != nullptr ? pair->second : 0.0f;
 }
 
 void FontImpl::AwakeAfterLoad(int32_t mode)
@@ -144,22 +150,25 @@ GlyphKey FontImpl::MakeKey(uint32_t c, int32_t size, uint32_t style, float scale
     key.style = style;
     key.scale = scale;
     if (!IsDynamic())
-    {
-        uint32_t restricted = 0;
-        if (key.size != m_Owner.GetFontSize())
-        {
-            key.size = m_Owner.GetFontSize();
-            restricted |= 1u;
-        }
-        if (key.style != 0)
-        {
-            key.style = 0;
-            restricted |= 2u;
-        }
-        if (warnings != nullptr)
-            *warnings |= restricted;
-    }
+        RestrictStaticFontRequest(key, warnings);
     return key;
+}
+
+void FontImpl::RestrictStaticFontRequest(GlyphKey& key, uint32_t* warnings) const
+{
+    uint32_t restricted = 0;
+    if (key.size != m_Owner.GetFontSize())
+    {
+        key.size = m_Owner.GetFontSize();
+        restricted |= 1u;
+    }
+    if (key.style != 0)
+    {
+        key.style = 0;
+        restricted |= 2u;
+    }
+    if (warnings != nullptr)
+        *warnings |= restricted;
 }
 
 CharacterInfo* FontImpl::FindRecord(const GlyphKey& key)

@@ -93,11 +93,19 @@ public:
     // is held to its own size and style 0: bit 0 of *warnings is set when the size was changed,
     // bit 1 when the style was (warnings may be null).
     GlyphKey MakeKey(uint32_t c, int32_t size, uint32_t style, float scale, uint32_t* warnings) const;
+    // A static font serves its own size and the normal style only: a request for another is turned
+    // into that, setting bit 0 (size) and bit 1 (style) of the warning word when one is given.
+    void RestrictStaticFontRequest(GlyphKey& key, uint32_t* warnings) const;
+    // A new glyph's record: appended to the records and put into the sorted lookup unless its key is
+    // there already.
+    void AddCharacterRecord(const CharacterInfo& info);
     // The record of a key in the lookup, or null.
     CharacterInfo* FindRecord(const GlyphKey& key);
     // Whether a record exists for the request; a found record is stamped with frame.
     bool IsCharacterInTexture(uint32_t c, int32_t size, uint32_t style, float scale, int32_t frame,
                               uint32_t* warnings);
+    // The kerning table's entry of exactly (left, right) (binary search of the sorted table), or null.
+    const KerningEntry* FindKerningPair(uint16_t left, uint16_t right) const;
     // The extra advance between two character codes, 0 when there is none.
     float GetKerning(uint16_t left, uint16_t right) const;
     // Sorts the kerning table by (left, right), keeping the first of equal pairs.

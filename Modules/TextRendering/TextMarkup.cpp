@@ -94,21 +94,27 @@ void ScanFloat(const core::string& value, float& field)
         field = scanned;
 }
 
+// The table's name at the index followed directly by '=': its entry, the index moved onto the '=';
+// -1 (the index unchanged) without one.
+int32_t ParseAttributeName(const uint16_t* text, int32_t length, int32_t& index)
+{
+    for (int32_t t = 0; t < kNameCount; ++t)
+    {
+        int32_t i = index;
+        if (MatchName(text, length, i, kNames[t], true, false, false))
+        {
+            index = i;
+            return t;
+        }
+    }
+    return -1;
+}
+
 void ParseQuadAttributes(const uint16_t* text, int32_t length, int32_t& index, TextFormatRecord& record)
 {
     while (index < length && text[index] != '>')
     {
-        int32_t attribute = -1;
-        for (int32_t t = 0; t < kNameCount; ++t)
-        {
-            int32_t i = index;
-            if (MatchName(text, length, i, kNames[t], true, false, false))
-            {
-                attribute = t;
-                index = i;
-                break;
-            }
-        }
+        const int32_t attribute = ParseAttributeName(text, length, index);
         switch (attribute)
         {
             case 2:

@@ -291,7 +291,8 @@ bool TextMeshGenerator::Glyph(uint16_t c, uint32_t* errors)
 
     if (!m_Impl.m_KerningValues.empty() && m_PreviousCharacter != -1)
     {
-        float k = m_Impl.GetKerning(uint16_t(m_PreviousCharacter), c);
+        const KerningEntry* pair = m_Impl.FindKerningPair(uint16_t(m_PreviousCharacter), c);
+        float k = pair != nullptr ? pair->second : 0.0f;
         const int32_t m = m_Font.GetFontSize();
         if (k != 0.0f)
         {

@@ -180,7 +180,7 @@ void AddLightToSH(const Vector3f& boundsCenter, const Vector3f& boundsExtents, c
     SphericalHarmonicsL2AddDirectionalLight(sh, direction, Scaled(light.m_FinalColor, attenuation * weight));
 }
 
-size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObject& object,
+size_t BuildForwardLightsBlock(const CulledLights& lights, const ObjectLightingSetup& object,
                                ForwardLightBlockArray& out)
 {
     const uint32_t flags = object.flags;
@@ -379,8 +379,9 @@ const ForwardLightsBlock& ForwardLightsBlockAt(const ForwardLightBlockArray& blo
 
 // ---- the passes ----
 
-void SetupForwardAdditionalLight(const SharedLightData& light, float colorFactor, const ForwardLightPassTarget& target,
-                                 const TextureBindingInfo* cookie, const ForwardLightDefaultTextures& defaults)
+void SetupForwardAddLight(const SharedLightData& light, float colorFactor,
+                          const ForwardLightPassTarget& target, const TextureBindingInfo* cookie,
+                          const ForwardLightDefaultTextures& defaults)
 {
     BuiltinShaderParamValues& builtins = *target.builtins;
     ShaderKeywordSet& keywords = *target.keywords;
@@ -448,8 +449,8 @@ void SetupForwardAdditionalLight(const SharedLightData& light, float colorFactor
     MarkDirty(builtins);
 }
 
-void SetupForwardBasePass(const ForwardLightsBlock& block, const ForwardLightPassTarget& target,
-                          const ForwardLightDefaultTextures& defaults)
+void SetupForwardBaseLights(const ForwardLightsBlock& block, const ForwardLightPassTarget& target,
+                            const ForwardLightDefaultTextures& defaults)
 {
     BuiltinShaderParamValues& builtins = *target.builtins;
     const int32_t count = std::min(block.vertexLightCount, kMaxForwardVertexLights);
@@ -485,8 +486,8 @@ void SetupForwardBasePass(const ForwardLightsBlock& block, const ForwardLightPas
     if (block.mainLight != nullptr && block.mainLight->lightData != nullptr)
     {
         const CulledLight& main = *block.mainLight;
-        SetupForwardAdditionalLight(*main.lightData, block.mainLightFactor, target,
-                                    main.hasCookie ? &main.cookieTexture : nullptr, defaults);
+        SetupForwardAddLight(*main.lightData, block.mainLightFactor, target,
+                             main.hasCookie ? &main.cookieTexture : nullptr, defaults);
         const Vector3f forward = ForwardAxis(*main.lightData);
         builtins.vectors[kBuiltinVectorWorldSpaceLightPos0] = Vector4f(-forward.x, -forward.y, -forward.z, 0.0f);
     }
@@ -498,8 +499,8 @@ void SetupForwardBasePass(const ForwardLightsBlock& block, const ForwardLightPas
     MarkDirty(builtins);
 }
 
-void SetupVertexLitLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToView,
-                          const ForwardLightPassTarget& target)
+void SetupVertexLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToView,
+                       const ForwardLightPassTarget& target)
 {
     BuiltinShaderParamValues& builtins = *target.builtins;
     const int32_t count = std::min(block.LightCount(), kMaxVertexLitLights);

@@ -81,7 +81,7 @@ struct ForwardLightProbes
 };
 
 // What the block builder reads of one object.
-struct ForwardLightObject
+struct ObjectLightingSetup
 {
     const ForwardLightPair* pairs = nullptr;
     size_t pairCount = 0;
@@ -126,7 +126,7 @@ static_assert(sizeof(ForwardLightsBlock) % alignof(const CulledLight*) == 0, "th
 using ForwardLightBlockArray = dynamic_array<uint8_t, 16>;
 
 // Appends the object's block; answers its offset in the array (ForwardLightsBlockAt reads it).
-size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObject& object,
+size_t BuildForwardLightsBlock(const CulledLights& lights, const ObjectLightingSetup& object,
                                ForwardLightBlockArray& out);
 const ForwardLightsBlock& ForwardLightsBlockAt(const ForwardLightBlockArray& blocks, size_t offset);
 
@@ -157,14 +157,15 @@ struct ForwardLightDefaultTextures
 };
 
 // The block's vertex lights, then its main light (or none).
-void SetupForwardBasePass(const ForwardLightsBlock& block, const ForwardLightPassTarget& target,
-                          const ForwardLightDefaultTextures& defaults);
+void SetupForwardBaseLights(const ForwardLightsBlock& block, const ForwardLightPassTarget& target,
+                            const ForwardLightDefaultTextures& defaults);
 // One light of an additional pass; cookie null for none.
-void SetupForwardAdditionalLight(const SharedLightData& light, float colorFactor, const ForwardLightPassTarget& target,
-                                 const TextureBindingInfo* cookie, const ForwardLightDefaultTextures& defaults);
+void SetupForwardAddLight(const SharedLightData& light, float colorFactor,
+                          const ForwardLightPassTarget& target, const TextureBindingInfo* cookie,
+                          const ForwardLightDefaultTextures& defaults);
 // Up to eight lights of the block in view space.
-void SetupVertexLitLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToView,
-                          const ForwardLightPassTarget& target);
+void SetupVertexLights(const ForwardLightsBlock& block, const Matrix4x4f& worldToView,
+                       const ForwardLightPassTarget& target);
 
 // How the device draws the eyes of a stereo camera.
 struct LightScissorStereo

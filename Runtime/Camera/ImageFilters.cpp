@@ -48,7 +48,7 @@ void AddImageFilter(ImageFilterSet& set, const ImageFilter& filter)
 {
     RemoveImageFilter(set, filter);
     dynamic_array<ImageFilter>& list =
-        filter.mode == ImageFilterMode::kAfterOpaque ? set.afterOpaque : set.final;
+        filter.mode == ImageFilterMode::kAfterOpaque ? set.opaqueImageFilters : set.final;
     const int position = ComponentPosition(filter.component);
     size_t insertAt = 0;
     for (size_t i = list.size(); i-- > 0;)
@@ -66,7 +66,7 @@ void AddImageFilter(ImageFilterSet& set, const ImageFilter& filter)
 
 void RemoveImageFilter(ImageFilterSet& set, const ImageFilter& filter)
 {
-    RemoveFrom(set.afterOpaque, filter);
+    RemoveFrom(set.opaqueImageFilters, filter);
     RemoveFrom(set.final, filter);
 }
 

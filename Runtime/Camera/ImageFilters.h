@@ -42,10 +42,11 @@ struct ImageFilter
 
 struct ImageFilterSet
 {
-    dynamic_array<ImageFilter> afterOpaque{kMemDynamicArray};
+    // The filters run after the opaque geometry, then the regular ones at the end of the render.
+    dynamic_array<ImageFilter> opaqueImageFilters{kMemDynamicArray};
     dynamic_array<ImageFilter> final{kMemDynamicArray};
 
-    bool IsEmpty() const { return afterOpaque.empty() && final.empty(); }
+    bool IsEmpty() const { return opaqueImageFilters.empty() && final.empty(); }
 };
 
 // Replaces an entry with the same component and function (in either list) and inserts the filter

@@ -164,8 +164,8 @@ void ComputeProjectorMatrices(const Projector& projector, const Matrix4x4f& worl
     const Matrix4x4f overRange = Scale(1.0f / range, 1.0f / range, 1.0f / range);
     const Matrix4x4f fromNear = Translate(-nearPlane, -nearPlane, -nearPlane);
     data.projectorMatrix = Product({&centre, &projection, &flip, &half, &worldToLocal});
-    data.distanceMatrix = Product({&axis, &overFar, &worldToLocal});
-    data.clipMatrix = Product({&axis, &overRange, &fromNear, &worldToLocal});
+    data.projectorDistanceMatrix = Product({&axis, &overFar, &worldToLocal});
+    data.projectorClipMatrix = Product({&axis, &overRange, &fromNear, &worldToLocal});
     data.viewProjection = Product({&projection, &flip, &worldToLocal});
 }
 
@@ -282,9 +282,9 @@ void DrawProjectorReceivers(RenderNodeQueue& queue, int32_t nodeIndex, GfxDevice
         BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
         Matrix4x4fMultiply(data->projectorMatrix, receiver.worldMatrix,
                            builtins.matrices[kBuiltinMatrixProjector]);
-        Matrix4x4fMultiply(data->distanceMatrix, receiver.worldMatrix,
+        Matrix4x4fMultiply(data->projectorDistanceMatrix, receiver.worldMatrix,
                            builtins.matrices[kBuiltinMatrixProjectorDistance]);
-        Matrix4x4fMultiply(data->clipMatrix, receiver.worldMatrix,
+        Matrix4x4fMultiply(data->projectorClipMatrix, receiver.worldMatrix,
                            builtins.matrices[kBuiltinMatrixProjectorClip]);
         builtins.dirty = 1;
         device.SetWorldMatrixAndType(receiver.worldMatrix, receiver.transformType);

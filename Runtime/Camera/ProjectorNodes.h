@@ -63,9 +63,9 @@ struct ProjectorNodeData
     // Frustum to texture space (0..1 across the frustum).
     Matrix4x4f projectorMatrix;
     // x becomes the distance along the projector's axis over the far plane.
-    Matrix4x4f distanceMatrix;
+    Matrix4x4f projectorDistanceMatrix;
     // x becomes (distance - near) / (far - near).
-    Matrix4x4f clipMatrix;
+    Matrix4x4f projectorClipMatrix;
     Matrix4x4f viewProjection;
     int32_t subShaderIndex = 0;
     int32_t passCount = 0;

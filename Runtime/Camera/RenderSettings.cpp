@@ -245,12 +245,12 @@ RenderSettings::RenderSettings(MemLabelId label, ObjectCreationMode mode) : Leve
 bool RenderSettings::RegisterRenderSettingsClass(const char* moduleName)
 {
     ObjectClassRegistrationExtras extras;
-    extras.initialize = &RenderSettings::InitializeClass;
+    extras.initialize = &RenderSettings::RenderSettingsClassInit;
     extras.cleanup = &RenderSettings::CleanupClass;
     return RegisterClass(moduleName, extras);
 }
 
-void RenderSettings::InitializeClass()
+void RenderSettings::RenderSettingsClassInit()
 {
     RegisterRenamedField(kClassName, "m_Ambient", "m_AmbientLight");
     RegisterRenamedField(kClassName, "m_AmbientSkyboxAmount", "m_AmbientIntensity");

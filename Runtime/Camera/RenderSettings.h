@@ -114,7 +114,7 @@ public:
     // The factory with the class initialise (the renames, the active-scene callback, the class
     // hooks) and cleanup.
     static bool RegisterRenderSettingsClass(const char* moduleName = "Core");
-    static void InitializeClass();
+    static void RenderSettingsClassInit();
     static void CleanupClass();
 
     // The defaults; the spot cookie is the built-in "Soft.psd" (none without the look-up).

@@ -59,24 +59,17 @@ void KeepIndicesInRange(VisibleIndexList& out, size_t start, size_t end, int lis
                        start, end, listIndex);
 }
 
-void RefineByLightType(const ShadowCasterCullingContext& context, ShadowCasterLightType type,
-                       const CullingNodeList& list, VisibleIndexList& visible)
+// A batch's box of what it kept, when the light wants its casters' bounds.
+void MergeShadowCasterBatchBounds(ShadowCasterGroupJob& job, unsigned batchIndex, const VisibleIndexList& out)
 {
-    switch (type)
-    {
-        case ShadowCasterLightType::kPoint:
-            CullCasterListBySphere(visible, list.nodes, list.bounds, context);
-            break;
-        case ShadowCasterLightType::kSpot:
-            CullCasterListBySpotFrustum(visible, list.nodes, list.bounds, context);
-            break;
-        default:
-            CullCasterList(visible, list.nodes, list.bounds, context);
-            break;
-    }
+    if (job.record->light.wantsCasterBounds)
+        ComputeCasterBounds(job.batchBounds[batchIndex], job.list->bounds, out);
 }
 
-void CullShadowCasterBatch(void* data, unsigned batchIndex)
+// The part both batch jobs share: the batch's candidates (from the occlusion query, else the plane
+// test over its node range), refined by the light's own test, then the custom cull and the bounds.
+template <class Refine>
+void CullCasterBatch(void* data, unsigned batchIndex, Refine refine)
 {
     ShadowCasterGroupJob& job = *static_cast<ShadowCasterGroupJob*>(data);
     LightCasterCullRecord& record = *job.record;
@@ -94,12 +87,41 @@ void CullShadowCasterBatch(void* data, unsigned batchIndex)
     else
         CullRecords(out, record.parameters, job.list->nodes, job.list->bounds, range.start,
                     range.start + range.count);
-    RefineByLightType(record.casterContext, record.light.type, *job.list, out);
+    refine(record.casterContext, *job.list, out);
     if (job.input->customCull != nullptr)
         job.input->customCull(job.input->customCullUserData, job.listIndex, out);
-    if (record.light.wantsCasterBounds)
-        ComputeCasterBounds(job.batchBounds[batchIndex], job.list->bounds, out);
+    MergeShadowCasterBatchBounds(job, batchIndex, out);
     job.batchVisible[batchIndex] = uint32_t(out.count);
+}
+
+// Directional (and area) lights: the casters' planes.
+void CullShadowCasterBatch(void* data, unsigned batchIndex)
+{
+    CullCasterBatch(
+        data, batchIndex,
+        [](const ShadowCasterCullingContext& context, const CullingNodeList& list, VisibleIndexList& visible)
+        { CullCasterList(visible, list.nodes, list.bounds, context); });
+}
+
+// Point and spot lights: the light's sphere, or the spot's frustum.
+void CullLocalLightCasterBatch(void* data, unsigned batchIndex)
+{
+    const bool point =
+        static_cast<ShadowCasterGroupJob*>(data)->record->light.type == ShadowCasterLightType::kPoint;
+    CullCasterBatch(data, batchIndex,
+                    [point](const ShadowCasterCullingContext& context, const CullingNodeList& list,
+                            VisibleIndexList& visible)
+                    {
+                        if (point)
+                            CullCasterListBySphere(visible, list.nodes, list.bounds, context);
+                        else
+                            CullCasterListBySpotFrustum(visible, list.nodes, list.bounds, context);
+                    });
+}
+
+bool IsLocalCasterLight(ShadowCasterLightType type)
+{
+    return type == ShadowCasterLightType::kPoint || type == ShadowCasterLightType::kSpot;
 }
 
 // Moves each batch's indices down behind the previous batch's and joins the boxes.
@@ -362,15 +384,17 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
         job->input = &input;
         job->listIndex = l;
         job->batchCount = ConfigureJobBatches(job->batches, list.count, kShadowCasterMinBatch);
+        void (*const batchJob)(void*, unsigned) =
+            IsLocalCasterLight(record.light.type) ? &CullLocalLightCasterBatch : &CullShadowCasterBatch;
         if (!jobs)
         {
             for (int b = 0; b < job->batchCount; ++b)
-                CullShadowCasterBatch(job, unsigned(b));
+                batchJob(job, unsigned(b));
             CombineShadowCasterBatches(job);
             continue;
         }
-        ScheduleJobForEachWithDependency(fences[scheduled++], &CullShadowCasterBatch, job,
-                                         unsigned(job->batchCount), &CombineShadowCasterBatches, dependency);
+        ScheduleJobForEachWithDependency(fences[scheduled++], batchJob, job, unsigned(job->batchCount),
+                                         &CombineShadowCasterBatches, dependency);
     }
     if (!jobs)
     {

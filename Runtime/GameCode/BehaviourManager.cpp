@@ -207,6 +207,20 @@ size_t BaseBehaviourManager::GetBehaviourCount() const
     return count;
 }
 
+namespace
+{
+// The walk's step: the next behaviour of a key's call order from `slot` on (the slot of a removed
+// behaviour is empty and skipped), `slot` moved past it; null at the end. The array is read again
+// at every step, so a walk sees what the calls before changed.
+Behaviour* BehaviourListNext(const dynamic_array<BehaviourCallEntry>& order, size_t& slot)
+{
+    while (slot < order.size())
+        if (Behaviour* behaviour = order[slot++].behaviour)
+            return behaviour;
+    return nullptr;
+}
+} // namespace
+
 template <class Call>
 void BaseBehaviourManager::RunPass(Call call)
 {
@@ -219,9 +233,9 @@ void BaseBehaviourManager::RunPass(Call call)
         const int32_t key = m_Keys[index].key;
         const dynamic_array<BehaviourCallEntry>& order = m_Keys[index].lists->callOrder;
         // By slot, re-reading the array: a removal clears an entry, nothing moves one.
-        for (size_t slot = 0; slot < order.size(); ++slot)
-            if (Behaviour* behaviour = order[slot].behaviour)
-                call(*behaviour);
+        size_t slot = 0;
+        while (Behaviour* behaviour = BehaviourListNext(order, slot))
+            call(*behaviour);
         index = key == INT32_MAX ? m_Keys.size() : LowerBound(key + 1);
     }
     --m_RunningPasses;

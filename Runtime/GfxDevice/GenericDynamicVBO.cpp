@@ -121,7 +121,7 @@ uint32_t GenericDynamicVBO::GetVertexBufferSize(size_t index) const
     return index < m_Vertex.buffers.size() ? m_Vertex.buffers[index]->desc.size : 0;
 }
 
-void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
+void GenericDynamicVBO::NewFrame(uint32_t frameIndex)
 {
     BeginRenderFrame(frameIndex);
     ClearRecordTable(frameIndex & 1u);
@@ -141,7 +141,13 @@ void GenericDynamicVBO::EndFrame(uint32_t frameIndex)
     }
 }
 
-GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindRecord(const DynamicVBOChunkHandle& handle)
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::GetChunkRecord(const DynamicVBOChunkHandle& handle,
+                                                                  bool create)
+{
+    return create ? CreateChunkRecord(handle) : FindChunkRecord(handle);
+}
+
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindChunkRecord(const DynamicVBOChunkHandle& handle)
 {
     const int32_t index = ChunkRecordIndex(handle);
     dynamic_array<ChunkRecord>& records = RecordTable(ChunkRecordTable(handle));
@@ -153,7 +159,7 @@ GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::FindRecord(const DynamicVBOCh
     return &record;
 }
 
-GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::RecordFor(const DynamicVBOChunkHandle& handle)
+GenericDynamicVBO::ChunkRecord* GenericDynamicVBO::CreateChunkRecord(const DynamicVBOChunkHandle& handle)
 {
     const int32_t index = ChunkRecordIndex(handle);
     if (index < 0 || uint32_t(index) >= kMaxChunkRecords)
@@ -260,7 +266,7 @@ bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount
     handle->vertexData = nullptr;
     handle->indexData = nullptr;
 
-    ChunkRecord* found = RecordFor(*handle);
+    ChunkRecord* found = GetChunkRecord(*handle, true);
     if (found == nullptr)
     {
         m_LastChunkSucceeded = false;
@@ -310,15 +316,13 @@ bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount
     }
     if (ok && vertexBytes != 0)
     {
-        handle->vertexData = AllocateSpace(m_Vertex, uint32_t(vertexBytes), vertexStride, record.vertexBuffer,
-                                           record.vertexOffset, record.vertexReserved);
+        handle->vertexData = AllocateVertexSpace(uint32_t(vertexBytes), vertexStride, record);
         record.vertexWriteOpen = handle->vertexData != nullptr;
         ok = record.vertexWriteOpen;
     }
     if (ok && indexSpaceDue)
     {
-        handle->indexData = AllocateSpace(m_Index, uint32_t(indexBytes), indexStride, record.indexBuffer,
-                                          record.indexOffset, record.indexReserved);
+        handle->indexData = AllocateIndexSpace(uint32_t(indexBytes), indexStride, record);
         record.indexWriteOpen = handle->indexData != nullptr;
         ok = record.indexWriteOpen;
     }
@@ -338,7 +342,7 @@ bool GenericDynamicVBO::AcquireChunk(uint32_t vertexStride, uint32_t vertexCount
 void GenericDynamicVBO::SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount,
                                     uint32_t indexCount)
 {
-    ChunkRecord* record = FindRecord(handle);
+    ChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr || record->submitted)
     {
         ErrorString("DynamicVBO: submitting a chunk that was not acquired in this frame");
@@ -368,8 +372,7 @@ void GenericDynamicVBO::ConvertQuads(ChunkRecord& record)
         m_QuadScratch.clear();
         return;
     }
-    uint16_t* out = static_cast<uint16_t*>(AllocateSpace(m_Index, quads * 12, 2, record.indexBuffer,
-                                                         record.indexOffset, record.indexReserved));
+    uint16_t* out = static_cast<uint16_t*>(AllocateIndexSpace(quads * 12, 2, record));
     if (out == nullptr)
     {
         // No index memory: the chunk draws nothing.
@@ -489,14 +492,13 @@ void GenericDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32_
         BuildDefaultVertexChannelsInfo(drawArgument, channels);
         declaration = m_Device.GetCachedVertexDeclaration(channels, kDynamicMeshDeclarationCache);
     }
-    RenderChunkWithDeclaration(handle, declaration, ranges, rangeCount);
+    DrawRanges(handle, declaration, ranges, rangeCount);
 }
 
-void GenericDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
-                                                   VertexDeclaration* declaration,
-                                                   const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+void GenericDynamicVBO::DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                   const DynamicVBODrawRange* ranges, uint32_t rangeCount)
 {
-    const ChunkRecord* record = FindRecord(handle);
+    const ChunkRecord* record = GetChunkRecord(handle, false);
     if (record == nullptr || !record->submitted)
     {
         ErrorString("DynamicVBO: drawing a chunk that was not submitted in this frame");

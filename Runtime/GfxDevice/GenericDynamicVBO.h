@@ -3,7 +3,7 @@
 // has nothing better (the OpenGL ES device). Callers take a chunk of vertex (and index) memory for one
 // frame, write it, submit it with the counts written and draw it whole or as ranges; the memory is
 // the device's own buffer memory (BeginBufferWrite / EndBufferWrite), recycled when the next frame
-// starts (EndFrame).
+// starts (NewFrame).
 //
 // Buffer modes: kPerChunk gives every chunk a buffer of exactly its size; kAppend carves chunks one
 // after another from large power-of-two buffers (at least the minimum sizes given), moving to the
@@ -15,7 +15,7 @@
 // Chunks taken on the main thread go to the table of their frame number's parity, so the records of
 // the frame the render thread may still draw stay intact while the next one is filled; a buffer
 // created on another thread uses the third table. A handle stamped with another frame is stale:
-// acquiring with it gives it a new record index, drawing with it draws nothing. EndFrame(index) is the
+// acquiring with it gives it a new record index, drawing with it draws nothing. NewFrame(index) is the
 // new-frame step: it empties the tables of parity index & 1 and the third one.
 //
 // Quads: on a device without native quads (GraphicsCaps::hasNativeQuad) a quad chunk takes its
@@ -23,7 +23,7 @@
 //
 // The draw argument of RenderChunk is the channel mask of the chunk's vertices; the declaration is
 // the device's for the default stream-0 layout of that mask (BuildDefaultVertexChannelsInfo).
-// RenderChunkWithDeclaration takes the declaration itself, for vertices in a layout of their own.
+// DrawRanges takes the declaration itself, for vertices in a layout of their own.
 //
 // Threads: the thread that owns the device only. The buffers belong to the device and are deleted
 // through it when the VBO goes, so the device's destructor releases the VBO first
@@ -50,7 +50,7 @@ public:
                       uint32_t minIndexBufferSize);
     ~GenericDynamicVBO() override;
 
-    void EndFrame(uint32_t frameNumber) override;
+    void NewFrame(uint32_t frameNumber) override;
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
                       int renderMode, DynamicVBOChunkHandle* handle) override;
     void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
@@ -59,8 +59,8 @@ public:
     // what was submitted is refused with a logged error; the chunk's render mode is the topology.
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
-    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
-                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
+    void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
 
     // Tests and statistics.
     GenericDynamicVBOMode GetMode() const { return m_Mode; }
@@ -113,8 +113,23 @@ private:
     static dynamic_array<ChunkRecord>& RecordTable(uint32_t table);
     // Finishes the open writes of every record of the table and empties it.
     static void ClearRecordTable(uint32_t table);
-    ChunkRecord* FindRecord(const DynamicVBOChunkHandle& handle);
-    ChunkRecord* RecordFor(const DynamicVBOChunkHandle& handle);
+    // The record of a handle: with create a fresh one in its table (a chunk taken again in the same
+    // frame starts afresh), else the one the handle still names this frame, or null.
+    ChunkRecord* GetChunkRecord(const DynamicVBOChunkHandle& handle, bool create);
+    ChunkRecord* FindChunkRecord(const DynamicVBOChunkHandle& handle);
+    ChunkRecord* CreateChunkRecord(const DynamicVBOChunkHandle& handle);
+    // Write space for the chunk in the vertex or the index buffers (its buffer, offset and
+    // reservation kept in the record); null when none can be had.
+    void* AllocateVertexSpace(uint32_t bytes, uint32_t stride, ChunkRecord& record)
+    {
+        return AllocateSpace(m_Vertex, bytes, stride, record.vertexBuffer, record.vertexOffset,
+                             record.vertexReserved);
+    }
+    void* AllocateIndexSpace(uint32_t bytes, uint32_t stride, ChunkRecord& record)
+    {
+        return AllocateSpace(m_Index, bytes, stride, record.indexBuffer, record.indexOffset,
+                             record.indexReserved);
+    }
     void* AllocateSpace(BufferSide& side, uint32_t bytes, uint32_t alignment, GfxBuffer*& buffer,
                         uint32_t& offset, uint32_t& reserved);
     void CloseWrite(BufferSide& side, GfxBuffer* buffer, uint32_t offset, uint32_t reserved, uint32_t written);

@@ -119,7 +119,7 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaratio
 {
     if (params == nullptr || count == 0)
     {
-        RenderChunkWithDeclaration(handle, declaration, nullptr, 0);
+        DrawRanges(handle, declaration, nullptr, 0);
         return;
     }
     DynamicVBODrawRange onStack[kDrawParamsOnStack];
@@ -150,7 +150,7 @@ void DynamicVBO::DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaratio
         else
             r.firstVertex = firstVertex;
     }
-    RenderChunkWithDeclaration(handle, declaration, ranges, count);
+    DrawRanges(handle, declaration, ranges, count);
 }
 
 DynamicVBOChunkHandle DynamicVBO::NewChunkHandle(uint32_t frameStamp)
@@ -429,7 +429,7 @@ GPUSkinPoseBuffer* GfxDevice::CreateAndInitSkinPoseBuffer()
 void GfxDevice::EndDynamicVBOFrame(uint32_t frameNumber)
 {
     if (m_DynamicVBO != nullptr)
-        m_DynamicVBO->EndFrame(frameNumber);
+        m_DynamicVBO->NewFrame(frameNumber);
 }
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)

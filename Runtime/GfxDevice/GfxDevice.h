@@ -109,9 +109,17 @@ struct GfxDeviceState
 class GfxDeviceAsyncCommand
 {
 public:
+    // The base of one job's scratch: what a pass hands the device per chunk it draws.
+    class ArgScratch;
     virtual ~GfxDeviceAsyncCommand() = default;
     virtual void Execute() = 0;
     class GfxDevice* device = nullptr;
+};
+
+// A chunk's own state (its range, a copy of the pass state) is kept by the pass's scratch class,
+// which derives from this; the device sets `device` before it runs the chunk.
+class GfxDeviceAsyncCommand::ArgScratch : public GfxDeviceAsyncCommand
+{
 };
 
 // One draw of a submitted chunk, copied unchanged to the device.
@@ -166,7 +174,7 @@ public:
     virtual ~DynamicVBO() = default;
     // The buffer's new frame after frame `frameNumber` ended (DynamicVBOFrameAdvance's answer): its
     // chunks' space is recycled and the handles of earlier frames become stale.
-    virtual void EndFrame(uint32_t frameNumber) = 0;
+    virtual void NewFrame(uint32_t frameNumber) = 0;
     virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
                               uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
     {
@@ -184,9 +192,8 @@ public:
     }
     // Draws a chunk whose vertices are in the given declaration's layout (immediate-mode vertices,
     // for one). A buffer that takes no declaration draws as RenderChunk without one.
-    virtual void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
-                                            VertexDeclaration* /*declaration*/,
-                                            const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+    virtual void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* /*declaration*/,
+                            const DynamicVBODrawRange* ranges, uint32_t rangeCount)
     {
         RenderChunk(handle, 0, ranges, rangeCount);
     }
@@ -194,7 +201,7 @@ public:
     static DynamicVBOChunkHandle NewChunkHandle(uint32_t frameStamp);
 
     // Draws a submitted chunk as the given byte-based draws (all of it when params is null or count
-    // is 0), through RenderChunkWithDeclaration.
+    // is 0), through DrawRanges.
     void DrawChunk(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
                    const DynamicVBODrawParams* params, uint32_t count);
 

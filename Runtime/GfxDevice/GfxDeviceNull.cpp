@@ -16,7 +16,7 @@ NullStateObject g_NullState;
 class NullDynamicVBO final : public DynamicVBO
 {
 public:
-    void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
+    void NewFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
     uint32_t lastFrame = 0;
 };
 } // namespace

@@ -174,7 +174,7 @@ void ImmediateModeRecorder::DrawAndClose()
     buffer.SubmitChunk(m_Chunk, count, 0);
     // The vertices are in the recorder's own layout, whatever channels the caller selected.
     if (primitives > 0 && !failed)
-        buffer.RenderChunkWithDeclaration(m_Chunk, m_VertexDeclaration, nullptr, 0);
+        buffer.DrawRanges(m_Chunk, m_VertexDeclaration, nullptr, 0);
     m_Chunk = DynamicVBOChunkHandle();
     m_WritePointer = nullptr;
     m_VertexCount = 0;

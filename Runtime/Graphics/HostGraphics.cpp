@@ -9,7 +9,7 @@ bool CreateHostGraphics(HostGraphics& made)
 {
     made.device = !IsGfxDeviceCreated() && InitializeGfxDevice();
     if (made.device)
-        InitMeshStaticVertexLayouts();
+        InitStaticVertexLayouts();
     made.screen = GetHostScreenPtr() == nullptr && CreateHostScreen();
     made.renderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
     return IsGfxDeviceCreated() && GetHostScreenPtr() != nullptr && GetRenderBufferManagerPtr() != nullptr;
@@ -23,7 +23,7 @@ void DestroyHostGraphics(HostGraphics& made)
         DestroyHostScreen();
     if (made.device)
     {
-        ClearMeshStaticVertexLayouts();
+        ClearStaticVertexLayouts();
         DestroyGfxDevice();
     }
     made = HostGraphics();

@@ -217,6 +217,16 @@ public:
         m_TemporaryNode = node;
         m_TemporaryFree = false;
     }
+    // Cameras drawing into this texture (Camera.targetTexture) tell it when they take it as their
+    // target and when they stop (another target, or the camera goes); it keeps the count.
+    void BecameCameraTarget() { ++m_CameraTargetCount; }
+    void StoppedBeingCameraTarget()
+    {
+        if (m_CameraTargetCount > 0)
+            --m_CameraTargetCount;
+    }
+    bool IsCameraTarget() const { return m_CameraTargetCount > 0; }
+    int32_t GetCameraTargetCount() const { return m_CameraTargetCount; }
     // True while a temporary sits in its pool's free map (given back, not taken again).
     void SetTemporaryFree(bool free) { m_TemporaryFree = free; }
     bool IsTemporaryFree() const { return m_TemporaryFree; }
@@ -267,6 +277,7 @@ private:
     RenderBufferTextureNode* m_TemporaryNode = nullptr;
     RenderTexture* m_ListPrevious = nullptr;
     RenderTexture* m_ListNext = nullptr;
+    int32_t m_CameraTargetCount = 0;
     bool m_Listed = false;
     bool m_TemporaryFree = false;
     bool m_MultisampledDepthTexture = false;

@@ -526,9 +526,9 @@ void CanvasBuffersRelease(CanvasBuffers* buffers)
     DeleteWithLabel(buffers, kCanvasLabel);
 }
 
-void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
-                           CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
-                           uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names)
+void GenerateBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
+                     CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
+                     uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names)
 {
     const bool named = names.mainTex != -1;
     ColorRGBAf quantised(ToByte(colour.r) / 255.0f, ToByte(colour.g) / 255.0f, ToByte(colour.b) / 255.0f,
@@ -1015,8 +1015,8 @@ void GenerateJob(void* userData)
     CanvasBuildState& state = *static_cast<CanvasBuildState*>(userData);
     const uint32_t count = state.instructionCount;
     state.drawRecords.resize_uninitialized(count);
-    GenerateCanvasBatches(*state.block, state.sorted.data(), count, state.drawRecords.data(), state.colour,
-                          state.linear, state.vertexCapacity, state.indexCapacity, state.names);
+    GenerateBatches(*state.block, state.sorted.data(), count, state.drawRecords.data(), state.colour,
+                    state.linear, state.vertexCapacity, state.indexCapacity, state.names);
     *state.canvasBounds = state.block->bounds;
     // The draw records keep the mesh references of the visible instructions; the rest are dropped.
     for (uint32_t i = 0; i < count; ++i)

@@ -318,9 +318,9 @@ CanvasSheetNames GetCanvasSheetNames();
 // writes one draw record per instruction into drawRecords, fills block's batches and sub-batches and
 // its bounds. colour is the canvas's colour (white with its inherited alpha); vertexCapacity and
 // indexCapacity bound what the buffers hold (an instruction past them is not drawn).
-void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
-                           CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
-                           uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names);
+void GenerateBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
+                     CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
+                     uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names);
 // Writes the draw records' vertices and indices (the geometry job's body) into vertices (stride bytes
 // each, vertexCapacity of them) and indices (indexCapacity); records past either are skipped.
 void WriteCanvasGeometry(const CanvasDrawRecord* records, uint32_t count, bool linear, int32_t shaderChannels,

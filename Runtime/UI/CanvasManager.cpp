@@ -155,7 +155,7 @@ void EmitFirstList()
 
 void OnCameraRender(Camera& camera)
 {
-    CanvasEmitForCamera(camera);
+    EmitCanvasesForCamera(camera);
 }
 
 void OnCanvasReset()
@@ -412,7 +412,7 @@ void CanvasEmitForCameras(uint32_t lists)
                 hooks->emitCanvasForCamera(*canvas, *camera, true);
 }
 
-void CanvasEmitForCamera(Camera& camera)
+void EmitCanvasesForCamera(Camera& camera)
 {
     const CanvasDrawingHooks* hooks = Drawing();
     if (hooks == nullptr || hooks->emitCanvasForCamera == nullptr)

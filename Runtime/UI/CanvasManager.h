@@ -107,7 +107,7 @@ void CanvasUpdateRectTransforms();
 void CanvasAlignWithCameras();
 void CanvasUpdateCanvases();
 void CanvasEmitForCameras(uint32_t lists);
-void CanvasEmitForCamera(Camera& camera);
+void EmitCanvasesForCamera(Camera& camera);
 void CanvasRenderOverlays(int displayIndex);
 
 } // namespace UI

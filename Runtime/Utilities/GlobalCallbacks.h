@@ -126,6 +126,8 @@ struct GlobalCallbacks
     GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
 
     CallbackArray& operator[](size_t index) { return arrays[index]; }
+    // The named arrays: the shadow-culling callbacks (kGlobalCallbackShadowCulling).
+    CallbackArray& shadowCullingCallbacks() { return arrays[kGlobalCallbackShadowCulling]; }
 
     CallbackArray arrays[kGlobalCallbackCount];
 };

@@ -43,7 +43,7 @@ inline void ScriptedPanel::OnGUI()
 // The native values behind a style (for the sizes the managed side only reads).
 inline GUIStyleValues& ValuesOf(RazezAraruz::GUIStyle* style)
 {
-    return static_cast<GUIStyleRecord*>(style->m_Ptr)->values;
+    return static_cast<GUIStyleRecord*>(style->nativeStyle)->values;
 }
 
 // Runs code as inside a GUI pass (depth 1) with a current event of the type, placed where a test

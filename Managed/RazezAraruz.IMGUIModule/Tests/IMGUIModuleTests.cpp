@@ -643,7 +643,7 @@ TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
 
     RazezAraruz::Color red{1, 0, 0, 1};
     style->get_hover()->set_textColor(red);
-    auto* record = static_cast<GUIStyleRecord*>(style->m_Ptr);
+    auto* record = static_cast<GUIStyleRecord*>(style->nativeStyle);
     EXPECT_EQ(record->values.m_States[1].m_TextColor.r, 1.0f);
     EXPECT_EQ(style->get_hover()->m_SourceStyle, style);
 
@@ -669,7 +669,7 @@ TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
     copy->ConstructCopy(style);
     EXPECT_EQ(copy->get_fontSize(), 13);
     EXPECT_EQ(copy->get_hover()->get_textColor().r, 1.0f);
-    EXPECT_NE(copy->m_Ptr, style->m_Ptr);
+    EXPECT_NE(copy->nativeStyle, style->nativeStyle);
     copy->Finalize();
     style->Finalize();
 }
@@ -755,7 +755,7 @@ TEST_F(IMGUIManagedTest, AStandaloneStateStartsBlackAndOpaque)
     EXPECT_EQ(color.a, 1.0f);
     EXPECT_EQ(state->get_background(), nullptr);
     state->Finalize();
-    EXPECT_EQ(state->m_Ptr, nullptr);
+    EXPECT_EQ(state->nativeState, nullptr);
 }
 
 TEST_F(IMGUIManagedTest, TheFifthContentConversionReusesTheFirstRecord)
@@ -941,7 +941,7 @@ TEST_F(IMGUIManagedTest, HeightDependsOnWidthOnlyForUnfixedWrappingText)
         {0, true, 2, false}, {0, true, 3, true},
     };
     GUIStyle* style = GUIStyle::New();
-    auto* record = static_cast<GUIStyleRecord*>(style->m_Ptr);
+    auto* record = static_cast<GUIStyleRecord*>(style->nativeStyle);
     for (const auto& c : cases)
     {
         record->values.m_FixedHeight = c.fixedHeight;
@@ -969,9 +969,9 @@ TEST_F(IMGUIManagedTest, ACopyKeepsItsOwnRecordAndTheNormalWrapperIsMadeOnce)
     EXPECT_EQ(source->get_normal(), normal);
     EXPECT_EQ(normal->m_SourceStyle, source);
     normal->Finalize();
-    EXPECT_EQ(normal->m_Ptr, source->GetStyleStatePtr(0)) << "a style's state is the style's to free";
+    EXPECT_EQ(normal->nativeState, source->GetStyleStatePtr(0)) << "a style's state is the style's to free";
     normal->set_textColor(RazezAraruz::Color{0, 1, 0, 1});
-    EXPECT_EQ(static_cast<GUIStyleRecord*>(source->m_Ptr)->values.m_States[0].m_TextColor.g, 1.0f);
+    EXPECT_EQ(static_cast<GUIStyleRecord*>(source->nativeStyle)->values.m_States[0].m_TextColor.g, 1.0f);
 
     std::string text;
     scripting::StringToUtf8(source->ToString(), text);

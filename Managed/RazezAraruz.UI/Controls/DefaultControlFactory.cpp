@@ -129,7 +129,7 @@ void DefaultControlFactory::SetLayerDeep(GameObject* gameObject, std::int32_t la
 
 void DefaultControlFactory::ApplyTextDefaults(UIText* text)
 {
-    text->set_color(kControlTextColor);
+    text->set_color(s_TextColor);
     text->AssignDefaultFont();
 }
 
@@ -144,22 +144,22 @@ void DefaultControlFactory::ApplyTransitionDefaults(Selectable* selectable)
 
 GameObject* DefaultControlFactory::CreatePanel(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kPanel, kWideElementSize);
+    GameObject* root = CreateRoot(names::kPanel, s_WideElementSize);
     RectTransform* rect = RectOf(root);
     SetAnchors(rect, Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
     rect->set_anchoredPosition(Vector2{0.0f, 0.0f});
     rect->set_sizeDelta(Vector2{0.0f, 0.0f});
-    AddImage(root, resources.background, true, kPanelColor);
+    AddImage(root, resources.background, true, s_PanelColor);
     GiveRenderers(root);
     return root;
 }
 
 GameObject* DefaultControlFactory::CreateButton(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kButton, kWideElementSize);
-    GameObject* label = CreateRoot(names::kText, kWideElementSize);
+    GameObject* root = CreateRoot(names::kButton, s_WideElementSize);
+    GameObject* label = CreateRoot(names::kText, s_WideElementSize);
     AttachTo(label, root);
-    AddImage(root, resources.standard, true, kSelectableColor);
+    AddImage(root, resources.standard, true, s_SelectableColor);
     ApplyTransitionDefaults(root->AddComponent<Button>());
     std::string name;
     UIText* text = AddText(label, NameOf(root, name));
@@ -172,7 +172,7 @@ GameObject* DefaultControlFactory::CreateButton(Resources resources)
 
 GameObject* DefaultControlFactory::CreateText(Resources)
 {
-    GameObject* root = CreateRoot(names::kText, kWideElementSize);
+    GameObject* root = CreateRoot(names::kText, s_WideElementSize);
     ApplyTextDefaults(AddText(root, names::kTextWording));
     GiveRenderers(root);
     return root;
@@ -180,7 +180,7 @@ GameObject* DefaultControlFactory::CreateText(Resources)
 
 GameObject* DefaultControlFactory::CreateImage(Resources)
 {
-    GameObject* root = CreateRoot(names::kImage, kImageElementSize);
+    GameObject* root = CreateRoot(names::kImage, s_ImageElementSize);
     root->AddComponent<Image>();
     GiveRenderers(root);
     return root;
@@ -188,7 +188,7 @@ GameObject* DefaultControlFactory::CreateImage(Resources)
 
 GameObject* DefaultControlFactory::CreateRawImage(Resources)
 {
-    GameObject* root = CreateRoot(names::kRawImage, kImageElementSize);
+    GameObject* root = CreateRoot(names::kRawImage, s_ImageElementSize);
     root->AddComponent<RawImage>();
     GiveRenderers(root);
     return root;
@@ -196,14 +196,14 @@ GameObject* DefaultControlFactory::CreateRawImage(Resources)
 
 GameObject* DefaultControlFactory::CreateSlider(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kSlider, kNarrowElementSize);
+    GameObject* root = CreateRoot(names::kSlider, s_NarrowElementSize);
     GameObject* background = CreateChild(names::kBackground, root);
     GameObject* fillArea = CreateChild(names::kFillArea, root);
     GameObject* fill = CreateChild(names::kFill, fillArea);
     GameObject* handleArea = CreateChild(names::kHandleSlideArea, root);
     GameObject* handle = CreateChild(names::kHandle, handleArea);
 
-    AddImage(background, resources.background, true, kSelectableColor);
+    AddImage(background, resources.background, true, s_SelectableColor);
     RectTransform* backgroundRect = RectOf(background);
     SetAnchors(backgroundRect, Vector2{0.0f, 0.25f}, Vector2{1.0f, 0.75f});
     backgroundRect->set_sizeDelta(Vector2{0.0f, 0.0f});
@@ -213,14 +213,14 @@ GameObject* DefaultControlFactory::CreateSlider(Resources resources)
     fillAreaRect->set_anchoredPosition(Vector2{-5.0f, 0.0f});
     fillAreaRect->set_sizeDelta(Vector2{-20.0f, 0.0f});
 
-    AddImage(fill, resources.standard, true, kSelectableColor);
+    AddImage(fill, resources.standard, true, s_SelectableColor);
     RectOf(fill)->set_sizeDelta(Vector2{10.0f, 0.0f});
 
     RectTransform* handleAreaRect = RectOf(handleArea);
     handleAreaRect->set_sizeDelta(Vector2{-20.0f, 0.0f});
     SetAnchors(handleAreaRect, Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
 
-    Image* handleImage = AddImage(handle, resources.knob, false, kSelectableColor);
+    Image* handleImage = AddImage(handle, resources.knob, false, s_SelectableColor);
     RectOf(handle)->set_sizeDelta(Vector2{20.0f, 0.0f});
 
     Slider* slider = root->AddComponent<Slider>();
@@ -235,12 +235,12 @@ GameObject* DefaultControlFactory::CreateSlider(Resources resources)
 
 GameObject* DefaultControlFactory::CreateScrollbar(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kScrollbar, kNarrowElementSize);
+    GameObject* root = CreateRoot(names::kScrollbar, s_NarrowElementSize);
     GameObject* slidingArea = CreateChild(names::kSlidingArea, root);
     GameObject* handle = CreateChild(names::kHandle, slidingArea);
 
-    AddImage(root, resources.background, true, kSelectableColor);
-    Image* handleImage = AddImage(handle, resources.standard, true, kSelectableColor);
+    AddImage(root, resources.background, true, s_SelectableColor);
+    Image* handleImage = AddImage(handle, resources.standard, true, s_SelectableColor);
 
     RectTransform* areaRect = RectOf(slidingArea);
     areaRect->set_sizeDelta(Vector2{-20.0f, -20.0f});
@@ -257,14 +257,14 @@ GameObject* DefaultControlFactory::CreateScrollbar(Resources resources)
 
 GameObject* DefaultControlFactory::CreateToggle(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kToggle, kNarrowElementSize);
+    GameObject* root = CreateRoot(names::kToggle, s_NarrowElementSize);
     GameObject* background = CreateChild(names::kBackground, root);
     GameObject* checkmark = CreateChild(names::kCheckmark, background);
     GameObject* label = CreateChild(names::kLabel, root);
 
     Toggle* toggle = root->AddComponent<Toggle>();
     toggle->set_isOn(true);
-    Image* backgroundImage = AddImage(background, resources.standard, true, kSelectableColor);
+    Image* backgroundImage = AddImage(background, resources.standard, true, s_SelectableColor);
     Image* checkImage = checkmark->AddComponent<Image>();
     checkImage->set_sprite(resources.checkmark);
     std::string name;
@@ -295,11 +295,11 @@ GameObject* DefaultControlFactory::CreateToggle(Resources resources)
 
 GameObject* DefaultControlFactory::CreateInputField(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kInputField, kWideElementSize);
+    GameObject* root = CreateRoot(names::kInputField, s_WideElementSize);
     GameObject* placeholder = CreateChild(names::kPlaceholder, root);
     GameObject* textObject = CreateChild(names::kText, root);
 
-    AddImage(root, resources.inputFieldBackground, true, kSelectableColor);
+    AddImage(root, resources.inputFieldBackground, true, s_SelectableColor);
     InputField* field = root->AddComponent<InputField>();
     ApplyTransitionDefaults(field);
 
@@ -330,7 +330,7 @@ GameObject* DefaultControlFactory::CreateInputField(Resources resources)
 
 GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
 {
-    GameObject* root = CreateRoot(names::kDropdown, kWideElementSize);
+    GameObject* root = CreateRoot(names::kDropdown, s_WideElementSize);
     GameObject* label = CreateChild(names::kLabel, root);
     GameObject* arrow = CreateChild(names::kArrow, root);
     GameObject* listTemplate = CreateChild(names::kTemplate, root);
@@ -366,7 +366,7 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     itemToggle->checkGraphic = itemCheckImage;
     itemToggle->set_isOn(true);
 
-    AddImage(listTemplate, resources.standard, true, kSelectableColor);
+    AddImage(listTemplate, resources.standard, true, s_SelectableColor);
     ScrollRect* scroll = listTemplate->AddComponent<ScrollRect>();
     scroll->set_content(RectOf(content));
     scroll->set_viewport(RectOf(viewport));
@@ -383,7 +383,7 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     caption->set_alignment(TextAnchor::MiddleLeft);
     arrow->AddComponent<Image>()->set_sprite(resources.dropdownArrow);
 
-    Image* body = AddImage(root, resources.standard, true, kSelectableColor);
+    Image* body = AddImage(root, resources.standard, true, s_SelectableColor);
     Dropdown* dropdown = root->AddComponent<Dropdown>();
     dropdown->set_targetGraphic(body);
     ApplyTransitionDefaults(dropdown);
@@ -485,7 +485,7 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
     scroll->set_verticalScrollbarMode(ScrollbarMode::AutoHideExpandView);
     scroll->set_horizontalScrollbarSpacing(-3.0f);
     scroll->set_verticalScrollbarSpacing(-3.0f);
-    AddImage(root, resources.background, true, kPanelColor);
+    AddImage(root, resources.background, true, s_PanelColor);
 
     AddViewportMask(viewport, resources.mask);
     GiveRenderers(root);

@@ -31,12 +31,12 @@ struct DefaultControlResources
 };
 
 // The fixed sizes and colours of the controls.
-inline constexpr Vector2 kWideElementSize{160.0f, 30.0f};
-inline constexpr Vector2 kNarrowElementSize{160.0f, 20.0f};
-inline constexpr Vector2 kImageElementSize{100.0f, 100.0f};
-inline constexpr Color kSelectableColor{1.0f, 1.0f, 1.0f, 1.0f};
-inline constexpr Color kPanelColor{1.0f, 1.0f, 1.0f, 0.392f};
-inline constexpr Color kControlTextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
+inline constexpr Vector2 s_WideElementSize{160.0f, 30.0f};
+inline constexpr Vector2 s_NarrowElementSize{160.0f, 20.0f};
+inline constexpr Vector2 s_ImageElementSize{100.0f, 100.0f};
+inline constexpr Color s_SelectableColor{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr Color s_PanelColor{1.0f, 1.0f, 1.0f, 0.392f};
+inline constexpr Color s_TextColor{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1.0f};
 
 // The names of the roles and the wordings the controls start with. Shared names: the button's label
 // object is named like the text control; the handles of the slider and the scrollbar, the

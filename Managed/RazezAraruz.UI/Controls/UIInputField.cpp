@@ -1,5 +1,6 @@
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -310,7 +311,7 @@ void InputField::set_lineMode(InputLineMode value)
 {
     if (SetPropertyUtility::SetStruct(m_LineMode, value))
     {
-        MarkCustomUnlessPlain();
+        MarkCustomUnless({InputContentType::PlainText, InputContentType::AutocorrectedText});
         ApplyWrapMode();
     }
 }
@@ -450,10 +451,10 @@ void InputField::MarkCustom()
         set_contentType(InputContentType::Custom);
 }
 
-void InputField::MarkCustomUnlessPlain()
+void InputField::MarkCustomUnless(std::initializer_list<InputContentType> kept)
 {
-    if (m_ContentType == InputContentType::Custom || m_ContentType == InputContentType::PlainText ||
-        m_ContentType == InputContentType::AutocorrectedText)
+    if (m_ContentType == InputContentType::Custom ||
+        std::find(kept.begin(), kept.end(), m_ContentType) != kept.end())
         return;
     set_contentType(InputContentType::Custom);
 }

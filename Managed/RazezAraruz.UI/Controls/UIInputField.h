@@ -26,6 +26,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -160,8 +161,8 @@ struct InputField : Selectable
         m_CaretFocus = ClampIndex(value);
     }
 
-    // Custom unless the content type is Custom, PlainText or AutocorrectedText.
-    void MarkCustomUnlessPlain();
+    // Custom unless the content type is already Custom or one of `kept`.
+    void MarkCustomUnless(std::initializer_list<InputContentType> kept);
     // FilterChar over a view of the text (no copy).
     std::uint16_t FilterUnits(inputfieldchars::UnitsView text, std::int32_t index, std::uint16_t c);
     // The validator when set, else FilterChar when the filter is not None, else c.

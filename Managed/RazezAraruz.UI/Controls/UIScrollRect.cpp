@@ -255,10 +255,13 @@ void ScrollRect::RefreshBounds()
     m_ContentBounds = ContentBoundsInView();
     if (!Alive(m_Content))
         return;
-    Vector3 size = m_ContentBounds.get_size();
-    Vector3 center = m_ContentBounds.get_center();
-    const Vector2 pivot = m_Content->get_pivot();
-    const Vector3 viewSize = m_ViewBounds.get_size();
+    GrowContentToView(m_ContentBounds, m_ViewBounds.get_size(), m_Content->get_pivot());
+}
+
+void ScrollRect::GrowContentToView(Bounds& content, Vector3 viewSize, Vector2 pivot)
+{
+    Vector3 size = content.get_size();
+    Vector3 center = content.get_center();
     const Vector3 excess{viewSize.x - size.x, viewSize.y - size.y, 0.0f};
     if (excess.x > 0.0f)
     {
@@ -270,8 +273,8 @@ void ScrollRect::RefreshBounds()
         center.y -= excess.y * (pivot.y - 0.5f);
         size.y = viewSize.y;
     }
-    m_ContentBounds.set_size(size);
-    m_ContentBounds.set_center(center);
+    content.set_size(size);
+    content.set_center(center);
 }
 
 Vector2 ScrollRect::OffsetToView(Vector2 delta)

@@ -59,6 +59,9 @@ struct ScrollRect : EventSystems::UIComponent
 #include "Managed/RazezAraruz.UI/Controls/ScrollRect.members.inc"
 
     void RefreshBounds();
+    // On each axis where the view is larger, the content box takes the view's size, its centre
+    // moved by the excess against the content's pivot: the box never ends smaller than the view.
+    static void GrowContentToView(Bounds& content, Vector3 viewSize, Vector2 pivot);
     Bounds ContentBoundsInView();
     // The shift that would put the content, moved by delta, back over the view ((0, 0) when Free).
     Vector2 OffsetToView(Vector2 delta);

@@ -83,6 +83,12 @@ Transform* TransformOf(scripting::Object* element)
     return ElementOps(element).get_transform(element);
 }
 
+// The layout queue's order: fewer ancestors first (an element that is gone counts none).
+bool CompareLayoutDepth(scripting::Object* a, scripting::Object* b)
+{
+    return CountAncestors(TransformOf(a)) < CountAncestors(TransformOf(b));
+}
+
 // Refuses objects whose class does not implement the element operations.
 bool CheckElement(scripting::Object* element)
 {
@@ -306,8 +312,7 @@ void CanvasUpdateRegistry::RunCanvasUpdate()
     DropInvalidElements();
 
     m_InLayoutUpdate = true;
-    m_LayoutQueue->Sort([](scripting::Object* a, scripting::Object* b)
-                        { return CountAncestors(TransformOf(a)) < CountAncestors(TransformOf(b)); });
+    m_LayoutQueue->Sort(&CompareLayoutDepth);
     RunPass(m_LayoutQueue, CanvasUpdateStage::BeforeLayout, CanvasUpdateStage::AfterLayout);
     // Not guarded: a completion call that raises ends the update with the pass still marked.
     for (std::int32_t i = 0; i < m_LayoutQueue->get_Count(); ++i)

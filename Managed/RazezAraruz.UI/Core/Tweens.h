@@ -142,6 +142,17 @@ struct TweenRunnerDefinition : scripting::Object
     SCRIPTING_OBJECT(TweenRunnerDefinition, scripting::Object)
 };
 
+// What a runner needs of a tween: the value at a fraction sent to its target, whether it has a
+// target, its duration and whether it runs on unscaled time.
+template <class T>
+concept ITweenable = requires(T& tween, const T& playing, float fraction)
+{
+    tween.ApplyFraction(fraction);
+    bool(playing.HasTarget());
+    float(playing.get_duration());
+    bool(playing.get_ignoreTimeScale());
+};
+
 namespace tweendetail
 {
 // The coroutine that plays a copy of the tween on its host.
@@ -151,7 +162,7 @@ bool HostIsActive(MonoBehaviour* host);
 void WarnNoHost();
 } // namespace tweendetail
 
-template <class T>
+template <ITweenable T>
 struct TweenRunner : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(TweenRunner, scripting::Object, TweenRunnerDefinition)
@@ -176,12 +187,12 @@ struct TweenRunner : scripting::Object
     }
 };
 
-template <class T>
+template <ITweenable T>
 void TweenRunner<T>::Attach(MonoBehaviour* coroutineContainer)
 {
     m_CoroutineContainer = coroutineContainer;
 }
-template <class T>
+template <ITweenable T>
 void TweenRunner<T>::Play(scripting::MemberParam<T> tween)
 {
     if (!RazezAraruz::Object::op_Implicit(m_CoroutineContainer))
@@ -199,7 +210,7 @@ void TweenRunner<T>::Play(scripting::MemberParam<T> tween)
     m_CoroutineContainer->StartCoroutine(m_Tween);
 }
 
-template <class T>
+template <ITweenable T>
 void TweenRunner<T>::Stop()
 {
     if (m_Tween == nullptr)
@@ -209,7 +220,7 @@ void TweenRunner<T>::Stop()
     m_Tween = nullptr;
 }
 
-template <class T>
+template <ITweenable T>
 scripting::ClassRecord* TweenRunner<T>::ManagedClass()
 {
     static scripting::ClassRecord* const record = scripting::ClassBuilder<TweenRunner>::RegisterObjectClass(

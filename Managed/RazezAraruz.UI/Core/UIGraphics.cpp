@@ -253,6 +253,14 @@ void CutCornerRadially(Vector3 a[4], float cos, float sin, bool invert, std::int
 }
 
 // The quad between the fractions (fx0, fy0) and (fx1, fy1) of the bounds and of the UV rectangle.
+// The meshes' scratch corners (main thread only, rebuilt by every sliced or filled mesh): the
+// sliced mesh's four positions and UVs per axis, the filled mesh's quad in the order bottom-left,
+// top-left, top-right, bottom-right.
+Vector2 s_SliceVerts[4];
+Vector2 s_SliceUVs[4];
+Vector3 s_FillVerts[4];
+Vector3 s_FillUVs[4];
+
 void SetFillQuad(Vector3 verts[4], Vector3 uvs[4], Vector4 v, Vector4 t, float fx0, float fx1, float fy0,
                  float fy1)
 {
@@ -417,7 +425,10 @@ std::int32_t Graphic::get_depth()
 
 Material* Graphic::get_defaultGraphicMaterial()
 {
-    return Canvas::GetDefaultCanvasMaterial();
+    GraphicStatics* shared = Shared();
+    if (!Alive(shared->s_DefaultUIMaterial))
+        shared->s_DefaultUIMaterial = Canvas::GetDefaultCanvasMaterial();
+    return shared->s_DefaultUIMaterial;
 }
 
 Material* Graphic::get_materialBody()
@@ -959,9 +970,14 @@ void Image::OnDisableOfImage()
     OnDisableOfMaskable();
     if (!m_AwaitingAtlas)
         return;
-    if (scripting::List<Image*>* waiting = ImagesAwaitingAtlas())
-        waiting->Remove(this);
+    RemoveAwaitingImage(this);
     m_AwaitingAtlas = false;
+}
+
+void Image::RemoveAwaitingImage(Image* image)
+{
+    if (scripting::List<Image*>* waiting = ImagesAwaitingAtlas())
+        waiting->Remove(image);
 }
 
 scripting::List<Image*>* Image::ImagesAwaitingAtlas()
@@ -977,6 +993,12 @@ void Image::TrackUnboundSprite()
     Sprite* sprite = get_effectiveSprite();
     if (m_AwaitingAtlas || !Alive(sprite) || Alive(sprite->get_texture()))
         return;
+    AddAwaitingImage(this);
+    m_AwaitingAtlas = true;
+}
+
+void Image::AddAwaitingImage(Image* image)
+{
     ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
     if (!statics->s_AtlasHookInstalled)
     {
@@ -989,8 +1011,7 @@ void Image::TrackUnboundSprite()
             statics->s_AtlasHookInstalled = true;
         }
     }
-    ImagesAwaitingAtlas()->Add(this);
-    m_AwaitingAtlas = true;
+    ImagesAwaitingAtlas()->Add(image);
 }
 
 void Image::OnAtlasRegistered(U2D::SpriteAtlas* atlas)
@@ -1390,8 +1411,8 @@ void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
         }
     }
     const Vector4 t{tx0, ty0, tx1, ty1};
-    Vector3 verts[4];
-    Vector3 uvs[4];
+    Vector3* const verts = s_FillVerts;
+    Vector3* const uvs = s_FillUVs;
     SetFillQuad(verts, uvs, v, t, 0.0f, 1.0f, 0.0f, 1.0f);
     const Color32 color = ToColor32(m_Color);
     if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal ||
@@ -1464,14 +1485,16 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
     const Vector4 adjusted =
         FitBordersToRect(Divided(SpriteBorder(sprite), pixelsPerUnit), rect, get_rectTransform()->get_rect());
 
-    const Vector2 verts[4] = {
-        Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y},
-        Vector2{rect.m_XMin + adjusted.x, rect.m_YMin + adjusted.y},
-        Vector2{rect.m_XMin + rect.m_Width - adjusted.z, rect.m_YMin + rect.m_Height - adjusted.w},
-        Vector2{rect.m_XMin + rect.m_Width - padding.z, rect.m_YMin + rect.m_Height - padding.w},
-    };
-    const Vector2 uvs[4] = {Vector2{outer.x, outer.y}, Vector2{inner.x, inner.y}, Vector2{inner.z, inner.w},
-                            Vector2{outer.z, outer.w}};
+    Vector2* const verts = s_SliceVerts;
+    Vector2* const uvs = s_SliceUVs;
+    verts[0] = Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y};
+    verts[1] = Vector2{rect.m_XMin + adjusted.x, rect.m_YMin + adjusted.y};
+    verts[2] = Vector2{rect.m_XMin + rect.m_Width - adjusted.z, rect.m_YMin + rect.m_Height - adjusted.w};
+    verts[3] = Vector2{rect.m_XMin + rect.m_Width - padding.z, rect.m_YMin + rect.m_Height - padding.w};
+    uvs[0] = Vector2{outer.x, outer.y};
+    uvs[1] = Vector2{inner.x, inner.y};
+    uvs[2] = Vector2{inner.z, inner.w};
+    uvs[3] = Vector2{outer.z, outer.w};
     const Color32 color = ToColor32(m_Color);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)

@@ -102,11 +102,13 @@ struct GraphicVirtuals
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
-// mesh again when it was destroyed).
+// mesh again when it was destroyed); and the engine's default canvas material, fetched again
+// whenever it reads as null.
 struct GraphicStatics
 {
     VertexHelper* s_VertexHelper;
     Mesh* s_WorkerMesh;
+    Material* s_DefaultUIMaterial;
 };
 
 // Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
@@ -309,6 +311,10 @@ struct ImageStatics
 struct Image : MaskableGraphic
 {
     SCRIPTING_OBJECT(Image, MaskableGraphic)
+    // The notice the obsolete eventAlphaThreshold property carries.
+    inline static constexpr const char* kEventAlphaThresholdObsoleteMessage =
+        "eventAlphaThreshold has been deprecated. Use eventMinimumAlphaThreshold instead "
+        "(DurezUpgradable) -> alphaHitTestMinimumThreshold";
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/Image.members.inc"
 
@@ -316,6 +322,10 @@ struct Image : MaskableGraphic
     // it; the atlas-registered handler marks them dirty and drops them, and drops images that are
     // gone. Disabling an image takes it out.
     void TrackUnboundSprite();
+    // The list's two ends: the first add installs the atlas-registered handler, then appends the
+    // image (no check whether it is already there); the removal takes its first entry out.
+    static void AddAwaitingImage(Image* image);
+    static void RemoveAwaitingImage(Image* image);
     // The waiting images (for tests and diagnostics).
     static scripting::List<Image*>* ImagesAwaitingAtlas();
     // A point relative to the rect's lower-left corner in sprite pixels: scaled for Simple and

@@ -191,6 +191,13 @@ void EventSystem::RefreshModules()
     }
 }
 
+namespace
+{
+// The hits' order as a sort takes it, one object for every sort: a before b.
+constexpr auto s_CompareHits = [](const RaycastResult& a, const RaycastResult& b)
+{ return EventSystem::CompareHits(a, b) < 0; };
+} // namespace
+
 void EventSystem::CollectHits(PointerEventRecord* record, scripting::List<RaycastResult>* hits)
 {
     if (hits == nullptr)
@@ -207,13 +214,12 @@ void EventSystem::CollectHits(PointerEventRecord* record, scripting::List<Raycas
     RaycastResult* data = hits->Data();
     if (data == nullptr)
         return;
-    const auto before = [](const RaycastResult& a, const RaycastResult& b) { return CompareHits(a, b) < 0; };
     // One raycaster hands its hits over nearest first, so they are often in order already; the
     // check costs one comparison per hit where the sort costs several. Hits in order come out as
     // they went in, which is the sorted order (two that compare equal, as a raycaster of one's own
     // may give them one index, keep the order they came in: one the sort may give as well).
-    if (!std::is_sorted(data, data + hits->m_Size, before))
-        std::sort(data, data + hits->m_Size, before);
+    if (!std::is_sorted(data, data + hits->m_Size, s_CompareHits))
+        std::sort(data, data + hits->m_Size, s_CompareHits);
 }
 
 namespace

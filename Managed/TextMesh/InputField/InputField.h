@@ -26,6 +26,7 @@
 // Threads: main thread only.
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -207,8 +208,8 @@ struct TMP_InputField : RazezAraruz::UI::Selectable
     static std::int32_t RuntimePlatform();
 
     void SetToCustom();
-    // Custom unless the content type is Custom, Standard or Autocorrected.
-    void SetToCustomIfContentTypeIsNotStandard();
+    // Custom unless the content type is already Custom or one of `kept`.
+    void SetToCustomIfContentTypeIsNot(std::initializer_list<TMP_InputContentType> kept);
     // Validate for a built-in rule over a view of a text (no managed string).
     std::uint16_t ValidateUnits(std::u16string_view text, std::int32_t pos, std::uint16_t ch);
 

@@ -397,7 +397,7 @@ void TMP_InputField::OnScrollbarValueChange(float value)
     m_ScrollPosition = value;
 }
 
-void TMP_InputField::HandleScroll(PointerEventRecord* eventData)
+void TMP_InputField::OnScroll(PointerEventRecord* eventData)
 {
     if (eventData == nullptr || !Alive(m_TextComponent) || !Alive(m_TextViewport))
         return;

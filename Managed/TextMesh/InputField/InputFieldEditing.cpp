@@ -1,5 +1,7 @@
 // The input field's content types, its character validation and the keyboard editing in place.
 
+#include <algorithm>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
@@ -56,7 +58,7 @@ void TMP_InputField::set_lineType(TMP_InputLineType value)
 {
     if (ui::SetPropertyUtility::SetStruct(m_LineType, value))
         SetTextComponentWrapMode();
-    SetToCustomIfContentTypeIsNotStandard();
+    SetToCustomIfContentTypeIsNot({TMP_InputContentType::Standard, TMP_InputContentType::Autocorrected});
 }
 
 void TMP_InputField::set_inputType(TMP_InputKind value)
@@ -140,10 +142,10 @@ void TMP_InputField::SetToCustom()
         m_ContentType = TMP_InputContentType::Custom;
 }
 
-void TMP_InputField::SetToCustomIfContentTypeIsNotStandard()
+void TMP_InputField::SetToCustomIfContentTypeIsNot(std::initializer_list<TMP_InputContentType> kept)
 {
-    if (m_ContentType == TMP_InputContentType::Custom || m_ContentType == TMP_InputContentType::Standard ||
-        m_ContentType == TMP_InputContentType::Autocorrected)
+    if (m_ContentType == TMP_InputContentType::Custom ||
+        std::find(kept.begin(), kept.end(), m_ContentType) != kept.end())
         return;
     m_ContentType = TMP_InputContentType::Custom;
 }

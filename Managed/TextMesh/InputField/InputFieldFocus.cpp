@@ -138,7 +138,7 @@ void TMP_InputField::HandleSubmit(UIEventRecord*)
     SendOnSubmit();
 }
 
-void TMP_InputField::HandlePointerClick(PointerEventRecord* eventData)
+void TMP_InputField::OnPointerClick(PointerEventRecord* eventData)
 {
     if (eventData != nullptr && eventData->get_button() == PointerButton::Left)
         ActivateInputField();
@@ -300,13 +300,13 @@ bool TMP_InputField::MayDrag(PointerEventRecord* eventData)
            m_TouchKeyboard == nullptr;
 }
 
-void TMP_InputField::HandleDragStart(PointerEventRecord* eventData)
+void TMP_InputField::OnBeginDrag(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = true;
 }
 
-void TMP_InputField::HandleDragEnd(PointerEventRecord* eventData)
+void TMP_InputField::OnEndDrag(PointerEventRecord* eventData)
 {
     if (MayDrag(eventData))
         m_Dragging = false;

@@ -399,11 +399,12 @@ bool IsPointInRectTransform(RazezAraruz::RectTransform* rectTransform, Vector3 s
         return false;
     Vector3 point{};
     ScreenToPlanePoint(rectTransform, Vector2{screenPoint.x, screenPoint.y}, camera, point);
-    // A managed array of the call's own: the collector cannot see a native static holding one.
-    scripting::Array* worldCorners =
+    // The corners' scratch is a managed array of the call's own: the collector cannot see a native
+    // static holding one.
+    scripting::Array* rectWorldCorners =
         scripting::collections::NewStorage(scripting::collections::ElementClassOf<Vector3>(), 4);
-    rectTransform->GetWorldCorners(worldCorners);
-    const Vector3* corners = scripting::ArrayData<Vector3>(worldCorners);
+    rectTransform->GetWorldCorners(rectWorldCorners);
+    const Vector3* corners = scripting::ArrayData<Vector3>(rectWorldCorners);
     return PointInQuad(point, corners[0], corners[1], corners[2], corners[3]);
 }
 

@@ -100,6 +100,19 @@ std::int32_t ParseHex(const Unit* units, std::int32_t first, std::int32_t digits
     return static_cast<std::int32_t>(value);
 }
 
+// The \U and \u escapes' code: eight or four hex digits from `first`.
+template <class Unit>
+std::int32_t ParseHex8(const Unit* units, std::int32_t first)
+{
+    return ParseHex(units, first, 8);
+}
+
+template <class Unit>
+std::int32_t ParseHex4(const Unit* units, std::int32_t first)
+{
+    return ParseHex(units, first, 4);
+}
+
 bool IsHighSurrogate(std::int32_t c)
 {
     return c >= 0xD800 && c <= 0xDBFF;
@@ -153,8 +166,8 @@ private:
     // A tag at i: the position of its last character, or -1 when it is not one.
     template <class Unit>
     std::int32_t Tag(const Unit* units, std::int32_t count, std::int32_t i, std::int32_t depth);
-    bool ExpandOpening(std::int32_t hash, std::int32_t depth);
-    void ExpandClosing(std::int32_t depth);
+    bool ExpandOpeningStyle(std::int32_t hash, std::int32_t depth);
+    void ExpandClosingStyle(std::int32_t depth);
     void WriteStyleCodes(const std::int32_t* codes, std::int32_t length, std::int32_t depth);
 
     TMP_TextBase& m_Text;
@@ -201,7 +214,7 @@ std::int32_t CodeWriter::Escape(const Unit* units, std::int32_t count, std::int3
         return -1;
     if (next == 'U' && i + 9 < count)
     {
-        Write(ParseHex(units, i + 2, 8));
+        Write(ParseHex8(units, i + 2));
         return i + 9;
     }
     if (next == '\\' && parse && i + 2 < count)
@@ -217,7 +230,7 @@ std::int32_t CodeWriter::Escape(const Unit* units, std::int32_t count, std::int3
     }
     if (next == 'u' && i + 5 < count)
     {
-        Write(ParseHex(units, i + 2, 4));
+        Write(ParseHex4(units, i + 2));
         return i + 5;
     }
     return -1;
@@ -237,19 +250,19 @@ std::int32_t CodeWriter::Tag(const Unit* units, std::int32_t count, std::int32_t
     {
         std::int32_t end = 0;
         const std::int32_t hash = HashTagValue(units, count, i + kOpenStyleLength, end);
-        if (end == 0 || !ExpandOpening(hash, depth + 1))
+        if (end == 0 || !ExpandOpeningStyle(hash, depth + 1))
             return -1;
         return end;
     }
     if (MatchesTag(units, count, kCloseStyleTag, kCloseStyleLength, i))
     {
-        ExpandClosing(depth + 1);
+        ExpandClosingStyle(depth + 1);
         return i + kCloseStyleLength - 1;
     }
     return -1;
 }
 
-bool CodeWriter::ExpandOpening(std::int32_t hash, std::int32_t depth)
+bool CodeWriter::ExpandOpeningStyle(std::int32_t hash, std::int32_t depth)
 {
     const auto find = StyleQueries().find;
     TMP_StyleCodes style{};
@@ -260,7 +273,7 @@ bool CodeWriter::ExpandOpening(std::int32_t hash, std::int32_t depth)
     return true;
 }
 
-void CodeWriter::ExpandClosing(std::int32_t depth)
+void CodeWriter::ExpandClosingStyle(std::int32_t depth)
 {
     const std::int32_t hash = m_Text.m_StyleStack.Top();
     m_Text.m_StyleStack.Remove();
@@ -512,7 +525,7 @@ public:
     }
 
     // Digits most significant first; zero writes "0".
-    void Integer(std::int64_t n)
+    void AppendInteger(std::int64_t n)
     {
         if (n < 0)
         {
@@ -530,7 +543,7 @@ public:
             Put(digits[--count]);
     }
 
-    void Float(float value, std::int32_t decimals)
+    void AppendFloat(float value, std::int32_t decimals)
     {
         if (value < 0.0f)
         {
@@ -540,7 +553,7 @@ public:
         value += TMP_TextBase::m_RoundingOffsets[decimals < 9 ? (decimals < 0 ? 0 : decimals) : 9];
         const float whole = std::trunc(value);
         // Beyond the integer range (and NaN) the integer part is the conversion's sentinel.
-        Integer(TruncateToInt32(value));
+        AppendInteger(TruncateToInt32(value));
         if (decimals <= 0)
             return;
         Put(u'.');
@@ -591,13 +604,13 @@ void TMP_TextBase::SetFormattedText(scripting::String* format, float a0, float a
         switch (f[k + 1])
         {
             case u'0':
-                out.Float(a0, decimals);
+                out.AppendFloat(a0, decimals);
                 break;
             case u'1':
-                out.Float(a1, decimals);
+                out.AppendFloat(a1, decimals);
                 break;
             case u'2':
-                out.Float(a2, decimals);
+                out.AppendFloat(a2, decimals);
                 break;
             default:
                 break;

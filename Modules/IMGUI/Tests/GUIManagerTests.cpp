@@ -436,7 +436,7 @@ TEST_F(GUIManagerTest, WithoutBehavioursNothingIsUsed)
     EXPECT_FALSE(manager->DoGUIEvent(event, true));
     EXPECT_EQ(event.type, kGUIEventMouseDown);
     EXPECT_FALSE(manager->GetGUIUsedLastEvent());
-    EXPECT_EQ(GetCurrentGUIDisplayIndex(), 0);
+    EXPECT_EQ(GetCurrentDisplayIndex(), 0);
 }
 
 TEST(IMGUIModule, StartAndStopInstallAndRemoveTheModule)

@@ -143,26 +143,26 @@ TEST_F(GUIMaterialsTest, StylesFallBackOnTheDefaultFontThenTheBuiltinOne)
     g_ProvidedFont = builtin;
     SetGUIBuiltinFontProvider([] { return g_ProvidedFont; });
     SetGUIDefaultFont(defaultFont);
-    EXPECT_EQ(GetGUIStyleFont(own->GetInstanceID()), own);
-    EXPECT_EQ(GetGUIStyleFont(0), defaultFont);
+    EXPECT_EQ(GetStyleFont(own->GetInstanceID()), own);
+    EXPECT_EQ(GetStyleFont(0), defaultFont);
     // A style whose font is gone, and then the default font gone too.
     const int32_t ownID = own->GetInstanceID();
     produced.erase(std::find(produced.begin(), produced.end(), own));
     DeleteObjectInternal(own);
-    EXPECT_EQ(GetGUIStyleFont(ownID), defaultFont);
+    EXPECT_EQ(GetStyleFont(ownID), defaultFont);
     produced.erase(std::find(produced.begin(), produced.end(), defaultFont));
     DeleteObjectInternal(defaultFont);
-    EXPECT_EQ(GetGUIStyleFont(ownID), builtin);
-    EXPECT_EQ(GetGUIBuiltinFont(), builtin);
+    EXPECT_EQ(GetStyleFont(ownID), builtin);
+    EXPECT_EQ(GetBuiltinFont(), builtin);
     // A non-font instance ID is not a font.
-    EXPECT_EQ(GetGUIStyleFont(mapper->GetInstanceID()), builtin);
+    EXPECT_EQ(GetStyleFont(mapper->GetInstanceID()), builtin);
 }
 
 TEST_F(GUIMaterialsTest, WithoutABuiltinFontTheErrorIsReportedOnce)
 {
     LogCapture capture;
-    EXPECT_EQ(GetGUIStyleFont(0), nullptr);
-    EXPECT_EQ(GetGUIBuiltinFont(), nullptr);
+    EXPECT_EQ(GetStyleFont(0), nullptr);
+    EXPECT_EQ(GetBuiltinFont(), nullptr);
     EXPECT_EQ(capture.Count("Couldn't load default font or font material!"), 1u);
 }
 } // namespace

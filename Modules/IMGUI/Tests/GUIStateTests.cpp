@@ -257,15 +257,15 @@ TEST_F(GUIStateTest, ABorrowedEventReplacesTheOwnedOne)
 
 TEST_F(GUIStateTest, TheContextStackNamesTheCurrentDisplay)
 {
-    EXPECT_EQ(GetCurrentGUIDisplayIndex(), 0);
+    EXPECT_EQ(GetCurrentDisplayIndex(), 0);
     EXPECT_EQ(GetCurrentGUIContextState(), state);
-    EXPECT_TRUE(PushGUIContext(3));
-    EXPECT_TRUE(PushGUIContext(5));
+    EXPECT_TRUE(PushContext(3));
+    EXPECT_TRUE(PushContext(5));
     EXPECT_EQ(GetCurrentGUIContextState(), GetGUIStateForDisplay(5));
-    EXPECT_EQ(PopGUIContext(), 5);
-    EXPECT_EQ(GetCurrentGUIDisplayIndex(), 3);
-    EXPECT_EQ(PopGUIContext(), 3);
-    EXPECT_EQ(PopGUIContext(), -1);
+    EXPECT_EQ(PopContext(), 5);
+    EXPECT_EQ(GetCurrentDisplayIndex(), 3);
+    EXPECT_EQ(PopContext(), 3);
+    EXPECT_EQ(PopContext(), -1);
     EXPECT_EQ(GetGUIStateForDisplay(8), nullptr);
     EXPECT_EQ(GetGUIStateForDisplay(-1), nullptr);
 }
@@ -274,20 +274,20 @@ TEST_F(GUIStateTest, APushPastTheStackIsRefusedAndItsPopIgnored)
 {
     LogCapture capture;
     for (int i = 0; i < kGUIContextStackSize; ++i)
-        ASSERT_TRUE(PushGUIContext(i % kGUIDisplayCount));
-    EXPECT_FALSE(PushGUIContext(2));
-    EXPECT_FALSE(PushGUIContext(4));
+        ASSERT_TRUE(PushContext(i % kGUIDisplayCount));
+    EXPECT_FALSE(PushContext(2));
+    EXPECT_FALSE(PushContext(4));
     EXPECT_EQ(capture.Count("GUI context stack overflow"), 2u);
     const int32_t top = (kGUIContextStackSize - 1) % kGUIDisplayCount;
-    EXPECT_EQ(GetCurrentGUIDisplayIndex(), top);
-    EXPECT_EQ(PopGUIContext(), -1);
-    EXPECT_EQ(PopGUIContext(), -1);
-    EXPECT_EQ(PopGUIContext(), top);
+    EXPECT_EQ(GetCurrentDisplayIndex(), top);
+    EXPECT_EQ(PopContext(), -1);
+    EXPECT_EQ(PopContext(), -1);
+    EXPECT_EQ(PopContext(), top);
     // A display outside 0 to 7 is refused the same way.
-    EXPECT_FALSE(PushGUIContext(9));
-    EXPECT_EQ(PopGUIContext(), -1);
+    EXPECT_FALSE(PushContext(9));
+    EXPECT_EQ(PopContext(), -1);
     for (int i = 1; i < kGUIContextStackSize; ++i)
-        PopGUIContext();
-    EXPECT_EQ(PopGUIContext(), -1);
+        PopContext();
+    EXPECT_EQ(PopContext(), -1);
 }
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(GUIStyleTest, TheStateFollowsTheFlagsAndTheBackgroundsThereAre)
     for (const auto& c : cases)
     {
         state->m_Enabled = c.enabled;
-        EXPECT_EQ(GetGUIStyleState(*c.style, *state, c.hover, c.active, c.on, c.focus), c.expected) << c.what;
+        EXPECT_EQ(GetStyleState(*c.style, *state, c.hover, c.active, c.on, c.focus), c.expected) << c.what;
     }
 }
 
@@ -188,14 +188,13 @@ TEST(GUIContentLayout, ImagesFitAndBlocksAlign)
     };
     for (const auto& k : cases)
     {
-        const GUIContentLayout layout =
-            LayoutGUIContent(c, k.image, k.text, k.position, k.alignment, k.offset);
+        const GUIContentLayout layout = LayoutContent(c, k.image, k.text, k.position, k.alignment, k.offset);
         EXPECT_EQ(layout.imageRect, k.imageRect) << k.what;
         EXPECT_EQ(layout.textRect, k.textRect) << k.what;
     }
     // A 64 x 64 image in a 16-high content rect becomes 16 x 16.
-    EXPECT_EQ(LayoutGUIContent(Rectf(0, 0, 100, 16), Vector2f(64, 64), Vector2f(0, 0), 2, 0, Vector2f(0, 0))
-                  .imageRect,
-              Rectf(0, 0, 16, 16));
+    EXPECT_EQ(
+        LayoutContent(Rectf(0, 0, 100, 16), Vector2f(64, 64), Vector2f(0, 0), 2, 0, Vector2f(0, 0)).imageRect,
+        Rectf(0, 0, 16, 16));
 }
 } // namespace

@@ -70,7 +70,9 @@ public:
     const StateMachineBehaviourReferences& GetStateMachineBehaviours() const override;
     const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() const override;
     bool GetMultiThreadedStateMachine() const override;
-    const AnimationClipOverrides* GetOverrideClips() const override { return &m_Overrides; }
+    // The override table (m_Clips): what a runtime controller's GetClipOverrides answers here.
+    const AnimationClipOverrides* GetOverrideClips() const { return &m_Overrides; }
+    const AnimationClipOverrides* GetClipOverrides() const override { return GetOverrideClips(); }
     // The override clips, one per original clip (instance ID 0 where no entry names it); the dependency
     // rebuild links them, so a change of an override clip reaches this controller.
     AnimationClipReferences CopyAnimationClips() const override;

@@ -75,7 +75,7 @@ public:
     virtual const StateMachineBehaviourVectorDescription& GetStateMachineBehaviourVectorDescription() const;
     virtual bool GetMultiThreadedStateMachine() const { return true; }
     // The override controllers' clip table; null for a plain controller.
-    virtual const AnimationClipOverrides* GetOverrideClips() const { return nullptr; }
+    virtual const AnimationClipOverrides* GetClipOverrides() const { return nullptr; }
     // The clips the controller plays, as a new array under the controller's label.
     virtual AnimationClipReferences CopyAnimationClips() const = 0;
 

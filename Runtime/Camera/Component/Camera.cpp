@@ -371,14 +371,40 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     if ((static_cast<uint32_t>(mode) & kAwakeAfterAddOrClone) != 0)
         if (GameObject* gameObject = GetGameObjectPtr())
             RegisterImageFilterBehaviours(*gameObject);
+    NoticeTargetTextureChange();
     MarkProjectionDirty();
     if (m_ImplicitAspect)
         ResetAspect();
 }
 
+void Camera::NoticeTargetTextureChange()
+{
+    const int32_t current = m_TargetTexture.GetInstanceID();
+    if (current == m_NoticedTargetTextureID)
+        return;
+    LeaveTargetTexture();
+    if (RenderTexture* texture = m_TargetTexture.Get())
+    {
+        texture->BecameCameraTarget();
+        m_NoticedTargetTextureID = current;
+    }
+}
+
+void Camera::LeaveTargetTexture()
+{
+    if (m_NoticedTargetTextureID == kInstanceIDNone)
+        return;
+    // Never loads: a texture that is gone has nothing to hear.
+    Object* object = FindObjectInInstanceIDMap(m_NoticedTargetTextureID);
+    if (auto* texture = static_cast<RenderTexture*>(CheckObjectClass(object, RenderTexture::GetClassRuntimeType())))
+        texture->StoppedBeingCameraTarget();
+    m_NoticedTargetTextureID = kInstanceIDNone;
+}
+
 void Camera::MainThreadCleanup()
 {
     m_RenderEvents.ClearAll();
+    LeaveTargetTexture();
     ReleaseTemporaryRenderResources();
     // Every LOD group manager forgets what it chose for this camera.
     RemoveCameraLODRecords(*this);
@@ -682,6 +708,7 @@ void CameraSetTargetBuffers(Camera& camera, RenderTexture* texture, int count,
     const bool hadNoTarget =
         camera.GetTargetTexture() == nullptr && camera.m_TargetColorRenderTextures[0] == nullptr;
     camera.m_TargetTexture = PPtr<RenderTexture>(texture);
+    camera.NoticeTargetTextureChange();
     camera.m_CurrentTargetTexture = texture;
     for (int i = 0; i < kCameraMaxColorBuffers; ++i)
     {
@@ -777,6 +804,7 @@ bool CameraCopyFrom(Camera& camera, const Camera* other)
         GameObjectSetLayer(*gameObject, otherObject->GetLayer());
     }
     camera.CopyCopiableState(*other);
+    camera.NoticeTargetTextureChange();
     return true;
 }
 

@@ -359,6 +359,10 @@ public:
     // Releases what one render held: render-loop context, the command buffers' grab record and the
     // grab textures, temporary depth textures, shadow maps.
     void ReleaseTemporaryRenderResources();
+    // The target texture hears when this camera takes it as its target and when it stops (a new
+    // target, or the camera's cleanup); without a target texture nothing is told.
+    void NoticeTargetTextureChange();
+    void LeaveTargetTexture();
 
     // The render-texture notifications: a destroyed texture is no longer any camera's target (the
     // active and enabled ones log); a released surface is no longer any camera's target surface; a
@@ -477,6 +481,8 @@ private:
     bool m_HasCustomStereoNonJitteredProjection[2] = {false, false};
     bool m_UseJitteredProjectionForTransparent = true;
     bool m_UseOwnDepthBuffer = false;
+    // The texture told it is this camera's target (by ID: it may go before the camera).
+    int32_t m_NoticedTargetTextureID = kInstanceIDNone;
     CameraRenderLoopData* m_RenderLoopData = nullptr;
     CameraShadowMapCache* m_ShadowMapCache = nullptr;
     CommandBufferEventList m_RenderEvents{kCameraRenderEventCount};

@@ -78,6 +78,19 @@ void SetKeyword(ShaderKeywordSet& keywords, int index, bool on)
         ShaderKeywordSetDisable(keywords, index);
 }
 
+// "_LightTexture0" of a light's draw: a spot light's is the render settings' default spot cookie
+// (the other types take none, as their keywords say); the texture set, or null.
+Texture* SetLightCookieTexture(LightType type, Material& material)
+{
+    Texture* cookie = nullptr;
+    if (type == LightType::kSpot)
+        if (const RenderSettings* settings = GetRenderSettingsPtr())
+            cookie = settings->GetDefaultSpotCookie();
+    if (cookie != nullptr)
+        MaterialSetTextureProperty(material, Property("_LightTexture0"), cookie);
+    return cookie;
+}
+
 // The light-type keywords of a deferred light (cookies are not read by the G-buffer lights here:
 // point and directional lights take their plain keyword).
 void SetDeferredLightKeywords(ShaderKeywordSet& keywords, LightType type)
@@ -183,7 +196,7 @@ Vector4f FrameFade(const RenderLoopContext& context)
     return ComputeLightShadowData(context.shadowCullingData.camera.cameraFar, 1.0f, distance, radius);
 }
 
-RenderTexture* MakeDepthCopy(GfxDevice& device, RenderTexture& target)
+RenderTexture* CreateDeferredDepthTexture(GfxDevice& device, RenderTexture& target)
 {
     RenderSurfaceBase* depth = target.GetDepthSurface();
     if (depth == nullptr)
@@ -331,7 +344,7 @@ void LightBufferDrawer::ApplyLightPass(const DeferredLightDraw& draw)
     m_Channels = ApplyPass(m_Device, *m_Material, m_Pass, m_LightKeywords);
 }
 
-void LightBufferDrawer::DrawVolume(const DeferredLightDraw& draw)
+void LightBufferDrawer::DrawLightVolume(const DeferredLightDraw& draw)
 {
     if (m_Channels < 0)
         return;
@@ -350,7 +363,7 @@ void LightBufferDrawer::DrawVolume(const DeferredLightDraw& draw)
     m_Device.SetWorldMatrix(saved);
 }
 
-bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, ForwardShadowedLight& record)
+bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, ShadowedLightEntry& record)
 {
     record.light = draw.light;
     if (CameraFindCachedShadowMap(nullptr, m_Context, record))
@@ -360,12 +373,12 @@ bool LightBufferDrawer::RenderLightShadow(const DeferredLightDraw& draw, Forward
     // Every deferred object within the shadow distance receives.
     const Vector3f center = m_Camera.GetPosition();
     const float reach = std::max(m_Quality.shadowDistance, 0.0f);
-    record.receiverMin = center - Vector3f(reach, reach, reach);
-    record.receiverMax = center + Vector3f(reach, reach, reach);
+    record.receiverBoundsMin = center - Vector3f(reach, reach, reach);
+    record.receiverBoundsMax = center + Vector3f(reach, reach, reach);
     return CameraRenderShadowMap(&m_Hook, record);
 }
 
-void LightBufferDrawer::ReleaseShadow(ForwardShadowedLight& record)
+void LightBufferDrawer::ReleaseShadow(ShadowedLightEntry& record)
 {
     if (record.job != nullptr)
         ReleaseShadowMapJobHeader(record.job);
@@ -396,12 +409,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
         builtins.matrices[size_t(kBuiltinMatrixWorldToLight)] = draw.worldToLight;
     builtins.dirty = 1;
 
-    Texture* cookie = nullptr;
-    if (type == LightType::kSpot)
-        if (const RenderSettings* settings = GetRenderSettingsPtr())
-            cookie = settings->GetDefaultSpotCookie();
-    if (cookie != nullptr)
-        MaterialSetTextureProperty(material, Property("_LightTexture0"), cookie);
+    SetLightCookieTexture(type, material);
     if (Texture2D* attenuation = GetAttenuationTexture())
         MaterialSetTextureProperty(material, Property("_LightTextureB0"), attenuation);
 
@@ -413,7 +421,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
 
     // Shadows: the map is drawn into its own target with the light's matrices; the light buffer and
     // the camera's matrices come back afterwards.
-    ForwardShadowedLight record;
+    ShadowedLightEntry record;
     bool shadowed = false;
     if (draw.shadowType != 0 && RenderLightShadow(draw, record))
     {

@@ -39,7 +39,7 @@ RenderTexture* TakeTemporary(int width, int height, int colorFormat, int depthFo
 void GiveBack(RenderTexture*& texture);
 // "Deferred Depth": the camera target's depth copied out with the device's depth resolve (a
 // framebuffer blit on OpenGL ES 3) while a target bound with that depth is active; null when none.
-RenderTexture* MakeDepthCopy(GfxDevice& device, RenderTexture& target);
+RenderTexture* CreateDeferredDepthTexture(GfxDevice& device, RenderTexture& target);
 // The loop's depth texture (when it is `depthCopy`) and depth-normals texture become the camera's,
 // which gives them back after its render; an unused depth copy goes back to the pool.
 void AdoptLoopTextures(Camera& camera, const DeferredLoopOutput& output, RenderTexture* depthCopy);
@@ -89,15 +89,15 @@ public:
 
     void ApplyStencilPass() override;
     void ApplyLightPass(const DeferredLightDraw& draw) override;
-    void DrawVolume(const DeferredLightDraw& draw) override;
+    void DrawLightVolume(const DeferredLightDraw& draw) override;
 
     const Matrix4x4f& View() const { return m_View; }
     const Matrix4x4f& Projection() const { return m_Projection; }
     const RectInt& Viewport() const { return m_Viewport; }
 
 private:
-    bool RenderLightShadow(const DeferredLightDraw& draw, ForwardShadowedLight& record);
-    void ReleaseShadow(ForwardShadowedLight& record);
+    bool RenderLightShadow(const DeferredLightDraw& draw, ShadowedLightEntry& record);
+    void ReleaseShadow(ShadowedLightEntry& record);
 
     Camera& m_Camera;
     RenderLoopContext& m_Context;

@@ -158,9 +158,9 @@ public:
             BindColors(m_GBuffer, m_GBufferCount, kRTRequestNoViewport);
     }
 
-    RenderTexture* MakeDepthCopy() override
+    RenderTexture* CreateDeferredDepthTexture() override
     {
-        m_DepthCopy = CameraDeferred::MakeDepthCopy(m_Device, *m_Target);
+        m_DepthCopy = CameraDeferred::CreateDeferredDepthTexture(m_Device, *m_Target);
         return m_DepthCopy;
     }
 
@@ -191,7 +191,7 @@ public:
 
     bool HasVolumeMesh(DeferredLightVolume volume) override { return m_Lights.HasVolumeMesh(volume); }
 
-    void DrawLight(const DeferredLightDraw& draw) override
+    void RenderDeferredLight(const DeferredLightDraw& draw) override
     {
         if (RenderTexture* lightBuffer = m_GBuffer[kDeferredLightBufferTarget])
             m_Lights.DrawLight(draw, m_Material, kLightPass, *lightBuffer, *m_Target);

@@ -195,13 +195,9 @@ void ReflectionsDrawer::DrawProbe(const DeferredProbeDraw& draw)
             const int32_t channels = Apply(*stencil, 0);
             if (channels >= 0)
             {
-                const DeferredStencilPrepass& prepass = draw.prepass;
-                m_Device.SetBlendState(m_Device.CreateBlendState(prepass.blend));
-                m_Device.SetRasterState(m_Device.CreateRasterState(prepass.raster));
-                m_Device.SetDepthState(m_Device.CreateDepthState(prepass.depth));
-                m_Device.SetStencilState(m_Device.CreateStencilState(prepass.stencil), prepass.stencilRef);
+                SetupLightStencilPrepass(m_Device, draw.prepass);
                 DrawCube(*cube, draw.values.world, channels);
-                m_Device.SetBlendState(m_Device.CreateBlendState(DeferredRestoreColorWritesState()));
+                RestoreColorWrites(m_Device);
             }
         }
     }
@@ -236,8 +232,9 @@ void ReflectionsDrawer::DrawProbe(const DeferredProbeDraw& draw)
     m_Device.SetViewMatrix(m_View);
 }
 
-void Composite(GfxDevice& device, Material& material, RenderTexture& reflections, RenderTexture& lightBuffer,
-               RenderTexture& target, bool hdr, const Matrix4x4f& projection, const Matrix4x4f& view)
+void CompositeDeferredReflections(GfxDevice& device, Material& material, RenderTexture& reflections,
+                                  RenderTexture& lightBuffer, RenderTexture& target, bool hdr,
+                                  const Matrix4x4f& projection, const Matrix4x4f& view)
 {
     MaterialSetFloatProperty(material, Property("_SrcBlend"), hdr ? 1.0f : 2.0f);
     MaterialSetFloatProperty(material, Property("_DstBlend"), hdr ? 1.0f : 0.0f);
@@ -308,7 +305,8 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, Rend
     device.SetStencilState(device.CreateStencilState(DeferredStencilOffState()), 0);
 
     if (lightBuffer != nullptr && DeferredReflectionsComposite(true, MaterialGetPassCount(*material)))
-        Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
+        CompositeDeferredReflections(device, *material, *reflections, *lightBuffer, target, hdr, projection,
+                                     view);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     return reflections;

@@ -30,7 +30,7 @@ CameraImageFilterFinderInstaller g_Installer;
 RenderTexture* RenderImageFiltersAfterOpaque(Camera& camera)
 {
     RenderTexture* target = camera.GetCurrentTargetTexture();
-    RenderImageFilters(nullptr, target, target, camera.GetImageFilters().afterOpaque);
+    RenderImageFilters(nullptr, target, target, camera.GetImageFilters().opaqueImageFilters);
     return camera.GetCurrentTargetTexture();
 }
 

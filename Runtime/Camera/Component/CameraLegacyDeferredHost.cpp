@@ -83,7 +83,7 @@ public:
         m_Device.Clear(kGfxClearColor, clear, 1.0f, 0);
         return true;
     }
-    void DrawLight(const DeferredLightDraw& draw) override
+    void RenderLegacyDeferredLight(const DeferredLightDraw& draw) override
     {
         if (m_LightBuffer != nullptr)
             m_Lights.DrawLight(draw, m_Material, m_Input.hdr ? 1 : 0, *m_LightBuffer, m_Target);
@@ -126,7 +126,7 @@ public:
     {
         DrawQueue(queue, ShaderPassType::PrePassBase, true, true);
     }
-    RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue& queue) override
+    RenderTexture* RenderDeferredBasePassDepth(const LegacyDeferredQueue& queue) override
     {
         // The lights read positions from this texture: OpenGL ES 2.0 cannot resolve the target's
         // depth into one. It becomes the camera's depth texture, as the depth copy does elsewhere.
@@ -153,9 +153,9 @@ public:
                                 MakeDepthPassFrame(m_Camera.GetWorldToCameraMatrix(),
                                                    build == nullptr || build->enableDynamicBatching));
     }
-    RenderTexture* MakeDepthCopy() override
+    RenderTexture* CreateDeferredDepthTexture() override
     {
-        m_DepthCopy = CameraDeferred::MakeDepthCopy(m_Device, m_Target);
+        m_DepthCopy = CameraDeferred::CreateDeferredDepthTexture(m_Device, m_Target);
         return m_DepthCopy;
     }
     void SetLightPassTextures(RenderTexture* depthSource, bool depth) override
@@ -239,7 +239,7 @@ private:
         loop.lighting = m_Input.lighting;
         const BuildSettings* build = GetBuildSettingsPtr();
         loop.dynamicBatching = batching && (build == nullptr || build->enableDynamicBatching);
-        DeferredGBufferExecuteChunk(loop, m_Device, 0, loop.order.size());
+        DeferredGBufferChunk(loop, m_Device, 0, loop.order.size());
     }
 
     Camera& m_Camera;

@@ -371,7 +371,7 @@ void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& 
     out.odsWorldTexture = camera.GetODSWorldTexture();
 }
 
-bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
+bool CameraRenderShadowMap(void* userData, ShadowedLightEntry& record)
 {
     CameraShadowMapHook& hook = *static_cast<CameraShadowMapHook*>(userData);
     if (!RenderForwardShadowMap(hook.source, record))
@@ -537,7 +537,7 @@ public:
 };
 } // namespace
 
-bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardShadowedLight& record)
+bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ShadowedLightEntry& record)
 {
     if (context.shadowMapCache == nullptr || record.light == nullptr || record.light->lightData == nullptr)
         return false;

@@ -76,12 +76,11 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
 // One camera render through the render-loop driver: the cull results' nodes become the opaque and
 // transparent queues, each drawn by the forward loop with its lights (the camera's default render).
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results);
-struct ForwardShadowedLight;
+struct ShadowedLightEntry;
 class RenderLoopContext;
 // The forward loop's lookup in the context's shadow-map cache: true when the cache holds a shadow map
 // for the record's light (keyed by the light's instance ID) this frame.
-bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
-                               ForwardShadowedLight& record);
+bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context, ShadowedLightEntry& record);
 // A numbered camera event of the loops: before the forward opaque queue (10) the camera's render
 // callbacks of kind 1, before the transparent queue (16) those of kind 0, after it (17) those of
 // kind 2; other events run none. Then the command buffers attached at the event, whose grab passes
@@ -106,7 +105,7 @@ struct CameraShadowMapHook
 bool FillCameraShadowMapHook(Camera& camera, CameraCullResults& results, RenderLoopContext& context,
                              CameraShadowMapHook& hook, ScreenSpaceShadowCamera& screenSpaceCamera);
 // The hook's render (ForwardShadowMapFunc, userData the hook).
-bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record);
+bool CameraRenderShadowMap(void* userData, ShadowedLightEntry& record);
 // What the screen-space shadow mask reads of the camera: its projection, view, far corners and
 // viewport (never stereo on this host, which has no XR device).
 void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& out);

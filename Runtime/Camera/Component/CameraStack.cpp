@@ -25,7 +25,7 @@ constexpr uint32_t kStereoMSAAFlagsBottomOrigin = 0x186;
 bool CameraHasImageFilters(Camera& camera)
 {
     const ImageFilterSet& filters = camera.GetImageFilters();
-    return !filters.afterOpaque.empty() || !filters.final.empty();
+    return !filters.opaqueImageFilters.empty() || !filters.final.empty();
 }
 
 bool CameraHasCommandBuffers(Camera& camera)

@@ -150,7 +150,7 @@ void LightManager::UpdateAllChangedLights()
     }
 }
 
-void LightManager::RefreshHalosAndFlares(LightEffectRefresh what)
+void LightManager::RefreshLightHalosAndFlares(LightEffectRefresh what)
 {
     ForEachLight(
         [what](Light& light)

@@ -64,7 +64,7 @@ public:
     // The listed lights whose transforms moved since the last update get their matrices copied
     // (each once) into a record of their own.
     void UpdateAllChangedLights();
-    void RefreshHalosAndFlares(LightEffectRefresh what);
+    void RefreshLightHalosAndFlares(LightEffectRefresh what);
 
     // The listed lights in list order.
     template <class Visit>

@@ -158,7 +158,7 @@ void SetupSkyboxLighting(GfxDevice& device, ShaderKeywordSet& keywords)
     // No vertex lights (and no main light until the sun's values below).
     const ForwardLightsBlock none{};
     const ForwardLightPassTarget target{&builtins, &keywords, nullptr};
-    SetupForwardBasePass(none, target, ForwardLightDefaultTextures());
+    SetupForwardBaseLights(none, target, ForwardLightDefaultTextures());
 
     Vector4f direction(0.0f, 0.0f, -1.0f, 0.0f);
     Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);

@@ -23,13 +23,13 @@ namespace
 {
 struct GUIDrawingState
 {
-    Matrix4x4f projection;
-    Matrix4x4f inverseProjection;
-    Vector2f targetSize{0.0f, 0.0f};
+    Matrix4x4f guiProjection;
+    Matrix4x4f guiInverseProjection;
+    Vector2f guiTargetSize{0.0f, 0.0f};
     GUIDrawingState()
     {
-        Matrix4x4fSetIdentity(projection);
-        Matrix4x4fSetIdentity(inverseProjection);
+        Matrix4x4fSetIdentity(guiProjection);
+        Matrix4x4fSetIdentity(guiInverseProjection);
     }
 };
 GUIDrawingState g_State;
@@ -146,28 +146,28 @@ Vector2f PaddedTextureScale(const Texture& texture)
 
 void SetGUIProjection(const Matrix4x4f& projection, const Matrix4x4f& inverse)
 {
-    g_State.projection = projection;
-    g_State.inverseProjection = inverse;
+    g_State.guiProjection = projection;
+    g_State.guiInverseProjection = inverse;
 }
 
 const Matrix4x4f& GetGUIProjection()
 {
-    return g_State.projection;
+    return g_State.guiProjection;
 }
 
 const Matrix4x4f& GetGUIInverseProjection()
 {
-    return g_State.inverseProjection;
+    return g_State.guiInverseProjection;
 }
 
 void SetGUITargetSize(const Vector2f& size)
 {
-    g_State.targetSize = size;
+    g_State.guiTargetSize = size;
 }
 
 Vector2f GetGUITargetSize()
 {
-    return g_State.targetSize;
+    return g_State.guiTargetSize;
 }
 
 void ResetGUIDrawingState()
@@ -177,14 +177,14 @@ void ResetGUIDrawingState()
 
 SnappedGUIPoint SnapGUIPointToPixels(const Vector2f& point)
 {
-    const Vector2f size = g_State.targetSize;
+    const Vector2f size = g_State.guiTargetSize;
     if (!(size.x > 0.0f && size.y > 0.0f))
         return SnappedGUIPoint{point, point};
-    const Vector2f n = Project(g_State.projection, point);
+    const Vector2f n = Project(g_State.guiProjection, point);
     const Vector2f pixel(std::floor((n.x + 1.0f) * 0.5f * size.x + 0.48f),
                          std::floor((n.y + 1.0f) * 0.5f * size.y + 0.48f));
     const Vector2f back(pixel.x / size.x * 2.0f - 1.0f, pixel.y / size.y * 2.0f - 1.0f);
-    return SnappedGUIPoint{Project(g_State.inverseProjection, back), pixel};
+    return SnappedGUIPoint{Project(g_State.guiInverseProjection, back), pixel};
 }
 
 SnappedGUIRect SnapGUIRectToPixels(const Rectf& rect)

@@ -53,13 +53,13 @@ void ClassifyJob(void* userData)
     ClassifyDeferredEntries(loop.classifyInput, loop.classification);
 }
 
-class DeferredChunkCommand final : public GfxDeviceAsyncCommand
+class DeferredRenderLoopScratch final : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
     void Execute() override
     {
         if (device != nullptr)
-            DeferredGBufferExecuteChunk(*loop, *device, first, end);
+            DeferredGBufferChunk(*loop, *device, first, end);
     }
     const DeferredGBufferLoop* loop = nullptr;
     size_t first = 0;
@@ -195,7 +195,7 @@ void DeferredGBufferAppendLeftovers(const DeferredGBufferLoop& loop,
     }
 }
 
-void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& device, size_t first, size_t end)
+void DeferredGBufferChunk(const DeferredGBufferLoop& loop, GfxDevice& device, size_t first, size_t end)
 {
     if (loop.nodes == nullptr)
         return;
@@ -245,7 +245,7 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
         const uint8_t reference =
             loop.stencilRefs != nullptr
                 ? loop.stencilRefs[index]
-                : DeferredGBufferStencilRef(loop.infos[index], loop.classification.lightLayers,
+                : DeferredGBufferStencilRef(loop.infos[index], loop.classification.lightLayerStencil,
                                             loop.globalStencilBits);
         if (loop.stencilRefs != nullptr && reference == 0)
             continue;
@@ -308,11 +308,11 @@ void DeferredGBufferExecuteJobs(const DeferredGBufferLoop& loop, GfxDevice& devi
     const ForwardJobSplit split = ForwardLoopSplitJobs(device, loop.order.size(), false);
     if (loop.order.empty() || split.jobs <= 0 || split.itemsPerJob == 0)
         return;
-    std::vector<DeferredChunkCommand> commands;
+    std::vector<DeferredRenderLoopScratch> commands;
     for (size_t first = 0; first < loop.order.size() && commands.size() < size_t(split.jobs);
          first += split.itemsPerJob)
     {
-        DeferredChunkCommand command;
+        DeferredRenderLoopScratch command;
         command.loop = &loop;
         command.first = first;
         command.end = std::min(first + split.itemsPerJob, loop.order.size());

@@ -103,7 +103,6 @@ void DeferredGBufferSync(DeferredGBufferLoop& loop);
 void DeferredGBufferAppendLeftovers(const DeferredGBufferLoop& loop,
                                     dynamic_array<RenderQueueEntry>& leftovers);
 // Draws [first, end) of the sorted order with its own batch renderer.
-void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& device, size_t first,
-                                 size_t end);
+void DeferredGBufferChunk(const DeferredGBufferLoop& loop, GfxDevice& device, size_t first, size_t end);
 // Splits the order over the device's jobs as the forward loop does and runs them.
 void DeferredGBufferExecuteJobs(const DeferredGBufferLoop& loop, GfxDevice& device);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -121,6 +122,19 @@ DeferredStencilPrepass DeferredStencilPrepassStates(uint8_t excludedLayers, uint
 GfxBlendState DeferredRestoreColorWritesState()
 {
     return GfxBlendState();
+}
+
+void SetupLightStencilPrepass(GfxDevice& device, const DeferredStencilPrepass& prepass)
+{
+    device.SetBlendState(device.CreateBlendState(prepass.blend));
+    device.SetRasterState(device.CreateRasterState(prepass.raster));
+    device.SetDepthState(device.CreateDepthState(prepass.depth));
+    device.SetStencilState(device.CreateStencilState(prepass.stencil), prepass.stencilRef);
+}
+
+void RestoreColorWrites(GfxDevice& device)
+{
+    device.SetBlendState(device.CreateBlendState(DeferredRestoreColorWritesState()));
 }
 
 GfxStencilState DeferredStencilOffState()

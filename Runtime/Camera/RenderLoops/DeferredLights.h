@@ -19,6 +19,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
+class GfxDevice;
+
 enum class DeferredLightVolume : int32_t
 {
     ScreenQuad = 0,
@@ -88,6 +90,10 @@ DeferredStencilPrepass DeferredStencilPrepassStates(uint8_t excludedLayers, uint
 GfxBlendState DeferredRestoreColorWritesState();
 // Stencil off: disabled, masks 0xFF, always, keep.
 GfxStencilState DeferredStencilOffState();
+// The pre-pass's blend, raster, depth and stencil states (with its reference) set on the device,
+// after the stencil-write material's pass was applied; RestoreColorWrites ends the pre-pass.
+void SetupLightStencilPrepass(GfxDevice& device, const DeferredStencilPrepass& prepass);
+void RestoreColorWrites(GfxDevice& device);
 
 // "durez_LightmapFade" and "_LightShadowData" of a light from the frame's fade vector f.
 void DeferredLightFadeVectors(const Vector4f& fade, float shadowStrength, LightBakeKind bakeKind,

@@ -85,16 +85,17 @@ void RenderDeferredLights(const CulledLights& lights, const LightLayerStencilTab
 {
     dynamic_array<uint32_t> order(kMemTempAlloc);
     int32_t main = -1;
-    BuildDeferredLightOrder(lights, order, main);
+    BuildDeferredLightList(lights, order, main);
     host.FireCameraEvent(kCameraEventBeforeLighting);
     for (uint32_t index : order)
-        host.DrawLight(PlanDeferredLightDraw(lights.lights[index], table, hdr, qualityShadows, fade, host));
+        host.RenderDeferredLight(
+            PlanDeferredLightDraw(lights.lights[index], table, hdr, qualityShadows, fade, host));
     if (main >= 0)
     {
         DeferredLightDraw draw =
             PlanDeferredLightDraw(lights.lights[size_t(main)], table, hdr, qualityShadows, fade, host);
         draw.mainLight = true;
-        host.DrawLight(draw);
+        host.RenderDeferredLight(draw);
     }
     host.FireCameraEvent(kCameraEventAfterLighting);
 }
@@ -106,13 +107,9 @@ void ExecuteDeferredLightDraw(GfxDevice& device, const DeferredLightDraw& draw, 
     if (plan.twoPass)
     {
         drawer.ApplyStencilPass();
-        const DeferredStencilPrepass& prepass = draw.prepass;
-        device.SetBlendState(device.CreateBlendState(prepass.blend));
-        device.SetRasterState(device.CreateRasterState(prepass.raster));
-        device.SetDepthState(device.CreateDepthState(prepass.depth));
-        device.SetStencilState(device.CreateStencilState(prepass.stencil), prepass.stencilRef);
-        drawer.DrawVolume(draw);
-        device.SetBlendState(device.CreateBlendState(DeferredRestoreColorWritesState()));
+        SetupLightStencilPrepass(device, draw.prepass);
+        drawer.DrawLightVolume(draw);
+        RestoreColorWrites(device);
     }
     drawer.ApplyLightPass(draw);
     device.SetStencilState(device.CreateStencilState(plan.stencil), plan.stencilRef);
@@ -121,7 +118,7 @@ void ExecuteDeferredLightDraw(GfxDevice& device, const DeferredLightDraw& draw, 
     const bool forceCullOff = plan.asQuad && frontFaceInverted;
     if (forceCullOff)
         device.SetForceCullMode(kDeferredCullOff);
-    drawer.DrawVolume(draw);
+    drawer.DrawLightVolume(draw);
     if (forceCullOff)
         device.SetForceCullMode(-1);
 }
@@ -175,20 +172,11 @@ DeferredLoopOutput RenderDeferredShadingLoop(const RenderLoopContext& context,
 
     const bool mainShadows = main != nullptr && main->needsShadows;
     if (DeferredDrawsLeftoverDepth(input.deviceSamplesDepth, input.depthTextureMode, mainShadows))
-    {
-        dynamic_array<RenderQueueEntry> depthEntries(kMemTempAlloc);
-        const bool all = (input.depthTextureMode & kDepthTextureModeDepth) != 0;
-        for (uint32_t index : gbuffer.classification.leftoverIndices)
-        {
-            if (DeferredLeftoverDrawsDepth(input.depthTextureMode, gbuffer.infos[index]))
-                depthEntries.push_back(gbuffer.entries[index]);
-        }
-        if (!depthEntries.empty())
-            host.DrawLeftoverDepth(depthEntries, all);
-    }
+        RenderLeftoverDepth(host, gbuffer.classification.leftoverIndices, gbuffer.entries, gbuffer.infos,
+                            input.depthTextureMode);
     if (DeferredNeedsDepthCopy(input.deviceRenderer))
     {
-        if (RenderTexture* copy = host.MakeDepthCopy())
+        if (RenderTexture* copy = host.CreateDeferredDepthTexture())
         {
             output.depthTexture = copy;
             output.depthHasOwnBuffer = true;
@@ -198,8 +186,8 @@ DeferredLoopOutput RenderDeferredShadingLoop(const RenderLoopContext& context,
     if (host.HasDeferredReflections())
         host.RenderReflections();
     if (lights != nullptr)
-        RenderDeferredLights(*lights, gbuffer.classification.lightLayers, input.hdr, input.qualityShadows,
-                             input.fade, host);
+        RenderDeferredLights(*lights, gbuffer.classification.lightLayerStencil, input.hdr,
+                             input.qualityShadows, input.fade, host);
     else
     {
         host.FireCameraEvent(kCameraEventBeforeLighting);

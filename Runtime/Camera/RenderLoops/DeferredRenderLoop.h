@@ -97,11 +97,11 @@ public:
     virtual RenderTexture* GBufferTexture(int32_t index) = 0;
     virtual void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool all) = 0;
     // Makes "Deferred Depth" from the G-buffer depth; the texture (null: none made).
-    virtual RenderTexture* MakeDepthCopy() = 0;
+    virtual RenderTexture* CreateDeferredDepthTexture() = 0;
     // Sets "_CameraDepthTexture", "_LastCameraDepthTexture" and "_CameraGBufferTexture0-4".
     virtual void SetGBufferTextures(bool depth) = 0;
     virtual void RenderReflections() = 0;
-    virtual void DrawLight(const DeferredLightDraw& draw) = 0;
+    virtual void RenderDeferredLight(const DeferredLightDraw& draw) = 0;
     virtual void FinalPass() = 0;
     virtual RenderTexture* CombineDepthNormals() = 0;
     // Binds the camera target again, clearing its stencil when the camera asks for it.
@@ -120,7 +120,7 @@ public:
     // Applies pass 0 of the deferred shading material with the light's values.
     virtual void ApplyLightPass(const DeferredLightDraw& draw) = 0;
     // The light's volume mesh with draw.volumeMatrix, or its screen quad for a quad.
-    virtual void DrawVolume(const DeferredLightDraw& draw) = 0;
+    virtual void DrawLightVolume(const DeferredLightDraw& draw) = 0;
 };
 // One light on the device: the pre-pass when the plan has one (its states, the volume, then colour
 // writes back on every target), the light pass with the plan's stencil, raster and depth states and

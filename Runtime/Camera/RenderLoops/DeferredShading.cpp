@@ -137,12 +137,12 @@ void MergeReceiver(const DeferredClassifyInput& input, const RenderQueueEntry& e
                                                     input.cameraPosition) <= input.shadowDistance;
     if (!inRange)
         return;
-    result.receiverMin = Vector3f(std::min(result.receiverMin.x, info.boundsMin.x),
-                                  std::min(result.receiverMin.y, info.boundsMin.y),
-                                  std::min(result.receiverMin.z, info.boundsMin.z));
-    result.receiverMax = Vector3f(std::max(result.receiverMax.x, info.boundsMax.x),
-                                  std::max(result.receiverMax.y, info.boundsMax.y),
-                                  std::max(result.receiverMax.z, info.boundsMax.z));
+    result.receiverBoundsMin = Vector3f(std::min(result.receiverBoundsMin.x, info.boundsMin.x),
+                                        std::min(result.receiverBoundsMin.y, info.boundsMin.y),
+                                        std::min(result.receiverBoundsMin.z, info.boundsMin.z));
+    result.receiverBoundsMax = Vector3f(std::max(result.receiverBoundsMax.x, info.boundsMax.x),
+                                        std::max(result.receiverBoundsMax.y, info.boundsMax.y),
+                                        std::max(result.receiverBoundsMax.z, info.boundsMax.z));
     result.hasReceivers = true;
 }
 
@@ -163,7 +163,7 @@ void ClassifyDeferredEntries(const DeferredClassifyInput& input, DeferredClassif
     if (!result.toForward.resize(input.count, uint8_t(0)))
     {
         ErrorString("Deferred shading: no memory for the classification of the queue");
-        BuildLightLayerStencilTable(0, result.lightLayers);
+        BuildLightLayerStencilTable(0, result.lightLayerStencil);
         return;
     }
     for (size_t k = 0; k < input.count; ++k)
@@ -184,7 +184,8 @@ void ClassifyDeferredEntries(const DeferredClassifyInput& input, DeferredClassif
         if (info.layer >= 0 && info.layer < 32)
             result.deferredLayerMask |= 1u << info.layer;
     }
-    BuildLightLayerStencilTable(result.deferredLayerMask & input.lightCullingMaskUnion, result.lightLayers);
+    BuildLightLayerStencilTable(result.deferredLayerMask & input.lightCullingMaskUnion,
+                                result.lightLayerStencil);
 }
 
 void GrowDeferredReceiverBounds(DeferredClassifyResult& result)
@@ -192,8 +193,8 @@ void GrowDeferredReceiverBounds(DeferredClassifyResult& result)
     if (!result.hasReceivers)
         return;
     const Vector3f grow(0.01f, 0.01f, 0.01f);
-    result.receiverMin = result.receiverMin - grow;
-    result.receiverMax = result.receiverMax + grow;
+    result.receiverBoundsMin = result.receiverBoundsMin - grow;
+    result.receiverBoundsMax = result.receiverBoundsMax + grow;
 }
 
 DeferredGBufferTargetDesc DeferredGBufferTarget(int32_t index, bool hdr, DeferredShadowMaskMode shadowMask,
@@ -280,7 +281,7 @@ uint8_t DeferredGBufferStencilRef(const DeferredEntryInfo& info, const LightLaye
     return uint8_t(ref | deviceGlobalBits);
 }
 
-void BuildDeferredLightOrder(const CulledLights& lights, dynamic_array<uint32_t>& order, int32_t& mainLight)
+void BuildDeferredLightList(const CulledLights& lights, dynamic_array<uint32_t>& order, int32_t& mainLight)
 {
     order.clear();
     mainLight = -1;

@@ -142,11 +142,11 @@ struct DeferredClassifyResult
     dynamic_array<uint8_t> toForward;
     // Entries for the forward leftovers, in the sorted order.
     dynamic_array<uint32_t> leftoverIndices;
-    Vector3f receiverMin{__builtin_inff(), __builtin_inff(), __builtin_inff()};
-    Vector3f receiverMax{-__builtin_inff(), -__builtin_inff(), -__builtin_inff()};
+    Vector3f receiverBoundsMin{__builtin_inff(), __builtin_inff(), __builtin_inff()};
+    Vector3f receiverBoundsMax{-__builtin_inff(), -__builtin_inff(), -__builtin_inff()};
     bool hasReceivers = false;
     uint32_t deferredLayerMask = 0;
-    LightLayerStencilTable lightLayers;
+    LightLayerStencilTable lightLayerStencil;
 };
 // Nearest depth of a box along the view axis, from the camera.
 float DeferredBoundsNearestDepth(const Vector3f& min, const Vector3f& max, const Vector3f& axis,
@@ -189,7 +189,7 @@ uint8_t DeferredGBufferStencilRef(const DeferredEntryInfo& info, const LightLaye
 
 // The light list's order: indices into the cull's lights of the visible lights other than the main
 // one, in record order, then the main light's (when the cull has one, at index 0).
-void BuildDeferredLightOrder(const CulledLights& lights, dynamic_array<uint32_t>& order, int32_t& mainLight);
+void BuildDeferredLightList(const CulledLights& lights, dynamic_array<uint32_t>& order, int32_t& mainLight);
 
 // Step before the lights: the leftovers' depth is drawn into the G-buffer depth when the device
 // samples its depth buffer and the camera wants depth or the main light casts shadows.
@@ -199,6 +199,23 @@ bool DeferredDrawsLeftoverDepth(bool deviceSamplesDepth, uint32_t cameraDepthTex
 // shadow receivers whose shader has a shadow caster.
 bool DeferredLeftoverDrawsDepth(uint32_t cameraDepthTextureMode, const DeferredEntryInfo& info);
 inline constexpr uint32_t kDepthTextureModeDepth = 1;
+// The leftovers that go into that depth (DeferredLeftoverDrawsDepth), handed to the host's
+// DrawLeftoverDepth in one go (with `all` when the camera wants a depth texture); none, no call.
+template <class Host>
+void RenderLeftoverDepth(Host& host, const dynamic_array<uint32_t>& leftoverIndices,
+                         const dynamic_array<RenderQueueEntry>& entries,
+                         const dynamic_array<DeferredEntryInfo>& infos, uint32_t cameraDepthTextureMode)
+{
+    dynamic_array<RenderQueueEntry> depthEntries(kMemTempAlloc);
+    const bool all = (cameraDepthTextureMode & kDepthTextureModeDepth) != 0;
+    for (uint32_t index : leftoverIndices)
+    {
+        if (DeferredLeftoverDrawsDepth(cameraDepthTextureMode, infos[index]))
+            depthEntries.push_back(entries[index]);
+    }
+    if (!depthEntries.empty())
+        host.DrawLeftoverDepth(depthEntries, all);
+}
 // The built-in keyword of a camera rendering in HDR: the passes that read or write its light buffer
 // take it as the sum of the lights rather than exp2 of minus it.
 inline constexpr int32_t kHDROnKeyword = 23;

@@ -127,7 +127,7 @@ void ClearInstancingKeywords(ShaderKeywordSet& keywords)
 // One chunk of a pass: its range and its own copy of the caller's keywords. The device sets the
 // device pointer before Execute; the pass clears it when the chunks have run.
 template <class Pass>
-class PassScratch final : public GfxDeviceAsyncCommand
+class DepthOrReplacementPassScratch final : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
     using Job = void (*)(GfxDevice&, ShaderKeywordSet&, const Pass&, size_t, size_t);
@@ -161,7 +161,7 @@ void SortJob(void* userData)
 
 template <class Entry, class Less, class Pass>
 void ExecutePass(Pass* pass, const ShaderPassContext& passState, GfxDevice& device,
-                 typename PassScratch<Pass>::Job job)
+                 typename DepthOrReplacementPassScratch<Pass>::Job job)
 {
     if (pass == nullptr)
         return;
@@ -185,7 +185,7 @@ void ExecutePass(Pass* pass, const ShaderPassContext& passState, GfxDevice& devi
             MALLOC_WITH_LABEL(kMemTempAlloc, sizeof(GfxDeviceAsyncCommand*) * size_t(chunkCount)));
     for (int c = 0; c < chunkCount; ++c)
     {
-        auto* scratch = NEW_WITH_LABEL(PassScratch<Pass>, kMemTempJobAlloc)();
+        auto* scratch = NEW_WITH_LABEL(DepthOrReplacementPassScratch<Pass>, kMemTempJobAlloc)();
         scratch->keywords = passState.keywords;
         const PassChunk range = PassChunkAt(n, chunkCount, c);
         scratch->firstEntry = range.first;
@@ -200,7 +200,7 @@ void ExecutePass(Pass* pass, const ShaderPassContext& passState, GfxDevice& devi
     for (int c = 0; c < chunkCount; ++c)
     {
         chunks[c]->device = nullptr;
-        DeleteWithLabel(static_cast<PassScratch<Pass>*>(chunks[c]), kMemTempJobAlloc);
+        DeleteWithLabel(static_cast<DepthOrReplacementPassScratch<Pass>*>(chunks[c]), kMemTempJobAlloc);
     }
     if (chunks != onStack)
         FreeWithLabel(chunks, kMemTempAlloc);

@@ -136,7 +136,7 @@ int32_t ChooseSubShader(const IntShader& form, int32_t stored, bool vertexLitPat
     return fallback >= 0 && fallback < count ? fallback : -1;
 }
 
-class ForwardChunkCommand final : public GfxDeviceAsyncCommand
+class ForwardShaderRenderLoopScratch final : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
     void Execute() override
@@ -167,9 +167,9 @@ struct ForwardLoopKeptLists
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
     dynamic_array<int32_t> grabPasses;
-    dynamic_array<ForwardShadowedLight> otherShadows;
+    dynamic_array<ShadowedLightEntry> otherShadows;
     dynamic_array<ForwardChunk> chunks;
-    dynamic_array<ForwardChunkCommand> commands;
+    dynamic_array<ForwardShaderRenderLoopScratch> commands;
     dynamic_array<GfxDeviceAsyncCommand*> pointers;
     dynamic_array<BatchRendererStorage> batchStorage;
     bool loopInUse = false;
@@ -572,7 +572,7 @@ uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput&
 {
     static const CulledLights kNoLights;
     const CulledLights& lights = input.lights != nullptr ? *input.lights : kNoLights;
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.flags = setupFlags;
     object.pixelLightLimit = pixelLimit;
     object.layer = int32_t(node.layer);
@@ -599,23 +599,25 @@ uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput&
     return uint32_t(BuildForwardLightsBlock(lights, object, loop.lightBlocks));
 }
 
-void GrowBounds(ForwardShadowedLight& record, const AABB& bounds)
+void GrowBounds(ShadowedLightEntry& record, const AABB& bounds)
 {
     const Vector3f lo = bounds.m_Center - bounds.m_Extent;
     const Vector3f hi = bounds.m_Center + bounds.m_Extent;
-    record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
-                                  std::min(record.receiverMin.z, lo.z));
-    record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
-                                  std::max(record.receiverMax.z, hi.z));
+    record.receiverBoundsMin =
+        Vector3f(std::min(record.receiverBoundsMin.x, lo.x), std::min(record.receiverBoundsMin.y, lo.y),
+                 std::min(record.receiverBoundsMin.z, lo.z));
+    record.receiverBoundsMax =
+        Vector3f(std::max(record.receiverBoundsMax.x, hi.x), std::max(record.receiverBoundsMax.y, hi.y),
+                 std::max(record.receiverBoundsMax.z, hi.z));
 }
 
-ForwardShadowedLight NewShadowRecord(const CulledLight& light)
+ShadowedLightEntry NewShadowRecord(const CulledLight& light)
 {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    ForwardShadowedLight record;
+    ShadowedLightEntry record;
     record.light = &light;
-    record.receiverMin = Vector3f(kInfinity, kInfinity, kInfinity);
-    record.receiverMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+    record.receiverBoundsMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    record.receiverBoundsMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
     return record;
 }
 
@@ -625,7 +627,7 @@ ForwardShadowedLight NewShadowRecord(const CulledLight& light)
 void MergeShadowReceiver(ForwardShaderRenderLoop& loop, const CulledLight& light, const AABB& bounds,
                          float shadowDistance)
 {
-    for (ForwardShadowedLight& record : loop.otherShadows)
+    for (ShadowedLightEntry& record : loop.otherShadows)
     {
         if (record.light == &light)
         {
@@ -642,7 +644,7 @@ void MergeShadowReceiver(ForwardShaderRenderLoop& loop, const CulledLight& light
         if (-z - reach > shadowDistance)
             return;
     }
-    ForwardShadowedLight record = NewShadowRecord(light);
+    ShadowedLightEntry record = NewShadowRecord(light);
     GrowBounds(record, bounds);
     loop.otherShadows.push_back(record);
 }
@@ -984,11 +986,11 @@ void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const
             Matrix4x4fSetIdentity(view);
             if (loop.context != nullptr)
                 view = loop.context->worldToCameraMatrix;
-            SetupVertexLitLights(*block, view, target);
+            SetupVertexLights(*block, view, target);
             break;
         }
         case ShaderPassType::ForwardBase:
-            SetupForwardBasePass(*block, target, loop.defaultTextures);
+            SetupForwardBaseLights(*block, target, loop.defaultTextures);
             break;
         default:
             break;
@@ -1017,7 +1019,7 @@ bool ReceivesMainShadow(const ForwardShaderRenderLoop& loop, const RenderQueueEn
 // The shadow state of one light's draw: the shadow keywords cleared, then with a record its keywords,
 // map, matrices and (directional) cascade values.
 void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
-                         const ForwardShadowedLight* record, const ForwardLightPassTarget& target)
+                         const ShadowedLightEntry* record, const ForwardLightPassTarget& target)
 {
     ShaderPassContext pass;
     pass.keywords = *target.keywords;
@@ -1047,14 +1049,14 @@ void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
 }
 } // namespace
 
-const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
-                                                  const CulledLight* light, bool receivesInRange)
+const ShadowedLightEntry* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop, const CulledLight* light,
+                                                bool receivesInRange)
 {
     if (light == nullptr || !receivesInRange || (loop.flags & kForwardLoopShadows) == 0)
         return nullptr;
     if (light == loop.mainShadowLight)
         return loop.mainShadow.hasMap ? &loop.mainShadow : nullptr;
-    for (const ForwardShadowedLight& record : loop.otherShadows)
+    for (const ShadowedLightEntry& record : loop.otherShadows)
     {
         if (record.light == light)
             return record.hasMap ? &record : nullptr;
@@ -1159,9 +1161,9 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
                 keywords = ShaderKeywordSet();
                 SetLodFadeKeyword(keywords, fading);
                 const float fade = (k == count - 1 ? block->pixelFade : 1.0f) * block->OcclusionFactors()[k];
-                SetupForwardAdditionalLight(*light->lightData, fade, target,
-                                            light->hasCookie ? &light->cookieTexture : nullptr,
-                                            loop.defaultTextures);
+                SetupForwardAddLight(*light->lightData, fade, target,
+                                     light->hasCookie ? &light->cookieTexture : nullptr,
+                                     loop.defaultTextures);
                 ApplyReceiverShadow(loop, device, ForwardLoopFindShadow(loop, light, inMainShadow), target);
                 ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info,
                           keywords);
@@ -1266,7 +1268,7 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
         else
             ChunkStartJob(&walk);
     }
-    dynamic_array<ForwardChunkCommand>& commands = lists.commands;
+    dynamic_array<ForwardShaderRenderLoopScratch>& commands = lists.commands;
     dynamic_array<GfxDeviceAsyncCommand*>& pointers = lists.pointers;
     if (!commands.resize(chunks.size()) || !pointers.resize(chunks.size(), nullptr))
     {
@@ -1301,7 +1303,7 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
     const RenderLoopContext* context = loop.context;
     const bool useCache =
         input.findCachedShadowMap != nullptr && context != nullptr && context->shadowMapCache != nullptr;
-    auto render = [&](ForwardShadowedLight& record)
+    auto render = [&](ShadowedLightEntry& record)
     {
         if (useCache && input.findCachedShadowMap(input.findCachedShadowMapUserData, *context, record))
         {
@@ -1310,8 +1312,10 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
             loop.flags |= kForwardLoopShadows;
             return;
         }
-        record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
-        record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverBoundsMin =
+            record.receiverBoundsMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverBoundsMax =
+            record.receiverBoundsMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.hasMap =
             input.renderShadowMap != nullptr && input.renderShadowMap(input.renderShadowMapUserData, record);
         if (record.hasMap)
@@ -1319,13 +1323,13 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
     };
     if (loop.mainShadowLight != nullptr)
         render(loop.mainShadow);
-    for (ForwardShadowedLight& record : loop.otherShadows)
+    for (ShadowedLightEntry& record : loop.otherShadows)
         render(record);
 }
 
 void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop)
 {
-    auto release = [](ForwardShadowedLight& record)
+    auto release = [](ShadowedLightEntry& record)
     {
         if (record.job != nullptr)
             ReleaseShadowMapJobHeader(record.job);
@@ -1341,18 +1345,18 @@ void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop)
         record.screenSpaceMask = nullptr;
     };
     release(loop.mainShadow);
-    for (ForwardShadowedLight& record : loop.otherShadows)
+    for (ShadowedLightEntry& record : loop.otherShadows)
         release(record);
 }
 
-void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
-                             const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
-                             bool clearFirst, uint32_t flags)
+namespace
 {
-    (void)flags; // no XR eye viewport here
-    ForwardShaderRenderLoop loop(kMemTempJobAlloc);
-    ForwardLoopArraysLease arrays(loop, queue.empty());
-    ForwardLoopPrepare(loop, context, queue, input, opaque);
+// After the prepare: the shadow maps, the target (cleared or kept), the camera event before, the
+// jobs, the shadow maps given back and the camera event after.
+void ForwardLoopPerformRendering(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
+                                 const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
+                                 bool clearFirst)
+{
     GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;
     {
@@ -1411,4 +1415,16 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
         host->LoadViewMatrix();
         host->FireCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
     }
+}
+} // namespace
+
+void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
+                             const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
+                             bool clearFirst, uint32_t flags)
+{
+    (void)flags; // no XR eye viewport here
+    ForwardShaderRenderLoop loop(kMemTempJobAlloc);
+    ForwardLoopArraysLease arrays(loop, queue.empty());
+    ForwardLoopPrepare(loop, context, queue, input, opaque);
+    ForwardLoopPerformRendering(loop, context, input, opaque, noDynamicBatching, clearFirst);
 }

@@ -189,11 +189,11 @@ ForwardLoopQuality ReadForwardLoopQuality();
 
 // One shadow-casting light that lights at least one receiver of the queue, with the bounds of its
 // receivers. hasMap is set when a shadow map was rendered or found for it.
-struct ForwardShadowedLight
+struct ShadowedLightEntry
 {
     const CulledLight* light = nullptr;
-    Vector3f receiverMin{0.0f, 0.0f, 0.0f};
-    Vector3f receiverMax{0.0f, 0.0f, 0.0f};
+    Vector3f receiverBoundsMin{0.0f, 0.0f, 0.0f};
+    Vector3f receiverBoundsMax{0.0f, 0.0f, 0.0f};
     bool hasMap = false;
     // The map was found in the context's shadow-map cache (rendered earlier this frame).
     bool cached = false;
@@ -227,11 +227,11 @@ struct ForwardShadowedLight
 };
 // Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
 // without shadows. Null in the input answers false for every light.
-using ForwardShadowMapFunc = bool (*)(void* userData, ForwardShadowedLight& record);
+using ForwardShadowMapFunc = bool (*)(void* userData, ShadowedLightEntry& record);
 // Looks the record's light up in the context's shadow-map cache (context.shadowMapCache, not null
 // when called) and binds a map found there; false: none cached.
 using ForwardShadowCacheFindFunc = bool (*)(void* userData, const RenderLoopContext& context,
-                                            ForwardShadowedLight& record);
+                                            ShadowedLightEntry& record);
 
 // What lies outside the loop, supplied by the camera.
 class ForwardLoopHost
@@ -327,8 +327,8 @@ struct ForwardShaderRenderLoop
     // The main directional shadow light (null when none), its record, and every other shadowed
     // light with receivers.
     const CulledLight* mainShadowLight = nullptr;
-    ForwardShadowedLight mainShadow;
-    dynamic_array<ForwardShadowedLight> otherShadows;
+    ShadowedLightEntry mainShadow;
+    dynamic_array<ShadowedLightEntry> otherShadows;
     ObjectLightingContext lighting;
     const SharedLightmapSettingsData* lightmaps = nullptr;
     ForwardLightDefaultTextures defaultTextures;
@@ -369,8 +369,8 @@ void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop);
 // The shadow record of a light for a draw: for a node that receives shadows within the shadow
 // distance, the main record for the main shadow light, else the light's other record; only records
 // with a map, else null.
-const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
-                                                  const CulledLight* light, bool receivesInRange);
+const ShadowedLightEntry* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop, const CulledLight* light,
+                                                bool receivesInRange);
 // Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
 // nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,

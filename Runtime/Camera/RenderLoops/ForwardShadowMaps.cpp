@@ -47,7 +47,7 @@ namespace
 // (cascade matrices, splits, shadow data, the map's soft-filter taps), then the mask is drawn. The
 // record then reads the mask. False: no mask; the map is back in the pool (also in stereo, where the
 // mask pass leaves it to the caller).
-bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ForwardShadowedLight& record)
+bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ShadowedLightEntry& record)
 {
     GfxDevice& device = GetGfxDevice();
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
@@ -99,7 +99,7 @@ bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ForwardShad
 }
 } // namespace
 
-bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowedLight& record)
+bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ShadowedLightEntry& record)
 {
     const CulledLight* light = record.light;
     if (light == nullptr || light->lightData == nullptr || source.cameraContext == nullptr)
@@ -109,7 +109,7 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
         size_t(light->shadowIndex) >= source.cullRecordCount || source.cullRecords == nullptr)
         return false;
     LightCasterCullRecord* cull = &source.cullRecords[light->shadowIndex];
-    const ForwardShadowedLight original = record;
+    const ShadowedLightEntry original = record;
 
     ShadowMapLightInput input;
     input.light = &data;

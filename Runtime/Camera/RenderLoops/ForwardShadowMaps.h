@@ -13,7 +13,7 @@
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Jobs/JobTypes.h"
 
-struct ForwardShadowedLight;
+struct ShadowedLightEntry;
 struct ScreenSpaceShadowCamera;
 struct LightCasterCullRecord;
 struct SceneCullingInput;
@@ -54,4 +54,4 @@ ShadowMapSettings ReadShadowMapSettings();
 // mask reads set on the device first; the record's texture becomes the mask (screenSpace, owned
 // through ownsMask). Outside stereo the map has gone back to the pool by then (shadowMap null); in
 // stereo the record keeps it. No mask (the built-in setting off, no texture): no shadow, false.
-bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowedLight& record);
+bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ShadowedLightEntry& record);

@@ -29,12 +29,12 @@ bool InShadowRange(const LegacyDeferredBaseInput& input, const RenderQueueEntry&
 
 void MergeBounds(const DeferredEntryInfo& info, DeferredClassifyResult& result)
 {
-    result.receiverMin = Vector3f(std::min(result.receiverMin.x, info.boundsMin.x),
-                                  std::min(result.receiverMin.y, info.boundsMin.y),
-                                  std::min(result.receiverMin.z, info.boundsMin.z));
-    result.receiverMax = Vector3f(std::max(result.receiverMax.x, info.boundsMax.x),
-                                  std::max(result.receiverMax.y, info.boundsMax.y),
-                                  std::max(result.receiverMax.z, info.boundsMax.z));
+    result.receiverBoundsMin = Vector3f(std::min(result.receiverBoundsMin.x, info.boundsMin.x),
+                                        std::min(result.receiverBoundsMin.y, info.boundsMin.y),
+                                        std::min(result.receiverBoundsMin.z, info.boundsMin.z));
+    result.receiverBoundsMax = Vector3f(std::max(result.receiverBoundsMax.x, info.boundsMax.x),
+                                        std::max(result.receiverBoundsMax.y, info.boundsMax.y),
+                                        std::max(result.receiverBoundsMax.z, info.boundsMax.z));
 }
 } // namespace
 
@@ -66,9 +66,9 @@ void ClassifyLegacyDeferredEntries(const LegacyDeferredBaseInput& input, LegacyD
     classified.toForward.clear();
     classified.leftoverIndices.clear();
     classified.hasReceivers = false;
-    classified.receiverMin = Vector3f(__builtin_inff(), __builtin_inff(), __builtin_inff());
-    classified.receiverMax = Vector3f(-__builtin_inff(), -__builtin_inff(), -__builtin_inff());
-    BuildLightLayerStencilTable(input.lightCullingMaskUnion, classified.lightLayers);
+    classified.receiverBoundsMin = Vector3f(__builtin_inff(), __builtin_inff(), __builtin_inff());
+    classified.receiverBoundsMax = Vector3f(-__builtin_inff(), -__builtin_inff(), -__builtin_inff());
+    BuildLightLayerStencilTable(input.lightCullingMaskUnion, classified.lightLayerStencil);
     result.stencilRefs.clear();
     if (input.count == 0 || input.entries == nullptr || input.infos == nullptr)
         return;
@@ -101,7 +101,7 @@ void ClassifyLegacyDeferredEntries(const LegacyDeferredBaseInput& input, LegacyD
         if (receives)
             MergeBounds(info, classified);
         result.stencilRefs[index] =
-            DeferredGBufferStencilRef(info, classified.lightLayers, input.deviceGlobalStencilBits);
+            DeferredGBufferStencilRef(info, classified.lightLayerStencil, input.deviceGlobalStencilBits);
     }
 }
 
@@ -130,7 +130,7 @@ bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDe
     {
         dynamic_array<uint32_t> order(kMemTempAlloc);
         int32_t main = -1;
-        BuildDeferredLightOrder(*input.lights, order, main);
+        BuildDeferredLightList(*input.lights, order, main);
         if (main >= 0)
             order.push_back(uint32_t(main));
         for (size_t i = 0; i < order.size(); ++i)
@@ -142,7 +142,7 @@ bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDe
             DeferredLightDraw draw = PlanDeferredLightDraw(input.lights->lights[order[i]], input.table,
                                                            input.hdr, input.qualityShadows, input.fade, host);
             draw.mainLight = main >= 0 && i + 1 == order.size();
-            host.DrawLight(draw);
+            host.RenderLegacyDeferredLight(draw);
         }
     }
     // The final pass reads a light buffer even when no light was drawn.
@@ -216,6 +216,35 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
     ClassifyLegacyDeferredEntries(base, out.base);
 }
 
+namespace
+{
+// "Deferred NormalsSpec" made and drawn between the G-buffer events; the entries without a legacy
+// deferred sub-shader go to the leftovers. False when the texture could not be set up.
+bool RenderLegacyDeferredBasePass(LegacyDeferredQueue& prepared, const LegacyDeferredLoopInput& input,
+                                  LegacyDeferredLoopHost& host, dynamic_array<RenderQueueEntry>& leftovers)
+{
+    if (!host.SetupNormalsSpec(LegacyDeferredNormalsSpecClear(input.cameraClearFlags)))
+        return false;
+    host.FireCameraEvent(kCameraEventBeforeGBuffer);
+    host.DrawBasePass(prepared);
+    host.FireCameraEvent(kCameraEventAfterGBuffer);
+    for (uint32_t index : prepared.base.classified.leftoverIndices)
+        leftovers.push_back(prepared.entries[index]);
+    return true;
+}
+
+// The camera target drawn over with the light buffer (or its stand-in) between the final-pass events.
+void RenderLegacyDeferredFinalPass(const LegacyDeferredQueue& prepared, bool hasLightBuffer,
+                                   LegacyDeferredLoopHost& host)
+{
+    host.BeginFinalPass(hasLightBuffer);
+    host.FireCameraEvent(kCameraEventBeforeFinalPass);
+    ApplyLightmapDecodeValues(GetGlobalShaderProperties());
+    host.DrawFinalPass(prepared);
+    host.FireCameraEvent(kCameraEventAfterFinalPass);
+}
+} // namespace
+
 bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
                               dynamic_array<RenderQueueEntry>& leftovers,
                               const LegacyDeferredLoopInput& input, LegacyDeferredLoopHost& host,
@@ -226,23 +255,17 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     PrepareLegacyDeferredQueue(context, queue, input, prepared);
     host.SetFrameValues();
 
-    // Base pass.
-    if (!host.SetupNormalsSpec(LegacyDeferredNormalsSpecClear(input.cameraClearFlags)))
+    if (!RenderLegacyDeferredBasePass(prepared, input, host, leftovers))
         return false;
-    host.FireCameraEvent(kCameraEventBeforeGBuffer);
-    host.DrawBasePass(prepared);
-    host.FireCameraEvent(kCameraEventAfterGBuffer);
     RenderTexture* normals = host.NormalsSpecTexture();
     output.depthTexture = normals;
     DeferredClassifyResult& classified = prepared.base.classified;
-    for (uint32_t index : classified.leftoverIndices)
-        leftovers.push_back(prepared.entries[index]);
     // Bounds that any receiver grew (a drawn one too) are grown a little more for the shadow maps.
-    if (classified.receiverMin.x != __builtin_inff())
+    if (classified.receiverBoundsMin.x != __builtin_inff())
     {
         const Vector3f grow(0.01f, 0.01f, 0.01f);
-        classified.receiverMin = classified.receiverMin - grow;
-        classified.receiverMax = classified.receiverMax + grow;
+        classified.receiverBoundsMin = classified.receiverBoundsMin - grow;
+        classified.receiverBoundsMax = classified.receiverBoundsMax + grow;
     }
 
     // The depth the lights read.
@@ -250,7 +273,7 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     const bool es2 = input.deviceRenderer == int32_t(GfxDeviceRenderer::OpenGLES20);
     if (es2)
     {
-        depthSource = host.RenderBasePassDepth(prepared);
+        depthSource = host.RenderDeferredBasePassDepth(prepared);
         output.depthTexture = depthSource;
         output.depthHasOwnBuffer = true;
     }
@@ -260,20 +283,11 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     const bool mainShadows = main != nullptr && main->type == int32_t(LightType::kDirectional) &&
                              main->lightData != nullptr && main->lightData->m_Shadows.m_Type != 0;
     if (DeferredDrawsLeftoverDepth(input.deviceSamplesDepth, input.depthTextureMode, mainShadows))
-    {
-        dynamic_array<RenderQueueEntry> depthEntries(kMemTempAlloc);
-        const bool all = (input.depthTextureMode & kDepthTextureModeDepth) != 0;
-        for (uint32_t index : classified.leftoverIndices)
-        {
-            if (DeferredLeftoverDrawsDepth(input.depthTextureMode, prepared.infos[index]))
-                depthEntries.push_back(prepared.entries[index]);
-        }
-        if (!depthEntries.empty())
-            host.DrawLeftoverDepth(depthEntries, all);
-    }
+        RenderLeftoverDepth(host, classified.leftoverIndices, prepared.entries, prepared.infos,
+                            input.depthTextureMode);
     if (!es2 && DeferredNeedsDepthCopy(input.deviceRenderer))
     {
-        if (RenderTexture* copy = host.MakeDepthCopy())
+        if (RenderTexture* copy = host.CreateDeferredDepthTexture())
         {
             output.depthTexture = copy;
             output.depthHasOwnBuffer = true;
@@ -284,7 +298,7 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     host.SetLightPassTextures(depthSource, input.deviceSamplesDepth);
     LegacyDeferredLightsInput lightInput;
     lightInput.lights = lights;
-    lightInput.table = classified.lightLayers;
+    lightInput.table = classified.lightLayerStencil;
     lightInput.hdr = input.hdr;
     lightInput.qualityShadows = input.qualityShadows;
     lightInput.fade = input.fade;
@@ -292,12 +306,7 @@ bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_ar
     if (input.clearStencilAfterLighting)
         host.ClearStencil();
 
-    // Final pass.
-    host.BeginFinalPass(hasLightBuffer);
-    host.FireCameraEvent(kCameraEventBeforeFinalPass);
-    ApplyLightmapDecodeValues(GetGlobalShaderProperties());
-    host.DrawFinalPass(prepared);
-    host.FireCameraEvent(kCameraEventAfterFinalPass);
+    RenderLegacyDeferredFinalPass(prepared, hasLightBuffer, host);
     if ((input.depthTextureMode & kDepthTextureModeDepthNormals) != 0)
     {
         output.depthNormalsTexture = host.CombineDepthNormals();

@@ -96,7 +96,7 @@ public:
     virtual bool CreateLightBuffer(bool fake, const ColorRGBAf& clear) = 0;
     // One light into the light buffer: its shadows, the stencil pre-pass when planned, then pass 1 of
     // the legacy deferred material for an HDR camera or pass 0 with the plan's states.
-    virtual void DrawLight(const DeferredLightDraw& draw) = 0;
+    virtual void RenderLegacyDeferredLight(const DeferredLightDraw& draw) = 0;
 };
 
 struct LegacyDeferredLightsInput
@@ -147,10 +147,10 @@ public:
     virtual RenderTexture* NormalsSpecTexture() = 0;
     virtual void DrawBasePass(const LegacyDeferredQueue& queue) = 0;
     // OpenGL ES 2.0: the queue's depth into "Deferred BasePassDepth", its texture.
-    virtual RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue& queue) = 0;
+    virtual RenderTexture* RenderDeferredBasePassDepth(const LegacyDeferredQueue& queue) = 0;
     virtual void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool all) = 0;
     // "Deferred Depth" from the camera target's depth; null when none is made.
-    virtual RenderTexture* MakeDepthCopy() = 0;
+    virtual RenderTexture* CreateDeferredDepthTexture() = 0;
     // "_CameraDepthTexture" and "_LastCameraDepthTexture" (the depth source, only with `depth`) and
     // "_CameraNormalsTexture" and "_LastCameraNormalsTexture" ("Deferred NormalsSpec").
     virtual void SetLightPassTextures(RenderTexture* depthSource, bool depth) = 0;

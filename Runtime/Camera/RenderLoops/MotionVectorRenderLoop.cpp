@@ -58,7 +58,7 @@ bool NodeHasLastPositions(const RenderNode& node)
 }
 
 // One chunk of the pass: its range and its own copy of the pass state's keywords.
-class MotionVectorRenderLoopScratch final : public GfxDeviceAsyncCommand
+class MotionVectorRenderLoopScratch final : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
     void Execute() override

@@ -43,7 +43,7 @@ void DestroyRenderLoop(RenderLoop* loop)
 
 dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop)
 {
-    return loop.imageFilters.afterOpaque;
+    return loop.imageFilters.opaqueImageFilters;
 }
 
 RenderLoopContext::RenderLoopContext(MemLabelId label)
@@ -55,10 +55,15 @@ RenderLoopContext::~RenderLoopContext() = default;
 
 void RenderLoopContext::OnRelease()
 {
-    DropScene();
-    transparentQueue.clear();
-    opaqueQueue.clear();
-    callbackNodes.clear();
+    DestroyRenderLoopContext(*this);
+}
+
+void DestroyRenderLoopContext(RenderLoopContext& context)
+{
+    context.DropScene();
+    context.transparentQueue.clear();
+    context.opaqueQueue.clear();
+    context.callbackNodes.clear();
 }
 
 void RenderLoopContext::DropScene()
@@ -335,6 +340,17 @@ int32_t RenderNodeQueueSource::GetReplacementRenderQueue(int32_t subShader) cons
     return form != nullptr ? IntShaderGetRenderQueue(*form, subShader) : 2000;
 }
 
+namespace
+{
+// What a deferred loop could not draw goes through the forward loop, over the targets it cleared.
+void RenderForwardLeftovers(RenderLoopSteps& steps, RenderLoopContext& context,
+                            dynamic_array<RenderQueueEntry>& leftovers)
+{
+    if (!leftovers.empty())
+        steps.RunForwardLoop(context, leftovers, true, true, false, 0);
+}
+} // namespace
+
 void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps)
 {
     RenderLoopContext* context = loop.context;
@@ -364,8 +380,7 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
         if (drawn)
         {
             opaqueDrawn = true;
-            if (!leftovers.empty())
-                steps.RunForwardLoop(*context, leftovers, true, true, false, 0);
+            RenderForwardLeftovers(steps, *context, leftovers);
         }
     }
     if (!opaqueDrawn)

@@ -133,7 +133,7 @@ class RenderLoopContext final
 public:
     explicit RenderLoopContext(MemLabelId label);
     ~RenderLoopContext();
-    // Drops the scene reference, then frees the queues (transparent first).
+    // At the last reference: DestroyRenderLoopContext.
     void OnRelease();
     // Drops the scene reference and the node queues it pointed to.
     void DropScene();
@@ -189,6 +189,8 @@ RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene
                                            int32_t renderManagerMode);
 // Drops the loop's reference to its context (destroying it at zero) and clears the slot.
 void ReleaseRenderLoopContext(RenderLoop& loop);
+// The last reference's work (OnRelease): the scene reference goes, then the queues (transparent first).
+void DestroyRenderLoopContext(RenderLoopContext& context);
 
 void SetupContextCameraData(RenderLoopContext& context, const RenderLoopCameraInput& camera,
                             bool skipCallbackNodes, bool hasReplacementShader);

@@ -15,7 +15,9 @@ void RenderQueueIntoDepthTextures(RenderLoopContext& context, const DepthTexture
     if (!targets.skipDepth && host.SupportsDepthStencilTextures() && (mode & kDepthTexturesModeDepth) != 0)
     {
         host.SetDepthTarget(targets.depth, targets.depthHasOwnBuffer);
-        RenderDepthPassForQueue(queue, context.scene, ReplacementShader(), false, passState, frame);
+        // No shader and no tag: each material draws its own depth pass.
+        const ReplacementShader noReplacement;
+        RenderDepthPassForQueue(queue, context.scene, noReplacement, false, passState, frame);
         host.SetupCameraRender(setup);
     }
     if (targets.depthNormals == nullptr || (mode & kDepthTexturesModeDepthNormals) == 0)

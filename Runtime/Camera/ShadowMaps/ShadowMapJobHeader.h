@@ -183,7 +183,7 @@ public:
 // or the whole map), a copy of the loop's pass state and a property sheet of its own. The device
 // runs it (Execute) after the set-up call has given it its header.
 class ShadowMapJobHeaderScratch
-    : public GfxDeviceAsyncCommand,
+    : public GfxDeviceAsyncCommand::ArgScratch,
       public ThreadSharedObject<ShadowMapJobHeaderScratch,
                                 SharedObjectDeleteReleaseOp<ShadowMapJobHeaderScratch>>
 {

@@ -340,8 +340,7 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
         input.cullRecord != nullptr && input.casterScene != nullptr
             ? ShadowCasterCullingOutput(*input.cullRecord, *input.casterScene)
             : input.casters;
-    GlobalCallbacksGet()[kGlobalCallbackShadowCulling].InvokeAllWith<const RenderNodeCullingOutput*>(
-        &casters);
+    GlobalCallbacksGet().shadowCullingCallbacks().InvokeAllWith<const RenderNodeCullingOutput*>(&casters);
     PrepareShadowCasterRenderers(casters);
 
     ShadowMapJobHeader* header =

@@ -71,7 +71,7 @@ std::vector<ForwardLightPair> Pairs(std::vector<float> scores)
 }
 
 const ForwardLightsBlock& Build(const Scene& scene, const std::vector<ForwardLightPair>& pairs,
-                                ForwardLightObject object, ForwardLightBlockArray& blocks)
+                                ObjectLightingSetup object, ForwardLightBlockArray& blocks)
 {
     object.pairs = pairs.data();
     object.pairCount = pairs.size();
@@ -185,7 +185,7 @@ TEST(ForwardLights, SixNotImportantPointLightsGiveFourVertexLightsAndTwoInTheSH)
                   kLightRenderModeNotImportant);
     SphericalHarmonicsL2 ambient;
     SphericalHarmonicsL2AddAmbient(ambient, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.ambientSH = &ambient;
     ForwardLightBlockArray blocks;
     // Scores far apart: no vertex fade.
@@ -225,7 +225,7 @@ TEST(ForwardLights, TheFlagsTurnRolesOff)
         Scene scene;
         for (int i = 0; i < 9; ++i)
             scene.Add(scene.Make(LightType::kPoint, Vector3f(float(i), 1.0f, 0.0f)));
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.flags = c.flags;
         object.pixelLightLimit = 2;
         SphericalHarmonicsL2 empty;
@@ -250,7 +250,7 @@ TEST(ForwardLights, ImportantLightsArePerPixelPastTheLimitAndTheMainLightIsTheFi
     scene.Add(scene.Make(LightType::kDirectional), kLightRenderModeAuto);
     scene.Add(scene.Make(LightType::kPoint), kLightRenderModeImportant);
     scene.Add(scene.Make(LightType::kSpot), kLightRenderModeAuto);
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.pixelLightLimit = 1;
     ForwardLightBlockArray blocks;
     const std::vector<ForwardLightPair> pairs = Pairs({5000, 4000, 3000, 2000, 1000});
@@ -283,7 +283,7 @@ TEST(ForwardLights, TheCullingsMainLightLeadsWhenItLightsTheLayerAndHasNoCookie)
         first.hasCookie = c.cookie;
         scene.culled.hasMainLight = true;
         scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.layer = 3;
         ForwardLightBlockArray blocks;
         // The main light is not among the object's pairs.
@@ -299,7 +299,7 @@ TEST(ForwardLights, OffScreenAndUnknownRecordsAreLeftOut)
     Scene scene;
     scene.Add(scene.Make(LightType::kPoint)).offScreen = true;
     scene.Add(scene.Make(LightType::kPoint));
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.filterOffScreen = true;
     ForwardLightBlockArray blocks;
     const std::vector<ForwardLightPair> pairs = {{0, 30.0f}, {7, 20.0f}, {-1, 15.0f}, {1, 10.0f}};
@@ -318,7 +318,7 @@ TEST(ForwardLights, TheLastAutomaticPixelLightFadesAndItsRestIsKept)
         Scene scene;
         for (int i = 0; i < 3; ++i)
             scene.Add(scene.Make(LightType::kPoint, Vector3f(float(i), 0, 0)));
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.pixelLightLimit = 2;
         ForwardLightBlockArray blocks;
         const ForwardLightsBlock& block = Build(scene, Pairs({10, 6, 2}), object, blocks);
@@ -329,7 +329,7 @@ TEST(ForwardLights, TheLastAutomaticPixelLightFadesAndItsRestIsKept)
         // In the base pass the faded light's vertex share is what its pixel pass lacks.
         PassState state;
         state.builtins.Reset();
-        SetupForwardBasePass(block, state.Target(), Defaults());
+        SetupForwardBaseLights(block, state.Target(), Defaults());
         EXPECT_NEAR(state.builtins.vectors[kBuiltinVectorLightColor].x,
                     scene.culled.lights[1].lightData->m_GpuLight.color.r * (1.0f - block.pixelFade), 1e-6f);
     }
@@ -341,7 +341,7 @@ TEST(ForwardLights, TheLastAutomaticPixelLightFadesAndItsRestIsKept)
         SharedLightData* faded = scene.Make(LightType::kDirectional);
         scene.Add(faded);
         scene.Add(scene.Make(LightType::kPoint, Vector3f(3, 0, 0)));
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.pixelLightLimit = 2;
         ForwardLightBlockArray blocks;
         const std::vector<ForwardLightPair> pairs = {{0, 1000}, {1, 10}, {2, 6}, {3, 2}};
@@ -357,7 +357,7 @@ TEST(ForwardLights, TheLastAutomaticPixelLightFadesAndItsRestIsKept)
         // no neighbour after it among the pairs, so no vertex fade either).
         PassState state;
         state.builtins.Reset();
-        SetupForwardBasePass(block, state.Target(), Defaults());
+        SetupForwardBaseLights(block, state.Target(), Defaults());
         EXPECT_FLOAT_EQ(state.builtins.vectors[kBuiltinVectorLightColor].x,
                         scene.culled.lights[3].lightData->m_GpuLight.color.r);
     }
@@ -448,7 +448,7 @@ TEST(ForwardLights, AnAdditionalLightSetsItsPositionMatrixKeywordColourAndTextur
         state.builtins.matrices[kBuiltinMatrixWorldToLight] = previous;
         state.keywords.words[0] = 0x1Fu | (1u << 7); // every type keyword on, and one that stays
         state.textures.SetTextureRaw(FastPropertyNameFromString("_LightTexture0"), 999, 2);
-        SetupForwardAdditionalLight(*light, 0.5f, state.Target(), c.withCookie ? &cookie : nullptr, Defaults());
+        SetupForwardAddLight(*light, 0.5f, state.Target(), c.withCookie ? &cookie : nullptr, Defaults());
         EXPECT_EQ(state.keywords.words[0], (1u << c.keyword) | (1u << 7)) << c.what;
         EXPECT_EQ(state.LightTexture(), c.texture == -2 ? 999 : c.texture) << c.what;
         const Vector4f pos = state.builtins.vectors[kBuiltinVectorWorldSpaceLightPos0];
@@ -495,7 +495,7 @@ TEST(ForwardLights, TheBasePassWritesTheVertexLightsWithTheirFadesAndTheMainLigh
     for (int i = 0; i < 3; ++i)
         scene.Add(scene.Make(LightType::kPoint, Vector3f(float(i + 1), 0, 0), float(i + 1) * 5.0f),
                   kLightRenderModeNotImportant);
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     ForwardLightBlockArray blocks;
     // The main light first, four vertex lights, and a sixth light that goes to the SH: the last
     // vertex light (score 5) sits between scores 10 and 0, vertex fade (5 − 0) / 10.001.
@@ -506,7 +506,7 @@ TEST(ForwardLights, TheBasePassWritesTheVertexLightsWithTheirFadesAndTheMainLigh
     ASSERT_EQ(block.vertexLightCount, 4);
     PassState state;
     state.builtins.Reset();
-    SetupForwardBasePass(block, state.Target(), Defaults());
+    SetupForwardBaseLights(block, state.Target(), Defaults());
     EXPECT_TRUE(KeywordOn(state.keywords, kKeywordVertexLightOn));
     EXPECT_TRUE(KeywordOn(state.keywords, kKeywordDirectional));
     const Vector4f x = state.builtins.vectors[kBuiltinVector4LightPosX0];
@@ -525,10 +525,10 @@ TEST(ForwardLights, TheBasePassWritesTheVertexLightsWithTheirFadesAndTheMainLigh
     EXPECT_EQ(state.builtins.vectors[kBuiltinVectorWorldSpaceLightPos0].z, -1.0f);
 
     // No vertex lights and no main light: the keyword goes, the main light's values are zero.
-    ForwardLightObject none;
+    ObjectLightingSetup none;
     none.flags = kForwardLightsNone;
     const ForwardLightsBlock& empty = Build(scene, pairs, none, blocks);
-    SetupForwardBasePass(empty, state.Target(), Defaults());
+    SetupForwardBaseLights(empty, state.Target(), Defaults());
     EXPECT_FALSE(KeywordOn(state.keywords, kKeywordVertexLightOn));
     EXPECT_EQ(state.builtins.vectors[kBuiltinVectorLightColor0].x, 0.0f);
     EXPECT_EQ(state.builtins.vectors[kBuiltinVector4LightAtten0].x, 1.0f);
@@ -545,7 +545,7 @@ TEST(ForwardLights, VertexLitLightsAreInViewSpaceWithTheirAttenuations)
     scene.Add(spot);
     scene.Add(scene.Make(LightType::kDirectional));
     scene.Add(scene.Make(LightType::kPoint, Vector3f(1, 0, 0), 4.0f));
-    ForwardLightObject object;
+    ObjectLightingSetup object;
     object.flags = kForwardLightsVertexLit;
     ForwardLightBlockArray blocks;
     const ForwardLightsBlock& block = Build(scene, Pairs({3, 2, 1}), object, blocks);
@@ -554,7 +554,7 @@ TEST(ForwardLights, VertexLitLightsAreInViewSpaceWithTheirAttenuations)
     state.builtins.Reset();
     Matrix4x4f view = kLightIdentityMatrix;
     view.m_Data[14] = -10.0f; // the camera ten units along +z
-    SetupVertexLitLights(block, view, state.Target());
+    SetupVertexLights(block, view, state.Target());
     const Vector4f a0 = state.builtins.vectors[kBuiltinVectorLightAtten + 0];
     EXPECT_NEAR(a0.x, 0.7071f, 1e-4f);
     EXPECT_NEAR(a0.y, 4.6131f, 1e-3f);
@@ -705,7 +705,7 @@ TEST(ForwardLights, ProbeModesTakeTheRenderersSHAndOcclusion)
         CulledLight& b = scene.Add(scene.Make(LightType::kPoint), kLightRenderModeNotImportant);
         b.bakingOutput.occlusionMaskChannel = -1;
         b.bakingOutput.probeOcclusionLightIndex = 6;
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.flags = uint32_t(c.mode) << kForwardLightsProbeModeShift;
         object.ambientSH = &ambient;
         object.probes = &probes;

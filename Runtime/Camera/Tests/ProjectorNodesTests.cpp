@@ -358,8 +358,8 @@ TEST_F(ProjectorNodesTest, TheProjectorsMatricesMapItsFrustum)
         const Vector3f uv = Project(data.projectorMatrix, c.world);
         EXPECT_NEAR(uv.x, c.u, 1e-5f) << c.world.x;
         EXPECT_NEAR(uv.y, c.v, 1e-5f) << c.world.y;
-        EXPECT_NEAR(Project(data.distanceMatrix, c.world).x, c.distance, 1e-5f) << c.world.z;
-        EXPECT_NEAR(Project(data.clipMatrix, c.world).x, c.clip, 1e-5f) << c.world.z;
+        EXPECT_NEAR(Project(data.projectorDistanceMatrix, c.world).x, c.distance, 1e-5f) << c.world.z;
+        EXPECT_NEAR(Project(data.projectorClipMatrix, c.world).x, c.clip, 1e-5f) << c.world.z;
         const Vector3f clip = Project(data.viewProjection, c.world);
         EXPECT_NEAR(clip.x, c.u * 2.0f - 1.0f, 1e-5f);
         EXPECT_NEAR(clip.y, c.v * 2.0f - 1.0f, 1e-5f);
@@ -440,9 +440,9 @@ TEST_F(ProjectorNodesTest, EachReceiverIsDrawnWithItsMatricesAndTheReferencesCom
         Matrix4x4f want;
         Matrix4x4fMultiply(data->projectorMatrix, receiver.worldMatrix, want);
         ExpectMatrixNear(call.projector, want, "durez_Projector");
-        Matrix4x4fMultiply(data->distanceMatrix, receiver.worldMatrix, want);
+        Matrix4x4fMultiply(data->projectorDistanceMatrix, receiver.worldMatrix, want);
         ExpectMatrixNear(call.distance, want, "durez_ProjectorDistance");
-        Matrix4x4fMultiply(data->clipMatrix, receiver.worldMatrix, want);
+        Matrix4x4fMultiply(data->projectorClipMatrix, receiver.worldMatrix, want);
         ExpectMatrixNear(call.clip, want, "durez_ProjectorClip");
         ExpectMatrixNear(call.world, receiver.worldMatrix, "world");
     }

@@ -618,8 +618,8 @@ TEST_F(RenderSettingsTest, AwakeAndTheActiveSceneApplyOnlyTheManagerInItsSlot)
     EXPECT_EQ(gReflectionCalls, 1);
 
     // The class initialisation registers the active-scene callback once, however often it runs.
-    RenderSettings::InitializeClass();
-    RenderSettings::InitializeClass();
+    RenderSettings::RenderSettingsClassInit();
+    RenderSettings::RenderSettingsClassInit();
     GlobalCallbacksGet()[kGlobalCallbackActiveSceneChanged].InvokeAllWith<DurezScene*, DurezScene*>(nullptr,
                                                                                                     nullptr);
     EXPECT_EQ(gReflectionCalls, 2);

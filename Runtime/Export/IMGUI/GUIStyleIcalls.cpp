@@ -209,8 +209,8 @@ void GUIStyle_Internal_DrawCursor_Injected(ScriptingObjectPtr self, Rectf* rect,
 {
     const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
     CurrentGUIStateOrThrow();
-    GUIStyleDrawCursor(record.values, record.values.m_ClipOffset, *rect, GUIContentFromManagedTemp(content),
-                       position, *cursorColor);
+    DrawCursor(record.values, record.values.m_ClipOffset, *rect, GUIContentFromManagedTemp(content), position,
+               *cursorColor);
 }
 void GUIStyle_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, Rectf* rect,
                                                        ScriptingObjectPtr content, int32_t index,

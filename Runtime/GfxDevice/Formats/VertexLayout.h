@@ -86,6 +86,11 @@ struct VertexLayoutInfo
 // in stream 0 without gaps (the first may start anywhere), and their total size is a multiple of 4.
 // Channels 12 and 13 are not examined.
 bool IsPackedDefaultVertexLayout(const VertexLayoutInfo& layout);
+// The same test under the name the vertex data's standard-layout flag is kept by.
+inline bool IsStandardVertexLayout(const VertexLayoutInfo& layout)
+{
+    return IsPackedDefaultVertexLayout(layout);
+}
 
 // Layout tables compared as 14 unsigned 32-bit words: equal word by word, ordered from channel 13
 // down to channel 0 (what vertex-declaration caches key on).

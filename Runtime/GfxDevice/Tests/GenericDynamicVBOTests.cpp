@@ -43,7 +43,7 @@ bool Chunk(GenericDynamicVBO& vbo, DynamicVBOChunkHandle& handle, uint32_t strid
 // The player's frame end: the main frame number moves on and the buffer starts its next frame.
 void NextFrame(GenericDynamicVBO& vbo)
 {
-    vbo.EndFrame(DynamicVBOFrameAdvance());
+    vbo.NewFrame(DynamicVBOFrameAdvance());
 }
 
 struct QuadCapsScope
@@ -316,7 +316,8 @@ TEST(GenericDynamicVBO, RefusedRequestsAnswerFalseWithNullPointersAndALoggedErro
     {
         LogCapture capture;
         DynamicVBOChunkHandle handle;
-        EXPECT_FALSE(vbo.AcquireChunk(c.vertexStride, c.vertexCount, c.indexStride, c.indexCount, c.mode, &handle));
+        EXPECT_FALSE(
+            vbo.AcquireChunk(c.vertexStride, c.vertexCount, c.indexStride, c.indexCount, c.mode, &handle));
         EXPECT_FALSE(vbo.LastChunkRequestSucceeded());
         EXPECT_EQ(handle.vertexData, nullptr);
         EXPECT_EQ(handle.indexData, nullptr);
@@ -357,7 +358,7 @@ TEST(DynamicVBOFrameAdvance, ReturnsTheFrameThatEndedAndStartsTheChunkCounterAga
 
     EXPECT_EQ(DynamicVBOFrameAdvance(), frame);
     EXPECT_EQ(DynamicVBOMainFrameNumber(), frame + 1);
-    vbo.EndFrame(frame);
+    vbo.NewFrame(frame);
     EXPECT_EQ(DynamicVBORenderFrameStamp(), frame + 1);
     DynamicVBOChunkHandle c;
     ASSERT_TRUE(Chunk(vbo, c, 4, 2, 1));
@@ -387,7 +388,7 @@ TEST(GenericDynamicVBO, TheEndedFramesChunksDrawUntilTheBufferStartsItsNextFrame
                                                         "DrawBuffers(null, [buffer0/4], [{0 0 0 0 3 5}], null)",
                                                     }));
 
-    vbo.EndFrame(ended); // empties the ended frame's table only
+    vbo.NewFrame(ended); // empties the ended frame's table only
     EXPECT_EQ(GenericDynamicVBO::GetRecordTableSize(ended & 1u), 0u);
     {
         LogCapture capture;
@@ -408,10 +409,10 @@ TEST(GenericDynamicVBO, ABufferOfAnotherThreadStampsItsChunksForTheThirdTable)
     std::thread render([&] {
         GenericDynamicVBO vbo(device, GenericDynamicVBOMode::kAppend, 1024, 1024);
         offMain = vbo.CreatedOffMainThread();
-        vbo.EndFrame(40);
+        vbo.NewFrame(40);
         Chunk(vbo, first, 4, 2, 1);
         vbo.RenderChunk(first, 0, nullptr, 0);
-        vbo.EndFrame(41);
+        vbo.NewFrame(41);
         stampAfterNewFrame = DynamicVBORenderFrameStamp();
         thirdTableAfterNewFrame = GenericDynamicVBO::GetRecordTableSize(2);
         renewed = first;

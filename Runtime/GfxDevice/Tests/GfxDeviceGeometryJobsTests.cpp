@@ -284,9 +284,9 @@ TEST(GeometryJobs, EachGroupKeepsItsChunkAndDrawsItByHandle)
     draw.vertexStride = 12, draw.vertexCount = 3;
     DrawDynamicVBOGeometryJobChunk(device, b, kPositionColor, &draw, 1);
     ASSERT_EQ(device.log.size(), 3u);
-    EXPECT_EQ(device.log[0], "RenderChunkWithDeclaration(1, decl, 1)");
+    EXPECT_EQ(device.log[0], "DrawRanges(1, decl, 1)");
     EXPECT_EQ(device.log[1], "SubmitChunk(2, 3, 0)");
-    EXPECT_EQ(device.log[2], "RenderChunkWithDeclaration(2, decl, 1)");
+    EXPECT_EQ(device.log[2], "DrawRanges(2, decl, 1)");
     // Both chunks were submitted: the frame's end finds nothing left.
     device.EndGeometryJobFrame();
     EXPECT_EQ(device.log.size(), 3u);

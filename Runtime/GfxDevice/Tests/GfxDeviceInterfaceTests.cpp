@@ -25,7 +25,7 @@ namespace
 class ProbeVBO final : public DynamicVBO
 {
 public:
-    void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
+    void NewFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
     uint32_t lastFrame = 0;
 };
 

@@ -23,7 +23,7 @@ public:
         std::vector<ImmediateVertex> vertices;
         uint32_t indexCount;
     };
-    void EndFrame(uint32_t) override {}
+    void NewFrame(uint32_t) override {}
     bool AcquireChunk(uint32_t stride, uint32_t count, uint32_t indexStride, uint32_t indexCount, int mode,
                       DynamicVBOChunkHandle* handle) override
     {
@@ -52,8 +52,8 @@ public:
         lastArgument = argument;
         lastDeclaration = nullptr;
     }
-    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
-                                    const DynamicVBODrawRange*, uint32_t) override
+    void DrawRanges(const DynamicVBOChunkHandle&, VertexDeclaration* declaration, const DynamicVBODrawRange*,
+                    uint32_t) override
     {
         draws.push_back(submits.size() - 1);
         lastArgument = 0;

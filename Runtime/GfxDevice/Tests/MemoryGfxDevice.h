@@ -99,7 +99,7 @@ public:
     {
     public:
         explicit MemoryVBO(MemoryGfxDevice& device) : m_Device(device) {}
-        void EndFrame(uint32_t) override {}
+        void NewFrame(uint32_t) override {}
         bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
                           DynamicVBOChunkHandle* handle) override
         {
@@ -135,10 +135,10 @@ public:
             m_Device.Add("RenderChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(argument) +
                          ", " + std::to_string(count) + ")");
         }
-        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
-                                        const DynamicVBODrawRange*, uint32_t count) override
+        void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                        const DynamicVBODrawRange*, uint32_t count) override
         {
-            m_Device.Add("RenderChunkWithDeclaration(" + std::to_string(handle.chunkId) + ", " +
+            m_Device.Add("DrawRanges(" + std::to_string(handle.chunkId) + ", " +
                          (declaration != nullptr ? "decl" : "none") + ", " + std::to_string(count) + ")");
         }
 

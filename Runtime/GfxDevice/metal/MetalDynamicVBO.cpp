@@ -28,7 +28,7 @@ MetalDynamicVBO::MetalDynamicVBO(GfxDeviceMetal& device, MetalScratchBuffer& scr
 
 MetalDynamicVBO::~MetalDynamicVBO() = default;
 
-void MetalDynamicVBO::EndFrame(uint32_t frameNumber)
+void MetalDynamicVBO::NewFrame(uint32_t frameNumber)
 {
     m_Stamp = 0x80000000u | ((frameNumber + 1) & 0x7FFFFFFFu);
     m_Chunks.clear(); // releases every chunk's buffers

@@ -44,7 +44,7 @@ public:
     MetalDynamicVBO(GfxDeviceMetal& device, MetalScratchBuffer& scratch);
     ~MetalDynamicVBO() override;
 
-    void EndFrame(uint32_t frameNumber) override;
+    void NewFrame(uint32_t frameNumber) override;
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
                       int renderMode, DynamicVBOChunkHandle* handle) override;
     void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;

@@ -166,8 +166,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBODraw& r, GfxCommandRead
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     handle = RealDynamicChunk(handle);
     if (r.vertexDeclaration != nullptr)
-        vbo.RenderChunkWithDeclaration(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration),
-                                       drawRanges, rangeCount);
+        vbo.DrawRanges(handle, static_cast<VertexDeclaration*>(r.vertexDeclaration), drawRanges, rangeCount);
     else
         vbo.RenderChunk(handle, uint32_t(r.value), drawRanges, rangeCount);
 }

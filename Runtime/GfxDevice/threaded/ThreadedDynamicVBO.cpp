@@ -10,7 +10,7 @@ DynamicVBO& ThreadedDynamicVBO::Real()
     return GfxDeviceGetOrCreateLazyMember(*m_Client.GetRealDevice());
 }
 
-void ThreadedDynamicVBO::EndFrame(uint32_t frameNumber)
+void ThreadedDynamicVBO::NewFrame(uint32_t frameNumber)
 {
     m_Client.RecordEndDynamicVBOFrame(frameNumber);
 }
@@ -93,13 +93,12 @@ void ThreadedDynamicVBO::RenderChunk(const DynamicVBOChunkHandle& handle, uint32
     RecordDraw(handle, drawArgument, nullptr, ranges, rangeCount);
 }
 
-void ThreadedDynamicVBO::RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle,
-                                                    VertexDeclaration* declaration,
-                                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+void ThreadedDynamicVBO::DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount)
 {
     if (!m_Client.IsSerializing())
     {
-        Real().RenderChunkWithDeclaration(handle, declaration, ranges, rangeCount);
+        Real().DrawRanges(handle, declaration, ranges, rangeCount);
         return;
     }
     RecordDraw(handle, 0, declaration, ranges, rangeCount);

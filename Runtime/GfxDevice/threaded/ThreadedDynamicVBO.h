@@ -19,14 +19,14 @@ class ThreadedDynamicVBO : public DynamicVBO
 public:
     explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
 
-    void EndFrame(uint32_t frameNumber) override;
+    void NewFrame(uint32_t frameNumber) override;
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
                       int renderMode, DynamicVBOChunkHandle* handle) override;
     void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
     void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                      const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
-    void RenderChunkWithDeclaration(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
-                                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
+    void DrawRanges(const DynamicVBOChunkHandle& handle, VertexDeclaration* declaration,
+                    const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
 
 private:
     DynamicVBO& Real();

@@ -295,6 +295,13 @@ void Mesh::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Mesh::MainThreadCleanup()
 {
+    MeshCleanup();
+    Super::MainThreadCleanup();
+}
+
+// Users and listeners hear of the deletion first; the mesh is left without shared records and ID.
+void Mesh::MeshCleanup()
+{
     MeshSendToUsers(*this, kDidModifyMeshDelete);
     UnlinkAll(m_Users);
     for (MeshListenerNode* node = m_Listeners.next; node != &m_Listeners;)
@@ -324,7 +331,6 @@ void Mesh::MainThreadCleanup()
             HandleTableFreeIndex(&generator->table, m_MeshID);
         m_MeshID = 0;
     }
-    Super::MainThreadCleanup();
 }
 
 // ---- Sharing ----

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/BoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshBlendShape.h"
+#include "Runtime/Graphics/Mesh/MeshBoneWeights.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Mesh/SkinningKernels.h"
@@ -166,7 +167,7 @@ public:
     AABB m_LocalAABB;
     BlendShapeData m_Shapes;
     dynamic_array<uint32_t> m_BoneNameHashes;
-    dynamic_array<MinMaxAABB> m_BonesBounds;
+    dynamic_array<MinMaxBox> m_BonesBounds;
     uint32_t m_RootBoneNameHash = 0;
     // -1 not computed yet, -2 some bone index is negative, else the largest bone index.
     int32_t m_MaxBoneIndex = -1;
@@ -189,6 +190,8 @@ public:
     float m_MeshMetrics[2] = {1.0f, 1.0f};
 
 private:
+    // The main-thread cleanup's work, before the object's own.
+    void MeshCleanup();
     template <class TransferFunction>
     void TransferStored(TransferFunction& transfer);
 };

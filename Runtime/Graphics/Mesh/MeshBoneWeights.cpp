@@ -201,9 +201,9 @@ bool MeshValidateBoneIndices(Mesh& mesh, int32_t boneCount)
     return largest < boneCount;
 }
 
-const dynamic_array<MinMaxAABB>& MeshGetCachedBonesBounds(Mesh& mesh)
+const dynamic_array<MinMaxBox>& MeshGetCachedBonesBounds(Mesh& mesh)
 {
-    dynamic_array<MinMaxAABB>& boxes = mesh.m_BonesBounds;
+    dynamic_array<MinMaxBox>& boxes = mesh.m_BonesBounds;
     const dynamic_array<Matrix4x4f>& bindPoses = mesh.GetSharedData().bindPoses;
     if (boxes.size() == bindPoses.size())
         return boxes;

@@ -18,6 +18,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+// One bone's box in its bind-pose space, as the bone-bounds cache keeps it (minimum and maximum).
+using MinMaxBox = MinMaxAABB;
+
 class Mesh;
 
 // A view of records owned elsewhere (the vertex data or the mesh's converted copy); valid until the
@@ -46,4 +49,4 @@ void MeshSetBindposes(Mesh& mesh, const Matrix4x4f* poses, uint32_t count);
 bool MeshValidateBoneIndices(Mesh& mesh, int32_t boneCount);
 // One box a bind pose in that bone's bind-pose space, rebuilt when the bind-pose count changed or the
 // geometry did; empty (logged) when a bone index lies outside the bind poses.
-const dynamic_array<MinMaxAABB>& MeshGetCachedBonesBounds(Mesh& mesh);
+const dynamic_array<MinMaxBox>& MeshGetCachedBonesBounds(Mesh& mesh);

@@ -235,7 +235,7 @@ bool RegisterMeshStaticVertexLayout(MeshStaticVertexLayout& layout, uint32_t cha
     return true;
 }
 
-void InitMeshStaticVertexLayouts()
+void InitStaticVertexLayouts()
 {
     MeshVertexFormatManager* manager = GetMeshVertexFormatManager();
     if (manager == nullptr)
@@ -250,7 +250,7 @@ void InitMeshStaticVertexLayouts()
     }
 }
 
-void ClearMeshStaticVertexLayouts()
+void ClearStaticVertexLayouts()
 {
     for (size_t i = 0; i < s_StaticLayoutCount; ++i)
         s_StaticLayouts[i]->format = nullptr;

@@ -13,7 +13,7 @@
 //
 // Static mesh vertex layouts: built-in geometry registers its layout from a static initialiser
 // (RegisterMeshStaticVertexLayout); graphics start-up gives each its format
-// (InitMeshStaticVertexLayouts).
+// (InitStaticVertexLayouts).
 //
 // Threads: lookups, inserts and the declaration caches are main-thread only; only the manager's
 // creation is guarded.
@@ -105,8 +105,8 @@ struct MeshStaticVertexLayout
 bool RegisterMeshStaticVertexLayout(MeshStaticVertexLayout& layout, uint32_t channelMask);
 // Gives every registered layout its format: its explicit channels, or its mask laid out in stream 0
 // with the channels' default formats (BuildDefaultVertexChannelsInfo). Graphics start-up and shutdown.
-void InitMeshStaticVertexLayouts();
-void ClearMeshStaticVertexLayouts();
+void InitStaticVertexLayouts();
+void ClearStaticVertexLayouts();
 // The previous-frame position stream: TexCoord4, Float x 3, stream 0, offset 0.
 const MeshStaticVertexLayout& GetPreviousPositionVertexLayout();
 

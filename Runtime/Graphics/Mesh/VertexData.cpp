@@ -154,7 +154,7 @@ void VertexData::UpdateStreams()
     }
     m_StreamsSize = position;
     m_DataSize = uint32_t(std::min<uint64_t>(position, UINT32_MAX));
-    m_StandardLayout = IsPackedDefaultVertexLayout(m_Layout);
+    m_StandardLayout = IsStandardVertexLayout(m_Layout);
     m_Consistent = ComputeConsistent();
 }
 
@@ -396,6 +396,47 @@ bool VertexData::AllocateForRead(uint32_t dataSize)
     return true;
 }
 
+namespace
+{
+// Old data without a channel table: the six legacy slots (position, normal, colour, two coordinates,
+// tangent) of the mask in their default formats, packed in slot order. Returns the slots used (6).
+size_t BuildLegacyChannels(StoredChannelInfo (&table)[kVertexChannelCount], uint32_t legacyMask)
+{
+    constexpr VertexChannel kSlotChannels[6] = {VertexChannel::kPosition,  VertexChannel::kNormal,
+                                                VertexChannel::kColor,     VertexChannel::kTexCoord0,
+                                                VertexChannel::kTexCoord1, VertexChannel::kTangent};
+    uint32_t offset = 0;
+    for (size_t slot = 0; slot < 6; ++slot)
+    {
+        table[slot] = StoredChannelInfo();
+        if ((legacyMask & (1u << slot)) == 0)
+            continue;
+        const ChannelFormat& format = kDefaultChannelFormats[size_t(kSlotChannels[slot])];
+        table[slot] = StoredChannelInfo{0, uint8_t(offset), uint8_t(format.format), format.dimension};
+        offset += VertexFormatSize(format.format) * format.dimension;
+    }
+    return 6;
+}
+
+// An old table of `stored` (at least 6) entries renumbered: 0 and 1 stay, the last slot becomes the
+// tangent, the others move up by one; a colour in the colour format gets four components.
+void RemapLegacyChannels(StoredChannelInfo (&table)[kVertexChannelCount], size_t stored)
+{
+    StoredChannelInfo old[kVertexChannelCount];
+    std::memcpy(old, table, sizeof(old));
+    for (StoredChannelInfo& entry : table)
+        entry = StoredChannelInfo();
+    table[0] = old[0];
+    table[1] = old[1];
+    table[2] = old[stored - 1];
+    for (size_t k = 0; 3 + k < stored; ++k)
+        table[3 + k] = old[2 + k];
+    StoredChannelInfo& color = table[size_t(VertexChannel::kColor)];
+    if ((color.dimension & 15u) != 0 && color.format == uint8_t(VertexFormat::kColor))
+        color.dimension = uint8_t((color.dimension & ~15u) | 4u);
+}
+} // namespace
+
 void VertexData::ApplyStoredChannels(const StoredChannelInfo* channels, size_t count, bool legacy,
                                      bool missing, uint32_t legacyMask)
 {
@@ -404,39 +445,9 @@ void VertexData::ApplyStoredChannels(const StoredChannelInfo* channels, size_t c
     for (size_t i = 0; i < stored; ++i)
         table[i] = channels[i];
     if (legacy && missing)
-    {
-        // Six slots: position, normal, colour, two coordinates, tangent, packed in slot order.
-        constexpr VertexChannel kSlotChannels[6] = {VertexChannel::kPosition,  VertexChannel::kNormal,
-                                                    VertexChannel::kColor,     VertexChannel::kTexCoord0,
-                                                    VertexChannel::kTexCoord1, VertexChannel::kTangent};
-        uint32_t offset = 0;
-        for (size_t slot = 0; slot < 6; ++slot)
-        {
-            table[slot] = StoredChannelInfo();
-            if ((legacyMask & (1u << slot)) == 0)
-                continue;
-            const ChannelFormat& format = kDefaultChannelFormats[size_t(kSlotChannels[slot])];
-            table[slot] = StoredChannelInfo{0, uint8_t(offset), uint8_t(format.format), format.dimension};
-            offset += VertexFormatSize(format.format) * format.dimension;
-        }
-        stored = 6;
-    }
+        stored = BuildLegacyChannels(table, legacyMask);
     if (legacy && stored >= 6)
-    {
-        // Renumbered: 0 and 1 stay, the last slot becomes the tangent, the others move up by one.
-        StoredChannelInfo old[kVertexChannelCount];
-        std::memcpy(old, table, sizeof(old));
-        for (StoredChannelInfo& entry : table)
-            entry = StoredChannelInfo();
-        table[0] = old[0];
-        table[1] = old[1];
-        table[2] = old[stored - 1];
-        for (size_t k = 0; 3 + k < stored; ++k)
-            table[3 + k] = old[2 + k];
-        StoredChannelInfo& color = table[size_t(VertexChannel::kColor)];
-        if ((color.dimension & 15u) != 0 && color.format == uint8_t(VertexFormat::kColor))
-            color.dimension = uint8_t((color.dimension & ~15u) | 4u);
-    }
+        RemapLegacyChannels(table, stored);
     const uint32_t previousMask = m_Layout.channelMask;
     m_Layout = VertexLayoutInfo();
     bool any = false;

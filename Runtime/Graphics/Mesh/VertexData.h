@@ -89,7 +89,7 @@ public:
     bool IsStreamUsed(int stream) const { return GetStreamStride(stream) != 0; }
     // Sum of the sizes of all present channels.
     uint32_t GetVertexSize() const { return m_VertexSize; }
-    // The packed single-stream layout (see IsPackedDefaultVertexLayout); true when empty.
+    // The packed single-stream layout (see IsStandardVertexLayout); true when empty.
     bool IsStandardLayout() const { return m_StandardLayout; }
     uint32_t GetOwnerTag() const { return m_OwnerTag; }
     MemLabelId GetMemoryLabel() const { return m_Label; }

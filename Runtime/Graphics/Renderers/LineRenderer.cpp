@@ -32,7 +32,7 @@ void InitializeLineRendererClass()
 
 void PostInitializeLineRendererClass()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kLineRenderer))
             table->RegisterType(RendererType::kLineRenderer, &RendererDefaultTransformUpdate);
 }
@@ -41,7 +41,7 @@ void CleanupLineRendererClass()
 {
     UnregisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer);
     UnregisterLineGeometryCallback();
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kLineRenderer);
 }
 
@@ -191,7 +191,7 @@ void LineRenderer::SetUseWorldSpace(bool value)
 void LineRenderer::BoundsChanged()
 {
     if (IsInScene())
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
 }
 

@@ -129,7 +129,7 @@ void PostInitializeMeshRendererClass()
 {
     RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, &BuildMeshNodesOnMainThread,
                                   &BuildMeshNodesInJob, nullptr, nullptr);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kMeshRenderer))
             table->RegisterType(RendererType::kMeshRenderer, &UpdateMeshRenderers);
 }
@@ -137,7 +137,7 @@ void PostInitializeMeshRendererClass()
 void CleanupMeshRendererClass()
 {
     RegisterRendererTypeCallbacks(RendererType::kMeshRenderer, nullptr, nullptr, nullptr, nullptr);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kMeshRenderer);
 }
 
@@ -234,7 +234,7 @@ void MeshRenderer::UpdateMesh()
             // The static batch was made of the previous mesh's sub-meshes.
             m_RendererData.staticBatchFirstSubMesh = 0;
             m_RendererData.staticBatchSubMeshCount = 0;
-            if (RendererUpdateTable* table = GetRendererUpdateTable())
+            if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
                 table->MarkTransformChanged(*this);
         }
         m_CachedMesh = mesh;
@@ -279,7 +279,7 @@ void MeshRenderer::UpdateLocalBounds()
 {
     m_TransformInfo.localAABB = ComputeLocalBounds();
     if (IsInScene())
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
 }
 

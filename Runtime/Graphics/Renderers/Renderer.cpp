@@ -159,13 +159,13 @@ void SendWillRenderObjectMessage(BaseRenderer& renderer)
 
 void UpdateRenderersForCull(RendererRegistry&)
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UpdateAll();
 }
 
 const CullResultsHooks kCullResultsHooks = {&SendWillRenderObjectMessage, &UpdateRenderersForCull};
 
-RendererUpdateTable* g_OwnedTable = nullptr;
+RendererTypeUpdateTable* g_OwnedTable = nullptr;
 
 // Renderers in the scene per game object (by instance ID), and the hierarchy-change system whose
 // interest a game object's transform holds while the count is above 0.
@@ -250,7 +250,7 @@ void OnRendererCullSceneChanged(Object* receiver, int32_t, MessageData&)
 void UpdateAllRenderers()
 {
     RegisterRendererAnimationBindingsIfNeeded();
-    RendererUpdateTable* table = GetRendererUpdateTable();
+    RendererTypeUpdateTable* table = GetRendererUpdateTable();
     if (table == nullptr)
         return;
     if (const TimeManager* time = GetTimeManagerPtr())
@@ -299,7 +299,7 @@ void InitializeRendererClass()
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
     {
-        g_OwnedTable = new RendererUpdateTable();
+        g_OwnedTable = new RendererTypeUpdateTable();
         SetRendererUpdateTable(g_OwnedTable);
     }
     SetRendererRegistryCullPreparation(&UpdateRenderersBeforeCull);
@@ -673,7 +673,7 @@ void Renderer::CompleteSceneEntry()
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
         streaming->UpdateRenderer(*this);
     m_PreviousMatrixFrame = -1;
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->SetTypeInterest(*this);
     AddGameObjectRendererCount();
     RegisterProbeAnchor();
@@ -722,7 +722,7 @@ void Renderer::LeaveScene()
     if (GetTextureStreamingIndex() != -1)
         if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
             streaming->RemoveRenderer(*this);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->ClearTypeInterest(*this);
     const int32_t handle = GetSceneHandle();
     SetSceneHandle(-1);
@@ -819,7 +819,7 @@ void Renderer::ClearStaticBatchInfo()
     m_RendererData.staticBatchFirstSubMesh = 0;
     m_RendererData.staticBatchSubMeshCount = 0;
     if (IsInScene())
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
 }
 
@@ -995,14 +995,14 @@ void Renderer::GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>
 
 Matrix4x4f Renderer::GetUpdatedWorldMatrix()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UpdateRendererNow(*this);
     return m_TransformInfo.worldMatrix;
 }
 
 AABB Renderer::GetUpdatedWorldBounds()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UpdateRendererNow(*this);
     return m_TransformInfo.worldAABB;
 }
@@ -1026,7 +1026,7 @@ bool GameObjectGetRendererBounds(const GameObject& gameObject, AABB& out)
 
 AABB Renderer::GetUpdatedLocalBounds()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UpdateRendererNow(*this);
     return m_TransformInfo.localAABB;
 }
@@ -1062,7 +1062,7 @@ bool Renderer::SetMaterialCount(int32_t count)
     if (m_RendererData.staticBatchSubMeshCount > uint16_t(count))
         m_RendererData.staticBatchSubMeshCount = uint16_t(count);
     if (IsInScene())
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
     return true;
 }

@@ -9,7 +9,7 @@
 // visibility switch is on and its game object is active in the hierarchy (UpdateSceneMembership,
 // run by the awake hook, set-enabled and set-visibility-switch). Entering gives the registry node
 // its layer, shadow mode, occlusion flag and the transform-change interest of the renderer's kind,
-// so the renderer update table (RendererUpdateTable.h) computes its matrices and bounds before they
+// so the renderer update table (RendererTypeUpdateTable.h) computes its matrices and bounds before they
 // are read. Deactivation leaves (or cancels a pending entry); destruction leaves as well.
 //
 // Visibility: the registry reports a renderer that became visible to some camera this frame and one

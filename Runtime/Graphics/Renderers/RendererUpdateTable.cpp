@@ -10,7 +10,7 @@
 
 namespace
 {
-RendererUpdateTable* g_Table = nullptr;
+RendererTypeUpdateTable* g_Table = nullptr;
 
 // World position, rotation and scale, and the renderers' own bit (3) that only marking sets.
 constexpr TransformChangeMask kRendererChangeTypes = static_cast<TransformChangeMask>(15u);
@@ -33,12 +33,12 @@ int TypeIndex(RendererType type)
 }
 } // namespace
 
-RendererUpdateTable* GetRendererUpdateTable()
+RendererTypeUpdateTable* GetRendererUpdateTable()
 {
     return g_Table;
 }
 
-void SetRendererUpdateTable(RendererUpdateTable* table)
+void SetRendererUpdateTable(RendererTypeUpdateTable* table)
 {
     g_Table = table;
 }
@@ -80,21 +80,21 @@ void RendererUpdateTransformData(Renderer& renderer, int32_t frame)
     renderer.SetPreviousMatrixFrame(frame);
 }
 
-RendererUpdateTable::RendererUpdateTable(TransformChangeDispatch* dispatch) : m_Dispatch(dispatch) {}
+RendererTypeUpdateTable::RendererTypeUpdateTable(TransformChangeDispatch* dispatch) : m_Dispatch(dispatch) {}
 
-RendererUpdateTable::~RendererUpdateTable()
+RendererTypeUpdateTable::~RendererTypeUpdateTable()
 {
     for (int i = 0; i < kRendererTypeUsedCount; ++i)
         UnregisterType(static_cast<RendererType>(i));
 }
 
-TransformChangeDispatch& RendererUpdateTable::Dispatch() const
+TransformChangeDispatch& RendererTypeUpdateTable::Dispatch() const
 {
     return m_Dispatch != nullptr ? *m_Dispatch : GetTransformChangeDispatch();
 }
 
-bool RendererUpdateTable::RegisterType(RendererType type, RendererTransformUpdateFunc update,
-                                       uint64_t extraMask, const RendererJobDataCallbacks* jobData)
+bool RendererTypeUpdateTable::RegisterType(RendererType type, RendererTransformUpdateFunc update,
+                                           uint64_t extraMask, const RendererJobDataCallbacks* jobData)
 {
     const int index = TypeIndex(type);
     const bool jobDataValid =
@@ -118,21 +118,21 @@ bool RendererUpdateTable::RegisterType(RendererType type, RendererTransformUpdat
     return true;
 }
 
-void RendererUpdateTable::SetFrameHook(RendererType type, RendererFrameHook hook)
+void RendererTypeUpdateTable::SetFrameHook(RendererType type, RendererFrameHook hook)
 {
     const int index = TypeIndex(type);
     if (index >= 0 && m_Entries[index].registered)
         m_Entries[index].frameHook = hook;
 }
 
-void RendererUpdateTable::RunFrameHooks(RendererRegistry& scene)
+void RendererTypeUpdateTable::RunFrameHooks(RendererRegistry& scene)
 {
     for (const Entry& entry : m_Entries)
         if (entry.registered && entry.frameHook != nullptr)
             entry.frameHook(scene, m_CurrentFrame);
 }
 
-void RendererUpdateTable::UnregisterType(RendererType type)
+void RendererTypeUpdateTable::UnregisterType(RendererType type)
 {
     const int index = TypeIndex(type);
     if (index < 0 || !m_Entries[index].registered)
@@ -142,24 +142,24 @@ void RendererUpdateTable::UnregisterType(RendererType type)
     RecomputeSystemsMask();
 }
 
-bool RendererUpdateTable::IsRegistered(RendererType type) const
+bool RendererTypeUpdateTable::IsRegistered(RendererType type) const
 {
     const int index = TypeIndex(type);
     return index >= 0 && m_Entries[index].registered;
 }
 
-int32_t RendererUpdateTable::GetSystemID(RendererType type) const
+int32_t RendererTypeUpdateTable::GetSystemID(RendererType type) const
 {
     const int index = TypeIndex(type);
     return index >= 0 ? m_Entries[index].systemID : -1;
 }
 
-void RendererUpdateTable::RecomputeSystemsMask()
+void RendererTypeUpdateTable::RecomputeSystemsMask()
 {
     m_RendererSystemsMask = Dispatch().GetSystemsInterestedIn(kRendererOwnChangeType);
 }
 
-RendererUpdateJobData* RendererUpdateTable::MakeJobData(int index, RendererUpdateJobData& fallback)
+RendererUpdateJobData* RendererTypeUpdateTable::MakeJobData(int index, RendererUpdateJobData& fallback)
 {
     const Entry& entry = m_Entries[index];
     RendererUpdateJobData* data = &fallback;
@@ -174,14 +174,14 @@ RendererUpdateJobData* RendererUpdateTable::MakeJobData(int index, RendererUpdat
     return data;
 }
 
-void RendererUpdateTable::FreeJobData(int index, RendererUpdateJobData* data,
-                                      const RendererUpdateJobData& fallback)
+void RendererTypeUpdateTable::FreeJobData(int index, RendererUpdateJobData* data,
+                                          const RendererUpdateJobData& fallback)
 {
     if (data != nullptr && data != &fallback && m_Entries[index].jobData.destroy != nullptr)
         m_Entries[index].jobData.destroy(data, kMemTempAlloc);
 }
 
-void RendererUpdateTable::RunType(int index, const RendererUpdateJobData* data)
+void RendererTypeUpdateTable::RunType(int index, const RendererUpdateJobData* data)
 {
     const Entry& entry = m_Entries[index];
     if (data == nullptr)
@@ -193,7 +193,7 @@ void RendererUpdateTable::RunType(int index, const RendererUpdateJobData* data)
         entry.update(*data, static_cast<RendererType>(index), changed.data(), masks.data(), count);
 }
 
-void RendererUpdateTable::UpdateAll()
+void RendererTypeUpdateTable::UpdateAll()
 {
     // Every kind's job data first, then the updates in kind order, then the job data freed.
     // With no hierarchy listed as changed no kind's update runs (each gather finds nothing), so no
@@ -218,7 +218,7 @@ void RendererUpdateTable::UpdateAll()
     }
 }
 
-void RendererUpdateTable::UpdateType(RendererType type)
+void RendererTypeUpdateTable::UpdateType(RendererType type)
 {
     const int index = TypeIndex(type);
     if (index < 0 || !m_Entries[index].registered)
@@ -234,7 +234,7 @@ void RendererUpdateTable::UpdateType(RendererType type)
     }
 }
 
-void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
+void RendererTypeUpdateTable::UpdateRendererNow(Renderer& renderer)
 {
     const int index = TypeIndex(renderer.GetRendererType());
     if (index < 0 || !m_Entries[index].registered)
@@ -266,7 +266,7 @@ void RendererUpdateTable::UpdateRendererNow(Renderer& renderer)
     FreeJobData(index, data, fallback);
 }
 
-void RendererUpdateTable::MarkTransformChanged(Renderer& renderer)
+void RendererTypeUpdateTable::MarkTransformChanged(Renderer& renderer)
 {
     TransformAccess access;
     if (!renderer.IsInScene() || !RendererTransformAccess(renderer, access))
@@ -278,18 +278,18 @@ void RendererUpdateTable::MarkTransformChanged(Renderer& renderer)
     Dispatch().QueueHierarchy(access.hierarchy);
 }
 
-void RendererUpdateTable::SetTypeInterest(Renderer& renderer)
+void RendererTypeUpdateTable::SetTypeInterest(Renderer& renderer)
 {
     if (StoreTypeInterest(renderer, true))
         MarkTransformChanged(renderer);
 }
 
-void RendererUpdateTable::ClearTypeInterest(Renderer& renderer)
+void RendererTypeUpdateTable::ClearTypeInterest(Renderer& renderer)
 {
     StoreTypeInterest(renderer, false);
 }
 
-bool RendererUpdateTable::StoreTypeInterest(Renderer& renderer, bool interested)
+bool RendererTypeUpdateTable::StoreTypeInterest(Renderer& renderer, bool interested)
 {
     const int index = TypeIndex(renderer.GetRendererType());
     TransformAccess access;

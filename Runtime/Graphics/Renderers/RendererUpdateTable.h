@@ -1,5 +1,5 @@
 #pragma once
-// RendererUpdateTable: how renderers keep the data that depends on their transform (world matrix,
+// RendererTypeUpdateTable: how renderers keep the data that depends on their transform (world matrix,
 // previous world matrix, world bounds) current without recomputing it whenever a transform moves.
 // Each renderer kind registers one change-interest system with the transform change dispatch, named
 // after its kind ("MeshRenderer" ... "IntermediateRenderer"), and an update callback. A renderer
@@ -67,15 +67,15 @@ void RendererDefaultTransformUpdate(const RendererUpdateJobData& data, RendererT
 // frame. Further updates in the same frame keep the previous matrix of the frame's start.
 void RendererUpdateTransformData(Renderer& renderer, int32_t frame);
 
-class RendererUpdateTable
+class RendererTypeUpdateTable
 {
 public:
     // Uses dispatch, or the engine's when null.
-    explicit RendererUpdateTable(TransformChangeDispatch* dispatch = nullptr);
+    explicit RendererTypeUpdateTable(TransformChangeDispatch* dispatch = nullptr);
     // Unregisters every registered system.
-    ~RendererUpdateTable();
-    RendererUpdateTable(const RendererUpdateTable&) = delete;
-    RendererUpdateTable& operator=(const RendererUpdateTable&) = delete;
+    ~RendererTypeUpdateTable();
+    RendererTypeUpdateTable(const RendererTypeUpdateTable&) = delete;
+    RendererTypeUpdateTable& operator=(const RendererTypeUpdateTable&) = delete;
 
     // Registers the kind's system for world position, rotation and scale changes. False (logged)
     // for a kind outside the table, a null update, a kind already registered, job-data callbacks
@@ -141,5 +141,5 @@ private:
 
 // The engine's table: created by the renderer class's registration, destroyed by its clean-up; null
 // outside. Tests may install their own (null restores none).
-RendererUpdateTable* GetRendererUpdateTable();
-void SetRendererUpdateTable(RendererUpdateTable* table);
+RendererTypeUpdateTable* GetRendererUpdateTable();
+void SetRendererUpdateTable(RendererTypeUpdateTable* table);

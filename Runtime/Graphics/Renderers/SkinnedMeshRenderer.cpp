@@ -130,7 +130,7 @@ void InitializeSkinnedMeshRendererClass()
 // After every class's initialiser: the renderer base's makes the update table.
 void PostInitializeSkinnedMeshRendererClass()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kSkinnedMeshRenderer))
             table->RegisterType(RendererType::kSkinnedMeshRenderer, &SkinnedMeshRendererTransformUpdate);
 }
@@ -140,7 +140,7 @@ void CleanupSkinnedMeshRendererClass()
     if (PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes) ==
         &UpdateAllSkinnedMeshesCallback)
         PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAllSkinnedMeshes) = nullptr;
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kSkinnedMeshRenderer);
     DestroyBlendshapePropertyBinding();
     SetBlendShapeRendererAccess(nullptr);
@@ -296,7 +296,7 @@ void SkinnedMeshRenderer::BecameVisible()
     Super::BecameVisible();
     m_NeedsSkinning = true;
     if (m_UpdateWhenOffscreen || m_RootBone.GetInstanceID() != 0)
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
         manager->SetVisible(*this, true);
@@ -446,7 +446,7 @@ bool SkinnedMeshRenderer::SetStoredBlendShapeWeights(const float* weights, size_
 
 AABB SkinnedMeshRenderer::GetLocalAABB()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UpdateRendererNow(*this);
     return m_UpdateWhenOffscreen ? m_TransformInfo.localAABB : m_AABB;
 }
@@ -457,7 +457,7 @@ void SkinnedMeshRenderer::SetLocalAABB(const AABB& box)
     m_DirtyAABB = false;
     if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManager())
         manager->SetRecordLocalBounds(*this, box);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->MarkTransformChanged(*this);
 }
 
@@ -515,7 +515,7 @@ void SkinnedMeshRenderer::RefreshResolvedMesh()
     {
         m_ResolvedMesh = mesh;
         if (IsInScene())
-            if (RendererUpdateTable* table = GetRendererUpdateTable())
+            if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
                 table->MarkTransformChanged(*this);
         m_MeshUserNode.Unlink();
         if (mesh != nullptr)
@@ -680,6 +680,21 @@ bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, int32_
     return true;
 }
 
+bool SkinnedMeshRenderer::CalculateBoneMatricesRelativeToRoot(Transform& root, Matrix4x4f* matrices,
+                                                              int32_t count)
+{
+    if (!SkinnedMeshRendererGetBoneWorldMatrices(*this, matrices, count))
+        return false;
+    Matrix4x4f worldToRoot;
+    TransformGetWorldToLocalMatrix(TransformGetTransformAccess(root), worldToRoot);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Matrix4x4f world = matrices[i];
+        Matrix4x4fMultiply(worldToRoot, world, matrices[i]);
+    }
+    return true;
+}
+
 bool SkinnedMeshRenderer::ComputeBoundsFromBones(AABB& out)
 {
     Mesh* mesh = m_ResolvedMesh;
@@ -690,15 +705,8 @@ bool SkinnedMeshRenderer::ComputeBoundsFromBones(AABB& out)
     if (count == 0)
         return false;
     MatrixScratch matrices(count);
-    if (!SkinnedMeshRendererGetBoneWorldMatrices(*this, matrices.data(), count))
+    if (!CalculateBoneMatricesRelativeToRoot(*root, matrices.data(), count))
         return false;
-    Matrix4x4f worldToRoot;
-    TransformGetWorldToLocalMatrix(TransformGetTransformAccess(*root), worldToRoot);
-    for (int32_t i = 0; i < count; ++i)
-    {
-        Matrix4x4f world = matrices.data()[i];
-        Matrix4x4fMultiply(worldToRoot, world, matrices.data()[i]);
-    }
     Vector3f min, max;
     if (!CalculateBoneBounds(matrices.data(), count, min, max))
         return false;

@@ -159,6 +159,8 @@ public:
     const dynamic_array<uint16_t>& GetBoneSkeletonIndices() const { return m_BoneSkeletonIndices; }
     // Main-thread matrix and bounds update.
     void UpdateSkinnedTransformInfo();
+    // The bones' world matrices, each taken into the root's space (root world-to-local x world).
+    bool CalculateBoneMatricesRelativeToRoot(Transform& root, Matrix4x4f* matrices, int32_t count);
     // Bone boxes carried by count matrices; false without a mesh or usable bone boxes.
     bool CalculateBoneBounds(const Matrix4x4f* matrices, int32_t count, Vector3f& outMin, Vector3f& outMax);
     // The bones' box in the root's space.

@@ -309,6 +309,23 @@ JobFence TakeHierarchyFences(const RecordJobEntry* entries, size_t count)
     }
     return CombineJobDependencies(fences.data(), fences.size());
 }
+
+// The record's header: how its vertices are skinned, whether its bones give the bounds, the
+// renderer's transform and the root's index, the stored bounds and the key transform's game object.
+void InitRecordHeader(SkinnedRendererRecord& record, SkinnedMeshRenderer& renderer,
+                      const TransformAccess& rendererTransform, int32_t rootIndex, bool boneBounds,
+                      Transform* keyTransform)
+{
+    Mesh* mesh = renderer.GetResolvedMesh();
+    record.rotationPosition = mesh != nullptr && !MeshHasBoneWeights(*mesh) && !renderer.HasCloth() ? 0 : 1;
+    record.blended = renderer.GetSkinBonesPerVertex(true) != 1 ? 1 : 0;
+    record.boneBounds = boneBounds ? 1 : 0;
+    record.rendererTransform = rendererTransform;
+    record.rootIndex = rootIndex;
+    record.localBounds = renderer.GetStoredAABB();
+    GameObject* keyObject = keyTransform != nullptr ? keyTransform->GetGameObjectPtr() : nullptr;
+    record.keyGameObjectID = keyObject != nullptr ? keyObject->GetInstanceID() : 0;
+}
 } // namespace
 
 // ---- Globals ----
@@ -758,16 +775,8 @@ bool SkinnedMeshRendererManager::BuildRecordWithBones(uint32_t slot)
     std::copy(boneNodes.begin(), boneNodes.end(), record->boneNodes);
     std::copy(boxNodes.begin(), boxNodes.end(), record->boxNodes);
     std::copy(boxes.begin(), boxes.end(), record->boneBoxes);
-    record->rotationPosition = mesh != nullptr && !MeshHasBoneWeights(*mesh) && !renderer.HasCloth() ? 0 : 1;
-    record->blended = renderer.GetSkinBonesPerVertex(true) != 1 ? 1 : 0;
-    record->boneBounds = boneBounds ? 1 : 0;
+    InitRecordHeader(*record, renderer, ownAccess, rootAccess.index, boneBounds, hierarchy->transforms[key]);
     record->hasLiveBone = anyLive ? 1 : 0;
-    record->rendererTransform = ownAccess;
-    record->rootIndex = rootAccess.index;
-    record->localBounds = renderer.GetStoredAABB();
-    Transform* keyTransform = hierarchy->transforms[key];
-    GameObject* keyObject = keyTransform != nullptr ? keyTransform->GetGameObjectPtr() : nullptr;
-    record->keyGameObjectID = keyObject != nullptr ? keyObject->GetInstanceID() : 0;
     InsertRecord(slot, record);
     return true;
 }
@@ -821,17 +830,10 @@ bool SkinnedMeshRendererManager::BuildRecordWithoutBones(uint32_t slot)
     std::copy(boxNodes.begin(), boxNodes.end(), record->boxNodes);
     std::copy(boxes.begin(), boxes.end(), record->boneBoxes);
     record->animatorRecord = 1;
-    record->rotationPosition = mesh != nullptr && !MeshHasBoneWeights(*mesh) && !renderer.HasCloth() ? 0 : 1;
-    record->blended = renderer.GetSkinBonesPerVertex(true) != 1 ? 1 : 0;
-    record->boneBounds = boneBounds ? 1 : 0;
+    InitRecordHeader(*record, renderer, ownAccess, rootAccess.index, boneBounds,
+                     hierarchy->transforms[job.animatorTransform.index]);
     record->hasLiveBone = 0;
-    record->rendererTransform = ownAccess;
-    record->rootIndex = rootAccess.index;
-    record->localBounds = renderer.GetStoredAABB();
     record->animatorJob = job;
-    Transform* keyTransform = hierarchy->transforms[job.animatorTransform.index];
-    GameObject* keyObject = keyTransform != nullptr ? keyTransform->GetGameObjectPtr() : nullptr;
-    record->keyGameObjectID = keyObject != nullptr ? keyObject->GetInstanceID() : 0;
     InsertRecord(slot, record);
     return true;
 }

@@ -174,7 +174,7 @@ void DestroySkinnedMeshRendererManager();
 
 // The bones' world matrices through the manager when there is one, else from the bone transforms.
 bool SkinnedMeshRendererGetBoneWorldMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, int32_t count);
-// The renderer transform update of the skinned kind (RendererUpdateTable).
+// The renderer transform update of the skinned kind (RendererTypeUpdateTable).
 struct RendererUpdateJobData;
 enum class RendererType : uint32_t;
 void SkinnedMeshRendererTransformUpdate(const RendererUpdateJobData& data, RendererType type,

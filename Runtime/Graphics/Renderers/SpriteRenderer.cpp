@@ -261,7 +261,7 @@ void PostInitializeSpriteRendererClass()
 {
     RegisterRendererTypeCallbacks(RendererType::kSpriteRenderer, &BuildSpriteNodesOnMainThread,
                                   &BuildSpriteNodesInJob, nullptr, nullptr);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kSpriteRenderer))
             table->RegisterType(RendererType::kSpriteRenderer, &RendererDefaultTransformUpdate);
 }
@@ -269,7 +269,7 @@ void PostInitializeSpriteRendererClass()
 void CleanupSpriteRendererClass()
 {
     RegisterRendererTypeCallbacks(RendererType::kSpriteRenderer, nullptr, nullptr, nullptr, nullptr);
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kSpriteRenderer);
     GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&BuildMaskStencilStates);
     if (s_RecreateRegistered)
@@ -523,7 +523,7 @@ void SpriteRenderer::UpdateLocalBoundsNow()
 {
     m_TransformInfo.localAABB = ComputeLocalBounds(GetEffectiveDrawMode());
     if (IsInScene())
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->MarkTransformChanged(*this);
 }
 

@@ -84,7 +84,7 @@ void InitializeTrailRendererClass()
 
 void PostInitializeTrailRendererClass()
 {
-    RendererUpdateTable* table = GetRendererUpdateTable();
+    RendererTypeUpdateTable* table = GetRendererUpdateTable();
     if (table == nullptr || table->IsRegistered(RendererType::kTrailRenderer))
         return;
     RendererJobDataCallbacks jobData;
@@ -97,7 +97,7 @@ void PostInitializeTrailRendererClass()
 
 void CleanupTrailRendererClass()
 {
-    if (RendererUpdateTable* table = GetRendererUpdateTable())
+    if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kTrailRenderer);
     UnregisterTrailGeometryCallback();
     UnregisterLineWidthBinding(LineWidthBindingOwner::kTrailRenderer);

@@ -33,7 +33,7 @@ public:
         std::vector<uint8_t> vertices;
         std::vector<uint16_t> indices;
     };
-    void EndFrame(uint32_t) override {}
+    void NewFrame(uint32_t) override {}
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
                       int, DynamicVBOChunkHandle* handle) override
     {

@@ -117,7 +117,7 @@ TEST_F(MonoBehaviourImageFilterTest, AnEnabledEffectJoinsTheSetBesideItAndLeaves
     MonoBehaviour* effect = AddScript(*go, Class("Effect"));
     ASSERT_NE(effect, nullptr);
     ASSERT_EQ(set.final.size(), 1u);
-    EXPECT_TRUE(set.afterOpaque.empty());
+    EXPECT_TRUE(set.opaqueImageFilters.empty());
     const ImageFilter filter = set.final[0];
     EXPECT_EQ(filter.component, effect);
     EXPECT_EQ(filter.mode, ImageFilterMode::kDefault);

@@ -618,7 +618,7 @@ TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
     // The pending chunk is waited for and submitted first: (8 + 4) x 4 vertices, 6 x 8 indices.
     ASSERT_EQ(device.log.size(), 2u);
     EXPECT_EQ(device.log[0], "SubmitChunk(1, 48, 48)");
-    EXPECT_EQ(device.log[1], "RenderChunkWithDeclaration(1, decl, 1)");
+    EXPECT_EQ(device.log[1], "DrawRanges(1, decl, 1)");
     // Drawn again, the submitted chunk is only drawn.
     DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
                                    uint32_t(draws.size()));

@@ -23,7 +23,7 @@ namespace
 class RecordingDynamicVBO : public DynamicVBO
 {
 public:
-    void EndFrame(uint32_t) override {}
+    void NewFrame(uint32_t) override {}
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
                       DynamicVBOChunkHandle* handle) override
     {

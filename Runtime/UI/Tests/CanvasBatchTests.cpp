@@ -114,8 +114,8 @@ void Merge(Merged& merged, std::vector<CanvasInstruction> sorted, ColorRGBAf col
         if (!instruction.placeholder)
             instruction.mesh = FakeMesh();
     merged.draws.resize(sorted.size());
-    UI::GenerateCanvasBatches(merged.block, sorted.data(), uint32_t(sorted.size()), merged.draws.data(),
-                              colour, linear, 1u << 30, 1u << 30, names);
+    UI::GenerateBatches(merged.block, sorted.data(), uint32_t(sorted.size()), merged.draws.data(), colour,
+                        linear, 1u << 30, 1u << 30, names);
 }
 } // namespace
 

@@ -291,7 +291,7 @@ TEST_F(CanvasManagerTest, WorldCanvasesGoToEveryCameraAndCameraCanvasesToTheirOw
     Manager().SortCanvases();
 
     for (Camera* camera : {first, second})
-        UI::CanvasEmitForCamera(*camera);
+        UI::EmitCanvasesForCamera(*camera);
     EXPECT_EQ(g_Emissions,
               (std::vector<Emission>{
                   {"World", "First", false}, {"Own", "Second", false}, {"World", "Second", false}}));

@@ -124,15 +124,15 @@ TEST_F(DefaultControlFactoryTest, EveryControlIsAnUnparentedRootOfItsSize)
         Vector2 size;
     } cases[] = {
         {&DefaultControlFactory::CreatePanel, names::kPanel, Vector2{0, 0}},
-        {&DefaultControlFactory::CreateButton, names::kButton, kWideElementSize},
-        {&DefaultControlFactory::CreateText, names::kText, kWideElementSize},
-        {&DefaultControlFactory::CreateImage, names::kImage, kImageElementSize},
-        {&DefaultControlFactory::CreateRawImage, names::kRawImage, kImageElementSize},
-        {&DefaultControlFactory::CreateSlider, names::kSlider, kNarrowElementSize},
-        {&DefaultControlFactory::CreateScrollbar, names::kScrollbar, kNarrowElementSize},
-        {&DefaultControlFactory::CreateToggle, names::kToggle, kNarrowElementSize},
-        {&DefaultControlFactory::CreateInputField, names::kInputField, kWideElementSize},
-        {&DefaultControlFactory::CreateDropdown, names::kDropdown, kWideElementSize},
+        {&DefaultControlFactory::CreateButton, names::kButton, s_WideElementSize},
+        {&DefaultControlFactory::CreateText, names::kText, s_WideElementSize},
+        {&DefaultControlFactory::CreateImage, names::kImage, s_ImageElementSize},
+        {&DefaultControlFactory::CreateRawImage, names::kRawImage, s_ImageElementSize},
+        {&DefaultControlFactory::CreateSlider, names::kSlider, s_NarrowElementSize},
+        {&DefaultControlFactory::CreateScrollbar, names::kScrollbar, s_NarrowElementSize},
+        {&DefaultControlFactory::CreateToggle, names::kToggle, s_NarrowElementSize},
+        {&DefaultControlFactory::CreateInputField, names::kInputField, s_WideElementSize},
+        {&DefaultControlFactory::CreateDropdown, names::kDropdown, s_WideElementSize},
         {&DefaultControlFactory::CreateScrollView, names::kScrollView, Vector2{200, 200}},
     };
     for (const auto& c : cases)
@@ -187,7 +187,7 @@ TEST_F(DefaultControlFactoryTest, TheControlsAreWiredToTheirParts)
     UIText* label = Find(buttonRoot, names::kText)->GetComponent<UIText>();
     EXPECT_EQ(TextOf(label), names::kButton) << "the label shows the root's name";
     EXPECT_EQ(label->get_alignment(), RazezAraruz::TextAnchor::MiddleCenter);
-    EXPECT_TRUE(SameColor(label->get_color(), kControlTextColor));
+    EXPECT_TRUE(SameColor(label->get_color(), s_TextColor));
 
     GameObject* view = Made(DefaultControlFactory::CreateScrollView(resources));
     ScrollRect* scroll = view->GetComponent<ScrollRect>();

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.UI/Controls/Tests/FakeHostKeyboard.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
 #include "Managed/TextMesh/InputField/InputField.h"
 #include "Managed/TextMesh/InputField/SelectionHelpers.h"
 #include "Managed/TextMesh/InputField/Tests/InputFieldTestSupport.h"
@@ -937,7 +938,7 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
         RazezAraruz::EventSystems::EventSystem::get_current());
     wheel->m_ScrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
     field->m_InputActive = true;
-    field->HandleScroll(wheel);
+    field->OnScroll(wheel);
     const std::int32_t lines = m_Label->m_TextInfo->lineCount;
     EXPECT_NEAR(field->m_ScrollPosition, 2.0f / static_cast<float>(lines), 1e-4f);
     EXPECT_FALSE(field->get_isFocused());
@@ -946,7 +947,7 @@ TEST_F(InputFieldTest, TheWheelScrollsALongTextAndStopsTyping)
     ASSERT_NE(small, nullptr);
     small->set_text(S(u"1"));
     Lay(small);
-    small->HandleScroll(wheel);
+    small->OnScroll(wheel);
     EXPECT_EQ(small->m_ScrollPosition, 0.0f);
 }
 
@@ -1006,6 +1007,40 @@ TEST_F(PointerFieldTest, APressOnAnUnfocusedFieldLeavesTheSelectAllOfActivation)
     EXPECT_EQ(field->get_focusStringIndex(), 0);
 }
 
+// The event system reaches the field through its receivers' operations (HandleScroll, HandlePointerClick,
+// HandleDragStart, HandleDragEnd): each lands in the field's own handler.
+TEST_F(PointerFieldTest, TheDispatchersPointerEventsLandInTheFieldsOwnHandlers)
+{
+    using RazezAraruz::EventSystems::EventDispatch;
+    g_TestPlatform = kDesktop;
+    TMP_InputField* field = NewField(200, 60, TMP_InputLineType::MultiLineNewline);
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"1\n2\n3\n4\n5\n6\n7\n8"));
+    Lay(field);
+    RazezAraruz::GameObject* target = field->get_gameObject();
+
+    auto* wheel = PressAt(0);
+    wheel->m_ScrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
+    field->m_InputActive = true;
+    ASSERT_TRUE(EventDispatch::Send(target, wheel, EventDispatch::scrollCall));
+    EXPECT_GT(field->m_ScrollPosition, 0.0f);
+    EXPECT_FALSE(field->m_InputActive) << "the wheel stops typing";
+
+    auto* right = PressAt(0);
+    right->set_button(RazezAraruz::EventSystems::PointerButton::Right);
+    ASSERT_TRUE(EventDispatch::Send(target, right, EventDispatch::pointerClickCall));
+    EXPECT_FALSE(field->m_ActivatePending) << "only the left button activates";
+    ASSERT_TRUE(EventDispatch::Send(target, PressAt(0), EventDispatch::pointerClickCall));
+    EXPECT_TRUE(field->m_ActivatePending);
+
+    ASSERT_TRUE(EventDispatch::Send(target, PressAt(0), EventDispatch::dragStartCall));
+    EXPECT_TRUE(field->m_Dragging);
+    ASSERT_TRUE(EventDispatch::Send(target, right, EventDispatch::dragEndCall));
+    EXPECT_TRUE(field->m_Dragging) << "a drag the field may not take changes nothing";
+    ASSERT_TRUE(EventDispatch::Send(target, PressAt(0), EventDispatch::dragEndCall));
+    EXPECT_FALSE(field->m_Dragging);
+}
+
 TEST_F(PointerFieldTest, DraggingPastTheRightEdgeExtendsTheSelectionEveryTwentiethOfASecond)
 {
     g_TestPlatform = kDesktop;
@@ -1016,7 +1051,7 @@ TEST_F(PointerFieldTest, DraggingPastTheRightEdgeExtendsTheSelectionEveryTwentie
     field->m_InputActive = true;
     field->m_ClickStartTime = -100.0f;
     field->HandlePointerDown(PressAt(1));
-    field->HandleDragStart(PressAt(1));
+    field->OnBeginDrag(PressAt(1));
     ASSERT_TRUE(field->m_Dragging);
     const std::int32_t before = field->get_focusStringIndex();
     // Far right of the 100-unit viewport: outside it.

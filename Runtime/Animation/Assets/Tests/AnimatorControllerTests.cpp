@@ -71,7 +71,7 @@ TEST_F(AnimatorControllerTest, WithoutAConstantTheLookupsAreEmptyAndNothingIsLin
     controller->AwakeFromLoad(kAwakeAfterLoading);
     EXPECT_EQ(controller->GetControllerConstant(), nullptr);
     EXPECT_EQ(controller->GetAnimationSetBindings(), nullptr);
-    EXPECT_EQ(controller->GetOverrideClips(), nullptr);
+    EXPECT_EQ(controller->GetClipOverrides(), nullptr);
     EXPECT_TRUE(controller->GetMultiThreadedStateMachine());
     EXPECT_EQ(g_BuilderCalls, 0);
     EXPECT_EQ(clip->GetUsers().size(), 0u) << "no constant: no clip is linked";

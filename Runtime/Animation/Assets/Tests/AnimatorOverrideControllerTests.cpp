@@ -96,7 +96,7 @@ TEST_F(OverrideControllerTest, LookupsForwardToTheBaseOrAnswerEmpty)
     EXPECT_FALSE(controller->GetMultiThreadedStateMachine());
     EXPECT_STREQ(controller->StringFromID(5), "");
     EXPECT_TRUE(controller->GetAnimationClipList().empty());
-    EXPECT_NE(controller->GetOverrideClips(), nullptr);
+    EXPECT_NE(controller->GetClipOverrides(), nullptr);
     base->SetMultiThreadedStateMachine(true);
     controller->SetBaseController(base);
     EXPECT_EQ(controller->GetControllerConstant(), base->GetControllerConstant());

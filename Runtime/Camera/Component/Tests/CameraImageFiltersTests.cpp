@@ -82,8 +82,8 @@ TEST_F(CameraImageFiltersTest, FiltersKeepModeThenComponentOrderAndReplaceTheirE
     AddImageFilter(set, ImageFilter{transform, &RecordCall<2>, false, ImageFilterMode::kAfterScale});
     // The transform's first filter added again with a new mode: its old entry goes.
     AddImageFilter(set, ImageFilter{transform, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
-    EXPECT_EQ(Entries(set.afterOpaque), (std::vector<std::pair<Component*, ImageFilterMode>>{
-                                            {transform, ImageFilterMode::kAfterOpaque}}));
+    EXPECT_EQ(Entries(set.opaqueImageFilters), (std::vector<std::pair<Component*, ImageFilterMode>>{
+                                                   {transform, ImageFilterMode::kAfterOpaque}}));
     EXPECT_EQ(Entries(set.final),
               (std::vector<std::pair<Component*, ImageFilterMode>>{
                   {camera, ImageFilterMode::kDefault}, {transform, ImageFilterMode::kAfterScale}}));
@@ -96,7 +96,7 @@ TEST_F(CameraImageFiltersTest, FiltersKeepModeThenComponentOrderAndReplaceTheirE
     RemoveImageFilter(set, ImageFilter{camera, &RecordCall<1>});
     EXPECT_EQ(Entries(set.final), (std::vector<std::pair<Component*, ImageFilterMode>>{
                                       {transform, ImageFilterMode::kAfterScale}}));
-    EXPECT_EQ(set.afterOpaque.size(), 1u);
+    EXPECT_EQ(set.opaqueImageFilters.size(), 1u);
     RemoveImageFilter(set, ImageFilter{transform, &RecordCall<1>});
     RemoveImageFilter(set, ImageFilter{transform, &RecordCall<2>});
     EXPECT_TRUE(set.IsEmpty());
@@ -272,12 +272,12 @@ TEST_F(CameraImageFiltersTest, TheRenderLoopKeepsTheFiltersBetweenRenders)
                    ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
     AddImageFilter(camera->GetImageFilters(),
                    ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
-    EXPECT_EQ(&RenderLoopGetOpaqueImageFilters(loop), &loop.imageFilters.afterOpaque);
+    EXPECT_EQ(&RenderLoopGetOpaqueImageFilters(loop), &loop.imageFilters.opaqueImageFilters);
     camera->ReleaseTemporaryRenderResources();
     EXPECT_EQ(&camera->GetRenderLoop(), &loop);
     const Camera& constCamera = *camera;
-    ASSERT_EQ(constCamera.GetImageFilters().afterOpaque.size(), 1u);
-    EXPECT_EQ(constCamera.GetImageFilters().afterOpaque[0].renderFunction, &RecordCall<1>);
+    ASSERT_EQ(constCamera.GetImageFilters().opaqueImageFilters.size(), 1u);
+    EXPECT_EQ(constCamera.GetImageFilters().opaqueImageFilters[0].renderFunction, &RecordCall<1>);
     ASSERT_EQ(constCamera.GetImageFilters().final.size(), 1u);
     EXPECT_EQ(constCamera.GetImageFilters().final[0].renderFunction, &RecordCall<2>);
 }

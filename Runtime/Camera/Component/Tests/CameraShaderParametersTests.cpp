@@ -259,6 +259,46 @@ TEST_F(CameraRenderSetupTest, DestroyingATargetTextureResetsEveryCameraOnIt)
     DestroyObjectImmediately(kept);
 }
 
+// A texture knows how many cameras draw into it: a camera counts on its target until it takes
+// another or goes, and a copy of a camera counts as one more.
+TEST_F(CameraRenderSetupTest, ATargetTextureHearsWhenACameraStopsDrawingIntoIt)
+{
+    Camera* first = NewCamera("First");
+    Camera* second = NewCamera("Second");
+    Camera* copy = NewCamera("Copy");
+    ASSERT_TRUE(first && second && copy);
+    auto* shared = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    auto* other = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+    ASSERT_TRUE(shared != nullptr && other != nullptr);
+    EXPECT_FALSE(shared->IsCameraTarget());
+
+    CameraSetTargetTexture(*first, shared);
+    CameraSetTargetTexture(*second, shared);
+    CameraSetTargetTexture(*second, shared); // the same target again is no second camera
+    EXPECT_EQ(shared->GetCameraTargetCount(), 2);
+    ASSERT_TRUE(CameraCopyFrom(*copy, second));
+    EXPECT_EQ(shared->GetCameraTargetCount(), 3);
+
+    CameraSetTargetTexture(*first, other);
+    EXPECT_EQ(shared->GetCameraTargetCount(), 2);
+    EXPECT_EQ(other->GetCameraTargetCount(), 1);
+    CameraSetTargetTexture(*copy, nullptr);
+    EXPECT_EQ(shared->GetCameraTargetCount(), 1);
+
+    // A destroyed camera tells its target on its way out.
+    DestroyObjectImmediately(second);
+    EXPECT_FALSE(shared->IsCameraTarget());
+    EXPECT_EQ(other->GetCameraTargetCount(), 1);
+
+    // A target destroyed first leaves its camera nothing to tell.
+    DestroyObjectImmediately(other);
+    EXPECT_EQ(first->GetTargetTexture(), nullptr);
+    DestroyObjectImmediately(first);
+    DestroyObjectImmediately(copy);
+    EXPECT_EQ(shared->GetCameraTargetCount(), 0);
+    DestroyObjectImmediately(shared);
+}
+
 // A display that goes away retargets the cameras drawing into a texture that owns one of its
 // surfaces (by colour or by depth) and leaves the others alone.
 TEST_F(CameraRenderSetupTest, ADisconnectedDisplaysSurfacesSendItsCamerasToTheBackBuffer)

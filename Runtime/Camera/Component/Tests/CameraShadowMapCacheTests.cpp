@@ -114,7 +114,7 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
         CulledLight light;
         light.lightData = RetainedPtr<SharedLightData>(data);
         data->Release();
-        ForwardShadowedLight record;
+        ShadowedLightEntry record;
         record.light = &light;
         CopyRenderLoopShadowData(*context, nullptr, nullptr, c.withCache ? cache : nullptr);
         EXPECT_EQ(CameraFindCachedShadowMap(nullptr, *context, record), c.found) << c.instanceID;
@@ -136,7 +136,7 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
         EXPECT_EQ(record.shadowType, data->m_Shadows.m_Type);
         EXPECT_FALSE(record.ownsMap);
     }
-    ForwardShadowedLight none;
+    ShadowedLightEntry none;
     EXPECT_FALSE(CameraFindCachedShadowMap(nullptr, *context, none));
     DestroyRenderLoop(loop);
     // The maps are the test's stand-ins: nothing goes back to a pool.

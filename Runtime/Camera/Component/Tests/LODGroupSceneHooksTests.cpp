@@ -228,5 +228,5 @@ TEST_F(LODGroupSceneHooksTest, AProjectorIsPlacedByItsGameObjectsTransform)
     ProjectorNodeData data;
     projector.m_FarClipPlane = 10.0f;
     ComputeProjectorMatrices(projector, worldToLocal, data);
-    EXPECT_NEAR(data.distanceMatrix.MultiplyPoint3(Vector3f(1.0f, 2.0f, 7.0f)).x, 0.2f, 1e-5f);
+    EXPECT_NEAR(data.projectorDistanceMatrix.MultiplyPoint3(Vector3f(1.0f, 2.0f, 7.0f)).x, 0.2f, 1e-5f);
 }

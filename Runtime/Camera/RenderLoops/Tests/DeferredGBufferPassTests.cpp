@@ -201,7 +201,7 @@ TEST_F(DeferredGBufferPassTest, GivenPassTypeAndReferencesDrawOnlyThoseEntriesWi
         gbuffer.passType = c.type;
         gbuffer.stencilRefs = references;
         gbuffer.setStencil = c.setStencil;
-        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        DeferredGBufferChunk(gbuffer, device, 0, gbuffer.order.size());
         EXPECT_EQ(log, c.expected);
     }
 }
@@ -233,7 +233,7 @@ TEST_F(DeferredGBufferPassTest, EveryPassAppliesWithTheLoopsKeywords)
         gbuffer.setStencil = false;
         if (hdr)
             ShaderKeywordSetEnable(gbuffer.keywords, kHDROnKeyword);
-        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        DeferredGBufferChunk(gbuffer, device, 0, gbuffer.order.size());
         const std::string applied = hdr ? "pass p0 hdr" : "pass p0 ldr";
         const std::vector<std::string> expected = {applied, "draw 0:0", applied, "draw 1:0"};
         EXPECT_EQ(log, expected);
@@ -294,7 +294,7 @@ TEST_F(DeferredGBufferPassTest, EachNodeDrawsWithItsLODFadeAndTheCrossFadeKeywor
         DeferredGBufferSync(gbuffer);
         gbuffer.passType = type;
         gbuffer.setStencil = false;
-        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        DeferredGBufferChunk(gbuffer, device, 0, gbuffer.order.size());
         std::vector<std::string> expected;
         for (size_t n = 0; n < std::size(kNodes); ++n)
         {

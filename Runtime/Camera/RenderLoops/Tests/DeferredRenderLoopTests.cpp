@@ -49,7 +49,7 @@ public:
     {
         calls.push_back("leftover depth " + std::to_string(leftovers.size()) + (all ? " all" : ""));
     }
-    RenderTexture* MakeDepthCopy() override
+    RenderTexture* CreateDeferredDepthTexture() override
     {
         calls.push_back("depth copy");
         return FakeTexture(0x20);
@@ -60,7 +60,7 @@ public:
     }
     void RenderReflections() override { calls.push_back("reflections"); }
     bool HasVolumeMesh(DeferredLightVolume volume) override { return volume != missingVolume; }
-    void DrawLight(const DeferredLightDraw& draw) override
+    void RenderDeferredLight(const DeferredLightDraw& draw) override
     {
         lights.push_back(draw);
         calls.push_back("light " + std::to_string(draw.light->shadowIndex));
@@ -359,7 +359,7 @@ public:
     explicit RecordingDrawer(std::vector<std::string>& log) : m_Log(log) {}
     void ApplyStencilPass() override { m_Log.push_back("stencil pass"); }
     void ApplyLightPass(const DeferredLightDraw&) override { m_Log.push_back("light pass"); }
-    void DrawVolume(const DeferredLightDraw& draw) override
+    void DrawLightVolume(const DeferredLightDraw& draw) override
     {
         m_Log.push_back(draw.volume == DeferredLightVolume::ScreenQuad ? "draw quad" : "draw volume");
     }

@@ -119,7 +119,7 @@ TEST(DeferredClassification, WithoutDeferredSubShadersEveryEntryIsLeftOver)
     for (uint8_t bit : result.toForward)
         EXPECT_EQ(bit, 0u) << "no deferred sub-shader: not marked as sent forward";
     EXPECT_EQ(result.deferredLayerMask, 0u);
-    EXPECT_EQ(result.lightLayers.layerCount, 0);
+    EXPECT_EQ(result.lightLayerStencil.layerCount, 0);
     EXPECT_FALSE(result.hasReceivers);
 }
 
@@ -189,12 +189,12 @@ TEST(DeferredClassification, ReceiverBoundsTakeOnlyLeftoversInShadowRange)
     DeferredClassifyResult result(kMemTempAlloc);
     ClassifyDeferredEntries(queue.Input(), result);
     ASSERT_TRUE(result.hasReceivers);
-    EXPECT_EQ(result.receiverMin.z, 9.0f);
-    EXPECT_EQ(result.receiverMax.z, 55.0f) << "the far receiver is left out";
-    EXPECT_EQ(result.receiverMax.x, 1.0f) << "an object that receives no shadows is left out";
+    EXPECT_EQ(result.receiverBoundsMin.z, 9.0f);
+    EXPECT_EQ(result.receiverBoundsMax.z, 55.0f) << "the far receiver is left out";
+    EXPECT_EQ(result.receiverBoundsMax.x, 1.0f) << "an object that receives no shadows is left out";
     GrowDeferredReceiverBounds(result);
-    EXPECT_FLOAT_EQ(result.receiverMin.z, 8.99f);
-    EXPECT_FLOAT_EQ(result.receiverMax.z, 55.01f);
+    EXPECT_FLOAT_EQ(result.receiverBoundsMin.z, 8.99f);
+    EXPECT_FLOAT_EQ(result.receiverBoundsMax.z, 55.01f);
 }
 
 TEST(DeferredClassification, TheLayerTableIsTheDeferredLayersSomeLightLeavesOut)
@@ -206,13 +206,13 @@ TEST(DeferredClassification, TheLayerTableIsTheDeferredLayersSomeLightLeavesOut)
     input.lightCullingMaskUnion = ~(1u << 2);
     DeferredClassifyResult result(kMemTempAlloc);
     ClassifyDeferredEntries(input, result);
-    EXPECT_EQ(result.lightLayers.layerCount, 5);
-    EXPECT_EQ(result.lightLayers.bits[1], 3);
-    EXPECT_EQ(result.lightLayers.bits[2], -1) << "no light leaves layer 2 out";
-    EXPECT_EQ(result.lightLayers.bits[3], 2);
-    EXPECT_EQ(result.lightLayers.bits[5], 1);
-    EXPECT_EQ(result.lightLayers.bits[7], 0);
-    EXPECT_EQ(result.lightLayers.bits[9], -1);
+    EXPECT_EQ(result.lightLayerStencil.layerCount, 5);
+    EXPECT_EQ(result.lightLayerStencil.bits[1], 3);
+    EXPECT_EQ(result.lightLayerStencil.bits[2], -1) << "no light leaves layer 2 out";
+    EXPECT_EQ(result.lightLayerStencil.bits[3], 2);
+    EXPECT_EQ(result.lightLayerStencil.bits[5], 1);
+    EXPECT_EQ(result.lightLayerStencil.bits[7], 0);
+    EXPECT_EQ(result.lightLayerStencil.bits[9], -1);
 }
 
 TEST(DeferredClassification, NearestDepthOfABoxFollowsTheViewAxis)
@@ -432,11 +432,11 @@ TEST(DeferredLightList, VisibleLightsInRecordOrderWithTheMainLightLast)
     dynamic_array<uint32_t> order(kMemTempAlloc);
     int32_t main = -2;
     lights.hasMainLight = true;
-    BuildDeferredLightOrder(lights, order, main);
+    BuildDeferredLightList(lights, order, main);
     EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), (std::vector<uint32_t>{1, 3}));
     EXPECT_EQ(main, 0);
     lights.hasMainLight = false;
-    BuildDeferredLightOrder(lights, order, main);
+    BuildDeferredLightList(lights, order, main);
     EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.end()), (std::vector<uint32_t>{0, 1, 3}));
     EXPECT_EQ(main, -1);
 }

@@ -940,7 +940,7 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         const bool anyShadows = c.shadows != 0 && c.opaque;
         EXPECT_EQ(loop.mainShadowLight, anyShadows ? &lights.lights[0] : nullptr) << c.what;
         std::vector<size_t> others;
-        for (const ForwardShadowedLight& record : loop.otherShadows)
+        for (const ShadowedLightEntry& record : loop.otherShadows)
             others.push_back(size_t(record.light - lights.lights.data()));
         EXPECT_EQ(others, c.others) << c.what;
         // No shadow map is rendered: the loop draws without shadows.
@@ -949,8 +949,8 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         if (anyShadows)
         {
             EXPECT_FALSE(loop.mainShadow.hasMap);
-            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMin.x, -0.01f) << c.what;
-            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverBoundsMin.x, -0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverBoundsMax.x, 0.01f) << c.what;
         }
     }
 
@@ -966,14 +966,14 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
     probe.cachedLight = &lights.lights[1];
     input.quality.shadows = 1;
     input.buildHasLocalLightShadows = true;
-    input.findCachedShadowMap = [](void* user, const RenderLoopContext&, ForwardShadowedLight& record)
+    input.findCachedShadowMap = [](void* user, const RenderLoopContext&, ShadowedLightEntry& record)
     {
         CacheProbe& p = *static_cast<CacheProbe*>(user);
         p.looked.push_back(record.light);
         return record.light == p.cachedLight;
     };
     input.findCachedShadowMapUserData = &probe;
-    input.renderShadowMap = [](void* user, ForwardShadowedLight& record)
+    input.renderShadowMap = [](void* user, ShadowedLightEntry& record)
     {
         static_cast<CacheProbe*>(user)->rendered.push_back(record.light);
         return false;
@@ -993,11 +993,11 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         EXPECT_EQ(probe.looked, withCache ? all : std::vector<const CulledLight*>{});
         const std::vector<const CulledLight*> rendered = {&lights.lights[0], &lights.lights[3]};
         EXPECT_EQ(probe.rendered, withCache ? rendered : all);
-        const ForwardShadowedLight& cached = loop.otherShadows[0];
+        const ShadowedLightEntry& cached = loop.otherShadows[0];
         ASSERT_EQ(cached.light, &lights.lights[1]);
         EXPECT_EQ(cached.cached, withCache);
         EXPECT_EQ(cached.hasMap, withCache);
-        EXPECT_FLOAT_EQ(cached.receiverMin.x, withCache ? 0.0f : -0.01f);
+        EXPECT_FLOAT_EQ(cached.receiverBoundsMin.x, withCache ? 0.0f : -0.01f);
         EXPECT_EQ((loop.flags & kForwardLoopShadows) != 0, withCache);
         EXPECT_FALSE(loop.otherShadows[1].cached);
     }
@@ -1270,7 +1270,7 @@ struct ShadowHook
     std::vector<const CulledLight*> refused;
     ShadowMapJobHeader* header = nullptr;
     std::vector<const CulledLight*> asked;
-    static bool Render(void* user, ForwardShadowedLight& record)
+    static bool Render(void* user, ShadowedLightEntry& record)
     {
         ShadowHook& hook = *static_cast<ShadowHook*>(user);
         hook.asked.push_back(record.light);
@@ -1432,7 +1432,7 @@ TEST(ForwardShadowRecords, JobHeadersAreDroppedOnceByTheReleaseOrTheLoopsEnd)
             header->Retain();
             loop.mainShadow.job = header;
             header->Retain();
-            loop.otherShadows.push_back(ForwardShadowedLight());
+            loop.otherShadows.push_back(ShadowedLightEntry());
             loop.otherShadows.back().job = header;
             EXPECT_EQ(header->GetRefCount(), 3);
             if (releaseFirst)

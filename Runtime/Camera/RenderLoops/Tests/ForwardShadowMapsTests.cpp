@@ -140,7 +140,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ForwardShadowedLight& record : records)
+        for (ShadowedLightEntry& record : records)
             ReleaseRecord(record);
         lights.lights.clear();
         cull.reset();
@@ -154,13 +154,13 @@ protected:
         ResetTextureIDPool();
         DestroyPropertyNameRegistry();
     }
-    void ReleaseRecord(ForwardShadowedLight& record)
+    void ReleaseRecord(ShadowedLightEntry& record)
     {
         RenderTextureSetActive(nullptr);
         ForwardShaderRenderLoop loop(kMemTempAlloc);
         loop.mainShadow = record;
         ForwardLoopReleaseShadowMaps(loop);
-        record = ForwardShadowedLight();
+        record = ShadowedLightEntry();
     }
     // A shadowed light of the given type; its casters are the scene's two nodes inside `casterBox`.
     void AddLight(LightType type, int32_t shadowType, const MinMaxAABB& casterBox)
@@ -244,7 +244,7 @@ protected:
     std::vector<MinMaxAABB> boxes;
     std::unique_ptr<LightCasterCullRecord[]> cull;
     ForwardShadowMapSource source;
-    std::vector<ForwardShadowedLight> records;
+    std::vector<ShadowedLightEntry> records;
 };
 
 // Every material slot casts, with no shader: the job makes a caster range per node.
@@ -287,7 +287,7 @@ TEST_F(ForwardShadowMapTest, DirectionalAndSpotLightsGetOneMapEachWithTheirEvent
             SCOPED_TRACE(testing::Message() << job.what << ", light " << i);
             device.clears.clear();
             device.casterJobs = 0;
-            ForwardShadowedLight& record = records[i];
+            ShadowedLightEntry& record = records[i];
             ASSERT_TRUE(RenderForwardShadowMap(source, record));
             EXPECT_TRUE(record.hasMap);
             ASSERT_NE(record.shadowMap, nullptr);
@@ -319,7 +319,7 @@ TEST_F(ForwardShadowMapTest, DirectionalAndSpotLightsGetOneMapEachWithTheirEvent
         }
         // Both maps go back to the pool with the records; the headers are dropped.
         EXPECT_EQ(pool.GetInUseTextureCount(), 2u);
-        for (ForwardShadowedLight& record : records)
+        for (ShadowedLightEntry& record : records)
         {
             const CulledLight* light = record.light;
             ReleaseRecord(record);
@@ -388,7 +388,7 @@ TEST_F(ForwardShadowMapTest, CascadedDirectionalMapWithoutAMaskMaterialDrawsUnsh
             EXPECT_EQ(GetRenderBufferManager().GetInUseTextureCount(), 0u);
         }
         EXPECT_EQ(capture.Count(kScreenSpaceShadowsDisabledMessage), 1u);
-        ForwardShadowedLight& spot = records[2];
+        ShadowedLightEntry& spot = records[2];
         ASSERT_TRUE(RenderForwardShadowMap(source, spot));
         EXPECT_FALSE(spot.screenSpace);
         ASSERT_NE(spot.shadowMap, nullptr);

@@ -185,14 +185,14 @@ TEST_F(LegacyDeferredBaseTest, OnlyLeftoverReceiversSetHasReceiversButEveryRecei
     Add(true, true, 5.0f);
     Run();
     EXPECT_FALSE(result.classified.hasReceivers);
-    EXPECT_FLOAT_EQ(result.classified.receiverMin.z, 4.0f);
-    EXPECT_FLOAT_EQ(result.classified.receiverMax.z, 6.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverBoundsMin.z, 4.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverBoundsMax.z, 6.0f);
 
     Add(false, true, 20.0f);
     Run();
     EXPECT_TRUE(result.classified.hasReceivers);
-    EXPECT_FLOAT_EQ(result.classified.receiverMin.z, 4.0f);
-    EXPECT_FLOAT_EQ(result.classified.receiverMax.z, 21.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverBoundsMin.z, 4.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverBoundsMax.z, 21.0f);
 }
 
 TEST_F(LegacyDeferredBaseTest, AReceiverBeyondTheShadowDistanceIsNone)
@@ -202,7 +202,7 @@ TEST_F(LegacyDeferredBaseTest, AReceiverBeyondTheShadowDistanceIsNone)
     Add(false, true, 12.0f);
     Run();
     EXPECT_FALSE(result.classified.hasReceivers);
-    EXPECT_EQ(result.classified.receiverMin.x, __builtin_inff());
+    EXPECT_EQ(result.classified.receiverBoundsMin.x, __builtin_inff());
     Add(false, true, 10.5f);
     Run();
     EXPECT_TRUE(result.classified.hasReceivers);
@@ -224,7 +224,7 @@ TEST_F(LegacyDeferredBaseTest, TheReferenceMarksObjectsLightmappingAndTheFirstFo
     for (const Case& c : cases)
         Add(true, false, 5.0f, c.layer, c.baked);
     Run();
-    EXPECT_EQ(result.classified.lightLayers.layerCount, 5);
+    EXPECT_EQ(result.classified.lightLayerStencil.layerCount, 5);
     ASSERT_EQ(result.stencilRefs.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(int(result.stencilRefs[i]), int(cases[i].ref)) << "layer " << cases[i].layer;
@@ -258,7 +258,7 @@ public:
         return buffers;
     }
     bool HasVolumeMesh(DeferredLightVolume) override { return true; }
-    void DrawLight(const DeferredLightDraw& draw) override
+    void RenderLegacyDeferredLight(const DeferredLightDraw& draw) override
     {
         draws.push_back(draw);
         calls.push_back("light " + std::to_string(draw.light->shadowIndex) + (draw.mainLight ? " main" : ""));
@@ -369,7 +369,7 @@ public:
         return true;
     }
     bool HasVolumeMesh(DeferredLightVolume) override { return true; }
-    void DrawLight(const DeferredLightDraw& draw) override
+    void RenderLegacyDeferredLight(const DeferredLightDraw& draw) override
     {
         calls.push_back("light " + std::to_string(draw.light->shadowIndex));
     }
@@ -389,7 +389,7 @@ public:
                 drawn += " " + std::to_string(queue.entries[index].nodeIndex);
         calls.push_back(drawn);
     }
-    RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue&) override
+    RenderTexture* RenderDeferredBasePassDepth(const LegacyDeferredQueue&) override
     {
         calls.push_back("base depth");
         return FakeTexture(0x40);
@@ -398,7 +398,7 @@ public:
     {
         calls.push_back("leftover depth " + std::to_string(leftovers.size()) + (all ? " all" : ""));
     }
-    RenderTexture* MakeDepthCopy() override
+    RenderTexture* CreateDeferredDepthTexture() override
     {
         calls.push_back("depth copy");
         return FakeTexture(0x20);

@@ -206,7 +206,7 @@ public:
     explicit RecordingLightDrawer(std::function<void()> draw) : m_Draw(std::move(draw)) {}
     void ApplyStencilPass() override { ++stencilPasses; }
     void ApplyLightPass(const DeferredLightDraw&) override { ++lightPasses; }
-    void DrawVolume(const DeferredLightDraw&) override { m_Draw(); }
+    void DrawLightVolume(const DeferredLightDraw&) override { m_Draw(); }
 
     int stencilPasses = 0;
     int lightPasses = 0;

@@ -553,7 +553,7 @@ TEST_F(MetalDraws, DynamicChunksComeFromScratchAndRestartEachFrame)
     EXPECT_EQ(Named(Commands(), "drawIndexedPrimitives").size(), 1u);
 
     // The next frame numbers its chunks from 1 again; the old handles name nothing.
-    vbo.EndFrame(41);
+    vbo.NewFrame(41);
     DynamicVBOChunkHandle next;
     ASSERT_TRUE(vbo.AcquireChunk(12, 4, 0, 0, 0, &next));
     EXPECT_EQ(next.chunkId, 1u);

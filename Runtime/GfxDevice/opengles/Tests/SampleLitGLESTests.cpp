@@ -148,7 +148,7 @@ protected:
         std::vector<ForwardLightPair> pairs;
         for (size_t i = 0; i < culled.lights.size(); ++i)
             pairs.push_back(ForwardLightPair{int32_t(i), 1000.0f - float(i)});
-        ForwardLightObject object;
+        ObjectLightingSetup object;
         object.pairs = pairs.data();
         object.pairCount = pairs.size();
         object.pixelLightLimit = 0;
@@ -158,7 +158,7 @@ protected:
         ForwardLightBlockArray blocks(kMemTempAlloc);
         const ForwardLightsBlock& block =
             ForwardLightsBlockAt(blocks, BuildForwardLightsBlock(culled, object, blocks));
-        SetupForwardBasePass(block, Target(), Defaults());
+        SetupForwardBaseLights(block, Target(), Defaults());
         for (size_t i = 0; i < kSHPackedVectorCount; ++i)
             device->GetBuiltinParamValues().vectors[kBuiltinVectorSHAr + int(i)] = block.sh[i];
     }
@@ -369,7 +369,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
         if (c.pass == base)
             SetUpBasePass(0.1f);
         else
-            SetupForwardAdditionalLight(*light, 1.0f, Target(), c.cookie, Defaults());
+            SetupForwardAddLight(*light, 1.0f, Target(), c.cookie, Defaults());
         // The set-ups choose the light-type keywords; the case's set replaces them.
         std::string label;
         keywords = ShaderKeywordSet();
@@ -414,7 +414,7 @@ TEST_F(SampleLitOnGLES, APointLightOfTheAdditionalPassFallsOffWithItsRange)
     ShaderScript::Pass* add = PassNamed("FORWARDADD");
     ASSERT_NE(add, nullptr);
     SharedLightData* point = MakeLight(LightType::kPoint, Vector3f(-2, 0, -9), 2.5f, false);
-    SetupForwardAdditionalLight(*point, 1.0f, Target(), nullptr, Defaults());
+    SetupForwardAddLight(*point, 1.0f, Target(), nullptr, Defaults());
     const std::vector<uint8_t> pixels = Draw(*add);
     const int near = Brightness(pixels, 8, 16);
     EXPECT_GT(near, 60);
@@ -612,7 +612,7 @@ TEST_F(SampleLitOnGLES, EveryShadowedVariantDrawsAndDarkensWhatIsBehindTheOcclud
         if (base)
             SetUpBasePass(0.0f);
         else
-            SetupForwardAdditionalLight(*light, 1.0f, Target(), nullptr, Defaults());
+            SetupForwardAddLight(*light, 1.0f, Target(), nullptr, Defaults());
         SetReceiverValues();
         UseKeywords(c.keywords);
         const bool screen = ShaderKeywordSetIsEnabled(keywords, ShaderKeywordGetOrCreate("SHADOWS_SCREEN"));
@@ -823,7 +823,7 @@ TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
         device->SetProjectionMatrix(savedProjection);
         device->SetViewMatrix(savedView);
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), map);
-        SetupForwardAdditionalLight(*light, 1.0f, Target(), nullptr, Defaults());
+        SetupForwardAddLight(*light, 1.0f, Target(), nullptr, Defaults());
         builtins.vectors[kShadowVectorLightShadowData] = ComputeLightShadowData(100.0f, 1.0f, 40.0f, 0.0f);
         builtins.dirty = 1;
         UseKeywords({"POINT", "SHADOWS_CUBE"});

@@ -277,7 +277,7 @@ protected:
             defaults.spotCookie = TextureBindingInfo{white->GetTextureID(), kTexDim2D};
         if (Texture2D* attenuation = GetAttenuationTexture())
             defaults.attenuation = TextureBindingInfo{attenuation->GetTextureID(), kTexDim2D};
-        SetupForwardAdditionalLight(*light, 1.0f, target, nullptr, defaults);
+        SetupForwardAddLight(*light, 1.0f, target, nullptr, defaults);
         keywords = ShaderKeywordSet();
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.lightKeyword));
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.shadowKeyword));

@@ -86,13 +86,13 @@ TEST(ThreadedDynamicVBO, AChunkDrawnWithItsDeclarationKeepsIt)
     ASSERT_TRUE(vbo.AcquireChunk(sizeof(ImmediateVertex), 3, 0, 0, 0, &chunk));
     std::memset(chunk.vertexData, 5, 3 * sizeof(ImmediateVertex));
     vbo.SubmitChunk(chunk, 3, 0);
-    vbo.RenderChunkWithDeclaration(chunk, declaration, nullptr, 0);
+    vbo.DrawRanges(chunk, declaration, nullptr, 0);
     run.client->FinishCommands();
     const std::vector<std::string> log = run.device.Log();
     ASSERT_EQ(log.size(), 5u) << FirstDifference(log, {});
     EXPECT_EQ(log[0].rfind("GetVertexDeclaration(", 0), 0u);
     EXPECT_EQ(log[0].substr(log[0].size() - 9), " -> decl0");
-    EXPECT_EQ(log[3], "RenderChunkWithDeclaration(decl0, 0, [0 bytes 0000000000000000])");
+    EXPECT_EQ(log[3], "DrawRanges(decl0, 0, [0 bytes 0000000000000000])");
 }
 
 TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
@@ -376,7 +376,7 @@ TEST(ThreadedDynamicVBO, ChunksTheRenderThreadRestampsAreStillDrawnByTheClientsH
     {
         RecordingGfxDevice other;
         GenericDynamicVBO away(other, GenericDynamicVBOMode::kAppend, 1024, 1024);
-        away.EndFrame(DynamicVBOMainFrameNumber() + 100);
+        away.NewFrame(DynamicVBOMainFrameNumber() + 100);
     }
     ASSERT_NE(DynamicVBORenderFrameStamp(), DynamicVBOMainFrameNumber());
     const std::vector<std::string> direct = GenericChunkFrames(false);

@@ -938,7 +938,7 @@ public:
     {
     public:
         explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
-        void EndFrame(uint32_t) override {}
+        void NewFrame(uint32_t) override {}
         bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
                           DynamicVBOChunkHandle* handle) override
         {
@@ -963,11 +963,10 @@ public:
             m_Device.Add(Fmt("RenderChunk(%u, %u, ", argument, count) +
                          Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
         }
-        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
-                                        const DynamicVBODrawRange* ranges, uint32_t count) override
+        void DrawRanges(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                        const DynamicVBODrawRange* ranges, uint32_t count) override
         {
-            m_Device.Add("RenderChunkWithDeclaration(" + m_Device.Argument(declaration) +
-                         Fmt(", %u, ", count) +
+            m_Device.Add("DrawRanges(" + m_Device.Argument(declaration) + Fmt(", %u, ", count) +
                          Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
         }
 

@@ -202,7 +202,7 @@ TEST_F(MeshBoneWeightsTest, BoxesHoldTheWeightedVerticesInBindPoseSpace)
     ASSERT_TRUE(MeshSetBoneWeights(*mesh, skin.data(), 4));
     const std::vector<Matrix4x4f> poses = {Translation(10, 0, 0), Translation(0, 0, 0), Translation(0, 0, 0)};
     MeshSetBindposes(*mesh, poses.data(), 3);
-    const dynamic_array<MinMaxAABB>& boxes = MeshGetCachedBonesBounds(*mesh);
+    const dynamic_array<MinMaxBox>& boxes = MeshGetCachedBonesBounds(*mesh);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].min, Vector3f(10, 0, -1));
     EXPECT_EQ(boxes[0].max, Vector3f(11, 2, 0));
@@ -238,7 +238,7 @@ TEST_F(MeshBoneWeightsTest, ABlendShapeWidensTheBoxesOfItsVertexBones)
     down.vertex = Vector3f(0, -5, 0);
     mesh->m_Shapes.vertices.push_back(up);
     mesh->m_Shapes.vertices.push_back(down);
-    const dynamic_array<MinMaxAABB>& boxes = MeshGetCachedBonesBounds(*mesh);
+    const dynamic_array<MinMaxBox>& boxes = MeshGetCachedBonesBounds(*mesh);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].min, Vector3f(0, 0, 0));
     EXPECT_EQ(boxes[0].max, Vector3f(0, 0, 0));

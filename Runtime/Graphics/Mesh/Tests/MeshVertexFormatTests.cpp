@@ -199,7 +199,7 @@ TEST(MeshVertexFormat, StaticLayoutsGetTheirFormatsAtStartUp)
     EXPECT_EQ(layout.format, nullptr);
     EXPECT_EQ(layout.explicitChannels, 0);
     EXPECT_EQ(layout.channelMask, kPosition | kColor | kUV0);
-    InitMeshStaticVertexLayouts();
+    InitStaticVertexLayouts();
     ASSERT_NE(layout.format, nullptr);
     EXPECT_TRUE(SameChannels(layout.format->GetChannels(),
                              Channels({{VertexChannel::kPosition, 0, 0, kFloatCode, 3},
@@ -211,7 +211,7 @@ TEST(MeshVertexFormat, StaticLayoutsGetTheirFormatsAtStartUp)
     EXPECT_EQ(previous.format->GetAvailableChannels(), kUV4);
     EXPECT_TRUE(SameChannels(previous.format->GetChannels(),
                              Channels({{VertexChannel::kTexCoord4, 0, 0, kFloatCode, 3}})));
-    ClearMeshStaticVertexLayouts();
+    ClearStaticVertexLayouts();
     EXPECT_EQ(layout.format, nullptr);
     EXPECT_EQ(previous.format, nullptr);
     ReleaseRuntimeStatics();

@@ -406,7 +406,7 @@ TEST_F(LineRendererTest, TheLineListFillsTheStatesTheNodesDrawFrom)
     device.SetWorldMatrix(moved);
     device.log.clear();
     nodeA.draw(device, nodeA, 0, 0);
-    EXPECT_EQ(device.log, std::vector<std::string>{"RenderChunkWithDeclaration(1, decl, 1)"});
+    EXPECT_EQ(device.log, std::vector<std::string>{"DrawRanges(1, decl, 1)"});
     EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f) << "line vertices are in world space";
     device.SetWorldMatrix(moved);
     device.log.clear();
@@ -415,8 +415,8 @@ TEST_F(LineRendererTest, TheLineListFillsTheStatesTheNodesDrawFrom)
     run[1].node = uint32_t(b);
     RenderNodeRunOptions options;
     nodeA.drawBatched(device, queue.m_Nodes.data(), run, 2, 0, options);
-    const std::vector<std::string> want = {"RenderChunkWithDeclaration(1, decl, 1)", "SubmitChunk(2, 4, 0)",
-                                           "RenderChunkWithDeclaration(2, decl, 1)"};
+    const std::vector<std::string> want = {"DrawRanges(1, decl, 1)", "SubmitChunk(2, 4, 0)",
+                                           "DrawRanges(2, decl, 1)"};
     EXPECT_EQ(device.log, want);
     EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f);
     RenderNodeQueueClear(queue, false);

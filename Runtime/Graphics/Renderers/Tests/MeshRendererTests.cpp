@@ -884,7 +884,7 @@ public:
     class RecordingVBO : public DynamicVBO
     {
     public:
-        void EndFrame(uint32_t) override {}
+        void NewFrame(uint32_t) override {}
         bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride,
                           uint32_t indexCount, int, DynamicVBOChunkHandle* handle) override
         {
@@ -899,8 +899,8 @@ public:
         {
             submitted = {vertexCount, indexCount};
         }
-        void RenderChunkWithDeclaration(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
-                                        const DynamicVBODrawRange* ranges, uint32_t rangeCount) override
+        void DrawRanges(const DynamicVBOChunkHandle&, VertexDeclaration* declaration,
+                        const DynamicVBODrawRange* ranges, uint32_t rangeCount) override
         {
             drawnDeclaration = declaration;
             drawnRanges += rangeCount;

@@ -35,7 +35,7 @@ public:
         int32_t topology = -1;
         std::vector<uint8_t> vertices;
     };
-    void EndFrame(uint32_t) override {}
+    void NewFrame(uint32_t) override {}
     bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t, uint32_t, int,
                       DynamicVBOChunkHandle* handle) override
     {

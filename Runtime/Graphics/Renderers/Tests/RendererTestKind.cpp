@@ -65,7 +65,7 @@ TestBoxRenderer::TestBoxRenderer(MemLabelId label, ObjectCreationMode mode)
 void RendererTestBase::SetUp()
 {
     EngineTest::SetUp();
-    RendererUpdateTable* table = GetRendererUpdateTable();
+    RendererTypeUpdateTable* table = GetRendererUpdateTable();
     ASSERT_NE(table, nullptr);
     if (!table->IsRegistered(RendererType::kMeshRenderer))
     {
@@ -77,7 +77,7 @@ void RendererTestBase::SetUp()
 void RendererTestBase::TearDown()
 {
     if (registeredKind)
-        if (RendererUpdateTable* table = GetRendererUpdateTable())
+        if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
             table->UnregisterType(RendererType::kMeshRenderer);
     EngineTest::TearDown();
 }

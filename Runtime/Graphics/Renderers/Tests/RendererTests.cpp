@@ -215,7 +215,7 @@ TEST_F(RendererTest, PlayerLoopSlotUpdatesAndKeepsThePreviousMatrixOfStillRender
     ASSERT_NE(slot, nullptr);
     TestBoxRenderer* renderer = AddBoxRenderer("Slot");
     ASSERT_NE(renderer, nullptr);
-    RendererUpdateTable& table = *GetRendererUpdateTable();
+    RendererTypeUpdateTable& table = *GetRendererUpdateTable();
     const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
 
     // Frame 0: the first update since entering the scene starts without motion.
@@ -243,7 +243,7 @@ TEST_F(RendererTest, PreviousMatrixIsTheLastFramesWhileMovingEveryFrame)
 {
     TestBoxRenderer* renderer = AddBoxRenderer("Moving");
     ASSERT_NE(renderer, nullptr);
-    RendererUpdateTable& table = *GetRendererUpdateTable();
+    RendererTypeUpdateTable& table = *GetRendererUpdateTable();
     const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
     // First update after entering at x = 7: no motion, even though the renderer's data was unset.
     TransformSetPosition(access, Vector3f(7, 0, 0));
@@ -873,7 +873,7 @@ protected:
         RendererTestBase::TearDown();
     }
     JobDataLog log;
-    RendererUpdateTable* table = nullptr;
+    RendererTypeUpdateTable* table = nullptr;
 };
 
 TEST_F(RendererJobDataTest, KindsJobDataIsMadeStampedAndFreedAroundItsUpdate)

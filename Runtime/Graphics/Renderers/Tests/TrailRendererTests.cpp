@@ -364,7 +364,7 @@ TEST_F(TrailRendererTest, TheTrailListSchedulesTheStripAndTheNodeDrawsIt)
     EXPECT_EQ(node.draw, &LineTrailDrawNode);
     device.log.clear();
     node.draw(device, node, 0, 0);
-    EXPECT_EQ(device.log, std::vector<std::string>{"RenderChunkWithDeclaration(2, decl, 1)"});
+    EXPECT_EQ(device.log, std::vector<std::string>{"DrawRanges(2, decl, 1)"});
     RenderNodeQueueClear(queue, false);
     device.EndGeometryJobFrame();
 }
@@ -399,7 +399,7 @@ TEST_F(TrailRendererTest, ATrailPastTheLineBudgetIsSkippedWithTheLineMessage)
 // before and has no points records where it was and where it is now.
 TEST_F(TrailRendererTest, TheFirstMoveRecordsThePreviousAndTheNewPosition)
 {
-    RendererUpdateTable* table = GetRendererUpdateTable();
+    RendererTypeUpdateTable* table = GetRendererUpdateTable();
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->IsRegistered(RendererType::kTrailRenderer));
     TrailRenderer* trail = NewTrail("Moving");
@@ -439,7 +439,7 @@ TEST_F(TrailRendererTest, TheFirstMoveRecordsThePreviousAndTheNewPosition)
 // until it is back.
 TEST_F(TrailRendererTest, ATrailOutOfTheSceneRecordsNoPoints)
 {
-    RendererUpdateTable* table = GetRendererUpdateTable();
+    RendererTypeUpdateTable* table = GetRendererUpdateTable();
     ASSERT_NE(table, nullptr);
     TrailRenderer* trail = NewTrail("Hidden");
     ASSERT_NE(trail, nullptr);
