@@ -15,6 +15,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -322,6 +323,66 @@ struct LocalLightFinish
     JobFence casterDependency;
 };
 
+// The gathered lights and the local cull's lists of the outermost light culling on the main thread,
+// kept from cull to cull (emptied, storage kept); a light culling started from an extra-light
+// callback of another uses lists of its own.
+struct LightCullKeptLists
+{
+    LightCullKeptLists()
+    {
+        for (auto* list : {&gathered.directional, &gathered.local})
+            *list = dynamic_array<SharedLightData*>(kMemRenderer);
+        gathered.spheres = dynamic_array<Vector4f>(kMemRenderer);
+        gathered.fullStrengthShadows = dynamic_array<uint8_t>(kMemRenderer);
+        for (auto* list : {&local.eyeMasks, &local.visible, &local.fading})
+            *list = dynamic_array<uint32_t>(kMemRenderer);
+        local.screenRects = dynamic_array<Rectf>(kMemRenderer);
+        local.fadeWeights = dynamic_array<float>(kMemRenderer);
+    }
+    GatheredLights gathered;
+    LocalLightCullOutput local;
+    bool inUse = false;
+};
+RuntimeStatic<LightCullKeptLists> s_LightCullKeptLists(kMemRenderer, "Camera", "LightCullKeptLists");
+
+// The light culling's gathered lights and local lists while it runs: the kept ones when free.
+class LightCullListsLease
+{
+public:
+    LightCullListsLease()
+    {
+        LightCullKeptLists* kept = s_LightCullKeptLists.Get();
+        if (kept == nullptr || kept->inUse)
+            return;
+        m_Kept = kept;
+        m_Kept->inUse = true;
+    }
+    // The gathered records are released, the lists emptied.
+    ~LightCullListsLease()
+    {
+        if (m_Kept == nullptr)
+            return;
+        m_Kept->gathered.Clear();
+        LocalLightCullOutput& local = m_Kept->local;
+        local.eyeMasks.resize_uninitialized(0);
+        local.screenRects.resize_uninitialized(0);
+        local.visible.resize_uninitialized(0);
+        local.fading.resize_uninitialized(0);
+        local.fadeWeights.resize_uninitialized(0);
+        m_Kept->inUse = false;
+    }
+    LightCullListsLease(const LightCullListsLease&) = delete;
+    LightCullListsLease& operator=(const LightCullListsLease&) = delete;
+
+    GatheredLights& Gathered() { return m_Kept != nullptr ? m_Kept->gathered : m_OwnGathered; }
+    LocalLightCullOutput& Local() { return m_Kept != nullptr ? m_Kept->local : m_OwnLocal; }
+
+private:
+    LightCullKeptLists* m_Kept = nullptr;
+    GatheredLights m_OwnGathered;
+    LocalLightCullOutput m_OwnLocal;
+};
+
 void FinishLocalLights(void* userData)
 {
     const LocalLightFinish& job = *static_cast<const LocalLightFinish*>(userData);
@@ -348,10 +409,11 @@ void FinishLocalLights(void* userData)
 // and every light is dispatched once they are built.
 void CullLights(const CullingParameters& parameters, CullResults& results)
 {
-    results.m_CulledLights = CulledLights();
-    results.m_VisibleLightIndices.clear();
-    results.m_ExtraSpotLights.clear();
-    results.m_ExtraPointLights.clear();
+    // Emptied in place (the records' references released, the storage kept for the next cull).
+    ClearCulledLights(results.m_CulledLights);
+    results.m_VisibleLightIndices.resize_uninitialized(0);
+    results.m_ExtraSpotLights.resize(0);
+    results.m_ExtraPointLights.resize(0);
     const bool casters = results.m_ShadowCullContext != nullptr && parameters.lights.cullShadowCasters;
     if (casters)
     {
@@ -373,8 +435,10 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
     const bool haveExtras = extraLights.Count() != 0;
     if (gather == nullptr && !haveExtras)
         return;
-    GatheredLights gathered;
-    LocalLightCullOutput local;
+    // Declared before the fences below are waited for, so it outlives every job reading its lists.
+    LightCullListsLease lists;
+    GatheredLights& gathered = lists.Gathered();
+    LocalLightCullOutput& local = lists.Local();
     LocalLightFinish finish;
     finish.parameters = &parameters;
     finish.results = &results;
@@ -425,8 +489,8 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
     for (size_t k = 0; k < extras; ++k)
         results.m_VisibleLightIndices.push_back(int32_t(gathered.local.size() + k));
     // The records hold their own references: the lists are let go.
-    results.m_ExtraSpotLights.clear();
-    results.m_ExtraPointLights.clear();
+    results.m_ExtraSpotLights.resize(0);
+    results.m_ExtraPointLights.resize(0);
 }
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)
