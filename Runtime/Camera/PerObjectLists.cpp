@@ -582,7 +582,7 @@ void BuildPerObjectLightLists(JobFence& fence, int32_t renderingPath, const Rend
     for (size_t n = 0; n < nodeCount; ++n)
         job->wantsList[n] =
             NodeNeedsPerObjectLights(job->nodes[n], renderingPath, lights, maxRenderTargets) ? 1 : 0;
-    output.pairs.clear();
+    output.pairs.resize_uninitialized(0);
     output.offsets.resize_uninitialized(nodeCount + 1);
     const int jobs =
         PerObjectListJobCount(nodeCount, lightCount, kPerObjectLightPairsPerJob, JobQueueGetThreadCount());
@@ -602,7 +602,7 @@ void BuildPerObjectProbeLists(JobFence& fence, const RenderNodeQueue& queue,
     job->nodeCount = nodeCount;
     job->probes = &probes;
     job->output = &output;
-    output.indices.clear();
+    output.indices.resize_uninitialized(0);
     output.offsets.resize_uninitialized(nodeCount + 1);
     const int jobs =
         PerObjectListJobCount(nodeCount, probes.size(), kPerObjectProbePairsPerJob, JobQueueGetThreadCount());
