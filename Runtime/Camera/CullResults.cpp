@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -41,6 +42,26 @@ struct CallbackGatherJob
     // Per list the indices the ranges kept, each range from its own start.
     uint32_t* kept[kListCount] = {};
     uint32_t keptCount[kListCount][kJobMaxBatchCount] = {};
+    // The kept storage's job (reused, never freed by its combine) fills these rooms instead of
+    // allocating the lists above.
+    bool reused = false;
+    dynamic_array<uint32_t> rooms[kListCount];
+
+    // A reused job made fresh for a new gathering (the rooms keep their storage).
+    void Restart()
+    {
+        results = nullptr;
+        std::fill(std::begin(kindHasCallbacks), std::end(kindHasCallbacks), false);
+        std::fill(std::begin(slotBase), std::end(slotBase), 0);
+        for (int l = 0; l < kListCount; ++l)
+        {
+            std::fill(std::begin(ranges[l]), std::end(ranges[l]), JobBatchRange());
+            std::fill(std::begin(keptCount[l]), std::end(keptCount[l]), 0u);
+            rangeCount[l] = 0;
+            kept[l] = nullptr;
+            rooms[l].resize_uninitialized(0);
+        }
+    }
 };
 
 int GatherSlotCount(size_t capacity)
@@ -57,7 +78,11 @@ void GatherSetup(void* data)
         job.rangeCount[l] = ConfigureCallbackGatherRanges(job.ranges[l], size);
         // The slots scheduled for the list's capacity are never fewer than its ranges.
         job.rangeCount[l] = std::min(job.rangeCount[l], job.slotBase[l + 1] - job.slotBase[l]);
-        if (size != 0)
+        if (size == 0)
+            continue;
+        if (job.reused)
+            job.kept[l] = job.rooms[l].resize_uninitialized(size) ? job.rooms[l].data() : nullptr;
+        else
             job.kept[l] =
                 static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, size * sizeof(uint32_t), 16));
     }
@@ -111,10 +136,109 @@ void GatherCombine(void* data)
                     results.m_CallbackRenderers[kind].push_back(node.renderer);
             }
         }
-        if (job->kept[l] != nullptr)
+        if (job->kept[l] != nullptr && !job->reused)
             FREE_WITH_LABEL(kMemTempJobAlloc, job->kept[l]);
     }
-    DeleteWithLabel(job, kMemTempJobAlloc);
+    if (!job->reused)
+        DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+} // namespace
+
+// What the first results alive on the main thread borrow from the last such cull (the header's
+// memory note): every list emptied, its storage kept.
+struct CullResultsKeptStorage
+{
+    CullResultsKeptStorage()
+    {
+        gather.reused = true;
+        for (dynamic_array<uint32_t>& room : gather.rooms)
+            room = dynamic_array<uint32_t>(kMemRenderer);
+        for (dynamic_array<BaseRenderer*>& list : callbackRenderers)
+            list = dynamic_array<BaseRenderer*>(kMemRenderer);
+    }
+    ~CullResultsKeptStorage()
+    {
+        for (uint32_t*& room : visibleRooms)
+            if (room != nullptr)
+                FREE_WITH_LABEL(kMemRenderer, room);
+    }
+    CullResultsKeptStorage(const CullResultsKeptStorage&) = delete;
+    CullResultsKeptStorage& operator=(const CullResultsKeptStorage&) = delete;
+
+    uint32_t* visibleRooms[kCullingNodeListCount] = {};
+    size_t visibleRoomSizes[kCullingNodeListCount] = {};
+    LODCameraResults lods{kMemRenderer};
+    dynamic_array<CulledLight> lights{kMemRenderer};
+    dynamic_array<int32_t> visibleLightIndices{kMemRenderer};
+    dynamic_array<CulledLight> extraSpotLights{kMemRenderer};
+    dynamic_array<CulledLight> extraPointLights{kMemRenderer};
+    dynamic_array<int32_t> visibleProbeIndices{kMemRenderer};
+    dynamic_array<BaseRenderer*> willRenderObject{kMemRenderer};
+    dynamic_array<BaseRenderer*> callbackRenderers[kRendererTypeUsedCount];
+    CallbackGatherJob gather;
+    bool inUse = false;
+
+    // The results' lists and these trade places (both emptied first, the results' references
+    // released).
+    void Trade(CullResults& results)
+    {
+        auto trade = [](auto& mine, auto& theirs)
+        {
+            mine.resize(0);
+            theirs.resize(0);
+            mine.swap(theirs);
+        };
+        for (int l = 0; l < kCullingNodeListCount; ++l)
+        {
+            std::swap(visibleRooms[l], results.m_VisibleRoom[l]);
+            std::swap(visibleRoomSizes[l], results.m_VisibleRoomSize[l]);
+        }
+        trade(lods.managers, results.m_LODs.managers);
+        trade(lods.arrays, results.m_LODs.arrays);
+        trade(lods.sets, results.m_LODs.sets);
+        trade(lights, results.m_CulledLights.lights);
+        trade(visibleLightIndices, results.m_VisibleLightIndices);
+        trade(extraSpotLights, results.m_ExtraSpotLights);
+        trade(extraPointLights, results.m_ExtraPointLights);
+        trade(visibleProbeIndices, results.m_VisibleProbeIndices);
+        trade(willRenderObject, results.m_WillRenderObject);
+        for (int k = 0; k < kRendererTypeUsedCount; ++k)
+            trade(callbackRenderers[k], results.m_CallbackRenderers[k]);
+    }
+};
+
+namespace
+{
+RuntimeStatic<CullResultsKeptStorage> s_CullResultsKept(kMemRenderer, "Camera", "CullResultsKeptStorage");
+
+MemLabelId VisibleRoomLabel(const CullResults& results)
+{
+    return results.m_Kept != nullptr ? kMemRenderer : kMemTempJobAlloc;
+}
+
+// Room for count indices in list l's room (kept when large enough, else replaced); null, the room
+// gone, when the memory cannot be had.
+uint32_t* VisibleRoom(CullResults& results, int l, size_t count)
+{
+    if (results.m_VisibleRoom[l] != nullptr && results.m_VisibleRoomSize[l] >= count)
+        return results.m_VisibleRoom[l];
+    if (results.m_VisibleRoom[l] != nullptr)
+        FREE_WITH_LABEL(VisibleRoomLabel(results), results.m_VisibleRoom[l]);
+    results.m_VisibleRoom[l] =
+        static_cast<uint32_t*>(MALLOC_ALIGNED(VisibleRoomLabel(results), count * sizeof(uint32_t), 16));
+    results.m_VisibleRoomSize[l] = results.m_VisibleRoom[l] != nullptr ? count : 0;
+    return results.m_VisibleRoom[l];
+}
+
+// The kept storage's gathering job for results that hold the storage, made fresh; else null.
+CallbackGatherJob* KeptGatherJob(CullResults& results)
+{
+    if (results.m_Kept == nullptr)
+        return nullptr;
+    CallbackGatherJob& job = results.m_Kept->gather;
+    job.Restart();
+    return &job;
 }
 
 // The per-camera geometry lists and the renderer kind each takes.
@@ -132,10 +256,14 @@ constexpr GeometryCallbackList kGeometryCallbackLists[] = {
 // Schedules the gathering after the scene fence (or runs it here without a job queue).
 void ScheduleCallbackGathering(CullResults& results)
 {
-    results.m_WillRenderObject.clear();
+    // An earlier gathering into these results is done before its lists and job are reused.
+    SyncFence(results.m_GatherFence);
+    results.m_WillRenderObject.resize_uninitialized(0);
     for (dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
-        list.clear();
-    CallbackGatherJob* job = NEW_WITH_LABEL(CallbackGatherJob, kMemTempJobAlloc)();
+        list.resize_uninitialized(0);
+    CallbackGatherJob* job = KeptGatherJob(results);
+    if (job == nullptr)
+        job = NEW_WITH_LABEL(CallbackGatherJob, kMemTempJobAlloc)();
     job->results = &results;
     // The callback arrays belong to the main thread, so they are read here rather than in a job.
     for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
@@ -179,10 +307,9 @@ void CullReflectionProbes(const CullingParameters& parameters, CullResults& resu
                           results.m_VisibleProbeIndices.data(), &results.m_ProbeCullCount);
 }
 
+// The list forgets its indices; their room stays with the results.
 void FreeVisibleList(VisibleIndexList& list)
 {
-    if (list.indices != nullptr)
-        FREE_WITH_LABEL(kMemTempJobAlloc, list.indices);
     list = VisibleIndexList();
 }
 
@@ -533,6 +660,13 @@ CullResults::CullResults()
 {
     for (dynamic_array<BaseRenderer*>& list : m_CallbackRenderers)
         list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+    CullResultsKeptStorage* kept = s_CullResultsKept.Get();
+    if (kept != nullptr && !kept->inUse)
+    {
+        kept->inUse = true;
+        m_Kept = kept;
+        kept->Trade(*this);
+    }
 }
 
 CullResults::~CullResults()
@@ -547,6 +681,16 @@ CullResults::~CullResults()
     ReleaseSceneOcclusionView(m_OcclusionView);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
+    if (m_Kept != nullptr)
+    {
+        // The storage goes back emptied (the light records' references released).
+        m_Kept->Trade(*this);
+        m_Kept->inUse = false;
+        m_Kept = nullptr;
+    }
+    for (int l = 0; l < kListCount; ++l)
+        if (m_VisibleRoom[l] != nullptr)
+            FREE_WITH_LABEL(kMemTempJobAlloc, m_VisibleRoom[l]);
 }
 
 void ForgetShadowCasterCulling(CullResults& results)
@@ -584,7 +728,7 @@ bool PrepareVisibleLists(CullResults& results, void* occlusionQuery)
     const size_t count = occlusion->queryVisibleCount(occlusionQuery);
     if (count == 0)
         return true;
-    list.indices = static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, count * sizeof(uint32_t), 16));
+    list.indices = VisibleRoom(results, int(CullingList::kStatic), count);
     if (list.indices == nullptr)
     {
         ErrorStringMsg("PrepareVisibleLists: no memory for %zu visible renderers", count);
@@ -612,8 +756,7 @@ bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNo
         FreeVisibleList(list);
         if (sizes[l] == 0)
             continue;
-        list.indices =
-            static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, sizes[l] * sizeof(uint32_t), 16));
+        list.indices = VisibleRoom(results, l, sizes[l]);
         if (list.indices == nullptr)
         {
             ErrorStringMsg("AllocateVisibleLists: no memory for %zu visible renderers", sizes[l]);
