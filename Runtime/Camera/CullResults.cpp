@@ -884,17 +884,107 @@ SharedRendererScene::~SharedRendererScene()
     SharedLightmapSettingsDataRelease(m_LightmapSettings);
 }
 
+namespace
+{
+// The one scene kept from render to render (its lists keep their storage under the renderer label);
+// a scene made while it is out (another render's scene still referenced) is a temporary one. Taken
+// on the main thread, given back by the last release, on whichever thread that is.
+struct KeptRendererScene
+{
+    std::atomic<SharedRendererScene*> spare{nullptr};
+    std::atomic<bool> made{false};
+    ~KeptRendererScene()
+    {
+        if (SharedRendererScene* scene = spare.exchange(nullptr))
+            DeleteWithLabel(scene, kMemRenderer);
+    }
+};
+RuntimeStatic<KeptRendererScene> s_KeptRendererScene(kMemRenderer, "Camera", "SharedRendererScene");
+
+SharedRendererScene* TakeRendererScene()
+{
+    if (KeptRendererScene* kept = s_KeptRendererScene.Get())
+    {
+        if (SharedRendererScene* scene = kept->spare.exchange(nullptr))
+            return scene;
+        if (!kept->made.exchange(true))
+            if (SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemRenderer)(kMemRenderer))
+            {
+                scene->m_Kept = true;
+                scene->m_NodeQueue.m_KeptPageLimit = kPageAllocatorMaxKeptPages;
+                scene->m_SecondNodeQueue.m_KeptPageLimit = kPageAllocatorMaxKeptPages;
+                scene->m_CulledLights.lights = dynamic_array<CulledLight>(kMemRenderer);
+                scene->m_VisibleProbes = dynamic_array<VisibleProbeEntry>(kMemRenderer);
+                scene->m_PerObjectLights.pairs = dynamic_array<ForwardLightPair>(kMemRenderer);
+                scene->m_PerObjectLights.offsets = dynamic_array<uint32_t>(kMemRenderer);
+                scene->m_PerObjectProbes.indices = dynamic_array<int32_t>(kMemRenderer);
+                scene->m_PerObjectProbes.offsets = dynamic_array<uint32_t>(kMemRenderer);
+                scene->m_ProbeSnapshotBounds = dynamic_array<ReflectionProbeBounds>(kMemRenderer);
+                scene->m_ProbeSnapshotRecords = dynamic_array<ReflectionProbeRecord>(kMemRenderer);
+                scene->m_LightProbeProxyVolumes = dynamic_array<LightProbeProxyVolumeRenderData>(kMemRenderer);
+                scene->m_SortingGroups = dynamic_array<SortingGroupEntry>(kMemRenderer);
+                return scene;
+            }
+    }
+    return NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+}
+
+// What destruction does, the storage kept: the fences completed, the nodes cleared (their cleanup
+// run and references released), the lightmap settings let go, every list emptied.
+void EmptyRendererScene(SharedRendererScene& scene)
+{
+    RenderNodeQueueSyncFences(scene.m_NodeQueue);
+    SyncFence(scene.m_PerObjectLightFence);
+    SyncFence(scene.m_PerObjectProbeFence);
+    scene.m_PerObjectLightFence = JobFence();
+    scene.m_PerObjectProbeFence = JobFence();
+    SharedLightmapSettingsDataRelease(scene.m_LightmapSettings);
+    scene.m_LightmapSettings = nullptr;
+    scene.m_HasLightmaps = false;
+    for (RenderNodeQueue* queue : {&scene.m_NodeQueue, &scene.m_SecondNodeQueue})
+    {
+        RenderNodeQueueClear(*queue, true);
+        RenderNodeQueueSyncFences(*queue);
+        queue->m_PreparedCount = 0;
+        queue->m_ProjectorCount = 0;
+    }
+    ClearCulledLights(scene.m_CulledLights);
+    scene.m_VisibleProbeCount = 0;
+    scene.m_VisibleProbes.resize(0);
+    scene.m_PerObjectLights.pairs.resize_uninitialized(0);
+    scene.m_PerObjectLights.offsets.resize_uninitialized(0);
+    scene.m_PerObjectProbes.indices.resize_uninitialized(0);
+    scene.m_PerObjectProbes.offsets.resize_uninitialized(0);
+    scene.m_ProbeSnapshotBounds.resize(0);
+    scene.m_ProbeSnapshotRecords.resize(0);
+    scene.m_DefaultProbeBlendData = ReflectionProbeBlendData();
+    scene.m_LightProbeProxyVolumes.resize(0);
+    scene.m_SortingGroups.resize(0);
+    scene.m_LightProbeContext = LightProbeContext();
+}
+} // namespace
+
 void SharedRendererScene::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteWithLabel(this, m_Label);
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (m_Kept)
+    {
+        EmptyRendererScene(*this);
+        m_RefCount.store(1, std::memory_order_relaxed);
+        SharedRendererScene* expected = nullptr;
+        KeptRendererScene* kept = s_KeptRendererScene.Get();
+        if (kept != nullptr && kept->spare.compare_exchange_strong(expected, this))
+            return;
+    }
+    DeleteWithLabel(this, m_Label);
 }
 
 SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t renderingPath)
 {
     if (results.m_SharedScene != nullptr)
         return results.m_SharedScene;
-    SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+    SharedRendererScene* scene = TakeRendererScene();
     results.m_SharedScene = scene;
     PrepareRenderNodesNow(results,
                           RenderNodePrepareFlags::kAppendProjectors | RenderNodePrepareFlags::kFillProbeData,

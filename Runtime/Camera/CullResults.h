@@ -284,7 +284,8 @@ void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendere
                             const CullingCallbackData& data);
 
 // A render's thread-shared snapshot of the results: the node queues and copies of the culled lights
-// and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it.
+// and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it (or, for the
+// kept scene, empties it for the next render).
 struct SharedRendererScene
 {
     explicit SharedRendererScene(MemLabelId label);
@@ -324,6 +325,10 @@ struct SharedRendererScene
     // whether it has baked lightmaps.
     SharedLightmapSettingsData* m_LightmapSettings = nullptr;
     bool m_HasLightmaps = false;
+    // The scene kept from one render to the next (GetSharedRendererScene's): the release that
+    // reaches 0 empties it (as destruction would, its lists keeping their storage) and keeps it for
+    // the next render instead of destroying it.
+    bool m_Kept = false;
 };
 
 // The results' shared scene, made on first request with its first queue filled from the visible

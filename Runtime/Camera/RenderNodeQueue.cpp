@@ -265,7 +265,10 @@ void RenderNodeQueueClear(RenderNodeQueue& queue, bool keepMemory)
         queue.m_Nodes.resize_uninitialized(0);
     else
         queue.m_Nodes.clear();
-    PageAllocatorFreeAll(queue.m_PageAllocator);
+    if (keepMemory && queue.m_KeptPageLimit != 0)
+        PageAllocatorFreeAllKeeping(queue.m_PageAllocator, queue.m_KeptPageLimit);
+    else
+        PageAllocatorFreeAll(queue.m_PageAllocator);
 }
 
 void* RenderNodeQueueAllocateData(PagedBuffer& pages, size_t bytes)
