@@ -179,14 +179,14 @@ struct CullResultsKeptStorage
     CallbackGatherJob gather;
     bool inUse = false;
 
-    // The results' lists and these trade places (both emptied first, the results' references
-    // released).
+    // The results' lists and these trade places, the results' emptied first (their references
+    // released); the kept side is always empty here (given back emptied, or fresh).
     void Trade(CullResults& results)
     {
         auto trade = [](auto& mine, auto& theirs)
         {
-            mine.resize(0);
-            theirs.resize(0);
+            if (!theirs.empty())
+                theirs.resize(0);
             mine.swap(theirs);
         };
         for (int l = 0; l < kCullingNodeListCount; ++l)

@@ -509,7 +509,8 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& view
 
 void ClearCulledLights(CulledLights& lights)
 {
-    lights.lights.resize(0);
+    if (!lights.lights.empty())
+        lights.lights.resize(0);
     const CulledLights empty;
     lights.hasMainLight = empty.hasMainLight;
     lights.directionalCount = empty.directionalCount;
