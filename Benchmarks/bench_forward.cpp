@@ -51,7 +51,16 @@
 // the light culling's gathered lists and job, the per-object light job, the cull results' lists (the
 // visible rooms, LOD results, light records and indices, callback lists, the callback gathering's
 // job), the scene cull's list jobs, the occlusion query's state and occluder scratch lists, and the
-// frame's shared scene with up to 64 of its node pages.
+// frame's shared scene with up to 64 of its node pages. With them the frame is 2.34x (1099 against
+// 469 us CPU, medians of 5 on a loaded machine; 2.41x before in the same run). Where its time goes now
+// (perf, Opaque1000/Engine): the cull 33%, nearly all the occlusion buffer (the occluders drawn 31%:
+// their corners projected and their triangles drawn, which the direct side pays too, and the boxes
+// tested 5%); the forward loop 46% (the draws 33%, of which the pass applied 11% and the device's
+// per-draw built-in matrices 6%; the passes prepared 12%, the sort by the loop's full key 7%); the
+// frame's scene of render nodes 11% (the mesh renderers' nodes, which their kind's job step defers
+// to the main thread, built there 8%). The rules that keep the frame above 1.5x stay those named above:
+// the pass applied again on draw-state and light-block changes and per additive light, the nodes
+// built for every visible renderer each frame, the sort by the full key.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
