@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -149,17 +150,17 @@ void CombineRenderNodes(void* userData)
     preparation.queue->m_PreparedCount = prepared;
 }
 
-// One preparation kept from frame to frame for the main thread, so that a steady frame's cursors
-// defer their renderers into lists that kept their storage. A preparation made while the kept one is
-// out (one prepared before another was finished) is a temporary one of its own.
+// One preparation kept from frame to frame, so that a steady frame's cursors defer their renderers
+// into lists that kept their storage. A preparation made while the kept one is out (one prepared
+// before another was finished) is a temporary one of its own.
 struct KeptPreparation
 {
-    RenderNodePreparation* spare = nullptr;
-    bool made = false;
+    std::atomic<RenderNodePreparation*> spare{nullptr};
+    std::atomic<bool> made{false};
     ~KeptPreparation()
     {
-        if (spare != nullptr)
-            DeleteWithLabel(spare, kMemRenderer);
+        if (RenderNodePreparation* preparation = spare.exchange(nullptr))
+            DeleteWithLabel(preparation, kMemRenderer);
     }
 };
 RuntimeStatic<KeptPreparation> s_KeptPreparation(kMemRenderer, "Camera", "RenderNodePreparation");
@@ -168,22 +169,18 @@ RuntimeStatic<KeptPreparation> s_KeptPreparation(kMemRenderer, "Camera", "Render
 RenderNodePreparation* TakePreparation()
 {
     KeptPreparation* kept = s_KeptPreparation.Get();
-    if (kept != nullptr && kept->spare != nullptr)
+    if (kept != nullptr)
     {
-        RenderNodePreparation* preparation = kept->spare;
-        kept->spare = nullptr;
-        return preparation;
-    }
-    if (kept != nullptr && !kept->made)
-    {
-        RenderNodePreparation* preparation = NEW_WITH_LABEL(RenderNodePreparation, kMemRenderer)();
-        if (preparation == nullptr)
-            return nullptr;
-        kept->made = true;
-        preparation->kept = true;
-        for (RenderNodeCursor& cursor : preparation->cursors)
-            cursor.deferred = dynamic_array<RenderNodeDeferredEntry>(kMemRenderer);
-        return preparation;
+        if (RenderNodePreparation* preparation = kept->spare.exchange(nullptr))
+            return preparation;
+        if (!kept->made.exchange(true))
+            if (RenderNodePreparation* preparation = NEW_WITH_LABEL(RenderNodePreparation, kMemRenderer)())
+            {
+                preparation->kept = true;
+                for (RenderNodeCursor& cursor : preparation->cursors)
+                    cursor.deferred = dynamic_array<RenderNodeDeferredEntry>(kMemRenderer);
+                return preparation;
+            }
     }
     return NEW_WITH_LABEL(RenderNodePreparation, kMemTempJobAlloc)();
 }
@@ -223,10 +220,9 @@ void DestroyPreparation(RenderNodePreparation* preparation)
     for (void*& state : preparation->jobStates)
         state = nullptr;
     preparation->lightProbeContext = LightProbeContext();
+    RenderNodePreparation* expected = nullptr;
     KeptPreparation* kept = s_KeptPreparation.Get();
-    if (kept != nullptr && kept->spare == nullptr)
-        kept->spare = preparation;
-    else
+    if (kept == nullptr || !kept->spare.compare_exchange_strong(expected, preparation))
         DeleteWithLabel(preparation, kMemRenderer);
 }
 
