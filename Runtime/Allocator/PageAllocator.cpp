@@ -69,7 +69,8 @@ namespace
 // The kept pages no request took, moved to the front; their count.
 size_t CompactKeptPages(PageAllocator& allocator)
 {
-    const size_t taken = std::min(allocator.m_KeptTaken.load(std::memory_order_relaxed), allocator.m_KeptCount);
+    const size_t taken =
+        std::min(allocator.m_KeptTaken.load(std::memory_order_relaxed), allocator.m_KeptCount);
     size_t left = 0;
     for (size_t i = taken; i < allocator.m_KeptCount; ++i)
     {

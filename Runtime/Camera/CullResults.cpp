@@ -921,7 +921,8 @@ SharedRendererScene* TakeRendererScene()
                 scene->m_PerObjectProbes.offsets = dynamic_array<uint32_t>(kMemRenderer);
                 scene->m_ProbeSnapshotBounds = dynamic_array<ReflectionProbeBounds>(kMemRenderer);
                 scene->m_ProbeSnapshotRecords = dynamic_array<ReflectionProbeRecord>(kMemRenderer);
-                scene->m_LightProbeProxyVolumes = dynamic_array<LightProbeProxyVolumeRenderData>(kMemRenderer);
+                scene->m_LightProbeProxyVolumes =
+                    dynamic_array<LightProbeProxyVolumeRenderData>(kMemRenderer);
                 scene->m_SortingGroups = dynamic_array<SortingGroupEntry>(kMemRenderer);
                 return scene;
             }

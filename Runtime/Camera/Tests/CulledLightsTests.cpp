@@ -250,9 +250,9 @@ TEST(CulledLights, ASteadyCullIntoTheSameListsAllocatesNothing)
     // Points across the view and past its side (visible, fading, culled), spots near and far.
     for (int i = 0; i < 40; ++i)
     {
-        SharedLightData* light =
-            lights.Make(i % 4 == 3 ? LightType::kSpot : LightType::kPoint, 1.0f,
-                        Vector3f(float(i % 10) * 1.6f - 1.0f, float(i / 10) * 2.0f - 4.0f, i % 4 == 3 ? 103.0f : 20.0f));
+        SharedLightData* light = lights.Make(
+            i % 4 == 3 ? LightType::kSpot : LightType::kPoint, 1.0f,
+            Vector3f(float(i % 10) * 1.6f - 1.0f, float(i / 10) * 2.0f - 4.0f, i % 4 == 3 ? 103.0f : 20.0f));
         light->m_Range = i % 4 == 3 ? 5.0f : 2.0f;
         light->RefreshDerivedValues();
         local.push_back(light);

@@ -1161,24 +1161,26 @@ TEST_F(CameraRenderTest, ACameraWalkOverLitRenderersAllocatesNothingPerFrameInTh
     Camera* camera = NewCamera("Lit walk", 0.0f);
     ASSERT_NE(camera, nullptr);
     camera->SetFar(100.0f);
-    static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()))->SetPosition(Vector3f(0, 0, -20));
-    struct LightSpec
+    static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()))
+        ->SetPosition(Vector3f(0, 0, -20));
+    struct LightPlacement
     {
         LightType type;
         Vector3f position;
         float range;
-    } const specs[] = {{LightType::kDirectional, Vector3f(0, 10, 0), 10.0f},
-                       {LightType::kPoint, Vector3f(-6, 0, 0), 5.0f},
-                       {LightType::kPoint, Vector3f(6, 2, 0), 5.0f}};
-    for (const LightSpec& spec : specs)
+    } const placements[] = {{LightType::kDirectional, Vector3f(0, 10, 0), 10.0f},
+                            {LightType::kPoint, Vector3f(-6, 0, 0), 5.0f},
+                            {LightType::kPoint, Vector3f(6, 2, 0), 5.0f}};
+    for (const LightPlacement& placement : placements)
     {
         core::string error;
         auto* light = static_cast<Light*>(
             AddComponent(*NewGameObject("Lamp"), Light::GetClassRuntimeType(), nullptr, &error));
         ASSERT_NE(light, nullptr) << error.c_str();
-        light->SetType(spec.type);
-        light->SetRange(spec.range);
-        static_cast<Transform*>(GameObjectGetTransform(light->GetGameObject()))->SetPosition(spec.position);
+        light->SetType(placement.type);
+        light->SetRange(placement.range);
+        static_cast<Transform*>(GameObjectGetTransform(light->GetGameObject()))
+            ->SetPosition(placement.position);
     }
     // A 20 x 16 grid in front of the camera (whose view at this depth is narrower than the grid) and
     // a row behind it.
@@ -1189,8 +1191,9 @@ TEST_F(CameraRenderTest, ACameraWalkOverLitRenderersAllocatesNothingPerFrameInTh
         renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
         TestRenderer& renderer = *renderers.back();
         renderer.tag = i;
-        const Vector3f centre = i < 320 ? Vector3f(float(i % 20) * 2.0f - 19.0f, float(i / 20) * 2.0f - 15.0f, 0.0f)
-                                        : Vector3f(float(i - 330), 0.0f, -40.0f);
+        const Vector3f centre =
+            i < 320 ? Vector3f(float(i % 20) * 2.0f - 19.0f, float(i / 20) * 2.0f - 15.0f, 0.0f)
+                    : Vector3f(float(i - 330), 0.0f, -40.0f);
         registry.AddRendererToScene(renderer);
         ASSERT_GE(renderer.GetSceneHandle(), 0);
         registry.SetBounds(renderer.GetSceneHandle(), AABB(centre, Vector3f(0.5f, 0.5f, 0.5f)));
