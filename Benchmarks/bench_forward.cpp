@@ -51,8 +51,9 @@
 // the light culling's gathered lists and job, the per-object light job, the cull results' lists (the
 // visible rooms, LOD results, light records and indices, callback lists, the callback gathering's
 // job), the scene cull's list jobs, the occlusion query's state and occluder scratch lists, and the
-// frame's shared scene with up to 64 of its node pages. With them the frame is 2.34x (1099 against
-// 469 us CPU, medians of 5 on a loaded machine; 2.41x before in the same run). Where its time goes now
+// frame's shared scene with up to 64 of its node pages. With them the frame is 2.34x to 2.39x (985
+// against 421 and 1023 against 428 us, medians of 5, two runs; 2.37x and 2.42x before in the same
+// runs). Where its time goes now
 // (perf, Opaque1000/Engine): the cull 33%, nearly all the occlusion buffer (the occluders drawn 31%:
 // their corners projected and their triangles drawn, which the direct side pays too, and the boxes
 // tested 5%); the forward loop 46% (the draws 33%, of which the pass applied 11% and the device's
