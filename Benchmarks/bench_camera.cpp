@@ -32,6 +32,14 @@
 // objects and the cull results, about 22% of the walk, work the reference has no counterpart for)
 // with the device's matrices and built-in values kept exact. The walk allocates nothing in the
 // steady state (the walk list, its stacks and the render loop's context are kept).
+// Since the cull results borrow the storage kept from the last cull (which makes a populated
+// frame's cull allocate nothing), the walk is 3.35x (117 against 35 us, medians of 5, two runs;
+// 3.17x and 3.39x before in the same runs). Where its time goes now (perf, 64 cameras): the render loop
+// 40% (the two forward loops on empty queues 18%), the three set-ups 24%, the image-effects stages
+// 17%, the cull 9%, the cull results made and dropped per camera 14% (their construction 4.8% and
+// destruction 4.0%, of which trading the kept storage in and out is 3.5%). The rules that keep the walk
+// above 2x are the same: a camera render runs its render loop and its effects stages with nothing to
+// draw, and each camera's cull has results of its own.
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
 // two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing

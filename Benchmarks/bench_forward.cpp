@@ -45,12 +45,23 @@
 // each frame (about 11%) and the sort by the loop's full key (about 7%).
 // Opaque1000/Engine also reports allocations_per_frame: the allocations of one more camera frame
 // after the timing, every memory label counted. It was 91; the forward passes (their queue copy, sort
-// keys, light blocks, pass items, chunks and each chunk's batch lists) and the loop's queues now keep
-// their storage from frame to frame, which left 61, all in the cull and the frame's scene: the node
-// queue's deferred nodes growing from empty and their material data pages (14), the per-object light
-// lists (10), the lights' gathering, culling and records (20), the occlusion query state (6), the
-// LOD results (3), the cull results' and the scene's own lists and probe slots (8). Those belong to the
-// cull results and the scene, made per camera render and released after it in job memory.
+// keys, light blocks, pass items, chunks and each chunk's batch lists) and the loop's queues came to
+// keep their storage from frame to frame, which left 61, all in the cull and the frame's scene. Those
+// are kept now too, and the frame allocates nothing: the node preparation with its deferred lists,
+// the light culling's gathered lists and job, the per-object light job, the cull results' lists (the
+// visible rooms, LOD results, light records and indices, callback lists, the callback gathering's
+// job), the scene cull's list jobs, the occlusion query's state and occluder scratch lists, and the
+// frame's shared scene with up to 64 of its node pages. With them the frame is 2.34x to 2.39x (985
+// against 421 and 1023 against 428 us, medians of 5, two runs; 2.37x and 2.42x before in the same
+// runs). Where its time goes now
+// (perf, Opaque1000/Engine): the cull 33%, nearly all the occlusion buffer (the occluders drawn 31%:
+// their corners projected and their triangles drawn, which the direct side pays too, and the boxes
+// tested 5%); the forward loop 46% (the draws 33%, of which the pass applied 11% and the device's
+// per-draw built-in matrices 6%; the passes prepared 12%, the sort by the loop's full key 7%); the
+// frame's scene of render nodes 11% (the mesh renderers' nodes, which their kind's job step defers
+// to the main thread, built there 8%). The rules that keep the frame above 1.5x stay those named above:
+// the pass applied again on draw-state and light-block changes and per additive light, the nodes
+// built for every visible renderer each frame, the sort by the full key.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -40,6 +42,26 @@ struct CallbackGatherJob
     // Per list the indices the ranges kept, each range from its own start.
     uint32_t* kept[kListCount] = {};
     uint32_t keptCount[kListCount][kJobMaxBatchCount] = {};
+    // The kept storage's job (reused, never freed by its combine) fills these rooms instead of
+    // allocating the lists above.
+    bool reused = false;
+    dynamic_array<uint32_t> rooms[kListCount];
+
+    // A reused job made fresh for a new gathering (the rooms keep their storage).
+    void Restart()
+    {
+        results = nullptr;
+        std::fill(std::begin(kindHasCallbacks), std::end(kindHasCallbacks), false);
+        std::fill(std::begin(slotBase), std::end(slotBase), 0);
+        for (int l = 0; l < kListCount; ++l)
+        {
+            std::fill(std::begin(ranges[l]), std::end(ranges[l]), JobBatchRange());
+            std::fill(std::begin(keptCount[l]), std::end(keptCount[l]), 0u);
+            rangeCount[l] = 0;
+            kept[l] = nullptr;
+            rooms[l].resize_uninitialized(0);
+        }
+    }
 };
 
 int GatherSlotCount(size_t capacity)
@@ -56,7 +78,11 @@ void GatherSetup(void* data)
         job.rangeCount[l] = ConfigureCallbackGatherRanges(job.ranges[l], size);
         // The slots scheduled for the list's capacity are never fewer than its ranges.
         job.rangeCount[l] = std::min(job.rangeCount[l], job.slotBase[l + 1] - job.slotBase[l]);
-        if (size != 0)
+        if (size == 0)
+            continue;
+        if (job.reused)
+            job.kept[l] = job.rooms[l].resize_uninitialized(size) ? job.rooms[l].data() : nullptr;
+        else
             job.kept[l] =
                 static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, size * sizeof(uint32_t), 16));
     }
@@ -110,10 +136,109 @@ void GatherCombine(void* data)
                     results.m_CallbackRenderers[kind].push_back(node.renderer);
             }
         }
-        if (job->kept[l] != nullptr)
+        if (job->kept[l] != nullptr && !job->reused)
             FREE_WITH_LABEL(kMemTempJobAlloc, job->kept[l]);
     }
-    DeleteWithLabel(job, kMemTempJobAlloc);
+    if (!job->reused)
+        DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+} // namespace
+
+// What the first results alive on the main thread borrow from the last such cull (the header's
+// memory note): every list emptied, its storage kept.
+struct CullResultsKeptStorage
+{
+    CullResultsKeptStorage()
+    {
+        gather.reused = true;
+        for (dynamic_array<uint32_t>& room : gather.rooms)
+            room = dynamic_array<uint32_t>(kMemRenderer);
+        for (dynamic_array<BaseRenderer*>& list : callbackRenderers)
+            list = dynamic_array<BaseRenderer*>(kMemRenderer);
+    }
+    ~CullResultsKeptStorage()
+    {
+        for (uint32_t*& room : visibleRooms)
+            if (room != nullptr)
+                FREE_WITH_LABEL(kMemRenderer, room);
+    }
+    CullResultsKeptStorage(const CullResultsKeptStorage&) = delete;
+    CullResultsKeptStorage& operator=(const CullResultsKeptStorage&) = delete;
+
+    uint32_t* visibleRooms[kCullingNodeListCount] = {};
+    size_t visibleRoomSizes[kCullingNodeListCount] = {};
+    LODCameraResults lods{kMemRenderer};
+    dynamic_array<CulledLight> lights{kMemRenderer};
+    dynamic_array<int32_t> visibleLightIndices{kMemRenderer};
+    dynamic_array<CulledLight> extraSpotLights{kMemRenderer};
+    dynamic_array<CulledLight> extraPointLights{kMemRenderer};
+    dynamic_array<int32_t> visibleProbeIndices{kMemRenderer};
+    dynamic_array<BaseRenderer*> willRenderObject{kMemRenderer};
+    dynamic_array<BaseRenderer*> callbackRenderers[kRendererTypeUsedCount];
+    CallbackGatherJob gather;
+    bool inUse = false;
+
+    // The results' lists and these trade places, the results' emptied first (their references
+    // released); the kept side is always empty here (given back emptied, or fresh).
+    void Trade(CullResults& results)
+    {
+        auto trade = [](auto& mine, auto& theirs)
+        {
+            if (!theirs.empty())
+                theirs.resize(0);
+            mine.swap(theirs);
+        };
+        for (int l = 0; l < kCullingNodeListCount; ++l)
+        {
+            std::swap(visibleRooms[l], results.m_VisibleRoom[l]);
+            std::swap(visibleRoomSizes[l], results.m_VisibleRoomSize[l]);
+        }
+        trade(lods.managers, results.m_LODs.managers);
+        trade(lods.arrays, results.m_LODs.arrays);
+        trade(lods.sets, results.m_LODs.sets);
+        trade(lights, results.m_CulledLights.lights);
+        trade(visibleLightIndices, results.m_VisibleLightIndices);
+        trade(extraSpotLights, results.m_ExtraSpotLights);
+        trade(extraPointLights, results.m_ExtraPointLights);
+        trade(visibleProbeIndices, results.m_VisibleProbeIndices);
+        trade(willRenderObject, results.m_WillRenderObject);
+        for (int k = 0; k < kRendererTypeUsedCount; ++k)
+            trade(callbackRenderers[k], results.m_CallbackRenderers[k]);
+    }
+};
+
+namespace
+{
+RuntimeStatic<CullResultsKeptStorage> s_CullResultsKept(kMemRenderer, "Camera", "CullResultsKeptStorage");
+
+MemLabelId VisibleRoomLabel(const CullResults& results)
+{
+    return results.m_Kept != nullptr ? kMemRenderer : kMemTempJobAlloc;
+}
+
+// Room for count indices in list l's room (kept when large enough, else replaced); null, the room
+// gone, when the memory cannot be had.
+uint32_t* VisibleRoom(CullResults& results, int l, size_t count)
+{
+    if (results.m_VisibleRoom[l] != nullptr && results.m_VisibleRoomSize[l] >= count)
+        return results.m_VisibleRoom[l];
+    if (results.m_VisibleRoom[l] != nullptr)
+        FREE_WITH_LABEL(VisibleRoomLabel(results), results.m_VisibleRoom[l]);
+    results.m_VisibleRoom[l] =
+        static_cast<uint32_t*>(MALLOC_ALIGNED(VisibleRoomLabel(results), count * sizeof(uint32_t), 16));
+    results.m_VisibleRoomSize[l] = results.m_VisibleRoom[l] != nullptr ? count : 0;
+    return results.m_VisibleRoom[l];
+}
+
+// The kept storage's gathering job for results that hold the storage, made fresh; else null.
+CallbackGatherJob* KeptGatherJob(CullResults& results)
+{
+    if (results.m_Kept == nullptr)
+        return nullptr;
+    CallbackGatherJob& job = results.m_Kept->gather;
+    job.Restart();
+    return &job;
 }
 
 // The per-camera geometry lists and the renderer kind each takes.
@@ -131,10 +256,14 @@ constexpr GeometryCallbackList kGeometryCallbackLists[] = {
 // Schedules the gathering after the scene fence (or runs it here without a job queue).
 void ScheduleCallbackGathering(CullResults& results)
 {
-    results.m_WillRenderObject.clear();
+    // An earlier gathering into these results is done before its lists and job are reused.
+    SyncFence(results.m_GatherFence);
+    results.m_WillRenderObject.resize_uninitialized(0);
     for (dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
-        list.clear();
-    CallbackGatherJob* job = NEW_WITH_LABEL(CallbackGatherJob, kMemTempJobAlloc)();
+        list.resize_uninitialized(0);
+    CallbackGatherJob* job = KeptGatherJob(results);
+    if (job == nullptr)
+        job = NEW_WITH_LABEL(CallbackGatherJob, kMemTempJobAlloc)();
     job->results = &results;
     // The callback arrays belong to the main thread, so they are read here rather than in a job.
     for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
@@ -178,10 +307,9 @@ void CullReflectionProbes(const CullingParameters& parameters, CullResults& resu
                           results.m_VisibleProbeIndices.data(), &results.m_ProbeCullCount);
 }
 
+// The list forgets its indices; their room stays with the results.
 void FreeVisibleList(VisibleIndexList& list)
 {
-    if (list.indices != nullptr)
-        FREE_WITH_LABEL(kMemTempJobAlloc, list.indices);
     list = VisibleIndexList();
 }
 
@@ -322,6 +450,66 @@ struct LocalLightFinish
     JobFence casterDependency;
 };
 
+// The gathered lights and the local cull's lists of the outermost light culling on the main thread,
+// kept from cull to cull (emptied, storage kept); a light culling started from an extra-light
+// callback of another uses lists of its own.
+struct LightCullKeptLists
+{
+    LightCullKeptLists()
+    {
+        for (auto* list : {&gathered.directional, &gathered.local})
+            *list = dynamic_array<SharedLightData*>(kMemRenderer);
+        gathered.spheres = dynamic_array<Vector4f>(kMemRenderer);
+        gathered.fullStrengthShadows = dynamic_array<uint8_t>(kMemRenderer);
+        for (auto* list : {&local.eyeMasks, &local.visible, &local.fading})
+            *list = dynamic_array<uint32_t>(kMemRenderer);
+        local.screenRects = dynamic_array<Rectf>(kMemRenderer);
+        local.fadeWeights = dynamic_array<float>(kMemRenderer);
+    }
+    GatheredLights gathered;
+    LocalLightCullOutput local;
+    bool inUse = false;
+};
+RuntimeStatic<LightCullKeptLists> s_LightCullKeptLists(kMemRenderer, "Camera", "LightCullKeptLists");
+
+// The light culling's gathered lights and local lists while it runs: the kept ones when free.
+class LightCullListsLease
+{
+public:
+    LightCullListsLease()
+    {
+        LightCullKeptLists* kept = s_LightCullKeptLists.Get();
+        if (kept == nullptr || kept->inUse)
+            return;
+        m_Kept = kept;
+        m_Kept->inUse = true;
+    }
+    // The gathered records are released, the lists emptied.
+    ~LightCullListsLease()
+    {
+        if (m_Kept == nullptr)
+            return;
+        m_Kept->gathered.Clear();
+        LocalLightCullOutput& local = m_Kept->local;
+        local.eyeMasks.resize_uninitialized(0);
+        local.screenRects.resize_uninitialized(0);
+        local.visible.resize_uninitialized(0);
+        local.fading.resize_uninitialized(0);
+        local.fadeWeights.resize_uninitialized(0);
+        m_Kept->inUse = false;
+    }
+    LightCullListsLease(const LightCullListsLease&) = delete;
+    LightCullListsLease& operator=(const LightCullListsLease&) = delete;
+
+    GatheredLights& Gathered() { return m_Kept != nullptr ? m_Kept->gathered : m_OwnGathered; }
+    LocalLightCullOutput& Local() { return m_Kept != nullptr ? m_Kept->local : m_OwnLocal; }
+
+private:
+    LightCullKeptLists* m_Kept = nullptr;
+    GatheredLights m_OwnGathered;
+    LocalLightCullOutput m_OwnLocal;
+};
+
 void FinishLocalLights(void* userData)
 {
     const LocalLightFinish& job = *static_cast<const LocalLightFinish*>(userData);
@@ -348,10 +536,11 @@ void FinishLocalLights(void* userData)
 // and every light is dispatched once they are built.
 void CullLights(const CullingParameters& parameters, CullResults& results)
 {
-    results.m_CulledLights = CulledLights();
-    results.m_VisibleLightIndices.clear();
-    results.m_ExtraSpotLights.clear();
-    results.m_ExtraPointLights.clear();
+    // Emptied in place (the records' references released, the storage kept for the next cull).
+    ClearCulledLights(results.m_CulledLights);
+    results.m_VisibleLightIndices.resize_uninitialized(0);
+    results.m_ExtraSpotLights.resize(0);
+    results.m_ExtraPointLights.resize(0);
     const bool casters = results.m_ShadowCullContext != nullptr && parameters.lights.cullShadowCasters;
     if (casters)
     {
@@ -373,8 +562,10 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
     const bool haveExtras = extraLights.Count() != 0;
     if (gather == nullptr && !haveExtras)
         return;
-    GatheredLights gathered;
-    LocalLightCullOutput local;
+    // Declared before the fences below are waited for, so it outlives every job reading its lists.
+    LightCullListsLease lists;
+    GatheredLights& gathered = lists.Gathered();
+    LocalLightCullOutput& local = lists.Local();
     LocalLightFinish finish;
     finish.parameters = &parameters;
     finish.results = &results;
@@ -425,8 +616,8 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
     for (size_t k = 0; k < extras; ++k)
         results.m_VisibleLightIndices.push_back(int32_t(gathered.local.size() + k));
     // The records hold their own references: the lists are let go.
-    results.m_ExtraSpotLights.clear();
-    results.m_ExtraPointLights.clear();
+    results.m_ExtraSpotLights.resize(0);
+    results.m_ExtraPointLights.resize(0);
 }
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)
@@ -469,6 +660,13 @@ CullResults::CullResults()
 {
     for (dynamic_array<BaseRenderer*>& list : m_CallbackRenderers)
         list = dynamic_array<BaseRenderer*>(kMemTempJobAlloc);
+    CullResultsKeptStorage* kept = s_CullResultsKept.Get();
+    if (kept != nullptr && !kept->inUse)
+    {
+        kept->inUse = true;
+        m_Kept = kept;
+        kept->Trade(*this);
+    }
 }
 
 CullResults::~CullResults()
@@ -483,6 +681,16 @@ CullResults::~CullResults()
     ReleaseSceneOcclusionView(m_OcclusionView);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
+    if (m_Kept != nullptr)
+    {
+        // The storage goes back emptied (the light records' references released).
+        m_Kept->Trade(*this);
+        m_Kept->inUse = false;
+        m_Kept = nullptr;
+    }
+    for (int l = 0; l < kListCount; ++l)
+        if (m_VisibleRoom[l] != nullptr)
+            FREE_WITH_LABEL(kMemTempJobAlloc, m_VisibleRoom[l]);
 }
 
 void ForgetShadowCasterCulling(CullResults& results)
@@ -520,7 +728,7 @@ bool PrepareVisibleLists(CullResults& results, void* occlusionQuery)
     const size_t count = occlusion->queryVisibleCount(occlusionQuery);
     if (count == 0)
         return true;
-    list.indices = static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, count * sizeof(uint32_t), 16));
+    list.indices = VisibleRoom(results, int(CullingList::kStatic), count);
     if (list.indices == nullptr)
     {
         ErrorStringMsg("PrepareVisibleLists: no memory for %zu visible renderers", count);
@@ -548,8 +756,7 @@ bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNo
         FreeVisibleList(list);
         if (sizes[l] == 0)
             continue;
-        list.indices =
-            static_cast<uint32_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, sizes[l] * sizeof(uint32_t), 16));
+        list.indices = VisibleRoom(results, l, sizes[l]);
         if (list.indices == nullptr)
         {
             ErrorStringMsg("AllocateVisibleLists: no memory for %zu visible renderers", sizes[l]);
@@ -677,17 +884,108 @@ SharedRendererScene::~SharedRendererScene()
     SharedLightmapSettingsDataRelease(m_LightmapSettings);
 }
 
+namespace
+{
+// The one scene kept from render to render (its lists keep their storage under the renderer label);
+// a scene made while it is out (another render's scene still referenced) is a temporary one. Taken
+// on the main thread, given back by the last release, on whichever thread that is.
+struct KeptRendererScene
+{
+    std::atomic<SharedRendererScene*> spare{nullptr};
+    std::atomic<bool> made{false};
+    ~KeptRendererScene()
+    {
+        if (SharedRendererScene* scene = spare.exchange(nullptr))
+            DeleteWithLabel(scene, kMemRenderer);
+    }
+};
+RuntimeStatic<KeptRendererScene> s_KeptRendererScene(kMemRenderer, "Camera", "SharedRendererScene");
+
+SharedRendererScene* TakeRendererScene()
+{
+    if (KeptRendererScene* kept = s_KeptRendererScene.Get())
+    {
+        if (SharedRendererScene* scene = kept->spare.exchange(nullptr))
+            return scene;
+        if (!kept->made.exchange(true))
+            if (SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemRenderer)(kMemRenderer))
+            {
+                scene->m_Kept = true;
+                scene->m_NodeQueue.m_KeptPageLimit = kPageAllocatorMaxKeptPages;
+                scene->m_SecondNodeQueue.m_KeptPageLimit = kPageAllocatorMaxKeptPages;
+                scene->m_CulledLights.lights = dynamic_array<CulledLight>(kMemRenderer);
+                scene->m_VisibleProbes = dynamic_array<VisibleProbeEntry>(kMemRenderer);
+                scene->m_PerObjectLights.pairs = dynamic_array<ForwardLightPair>(kMemRenderer);
+                scene->m_PerObjectLights.offsets = dynamic_array<uint32_t>(kMemRenderer);
+                scene->m_PerObjectProbes.indices = dynamic_array<int32_t>(kMemRenderer);
+                scene->m_PerObjectProbes.offsets = dynamic_array<uint32_t>(kMemRenderer);
+                scene->m_ProbeSnapshotBounds = dynamic_array<ReflectionProbeBounds>(kMemRenderer);
+                scene->m_ProbeSnapshotRecords = dynamic_array<ReflectionProbeRecord>(kMemRenderer);
+                scene->m_LightProbeProxyVolumes =
+                    dynamic_array<LightProbeProxyVolumeRenderData>(kMemRenderer);
+                scene->m_SortingGroups = dynamic_array<SortingGroupEntry>(kMemRenderer);
+                return scene;
+            }
+    }
+    return NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+}
+
+// What destruction does, the storage kept: the fences completed, the nodes cleared (their cleanup
+// run and references released), the lightmap settings let go, every list emptied.
+void EmptyRendererScene(SharedRendererScene& scene)
+{
+    RenderNodeQueueSyncFences(scene.m_NodeQueue);
+    SyncFence(scene.m_PerObjectLightFence);
+    SyncFence(scene.m_PerObjectProbeFence);
+    scene.m_PerObjectLightFence = JobFence();
+    scene.m_PerObjectProbeFence = JobFence();
+    SharedLightmapSettingsDataRelease(scene.m_LightmapSettings);
+    scene.m_LightmapSettings = nullptr;
+    scene.m_HasLightmaps = false;
+    for (RenderNodeQueue* queue : {&scene.m_NodeQueue, &scene.m_SecondNodeQueue})
+    {
+        RenderNodeQueueClear(*queue, true);
+        RenderNodeQueueSyncFences(*queue);
+        queue->m_PreparedCount = 0;
+        queue->m_ProjectorCount = 0;
+    }
+    ClearCulledLights(scene.m_CulledLights);
+    scene.m_VisibleProbeCount = 0;
+    scene.m_VisibleProbes.resize(0);
+    scene.m_PerObjectLights.pairs.resize_uninitialized(0);
+    scene.m_PerObjectLights.offsets.resize_uninitialized(0);
+    scene.m_PerObjectProbes.indices.resize_uninitialized(0);
+    scene.m_PerObjectProbes.offsets.resize_uninitialized(0);
+    scene.m_ProbeSnapshotBounds.resize(0);
+    scene.m_ProbeSnapshotRecords.resize(0);
+    scene.m_DefaultProbeBlendData = ReflectionProbeBlendData();
+    scene.m_LightProbeProxyVolumes.resize(0);
+    scene.m_SortingGroups.resize(0);
+    scene.m_LightProbeContext = LightProbeContext();
+}
+} // namespace
+
 void SharedRendererScene::Release()
 {
-    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        DeleteWithLabel(this, m_Label);
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (m_Kept)
+    {
+        EmptyRendererScene(*this);
+        m_RefCount.store(1, std::memory_order_relaxed);
+        SharedRendererScene* expected = nullptr;
+        KeptRendererScene* kept = s_KeptRendererScene.Get();
+        if (kept != nullptr && kept->spare.compare_exchange_strong(expected, this))
+            return;
+    }
+    DeleteWithLabel(this, m_Label);
 }
 
 SharedRendererScene* GetSharedRendererScene(CullResults& results, int32_t renderingPath)
 {
     if (results.m_SharedScene != nullptr)
         return results.m_SharedScene;
-    SharedRendererScene* scene = NEW_WITH_LABEL(SharedRendererScene, kMemTempJobAlloc)(kMemTempJobAlloc);
+    SharedRendererScene* scene = TakeRendererScene();
     results.m_SharedScene = scene;
     PrepareRenderNodesNow(results,
                           RenderNodePrepareFlags::kAppendProjectors | RenderNodePrepareFlags::kFillProbeData,

@@ -15,7 +15,10 @@
 // renderers, 4 unused (kept empty for a custom source).
 //
 // Memory: every per-cull array comes from TempJobAlloc; the visible and probe index arrays from
-// DynamicArray. The results own the shared scene made from them (GetSharedRendererScene).
+// DynamicArray. The first results alive on the main thread borrow the storage kept from the last
+// such cull instead (the renderer label): the visible rooms, LOD results, light records and indices,
+// callback lists and the callback gathering's job, so a steady frame's cull allocates nothing for
+// them. The results own the shared scene made from them (GetSharedRendererScene).
 //
 // Threads: the results are made, culled, read and destroyed on the main thread. Jobs write them only
 // until their fence completes, and every reader completes the fence first; destruction completes
@@ -155,6 +158,7 @@ using RendererGeometryCallback = void (*)(BaseRenderer* const* renderers, size_t
 
 struct SharedRendererScene;
 struct ShadowCullContext;
+struct CullResultsKeptStorage;
 
 struct CullResults
 {
@@ -214,6 +218,14 @@ struct CullResults
     std::unique_ptr<LightCasterCullRecord[]> m_ShadowCasterRecords;
     size_t m_ShadowCasterRecordCount = 0;
     dynamic_array<ShadowCasterLight> m_ShadowCasterLights{kMemTempJobAlloc};
+    // The room the visible index lists point into, per list: kept while the results live (and
+    // from one cull to the next with the kept storage), grown when a cull needs more.
+    uint32_t* m_VisibleRoom[kCullingNodeListCount] = {};
+    size_t m_VisibleRoomSize[kCullingNodeListCount] = {};
+    // The storage kept from one camera cull to the next, while these results hold it (the first
+    // results alive on the main thread take it): the lists above keep its storage, given back emptied
+    // when the results are destroyed.
+    CullResultsKeptStorage* m_Kept = nullptr;
 };
 
 // Frees the caster-culling records (completing their jobs) and the shadow-culling context.
@@ -272,7 +284,8 @@ void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendere
                             const CullingCallbackData& data);
 
 // A render's thread-shared snapshot of the results: the node queues and copies of the culled lights
-// and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it.
+// and probes. Reference-counted (starts at 1); the release that reaches 0 destroys it (or, for the
+// kept scene, empties it for the next render).
 struct SharedRendererScene
 {
     explicit SharedRendererScene(MemLabelId label);
@@ -312,6 +325,10 @@ struct SharedRendererScene
     // whether it has baked lightmaps.
     SharedLightmapSettingsData* m_LightmapSettings = nullptr;
     bool m_HasLightmaps = false;
+    // The scene kept from one render to the next (GetSharedRendererScene's): the release that
+    // reaches 0 empties it (as destruction would, its lists keeping their storage) and keeps it for
+    // the next render instead of destroying it.
+    bool m_Kept = false;
 };
 
 // The results' shared scene, made on first request with its first queue filled from the visible

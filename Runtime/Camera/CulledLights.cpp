@@ -1,11 +1,13 @@
 #include "Runtime/Camera/CulledLights.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -111,7 +113,73 @@ struct LocalCullJob
     dynamic_array<uint32_t> visible[kJobMaxBatchCount];
     dynamic_array<uint32_t> fading[kJobMaxBatchCount];
     dynamic_array<float> weights[kJobMaxBatchCount];
+    // The kept job (KeptLocalCullJob) goes back there when its batches are joined.
+    bool kept = false;
 };
+
+// One local cull's job kept from cull to cull, so that a steady frame's batch lists keep their
+// storage; a cull started while it is out (its combine still pending) makes a temporary one. Taken on
+// the main thread, given back by the combine step, which may run on a worker.
+struct KeptLocalCullJob
+{
+    std::atomic<LocalCullJob*> spare{nullptr};
+    std::atomic<bool> made{false};
+    ~KeptLocalCullJob()
+    {
+        if (LocalCullJob* job = spare.exchange(nullptr))
+            DeleteWithLabel(job, kMemRenderer);
+    }
+};
+RuntimeStatic<KeptLocalCullJob> s_KeptLocalCullJob(kMemRenderer, "Camera", "LocalLightCullJob");
+
+LocalCullJob* TakeLocalCullJob()
+{
+    KeptLocalCullJob* kept = s_KeptLocalCullJob.Get();
+    if (kept != nullptr)
+    {
+        if (LocalCullJob* job = kept->spare.exchange(nullptr))
+            return job;
+        if (!kept->made.exchange(true))
+        {
+            auto* job = NEW_WITH_LABEL(LocalCullJob, kMemRenderer)();
+            job->kept = true;
+            for (int b = 0; b < kJobMaxBatchCount; ++b)
+            {
+                job->visible[b] = dynamic_array<uint32_t>(kMemRenderer);
+                job->fading[b] = dynamic_array<uint32_t>(kMemRenderer);
+                job->weights[b] = dynamic_array<float>(kMemRenderer);
+            }
+            return job;
+        }
+    }
+    auto* job = NEW_WITH_LABEL(LocalCullJob, kMemTempJobAlloc)();
+    for (int b = 0; b < kJobMaxBatchCount; ++b)
+    {
+        job->visible[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
+        job->fading[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
+        job->weights[b] = dynamic_array<float>(kMemTempJobAlloc);
+    }
+    return job;
+}
+
+void GiveBackLocalCullJob(LocalCullJob* job)
+{
+    if (!job->kept)
+    {
+        DeleteWithLabel(job, kMemTempJobAlloc);
+        return;
+    }
+    for (int b = 0; b < kJobMaxBatchCount; ++b)
+    {
+        job->visible[b].resize_uninitialized(0);
+        job->fading[b].resize_uninitialized(0);
+        job->weights[b].resize_uninitialized(0);
+    }
+    LocalCullJob* expected = nullptr;
+    KeptLocalCullJob* kept = s_KeptLocalCullJob.Get();
+    if (kept == nullptr || !kept->spare.compare_exchange_strong(expected, job))
+        DeleteWithLabel(job, kMemRenderer);
+}
 
 // After an extension changed a batch's lists they must still name gathered lights, and every fading
 // light keeps exactly one weight: entries naming no light are dropped, a missing weight is 1.
@@ -206,7 +274,7 @@ void CombineLocalBatches(void* userData)
         output.fading.insert(output.fading.end(), job->fading[b].begin(), job->fading[b].end());
         output.fadeWeights.insert(output.fadeWeights.end(), job->weights[b].begin(), job->weights[b].end());
     }
-    DeleteWithLabel(job, kMemTempJobAlloc);
+    GiveBackLocalCullJob(job);
 }
 
 LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullingInput& input,
@@ -215,22 +283,16 @@ LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullin
     const size_t count = gathered.local.size();
     output.eyeMasks.resize(count, 0u);
     output.screenRects.resize(count * 2, Rectf());
-    output.visible.clear();
-    output.fading.clear();
-    output.fadeWeights.clear();
-    auto* job = NEW_WITH_LABEL(LocalCullJob, kMemTempJobAlloc)();
+    output.visible.resize_uninitialized(0);
+    output.fading.resize_uninitialized(0);
+    output.fadeWeights.resize_uninitialized(0);
+    LocalCullJob* job = TakeLocalCullJob();
     job->gathered = &gathered;
     job->input = &input;
     job->output = &output;
     job->extension = g_CullingExtension;
     // No lights, no batches (splitting nothing is refused with an error).
     job->batchCount = count != 0 ? ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch) : 0;
-    for (int b = 0; b < kJobMaxBatchCount; ++b)
-    {
-        job->visible[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
-        job->fading[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
-        job->weights[b] = dynamic_array<float>(kMemTempJobAlloc);
-    }
     return job;
 }
 
@@ -320,10 +382,10 @@ void GatheredLights::Clear()
         light->Release();
     for (SharedLightData* light : local)
         light->Release();
-    directional.clear();
-    local.clear();
-    spheres.clear();
-    fullStrengthShadows.clear();
+    directional.resize_uninitialized(0);
+    local.resize_uninitialized(0);
+    spheres.resize_uninitialized(0);
+    fullStrengthShadows.resize_uninitialized(0);
 }
 
 void GatheredLights::AddDirectional(SharedLightData* light)
@@ -445,9 +507,25 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& view
     return true;
 }
 
+void ClearCulledLights(CulledLights& lights)
+{
+    if (!lights.lights.empty())
+        lights.lights.resize(0);
+    const CulledLights empty;
+    lights.hasMainLight = empty.hasMainLight;
+    lights.directionalCount = empty.directionalCount;
+    lights.visibleSpotCount = empty.visibleSpotCount;
+    lights.visiblePointCount = empty.visiblePointCount;
+    lights.offScreenSpotCount = empty.offScreenSpotCount;
+    lights.offScreenPointCount = empty.offScreenPointCount;
+    lights.anyDirectionalHasShadows = empty.anyDirectionalHasShadows;
+    lights.directionalShadowMask = empty.directionalShadowMask;
+    lights.localShadowMask = empty.localShadowMask;
+}
+
 void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& result)
 {
-    result = CulledLights();
+    ClearCulledLights(result);
     const int32_t main = FindMainLight(gathered.directional.data(), gathered.directional.size());
     auto add = [&](SharedLightData& light)
     {
@@ -522,21 +600,14 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
                             const dynamic_array<CulledLight>* extraSpots,
                             const dynamic_array<CulledLight>* extraPoints)
 {
-    // Lights in the frustum without a rectangle go to the fading list with weight 1.
-    dynamic_array<uint32_t> fading(kMemTempJobAlloc);
-    dynamic_array<float> weights(kMemTempJobAlloc);
-    fading.reserve(output.fading.size() + output.visible.size());
-    weights.reserve(output.fading.size() + output.visible.size());
-    fading.insert(fading.end(), output.fading.begin(), output.fading.end());
-    weights.insert(weights.end(), output.fadeWeights.begin(), output.fadeWeights.end());
+    // Lights in the frustum without a rectangle fade with weight 1, after the lights fading outside.
+    size_t withoutRect = 0;
     for (uint32_t i : output.visible)
         if (output.eyeMasks[i] == 0)
-        {
-            fading.push_back(i);
-            weights.push_back(1.0f);
-        }
+            ++withoutRect;
+    const size_t fadingCount = output.fading.size() + withoutRect;
     // Room for every record at once: growing the list moves the records made so far.
-    result.lights.reserve(result.lights.size() + output.visible.size() + fading.size() +
+    result.lights.reserve(result.lights.size() + output.visible.size() + fadingCount +
                           (extraSpots != nullptr ? extraSpots->size() : 0) +
                           (extraPoints != nullptr ? extraPoints->size() : 0));
     auto isType = [&](uint32_t i, LightType type) { return gathered.local[i]->m_Type == int32_t(type); };
@@ -567,18 +638,24 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
     auto fadingOfType = [&](LightType type)
     {
         int32_t count = 0;
-        for (size_t k = 0; k < fading.size(); ++k)
+        auto add = [&](uint32_t i, float weight)
         {
-            const uint32_t i = fading[k];
             if (!isType(i, type))
-                continue;
+                return true;
             CulledLight* record = result.lights.emplace_back();
             if (record == nullptr)
-                break; // the list could not grow (logged)
+                return false; // the list could not grow (logged)
             MakeLocalRecord(*record, *gathered.local[i], input, gathered.spheres[i], nullptr, false, false,
-                            weights[k]);
+                            weight);
             ++count;
-        }
+            return true;
+        };
+        bool grew = true;
+        for (size_t k = 0; k < output.fading.size() && grew; ++k)
+            grew = add(output.fading[k], k < output.fadeWeights.size() ? output.fadeWeights[k] : 1.0f);
+        for (size_t k = 0; k < output.visible.size() && grew; ++k)
+            if (output.eyeMasks[output.visible[k]] == 0)
+                grew = add(output.visible[k], 1.0f);
         return count;
     };
     result.offScreenSpotCount = fadingOfType(LightType::kSpot);

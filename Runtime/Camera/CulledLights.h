@@ -127,6 +127,9 @@ int32_t FindMainLight(SharedLightData* const* lights, size_t count);
 // nothing of it remains after clipping.
 bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& viewProjection, Rectf& rect);
 
+// Empties the records (their references released) and resets the counts and flags; the list keeps
+// its storage.
+void ClearCulledLights(CulledLights& lights);
 // The directional records (the main light first) into the result, which they clear.
 void BuildDirectionalLightRecords(const GatheredLights& gathered, CulledLights& result);
 // Tests the local lights in batches of at least kLightCullingMinBatch on the job queue; the fence

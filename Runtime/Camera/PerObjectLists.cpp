@@ -1,6 +1,7 @@
 #include "Runtime/Camera/PerObjectLists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -155,7 +157,75 @@ struct LightJob
     dynamic_array<ForwardLightPair> jobPairs[kJobMaxBatchCount];
     int jobCount = 0;
     PerObjectLightLists* output = nullptr;
+    // The kept job (KeptLightJob) goes back there after its combine step.
+    bool kept = false;
 };
+
+// One light-list job kept from frame to frame, so that a steady frame's lists keep their storage; a
+// build started while it is out makes a temporary one. Taken on the main thread, given back by the
+// combine step, which may run on a worker.
+struct KeptLightJob
+{
+    std::atomic<LightJob*> spare{nullptr};
+    std::atomic<bool> made{false};
+    ~KeptLightJob()
+    {
+        if (LightJob* job = spare.exchange(nullptr))
+            DeleteWithLabel(job, kMemRenderer);
+    }
+};
+RuntimeStatic<KeptLightJob> s_KeptLightJob(kMemRenderer, "Camera", "PerObjectLightJob");
+
+LightJob* TakeLightJob()
+{
+    KeptLightJob* kept = s_KeptLightJob.Get();
+    if (kept != nullptr)
+    {
+        if (LightJob* job = kept->spare.exchange(nullptr))
+            return job;
+        if (!kept->made.exchange(true))
+        {
+            LightJob* job = NEW_WITH_LABEL(LightJob, kMemRenderer)();
+            job->kept = true;
+            job->wantsList = dynamic_array<uint8_t>(kMemRenderer);
+            job->lights = dynamic_array<PreparedLight>(kMemRenderer);
+            for (dynamic_array<float>& column : job->sphereColumns)
+                column = dynamic_array<float>(kMemRenderer);
+            for (dynamic_array<ForwardLightPair>& pairs : job->jobPairs)
+                pairs = dynamic_array<ForwardLightPair>(kMemRenderer);
+            return job;
+        }
+    }
+    return NEW_WITH_LABEL(LightJob, kMemTempJobAlloc)();
+}
+
+// After the combine: the kept job emptied back to its slot (storage kept), any other freed.
+void GiveBackLightJob(LightJob* job)
+{
+    if (!job->kept)
+    {
+        DeleteWithLabel(job, kMemTempJobAlloc);
+        return;
+    }
+    job->nodes = nullptr;
+    job->nodeCount = 0;
+    job->wantsList.resize_uninitialized(0);
+    job->lights.resize(0);
+    for (dynamic_array<float>& column : job->sphereColumns)
+        column.resize_uninitialized(0);
+    for (LightGroup& group : job->groups)
+        group = LightGroup();
+    for (JobBatchRange& range : job->ranges)
+        range = JobBatchRange();
+    for (dynamic_array<ForwardLightPair>& pairs : job->jobPairs)
+        pairs.resize_uninitialized(0);
+    job->jobCount = 0;
+    job->output = nullptr;
+    LightJob* expected = nullptr;
+    KeptLightJob* kept = s_KeptLightJob.Get();
+    if (kept == nullptr || !kept->spare.compare_exchange_strong(expected, job))
+        DeleteWithLabel(job, kMemRenderer);
+}
 
 // The box-sphere test of the geometry code (squared distance from the centre to the box below the
 // squared radius), inline: most pairs fail it, and it runs once per pair.
@@ -340,7 +410,7 @@ void MergeJobLists(dynamic_array<Item>& merged, dynamic_array<Item>* jobLists, c
         for (size_t n = ranges[j].start; n < size_t(ranges[j].start) + ranges[j].count; ++n)
             offsets[n] += uint32_t(before); // the start (bits 0-30) moves; bit 31 stays
         before += jobLists[j].size();
-        jobLists[j].clear();
+        jobLists[j].resize_uninitialized(0);
     }
     offsets[nodeCount] = uint32_t(total);
 }
@@ -350,7 +420,7 @@ void LightJobCombine(void* data)
     LightJob* job = static_cast<LightJob*>(data);
     MergeJobLists(job->output->pairs, job->jobPairs, job->ranges, job->jobCount, job->output->offsets,
                   job->nodeCount);
-    DeleteWithLabel(job, kMemTempJobAlloc);
+    GiveBackLightJob(job);
 }
 
 struct ProbeJob
@@ -486,7 +556,7 @@ void BuildPerObjectLightLists(JobFence& fence, int32_t renderingPath, const Rend
     if (nodeCount == 0 || lightCount == 0)
         return;
     SyncFence(fence);
-    LightJob* job = NEW_WITH_LABEL(LightJob, kMemTempJobAlloc)();
+    LightJob* job = TakeLightJob();
     job->nodes = queue.GetNodes();
     job->nodeCount = nodeCount;
     job->output = &output;
@@ -512,7 +582,7 @@ void BuildPerObjectLightLists(JobFence& fence, int32_t renderingPath, const Rend
     for (size_t n = 0; n < nodeCount; ++n)
         job->wantsList[n] =
             NodeNeedsPerObjectLights(job->nodes[n], renderingPath, lights, maxRenderTargets) ? 1 : 0;
-    output.pairs.clear();
+    output.pairs.resize_uninitialized(0);
     output.offsets.resize_uninitialized(nodeCount + 1);
     const int jobs =
         PerObjectListJobCount(nodeCount, lightCount, kPerObjectLightPairsPerJob, JobQueueGetThreadCount());
@@ -532,7 +602,7 @@ void BuildPerObjectProbeLists(JobFence& fence, const RenderNodeQueue& queue,
     job->nodeCount = nodeCount;
     job->probes = &probes;
     job->output = &output;
-    output.indices.clear();
+    output.indices.resize_uninitialized(0);
     output.offsets.resize_uninitialized(nodeCount + 1);
     const int jobs =
         PerObjectListJobCount(nodeCount, probes.size(), kPerObjectProbePairsPerJob, JobQueueGetThreadCount());

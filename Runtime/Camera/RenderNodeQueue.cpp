@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 struct RenderNodePreparation
 {
@@ -26,6 +28,8 @@ struct RenderNodePreparation
     RenderNodePrepareFlags flags = RenderNodePrepareFlags::kNone;
     void* jobStates[kRendererTypeTableSize] = {};
     LightProbeContext lightProbeContext;
+    // The kept preparation (KeptPreparation below) goes back there when it is destroyed.
+    bool kept = false;
 };
 
 namespace
@@ -146,12 +150,80 @@ void CombineRenderNodes(void* userData)
     preparation.queue->m_PreparedCount = prepared;
 }
 
+// One preparation kept from frame to frame, so that a steady frame's cursors defer their renderers
+// into lists that kept their storage. A preparation made while the kept one is out (one prepared
+// before another was finished) is a temporary one of its own.
+struct KeptPreparation
+{
+    std::atomic<RenderNodePreparation*> spare{nullptr};
+    std::atomic<bool> made{false};
+    ~KeptPreparation()
+    {
+        if (RenderNodePreparation* preparation = spare.exchange(nullptr))
+            DeleteWithLabel(preparation, kMemRenderer);
+    }
+};
+RuntimeStatic<KeptPreparation> s_KeptPreparation(kMemRenderer, "Camera", "RenderNodePreparation");
+
+// The kept preparation emptied as a new one (its deferred lists keep their storage), or a new one.
+RenderNodePreparation* TakePreparation()
+{
+    KeptPreparation* kept = s_KeptPreparation.Get();
+    if (kept != nullptr)
+    {
+        if (RenderNodePreparation* preparation = kept->spare.exchange(nullptr))
+            return preparation;
+        if (!kept->made.exchange(true))
+            if (RenderNodePreparation* preparation = NEW_WITH_LABEL(RenderNodePreparation, kMemRenderer)())
+            {
+                preparation->kept = true;
+                for (RenderNodeCursor& cursor : preparation->cursors)
+                    cursor.deferred = dynamic_array<RenderNodeDeferredEntry>(kMemRenderer);
+                return preparation;
+            }
+    }
+    return NEW_WITH_LABEL(RenderNodePreparation, kMemTempJobAlloc)();
+}
+
 void DestroyPreparation(RenderNodePreparation* preparation)
 {
     for (int i = 0; i < kRendererTypeTableSize; ++i)
         if (preparation->jobStates[i] != nullptr && g_TypeCallbacks[i].destroyJobState != nullptr)
             g_TypeCallbacks[i].destroyJobState(preparation->jobStates[i]);
-    DeleteWithLabel(preparation, kMemTempJobAlloc);
+    if (!preparation->kept)
+    {
+        DeleteWithLabel(preparation, kMemTempJobAlloc);
+        return;
+    }
+    // Back to the kept slot as a fresh preparation, the deferred lists emptied.
+    preparation->queue = nullptr;
+    preparation->preparedCountAtStart = 0;
+    preparation->visible = RenderNodeCullingOutput();
+    preparation->jobCount = 0;
+    for (RenderNodeCursor& cursor : preparation->cursors)
+    {
+        cursor.nodes = nullptr;
+        cursor.writeIndex = 0;
+        cursor.list = 0;
+        cursor.position = 0;
+        cursor.pages = PagedBuffer();
+        cursor.indices = nullptr;
+        cursor.end = 0;
+        cursor.scene = RenderNodeSceneInfo();
+        cursor.deferred.resize_uninitialized(0);
+        cursor.context = nullptr;
+    }
+    preparation->fence = JobFence();
+    for (JobBatchRange& range : preparation->ranges)
+        range = JobBatchRange();
+    preparation->flags = RenderNodePrepareFlags::kNone;
+    for (void*& state : preparation->jobStates)
+        state = nullptr;
+    preparation->lightProbeContext = LightProbeContext();
+    RenderNodePreparation* expected = nullptr;
+    KeptPreparation* kept = s_KeptPreparation.Get();
+    if (kept == nullptr || !kept->spare.compare_exchange_strong(expected, preparation))
+        DeleteWithLabel(preparation, kMemRenderer);
 }
 
 // The projectors asked for: the render manager's set, when the preparation appends projectors.
@@ -189,7 +261,10 @@ void RenderNodeQueueClear(RenderNodeQueue& queue, bool keepMemory)
         queue.m_Nodes.resize_uninitialized(0);
     else
         queue.m_Nodes.clear();
-    PageAllocatorFreeAll(queue.m_PageAllocator);
+    if (keepMemory && queue.m_KeptPageLimit != 0)
+        PageAllocatorFreeAllKeeping(queue.m_PageAllocator, queue.m_KeptPageLimit);
+    else
+        PageAllocatorFreeAll(queue.m_PageAllocator);
 }
 
 void* RenderNodeQueueAllocateData(PagedBuffer& pages, size_t bytes)
@@ -350,7 +425,9 @@ RenderNodePreparation* PrepareRenderNodes(RenderNodeQueue& queue, const RenderNo
     if (!queue.m_Nodes.resize_uninitialized(total + static_cast<size_t>(extra)))
         return nullptr;
 
-    RenderNodePreparation* preparation = NEW_WITH_LABEL(RenderNodePreparation, kMemTempJobAlloc)();
+    RenderNodePreparation* preparation = TakePreparation();
+    if (preparation == nullptr)
+        return nullptr;
     for (int i = 0; i < kRendererTypeTableSize; ++i)
         if (g_TypeCallbacks[i].createJobState != nullptr)
             preparation->jobStates[i] = g_TypeCallbacks[i].createJobState();

@@ -59,10 +59,14 @@ public:
     int32_t m_ProjectorCount = 0;
     // Fences of work elsewhere that still touches the nodes (RenderNodeQueueAddFence).
     dynamic_array<JobFence> m_Fences;
+    // Default-size pages a clear that keeps memory leaves with the page allocator for the next
+    // preparation (0: every page is freed).
+    size_t m_KeptPageLimit = 0;
 };
 
 // Runs each node's cleanup callback, releases the references the nodes hold (each once), then either
-// empties the node array keeping its memory (keepMemory) or frees it, and releases every page.
+// empties the node array keeping its memory (keepMemory) or frees it, and releases every page (with
+// keepMemory, up to the queue's kept-page limit of them stay with its allocator for reuse).
 void RenderNodeQueueClear(RenderNodeQueue& queue, bool keepMemory);
 // bytes rounded up to a multiple of 4 from the cursor (a node's custom data); null when no page can
 // be had.

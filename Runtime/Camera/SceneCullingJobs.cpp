@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -30,7 +31,83 @@ struct CullListJob
     JobBatchRange batches[kJobMaxBatchCount] = {};
     uint32_t batchVisible[kJobMaxBatchCount] = {};
     int batchCount = 0;
+    // Per batch, room for the dynamic list's nodes kept out of occlusion tests when the stack has too
+    // little (kept with the job).
+    dynamic_array<uint32_t> side[kJobMaxBatchCount];
+    // The list's kept job (KeptCullListJobs) goes back there after its combine step.
+    bool kept = false;
 };
+
+// One job per list kept from cull to cull, so that a steady frame's list culls allocate nothing; a
+// cull of a list whose kept job is still out makes a temporary one. Taken on the main thread, given
+// back by the combine step, which may run on a worker.
+struct KeptCullListJobs
+{
+    std::atomic<CullListJob*> spare[kCullingNodeListCount] = {};
+    std::atomic<bool> made[kCullingNodeListCount] = {};
+    ~KeptCullListJobs()
+    {
+        for (std::atomic<CullListJob*>& slot : spare)
+            if (CullListJob* job = slot.exchange(nullptr))
+            {
+                job->~CullListJob();
+                FREE_WITH_LABEL(kMemRenderer, job);
+            }
+    }
+};
+RuntimeStatic<KeptCullListJobs> s_KeptCullListJobs(kMemRenderer, "Camera", "CullListJobs");
+
+CullListJob* TakeCullListJob(int listIndex)
+{
+    if (KeptCullListJobs* kept = s_KeptCullListJobs.Get())
+    {
+        if (CullListJob* job = kept->spare[listIndex].exchange(nullptr))
+            return job;
+        if (!kept->made[listIndex].exchange(true))
+            if (void* memory = MALLOC_ALIGNED(kMemRenderer, sizeof(CullListJob), 16))
+            {
+                CullListJob* job = new (memory) CullListJob();
+                job->kept = true;
+                for (dynamic_array<uint32_t>& side : job->side)
+                    side = dynamic_array<uint32_t>(kMemRenderer);
+                return job;
+            }
+    }
+    CullListJob* job = new (MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(CullListJob), 16)) CullListJob();
+    for (dynamic_array<uint32_t>& side : job->side)
+        side = dynamic_array<uint32_t>(kMemTempJobAlloc);
+    return job;
+}
+
+void GiveBackCullListJob(CullListJob* job)
+{
+    if (job->kept)
+    {
+        const int listIndex = job->listIndex;
+        job->input = nullptr;
+        job->parameters = nullptr;
+        job->queryState = nullptr;
+        job->list = nullptr;
+        job->output = nullptr;
+        for (int b = 0; b < kJobMaxBatchCount; ++b)
+        {
+            job->batches[b] = JobBatchRange();
+            job->batchVisible[b] = 0;
+            job->side[b].resize_uninitialized(0);
+        }
+        job->batchCount = 0;
+        CullListJob* expected = nullptr;
+        KeptCullListJobs* kept = s_KeptCullListJobs.Get();
+        if (kept != nullptr && listIndex >= 0 && listIndex < kCullingNodeListCount &&
+            kept->spare[listIndex].compare_exchange_strong(expected, job))
+            return;
+        job->~CullListJob();
+        FREE_WITH_LABEL(kMemRenderer, job);
+        return;
+    }
+    job->~CullListJob();
+    FREE_WITH_LABEL(kMemTempJobAlloc, job);
+}
 
 bool IsStaticOcclusionList(const CullListJob& job)
 {
@@ -48,20 +125,27 @@ void CollectForOcclusion(const CullListJob& job, size_t first, size_t end, Visib
 }
 
 // List 1 with occlusion: nodes kept out of occlusion tests take the plane test instead.
-void CullDynamicWithOcclusion(const CullListJob& job, const SceneOcclusionInterface& occlusion,
+void CullDynamicWithOcclusion(CullListJob& job, unsigned batchIndex, const SceneOcclusionInterface& occlusion,
                               VisibleIndexList& out)
 {
     uint32_t stackSide[kCullListSideStackEntries];
-    uint32_t* sideStorage = out.count < kCullListSideStackEntries
-                                ? stackSide
-                                : static_cast<uint32_t*>(MALLOC_WITH_LABEL(kMemTempJobAlloc, out.count * 4));
+    uint32_t* sideStorage = stackSide;
+    if (out.count >= kCullListSideStackEntries)
+    {
+        dynamic_array<uint32_t>& kept = job.side[batchIndex];
+        if (!kept.resize_uninitialized(out.count))
+        {
+            // No room to split the list (logged): its nodes take the plane test alone.
+            CullListByPlanes(*job.parameters, job.list->bounds, out);
+            return;
+        }
+        sideStorage = kept.data();
+    }
     VisibleIndexList side{sideStorage, 0, out.count};
     PartitionByFlag(job.list->nodes, out, side);
     occlusion.cullList(job.queryState, job.list->nodes, job.list->bounds, out);
     CullListByPlanes(*job.parameters, job.list->bounds, side);
     MergeSortedIndices(out, side);
-    if (sideStorage != stackSide)
-        FREE_WITH_LABEL(kMemTempJobAlloc, sideStorage);
 }
 
 void CullListBatch(void* data, unsigned batchIndex)
@@ -79,7 +163,7 @@ void CullListBatch(void* data, unsigned batchIndex)
     {
         CollectForOcclusion(job, range.start, range.start + range.count, out);
         if (job.listIndex == 1)
-            CullDynamicWithOcclusion(job, *occlusion, out);
+            CullDynamicWithOcclusion(job, batchIndex, *occlusion, out);
         else
             occlusion->cullList(job.queryState, job.list->nodes, job.list->bounds, out);
     }
@@ -112,8 +196,7 @@ void CombineCullList(void* data)
         }
         output.count = total;
     }
-    job->~CullListJob();
-    FREE_WITH_LABEL(kMemTempJobAlloc, job);
+    GiveBackCullListJob(job);
 }
 
 struct OcclusionQueryJob
@@ -222,7 +305,7 @@ void ScheduleCullListJobs(JobFence& outFence, JobFence dependency, const SceneCu
         output.visible[l].count = 0;
         if (list.count == 0)
             continue;
-        CullListJob* job = NewJob<CullListJob>();
+        CullListJob* job = TakeCullListJob(l);
         job->input = &input;
         job->parameters = &parameters;
         job->queryState = queryState;

@@ -110,6 +110,85 @@ TEST(PageAllocator, BadSizesFailWithALoggedError)
 
 // Threads race for table slots: with more requests than slots, exactly the table's worth succeed,
 // every page is distinct, and the table holds exactly the pages handed out.
+// A release that keeps pages leaves default-size pages for the next requests of that size (the same
+// pages, in order, nothing new allocated), frees the others, and keeps untaken pages for later;
+// FreeAll then frees every page, kept ones included.
+TEST(PageAllocator, KeptPagesServeTheNextDefaultSizeRequestsAndAreFreedWithTheRest)
+{
+    auto allocator = MakeAllocator("Kept");
+    auto live = [] { return GetMemoryManager().GetLiveAllocationCount(kMemRenderer); };
+    const size_t start = live();
+    void* a = PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize);
+    void* b = PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize);
+    void* large = PageAllocatorAllocatePage(*allocator, 2 * kPagedBufferDefaultPageSize);
+    ASSERT_TRUE(a != nullptr && b != nullptr && large != nullptr);
+    PageAllocatorFreeAllKeeping(*allocator, 1);
+    EXPECT_EQ(live(), start + 1) << "the first default-size page kept, the rest freed";
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), 0u);
+
+    void* small = PageAllocatorAllocatePage(*allocator, 100);
+    void* c = PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize);
+    void* d = PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize);
+    EXPECT_EQ(c, a) << "a kept page serves the next request of its size";
+    EXPECT_NE(d, a);
+    EXPECT_NE(small, a) << "other sizes never take a kept page";
+    EXPECT_EQ(live(), start + 3);
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), 3u);
+
+    PageAllocatorFreeAllKeeping(*allocator, 8);
+    EXPECT_EQ(live(), start + 2);
+    // Pages nobody took stay kept through another release, and are handed out in order.
+    PageAllocatorFreeAllKeeping(*allocator, 8);
+    EXPECT_EQ(live(), start + 2);
+    EXPECT_EQ(PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize), a);
+    EXPECT_EQ(PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize), d);
+    EXPECT_EQ(live(), start + 2);
+    void* fresh = PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize);
+    EXPECT_TRUE(fresh != a && fresh != d);
+    EXPECT_EQ(live(), start + 3);
+    // A lower limit frees the kept pages past it.
+    PageAllocatorFreeAllKeeping(*allocator, 3);
+    EXPECT_EQ(live(), start + 3);
+    PageAllocatorFreeAllKeeping(*allocator, 1);
+    EXPECT_EQ(live(), start + 1);
+    PageAllocatorFreeAll(*allocator);
+    EXPECT_EQ(live(), start);
+    EXPECT_EQ(allocator->m_KeptCount, 0u);
+}
+
+// Kept pages requested from several threads at once each go to one taker.
+TEST(PageAllocator, ConcurrentRequestsTakeEachKeptPageOnce)
+{
+    auto allocator = MakeAllocator("KeptStress");
+    for (size_t i = 0; i < kPageAllocatorMaxKeptPages; ++i)
+        ASSERT_NE(PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize), nullptr);
+    std::vector<void*> kept(allocator->m_Pages, allocator->m_Pages + kPageAllocatorMaxKeptPages);
+    PageAllocatorFreeAllKeeping(*allocator, kPageAllocatorMaxKeptPages);
+    constexpr size_t kThreads = 4;
+    constexpr size_t kPerThread = kPageAllocatorMaxKeptPages / 2;
+    std::vector<std::vector<void*>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (size_t i = 0; i < kPerThread; ++i)
+                    got[t].push_back(PageAllocatorAllocatePage(*allocator, kPagedBufferDefaultPageSize));
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    std::vector<void*> all;
+    for (const std::vector<void*>& pages : got)
+        all.insert(all.end(), pages.begin(), pages.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "no page handed out twice";
+    size_t reused = 0;
+    for (void* page : kept)
+        reused += std::binary_search(all.begin(), all.end(), page) ? 1 : 0;
+    EXPECT_EQ(reused, kPageAllocatorMaxKeptPages) << "every kept page was taken";
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), kThreads * kPerThread);
+}
+
 TEST(PageAllocator, ConcurrentRequestsTakeEachSlotOnce)
 {
     constexpr size_t kThreads = 8;

@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -235,6 +236,69 @@ TEST(CulledLights, LocalLightsAreVisibleFadingOrCulledAndRecordedInOrder)
     EXPECT_FALSE(beyond.lights[0].visible);
     EXPECT_EQ(beyond.lights[0].screenRects[0].width, 0.0f);
     EXPECT_EQ(beyond.visibleSpotCount, 1);
+}
+
+// A camera's steady light culling, gathering into the same lists each frame, allocates nothing: the
+// gathered lists, the cull's job with its batch lists and the records keep their storage, and the
+// records come out as in the first frame (the fading lights after the visible ones of each type).
+TEST(CulledLights, ASteadyCullIntoTheSameListsAllocatesNothing)
+{
+    Lights lights;
+    SharedLightData* sun = lights.Make(LightType::kDirectional, 2.0f);
+    SharedLightData* fill = lights.Make(LightType::kDirectional, 1.0f);
+    std::vector<SharedLightData*> local;
+    // Points across the view and past its side (visible, fading, culled), spots near and far.
+    for (int i = 0; i < 40; ++i)
+    {
+        SharedLightData* light = lights.Make(
+            i % 4 == 3 ? LightType::kSpot : LightType::kPoint, 1.0f,
+            Vector3f(float(i % 10) * 1.6f - 1.0f, float(i / 10) * 2.0f - 4.0f, i % 4 == 3 ? 103.0f : 20.0f));
+        light->m_Range = i % 4 == 3 ? 5.0f : 2.0f;
+        light->RefreshDerivedValues();
+        local.push_back(light);
+    }
+    const LightCullingInput input = BoxInput();
+    GatheredLights gathered;
+    LocalLightCullOutput output;
+    CulledLights result;
+    auto frame = [&]
+    {
+        gathered.Clear();
+        gathered.AddDirectional(fill);
+        gathered.AddDirectional(sun);
+        for (SharedLightData* light : local)
+            gathered.AddLocal(light, Sphere(*light));
+        CullLocalLights(gathered, input, output);
+        BuildDirectionalLightRecords(gathered, result);
+        BuildLocalLightRecords(gathered, input, output, result);
+    };
+    frame();
+    frame();
+    std::vector<const SharedLightData*> first;
+    for (const CulledLight& record : result.lights)
+        first.push_back(record.lightData.get());
+    ASSERT_GT(output.fading.size(), 0u);
+    ASSERT_GT(output.visible.size(), 16u) << "more than one batch of visible lights";
+    ASSERT_EQ(first[0], sun) << "the main light first";
+    const int32_t counts[] = {result.visibleSpotCount, result.visiblePointCount, result.offScreenSpotCount,
+                              result.offScreenPointCount};
+
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(counter.Stop(), 0);
+
+    ASSERT_EQ(result.lights.size(), first.size());
+    for (size_t r = 0; r < first.size(); ++r)
+        EXPECT_EQ(result.lights[r].lightData.get(), first[r]) << r;
+    EXPECT_EQ(result.directionalCount, 2);
+    EXPECT_EQ(result.visibleSpotCount, counts[0]);
+    EXPECT_EQ(result.visiblePointCount, counts[1]);
+    EXPECT_EQ(result.offScreenSpotCount, counts[2]);
+    EXPECT_EQ(result.offScreenPointCount, counts[3]);
+    gathered.Clear();
+    result.lights.clear();
 }
 
 TEST(CulledLights, ValidityNeedsAnUnbakedBrightLightOnTheLayers)

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
+#include "Tests/AllocationCounter.h"
 
 namespace
 {
@@ -155,6 +156,40 @@ TEST(PerObjectLights, GroupsTestsOffsetsAndTheOffScreenBit)
     nodes.queue.m_Nodes[0].layer = 7;
     Build(nodes, lights, out);
     EXPECT_EQ(PairsOf(out, 0).size(), 2u);
+}
+
+// A steady build into the same output allocates nothing (the job with its batch lists is kept, the
+// output keeps its storage), and gives the lists of the first build.
+TEST(PerObjectLights, ASteadyBuildIntoTheSameOutputAllocatesNothing)
+{
+    Lights lights;
+    lights.Add(LightType::kDirectional, Vector3f(0, 0, 0), 10, 1.0f);
+    lights.Add(LightType::kPoint, Vector3f(-4, 0, 0), 3, 2.0f);
+    lights.Add(LightType::kPoint, Vector3f(4, 1, 0), 3, 1.0f);
+    lights.culled.directionalCount = 1;
+    lights.culled.visiblePointCount = 2;
+    Nodes nodes;
+    for (int i = 0; i < 400; ++i)
+        nodes.Add(Vector3f(float(i % 20) - 10.0f, float(i / 20) - 10.0f, 0.0f));
+    PerObjectLightLists out;
+    Build(nodes, lights, out);
+    Build(nodes, lights, out);
+    const std::vector<uint32_t> offsets(out.offsets.begin(), out.offsets.end());
+    std::vector<uint32_t> pairLights;
+    for (const ForwardLightPair& pair : out.pairs)
+        pairLights.push_back(uint32_t(pair.record));
+    ASSERT_GT(pairLights.size(), 400u) << "the point lights reach some of the nodes";
+
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    for (int i = 0; i < 4; ++i)
+        Build(nodes, lights, out);
+    EXPECT_EQ(counter.Stop(), 0);
+
+    EXPECT_EQ(std::vector<uint32_t>(out.offsets.begin(), out.offsets.end()), offsets);
+    ASSERT_EQ(out.pairs.size(), pairLights.size());
+    for (size_t p = 0; p < pairLights.size(); ++p)
+        EXPECT_EQ(uint32_t(out.pairs[p].record), pairLights[p]) << p;
 }
 
 TEST(PerObjectLights, NoLightsOrNoNodesLeaveTheOutputAsItWas)

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -295,6 +296,51 @@ TEST_F(RenderNodeQueueTest, ClearKeepsCapacityAndReleasesEveryReferenceOnce)
     SetRenderNodeFallbackMaterialData(nullptr);
     record->Release();
     EXPECT_EQ(destroyed.load(), 1);
+}
+
+// A steady preparation into the same queue takes nothing but its node pages: the preparation and the
+// lists of the renderers deferred to the main thread keep their storage from one to the next, and the
+// nodes come out in the same order (job nodes, then the deferred ones).
+TEST_F(RenderNodeQueueTest, ASteadyPreparationAllocatesOnlyItsNodePages)
+{
+    RegisterMeshCallbacks();
+    SharedMaterialData* record = NewCountingMaterialData(&destroyed);
+    SetRenderNodeFallbackMaterialData(record);
+    AddMeshRenderers(200);
+    scene.lists.resize(2);
+    for (int i = 0; i < 300; ++i)
+        scene.lists[1].push_back(scene.Add(&NewRenderer(RendererType::kSpriteRenderer, 1000 + i)));
+    for (const auto& renderer : renderers)
+    {
+        renderer->m_FallbackMaterialData = record;
+        renderer->materials = {11};
+    }
+    RenderNodeQueue queue(kMemRenderer);
+    for (int frame = 0; frame < 2; ++frame)
+        PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+    const std::vector<int32_t> tags = Tags(queue);
+    ASSERT_EQ(tags.size(), 500u);
+    EXPECT_EQ(tags[199], 199);
+    EXPECT_EQ(tags[200], 1000);
+
+    int allocations = 0;
+    size_t pages = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        enginetests::AllocationCounter counter;
+        ASSERT_TRUE(counter.IsCounting());
+        PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+        allocations += counter.Stop();
+        pages += PageAllocatorGetPageCount(queue.m_PageAllocator);
+    }
+    EXPECT_GT(pages, 0u);
+    // Every page is one allocation where the counter sees the labels' allocators (a thread-sanitizer
+    // build's hooks see only the system heap, which the pages do not come from): nothing else is.
+    EXPECT_LE(size_t(allocations), pages);
+    EXPECT_EQ(Tags(queue), tags);
+    RenderNodeQueueClear(queue, false);
+    SetRenderNodeFallbackMaterialData(nullptr);
+    record->Release();
 }
 
 TEST_F(RenderNodeQueueTest, WithoutPagesNodesAreDroppedAndTheMessageLoggedOnce)

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Renderers/SoftwareOcclusion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -17,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/LazyStatic.h"
 
 namespace
 {
@@ -185,9 +187,59 @@ bool IsOccluderNode(const RegistryNode& node, const SceneCullingParameters& para
 
 struct QueryState
 {
+    explicit QueryState(MemLabelId label = kMemTempJobAlloc) : buffer(label) {}
+    QueryState(const QueryState& other) : buffer(other.buffer), parameters(other.parameters) {}
+    QueryState& operator=(const QueryState&) = delete;
+
     OcclusionDepthBuffer buffer;
     const SceneCullingParameters* parameters = nullptr;
+    // The kept state (KeptQueryState) goes back there when released.
+    bool kept = false;
 };
+
+// One query state kept from query to query with the occluder scratch lists, so that a steady frame's
+// query allocates nothing; a query made while it is out gets a temporary state of its own.
+struct KeptQueryState
+{
+    std::atomic<QueryState*> spare{nullptr};
+    std::atomic<bool> made{false};
+    OccluderScratch scratch;
+    bool scratchInUse = false;
+    KeptQueryState()
+    {
+        scratch.local = dynamic_array<Vector3f>(kMemRenderer);
+        scratch.projected = dynamic_array<OcclusionDepthBuffer::ScreenPoint>(kMemRenderer);
+    }
+    ~KeptQueryState()
+    {
+        if (QueryState* state = spare.exchange(nullptr))
+        {
+            state->~QueryState();
+            FREE_WITH_LABEL(kMemRenderer, state);
+        }
+    }
+};
+RuntimeStatic<KeptQueryState> s_KeptQueryState(kMemRenderer, "Camera", "OcclusionQueryState");
+
+QueryState* TakeQueryState()
+{
+    if (KeptQueryState* kept = s_KeptQueryState.Get())
+    {
+        if (QueryState* state = kept->spare.exchange(nullptr))
+            return state;
+        if (!kept->made.exchange(true))
+        {
+            void* memory = MALLOC_ALIGNED(kMemRenderer, sizeof(QueryState), 16);
+            if (memory != nullptr)
+            {
+                QueryState* state = new (memory) QueryState(kMemRenderer);
+                state->kept = true;
+                return state;
+            }
+        }
+    }
+    return new (MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(QueryState), 16)) QueryState();
+}
 
 void* AcquireQueryState(void* context)
 {
@@ -195,12 +247,27 @@ void* AcquireQueryState(void* context)
         return nullptr;
     SceneOcclusionView& view = *static_cast<SceneOcclusionView*>(context);
     ReleaseSceneOcclusionView(view);
-    QueryState* state = new (MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(QueryState), 16)) QueryState();
+    QueryState* state = TakeQueryState();
     state->buffer.Reset(view.worldToClip, view.worldToCamera);
     state->parameters = view.parameters;
     if (view.input != nullptr && view.parameters != nullptr)
     {
-        OccluderScratch scratch;
+        // The kept scratch lists when free: nothing of an earlier query is remembered but their storage.
+        KeptQueryState* kept = s_KeptQueryState.Get();
+        const bool useKept = kept != nullptr && !kept->scratchInUse;
+        OccluderScratch ownScratch;
+        OccluderScratch& scratch = useKept ? kept->scratch : ownScratch;
+        if (useKept)
+        {
+            kept->scratchInUse = true;
+            scratch.mesh = nullptr;
+            for (int i = 0; i < OccluderScratch::kKeptMaterials; ++i)
+            {
+                scratch.materials[i] = nullptr;
+                scratch.opaque[i] = false;
+            }
+            scratch.nextMaterial = 0;
+        }
         for (int l : {int(CullingList::kStatic), int(CullingList::kDynamic)})
         {
             const CullingNodeList& list = view.input->lists[l];
@@ -208,6 +275,11 @@ void* AcquireQueryState(void* context)
                 if (IsOccluderNode(list.nodes[i], *view.parameters))
                     if (auto* renderer = dynamic_cast<MeshRenderer*>(list.nodes[i].renderer))
                         AddMeshRendererOccluder(state->buffer, *renderer, scratch);
+        }
+        if (useKept)
+        {
+            scratch.mesh = nullptr;
+            kept->scratchInUse = false;
         }
     }
     view.queryState = state;
@@ -218,8 +290,19 @@ void ReleaseQueryState(void* state)
 {
     if (state == nullptr)
         return;
-    static_cast<QueryState*>(state)->~QueryState();
-    FREE_WITH_LABEL(kMemTempJobAlloc, state);
+    QueryState* query = static_cast<QueryState*>(state);
+    if (query->kept)
+    {
+        QueryState* expected = nullptr;
+        KeptQueryState* kept = s_KeptQueryState.Get();
+        if (kept != nullptr && kept->spare.compare_exchange_strong(expected, query))
+            return;
+        query->~QueryState();
+        FREE_WITH_LABEL(kMemRenderer, query);
+        return;
+    }
+    query->~QueryState();
+    FREE_WITH_LABEL(kMemTempJobAlloc, query);
 }
 
 void* CloneQueryState(void* state)
@@ -303,7 +386,7 @@ const SceneOcclusionInterface kSoftwareOcclusion = []
 }();
 } // namespace
 
-OcclusionDepthBuffer::OcclusionDepthBuffer() : m_Depth(kMemTempJobAlloc)
+OcclusionDepthBuffer::OcclusionDepthBuffer(MemLabelId label) : m_Depth(label)
 {
     Matrix4x4fSetIdentity(m_WorldToClip);
     Matrix4x4fSetIdentity(m_WorldToCamera);

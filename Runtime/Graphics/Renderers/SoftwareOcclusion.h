@@ -52,7 +52,8 @@ inline constexpr float kSoftwareOcclusionNearest = 1e-5f;
 class OcclusionDepthBuffer
 {
 public:
-    OcclusionDepthBuffer();
+    // The depth cells under the label (temporary job memory by default).
+    explicit OcclusionDepthBuffer(MemLabelId label = kMemTempJobAlloc);
     // Clears every cell to "no occluder" and takes the view.
     void Reset(const Matrix4x4f& worldToClip, const Matrix4x4f& worldToCamera);
     // Draws one world-space triangle; false when it was left out (a corner at or behind the eye,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/Component/Tests/CameraTestObjects.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -1143,6 +1145,103 @@ TEST_F(CameraRenderTest, RenderLoopCameraDataFollowsTheSettingsUntilTheCameraHas
     EXPECT_EQ(context->transparencySortMode, kTransparencySortCustomAxis);
     EXPECT_EQ(context->sortAxis.y, 1.0f);
     DestroyRenderLoop(loop);
+}
+
+// A camera walk over renderers lit by a directional light and two point lights allocates nothing per
+// frame once the first frames have sized what they keep: the cull's lists and jobs, the light
+// culling, the frame's scene with its node pages and the per-object light lists. Every frame still
+// builds a node for each renderer in view, and none for those out of view.
+TEST_F(CameraRenderTest, ACameraWalkOverLitRenderersAllocatesNothingPerFrameInTheSteadyState)
+{
+    SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+    struct SourceScope
+    {
+        ~SourceScope() { SetShaderTimeSource(nullptr); }
+    } sourceScope;
+    Camera* camera = NewCamera("Lit walk", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    camera->SetFar(100.0f);
+    static_cast<Transform*>(GameObjectGetTransform(camera->GetGameObject()))
+        ->SetPosition(Vector3f(0, 0, -20));
+    struct LightPlacement
+    {
+        LightType type;
+        Vector3f position;
+        float range;
+    } const placements[] = {{LightType::kDirectional, Vector3f(0, 10, 0), 10.0f},
+                            {LightType::kPoint, Vector3f(-6, 0, 0), 5.0f},
+                            {LightType::kPoint, Vector3f(6, 2, 0), 5.0f}};
+    for (const LightPlacement& placement : placements)
+    {
+        core::string error;
+        auto* light = static_cast<Light*>(
+            AddComponent(*NewGameObject("Lamp"), Light::GetClassRuntimeType(), nullptr, &error));
+        ASSERT_NE(light, nullptr) << error.c_str();
+        light->SetType(placement.type);
+        light->SetRange(placement.range);
+        static_cast<Transform*>(GameObjectGetTransform(light->GetGameObject()))
+            ->SetPosition(placement.position);
+    }
+    // A 20 x 16 grid in front of the camera (whose view at this depth is narrower than the grid) and
+    // a row behind it.
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    RendererRegistry& registry = GetRendererRegistry();
+    for (int i = 0; i < 340; ++i)
+    {
+        renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+        TestRenderer& renderer = *renderers.back();
+        renderer.tag = i;
+        const Vector3f centre =
+            i < 320 ? Vector3f(float(i % 20) * 2.0f - 19.0f, float(i / 20) * 2.0f - 15.0f, 0.0f)
+                    : Vector3f(float(i - 330), 0.0f, -40.0f);
+        registry.AddRendererToScene(renderer);
+        ASSERT_GE(renderer.GetSceneHandle(), 0);
+        registry.SetBounds(renderer.GetSceneHandle(), AABB(centre, Vector3f(0.5f, 0.5f, 0.5f)));
+    }
+    RenderManager& manager = GetRenderManager();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager.RenderOffscreenCameras();
+        ASSERT_EQ(manager.RenderCameras(0), 1u);
+    }
+    std::vector<int> nodesBefore;
+    for (const auto& renderer : renderers)
+        nodesBefore.push_back(renderer->addCalls.load());
+    const size_t clearsBefore = device.clears.size();
+    device.clears.reserve(clearsBefore + 16);
+    order.reserve(order.size() + 16);
+
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    uint32_t rendered = 0;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        manager.RenderOffscreenCameras();
+        rendered += manager.RenderCameras(0);
+    }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(rendered, 4u);
+    EXPECT_EQ(device.clears.size() - clearsBefore, 4u);
+
+    size_t inView = 0;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        const int added = renderers[i]->addCalls.load() - nodesBefore[i];
+        if (i >= 320)
+            EXPECT_EQ(added, 0) << "behind the camera: " << i;
+        else
+            EXPECT_TRUE(added == 0 || added == 4) << i;
+        inView += added == 4 ? 1 : 0;
+    }
+    EXPECT_GT(inView, 100u);
+    EXPECT_LT(inView, 320u) << "the grid's edges are out of view";
+    // The walk's culls lit the frame: the camera's cull finds the three lights.
+    CameraCullResults results;
+    ASSERT_TRUE(CameraCull(*camera, results, 0));
+    EXPECT_EQ(results.m_CulledLights.directionalCount, 1);
+    EXPECT_EQ(results.m_CulledLights.visiblePointCount, 2);
+    for (const auto& renderer : renderers)
+        registry.RemoveRenderer(renderer->GetSceneHandle());
 }
 
 // The frame's camera walks over an empty scene allocate nothing once the first frames have sized

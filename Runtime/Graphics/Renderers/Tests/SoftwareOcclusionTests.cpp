@@ -32,6 +32,7 @@
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Tests/AllocationCounter.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
@@ -361,6 +362,45 @@ TEST_F(SoftwareOcclusionCameraTest, AnOpaqueWallHidesTheCubeBehindItFromAnOcclus
               &outside->GetGameObject(), &camera->GetGameObject()})
             DestroyObjectImmediately(gameObject, true);
     }
+}
+
+// An occlusion-culling camera's steady culls allocate nothing (the query state with its occluder
+// scratch lists, the list jobs and the cull's lists are kept from cull to cull) and keep seeing the
+// same renderers, the cube behind the wall hidden.
+TEST_F(SoftwareOcclusionCameraTest, SteadyOcclusionCullsAllocateNothingAndSeeTheSame)
+{
+    cube = CubeMesh();
+    Material* opaque = MaterialOfQueue(2000);
+    MeshRenderer* wall = Cube("Wall", Vector3f(0, 0, 0), Vector3f(8, 8, 0.5f), opaque);
+    MeshRenderer* hidden = Cube("Hidden", Vector3f(0, 0, 4), Vector3f(1, 1, 1), opaque);
+    MeshRenderer* beside = Cube("Beside", Vector3f(6.5f, 0, 4), Vector3f(1, 1, 1), opaque);
+    Camera* camera = Looker();
+    camera->SetUseOcclusionCulling(true);
+    auto visibleCount = [&]
+    {
+        CameraCullResults results;
+        EXPECT_TRUE(CameraCull(*camera, results, 0));
+        return results.m_SceneOutput.visible[int(CullingList::kStatic)].count +
+               results.m_SceneOutput.visible[int(CullingList::kDynamic)].count;
+    };
+    for (int i = 0; i < 3; ++i)
+        visibleCount();
+    const std::vector<const BaseRenderer*> first = Seen(*camera);
+    ASSERT_TRUE(Has(first, wall));
+    ASSERT_TRUE(Has(first, beside));
+    ASSERT_FALSE(Has(first, hidden));
+
+    enginetests::AllocationCounter counter;
+    ASSERT_TRUE(counter.IsCounting());
+    size_t visible = 0;
+    for (int i = 0; i < 4; ++i)
+        visible += visibleCount();
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(visible, 4 * first.size());
+    EXPECT_EQ(Seen(*camera), first);
+    for (GameObject* gameObject : {&wall->GetGameObject(), &hidden->GetGameObject(), &beside->GetGameObject(),
+                                   &camera->GetGameObject()})
+        DestroyObjectImmediately(gameObject, true);
 }
 
 // Occluders sharing one mesh each draw it where their own transform puts it, and each renderer's
