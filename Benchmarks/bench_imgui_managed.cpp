@@ -39,6 +39,19 @@
 // device side of each button's draw (the buffer pool's acquire, the dynamic chunk, the material's
 // property writes and its object look-ups by instance ID, the registry's adds and removes of the
 // draw's temporaries: together about 25%), outside this GUI.
+// Later round (perf, Release; medians of 5, load 15-20: 133.7 us against 5.91 us, 22.6x): 75% of
+// the time is inside the GUI texture draw each button's background makes; of it, the material's
+// pass set and apply 22% (the property values written, the program's parameters applied), the
+// dynamic chunk 23% (the chunk acquired, its buffer found in the device's pool, 4%, written and
+// drawn), the object registry's adds, removes and look-ups by instance ID of what each draw makes
+// and frees 8%, the geometry and its pixel snapping 5%. The rest of each button, outside that
+// draw (control IDs, the style's state, the click logic, the clip matrix), is about 14%.
+// Why the draws stay one each: a texture draw writes its geometry, sets the material's values for
+// that draw (the texture, which differs by the button's state, the snapped rect, radii and border
+// widths) and the clip matrix of the current clip, sets the pass and draws, all at the call; what
+// the script draws next, by the GUI or by graphics calls between two controls, lands over it in
+// call order. Merging draws would mean holding them back until the material, the clip or anyone
+// else's use of the device changes, which is a change to the device's drawing path, not the GUI's.
 //
 // Everything runs on the main thread (the collector scans its stack).
 

@@ -67,6 +67,19 @@
 // component of each object on the way is listed, in order, and the graphic's own object is shared
 // by no other graphic); the reversed test's world rotation 6%; the per-graphic crossings into the
 // engine for depth, renderer and cull about 8%. These keep the cast above 3x.
+// Later round: the component query kept, per thread and per queried class, what the class is (an
+// engine class, a script class or an interface) and, for each script class or engine type met,
+// whether it is of that class, both dropped when the class tables or the native-type maps change;
+// the components are still read afresh per query. Side by side (medians of 5, load 15-20): the
+// cast 161.2 us against 36.3 us (4.4x) before, 157.5 us against 35.7 us (4.4x) after; the tap
+// 3.10 us against 129 ns (24.0x; 731x against the direct call's 4.24 ns) before, 3.06 us against
+// 129 ns (23.7x; 698x against 4.39 ns) after. The query is now 15% of the tap (perf): a quarter of
+// it the stores of the found wrappers into the result list, the rest the walk of the components;
+// what it classified before was about 4%. The tap's larger shares are elsewhere: the handler
+// collection (22%, of it the interface test of each component against each handler interface,
+// about 11%), the two casts (30%) and the hover walk (9%). Against the direct call the tap stays
+// hundreds of times slower by what a tap must do: two event-system updates, a cast, and enter,
+// down, up, click and exit each delivered through a handler search of the objects' components.
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the canvas
 // is updated once, so every image has its draw depth, before the cases run. main runs every case on

@@ -25,66 +25,127 @@ enum class QueryKind
     kInterface, // components whose managed class implements it
 };
 
-struct QueryMatcher
+// What a queried class is, and for each kind of component met so far whether it is of that class,
+// kept per thread. A component's kind is its script class when it is a behaviour, else its engine
+// type: whether it matches depends on nothing else (its enabled state, its object and its place in
+// the list are not part of the answer; the components themselves are read afresh on every query).
+// An entry holds while both stamps it was made under are current: the class tables' (a method or an
+// interface added to a class, scripts reloaded) and the native-type maps' (a manager built its maps
+// or was destroyed). A class record is never freed, so a class pointer names one class for good.
+struct ComponentAnswer
 {
+    uintptr_t key = 0;      // a script class, or an engine type with the low bit set
+    uint32_t typeIndex = 0; // the engine type's runtime index when the answer was made
+    bool matches = false;
+};
+
+struct QueryClassEntry
+{
+    static constexpr size_t kAnswers = 8;
+
+    ScriptingClassPtr klass = nullptr;
+    uint32_t classTablesStamp = 0;
+    uint32_t nativeMapsStamp = 0;
     QueryKind kind = QueryKind::kNothing;
     const RuntimeTypeRecord* native = nullptr;
-    ScriptingClassPtr klass = nullptr;
+    uint8_t answerCount = 0;
+    uint8_t nextReplaced = 0; // once full, answers are replaced in turn
+    ComponentAnswer answers[kAnswers];
+};
+
+constexpr size_t kQueryClassEntries = 32;
+
+QueryClassEntry& ClassifiedEntry(ScriptingClassPtr klass)
+{
+    thread_local QueryClassEntry t_Entries[kQueryClassEntries];
+    const uintptr_t bits = reinterpret_cast<uintptr_t>(klass);
+    QueryClassEntry& entry = t_Entries[((bits >> 4) ^ (bits >> 10)) % kQueryClassEntries];
+    const uint32_t classTablesStamp = scripting::ClassTablesStamp();
+    const uint32_t nativeMapsStamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
+    if (entry.klass == klass && entry.classTablesStamp == classTablesStamp &&
+        entry.nativeMapsStamp == nativeMapsStamp) [[likely]]
+        return entry;
+    entry = QueryClassEntry{};
+    entry.klass = klass;
+    entry.classTablesStamp = classTablesStamp;
+    entry.nativeMapsStamp = nativeMapsStamp;
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager != nullptr)
+        entry.native = ScriptingClassToNativeType(*manager, klass);
+    if (entry.native != nullptr)
+        entry.kind = QueryKind::kNative;
+    else if (ScriptingClassIsInterface(klass))
+        entry.kind = QueryKind::kInterface;
+    else if (!ScriptingClassIsValueType(klass))
+        entry.kind = QueryKind::kScript;
+    return entry;
+}
+
+// Matches the components of one query against its class. Nothing a search does runs scripts or
+// queries again, so the entry stays in place for the whole search.
+struct QueryMatcher
+{
+    QueryClassEntry& entry;
 
     bool Matches(Component* component) const
     {
         if (component == nullptr)
             return false;
-        switch (kind)
+        const RuntimeTypeRecord* type = component->GetRuntimeType();
+        if (entry.kind == QueryKind::kNative)
+            return type->IsDerivedFrom(entry.native);
+        if (entry.kind == QueryKind::kNothing)
+            return false;
+        ScriptingClassPtr script = nullptr;
+        uintptr_t key;
+        uint32_t typeIndex = 0;
+        if (component->GetInstanceID() != 0 && type->IsDerivedFrom(MonoBehaviour::GetClassRuntimeType()))
         {
-            case QueryKind::kNative:
-                return component->GetRuntimeType()->IsDerivedFrom(native);
-            case QueryKind::kScript:
-            {
-                if (!IsObjectMonoBehaviour(component))
-                    return false;
-                ScriptingClassPtr script =
-                    MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
-                return script != nullptr && ScriptingClassHasParent(script, klass);
-            }
-            case QueryKind::kInterface:
-            {
-                ScriptingClassPtr managed = ManagedClassOf(component);
-                return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
-            }
-            case QueryKind::kNothing:
-                break;
+            script = MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
+            if (script == nullptr)
+                return false;
+            key = reinterpret_cast<uintptr_t>(script);
         }
+        else
+        {
+            // Only behaviours are of a script class.
+            if (entry.kind == QueryKind::kScript)
+                return false;
+            key = reinterpret_cast<uintptr_t>(type) | 1u;
+            typeIndex = type->runtimeTypeIndex;
+        }
+        for (uint8_t i = 0; i < entry.answerCount; ++i)
+            if (entry.answers[i].key == key && entry.answers[i].typeIndex == typeIndex)
+                return entry.answers[i].matches;
+        const bool matches = script != nullptr ? ScriptMatches(script) : TypeMatches(type);
+        size_t slot = entry.answerCount;
+        if (slot < QueryClassEntry::kAnswers)
+            ++entry.answerCount;
+        else
+        {
+            slot = entry.nextReplaced;
+            entry.nextReplaced = static_cast<uint8_t>((slot + 1) % QueryClassEntry::kAnswers);
+        }
+        entry.answers[slot] = ComponentAnswer{key, typeIndex, matches};
+        return matches;
+    }
+
+    bool ScriptMatches(ScriptingClassPtr script) const
+    {
+        if (entry.kind == QueryKind::kScript)
+            return ScriptingClassHasParent(script, entry.klass);
+        return ScriptingClassIsSubclassOf(script, entry.klass);
+    }
+
+    // An engine component's managed class is that of its nearest mapped type.
+    bool TypeMatches(const RuntimeTypeRecord* type) const
+    {
+        for (; type != nullptr; type = type->base)
+            if (ScriptingClassPtr klass = ClassForNativeType(type))
+                return ScriptingClassIsSubclassOf(klass, entry.klass);
         return false;
     }
-
-    // The script class of a behaviour, else the class of the nearest mapped type of the component.
-    static ScriptingClassPtr ManagedClassOf(Component* component)
-    {
-        if (IsObjectMonoBehaviour(component))
-            return MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
-        for (const RuntimeTypeRecord* type = component->GetRuntimeType(); type != nullptr; type = type->base)
-            if (ScriptingClassPtr klass = ClassForNativeType(type))
-                return klass;
-        return nullptr;
-    }
 };
-
-QueryMatcher Classify(ScriptingClassPtr klass)
-{
-    QueryMatcher matcher;
-    matcher.klass = klass;
-    const ScriptingManager* manager = GetScriptingManager();
-    if (manager != nullptr)
-        matcher.native = ScriptingClassToNativeType(*manager, klass);
-    if (matcher.native != nullptr)
-        matcher.kind = QueryKind::kNative;
-    else if (ScriptingClassIsInterface(klass))
-        matcher.kind = QueryKind::kInterface;
-    else if (!ScriptingClassIsValueType(klass))
-        matcher.kind = QueryKind::kScript;
-    return matcher;
-}
 
 // The components a many-result search found, in order: the first kInline on the stack (a game object
 // seldom has more), the rest with them on the heap, so the common queries allocate nothing.
@@ -247,7 +308,7 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query, Scri
         return nullptr;
     }
 
-    const QueryMatcher matcher = Classify(klass);
+    const QueryMatcher matcher{ClassifiedEntry(klass)};
     FoundComponents found;
     Search search{matcher, query.singleResult, found};
     if (!query.recursive)

@@ -11,7 +11,9 @@
 // object that is not active contributes nothing unless include-inactive is set. Downward, a child
 // whose own active flag is clear is not entered at all (nor anything below it).
 //
-// Threads: main thread; the hierarchy must not change during a query. Stateless.
+// Threads: main thread; the hierarchy must not change during a query. What a queried class is, and
+// whether each script class or engine type met is of it, is kept per thread while the class tables
+// and the native-type maps stay as they are (their stamps); the components are read afresh each time.
 
 #include <cstdint>
 

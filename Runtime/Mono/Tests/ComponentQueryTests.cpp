@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -26,6 +27,7 @@
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/AllocationCounter.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace componentquerytests
 {
@@ -55,6 +57,33 @@ struct Marked : RazezAraruz::MonoBehaviour
 
 inline void Marked::Mark() {}
 
+// Given interfaces only by the tests that need them, so the other fixture classes stay as they are.
+struct LateBase : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(LateBase, RazezAraruz::MonoBehaviour)
+};
+struct LateDerived : LateBase
+{
+    SCRIPTING_OBJECT(LateDerived, LateBase)
+};
+// More script classes, so one object can carry more kinds of component than a query keeps answers for.
+struct MarkedDerived : Marked
+{
+    SCRIPTING_OBJECT(MarkedDerived, Marked)
+};
+struct FillerA : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FillerA, RazezAraruz::MonoBehaviour)
+};
+struct FillerB : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FillerB, RazezAraruz::MonoBehaviour)
+};
+struct FillerC : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(FillerC, RazezAraruz::MonoBehaviour)
+};
+
 ScriptingClassPtr Class(const char* name)
 {
     return monotests::FixtureClass(kAssembly, "ComponentQueryTests", name);
@@ -73,7 +102,8 @@ protected:
     // every test's memory baseline.
     static void SetUpTestSuite()
     {
-        for (const char* name : {"Base", "Derived", "Marked"})
+        for (const char* name : {"Base", "Derived", "Marked", "LateBase", "LateDerived", "MarkedDerived",
+                                 "FillerA", "FillerB", "FillerC"})
             ScriptingArrayClassOf(Class(name), 1);
         ScriptingArrayClassOf(scripting::ManagedClassOf<IMarker>::Get(), 1);
         ScriptingArrayClassOf(scripting::ManagedClassOf<RazezAraruz::Component>::Get(), 1);
@@ -381,6 +411,265 @@ TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
     EXPECT_EQ(Label(GetComponentFastPath(*inactive, ScriptingClassGetSystemType(Class("Base")))), "b3");
     EXPECT_EQ(GetComponentFastPath(*b, ScriptingClassGetSystemType(Class("Derived"))), nullptr);
 }
+
+// Whether the component is of the class, worked out from the class records and the native-type maps
+// alone, as a query with nothing kept from earlier queries answers it.
+bool IsOfClassWithoutMemory(Component* component, ScriptingClassPtr klass)
+{
+    const ScriptingManager* manager = GetScriptingManager();
+    if (const RuntimeTypeRecord* native =
+            manager != nullptr ? ScriptingClassToNativeType(*manager, klass) : nullptr)
+        return component->GetRuntimeType()->IsDerivedFrom(native);
+    if (ScriptingClassIsValueType(klass))
+        return false;
+    const bool behaviour = IsObjectMonoBehaviour(component);
+    ScriptingClassPtr managed = nullptr;
+    if (behaviour)
+        managed = MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
+    else
+        for (const RuntimeTypeRecord* type = component->GetRuntimeType();
+             type != nullptr && managed == nullptr; type = type->base)
+            managed = ClassForNativeType(type);
+    if (managed == nullptr)
+        return false;
+    if (ScriptingClassIsInterface(klass))
+        return ScriptingClassIsSubclassOf(managed, klass);
+    return behaviour && ScriptingClassHasParent(managed, klass);
+}
+
+class ComponentQueryMemoryTest : public ComponentQueryTest
+{
+protected:
+    // The labels a self query of the class finds, checked against the answer worked out afresh.
+    std::vector<std::string> Query(GameObject& gameObject, ScriptingClassPtr klass)
+    {
+        ComponentQuery query;
+        query.gameObject = &gameObject;
+        query.systemType = ScriptingClassGetSystemType(klass);
+        std::vector<std::string> found = Labels(GetComponentsImplementation(query, nullptr));
+        std::vector<std::string> expected;
+        const GameObjectComponentList& components = gameObject.GetComponentList();
+        for (size_t i = 0; i < components.size(); ++i)
+            if (IsOfClassWithoutMemory(components[i].component, klass))
+                expected.push_back(Label(ManagedObjectForNative(components[i].component)));
+        EXPECT_EQ(found, expected) << ScriptingClassGetName(klass);
+        // The single form agrees with the first of the list.
+        query.singleResult = true;
+        EXPECT_EQ(Label(GetComponentsImplementation(query, nullptr)), expected.empty() ? "null" : expected[0])
+            << ScriptingClassGetName(klass);
+        return found;
+    }
+
+    // A new interface, registered now under a name no earlier run used.
+    static ScriptingClassPtr NewInterface()
+    {
+        static int s_Count = 0;
+        static std::vector<std::string> s_Names;
+        s_Names.push_back("ILate" + std::to_string(s_Count++));
+        scripting::detail::ClassShell shell;
+        shell.nameSpace = "ComponentQueryTests";
+        shell.name = s_Names.back().c_str();
+        shell.imageFileName = kAssembly;
+        shell.kind = scripting::ClassKind::kInterface;
+        shell.flags = scripting::kTypePublic | scripting::kTypeInterface | scripting::kTypeAbstract;
+        shell.instanceSize = sizeof(scripting::Object);
+        shell.elementSize = scripting::kReferenceSize;
+        return scripting::detail::RegisterClassShell(shell);
+    }
+};
+
+using LabelList = std::vector<std::string>;
+
+TEST_F(ComponentQueryMemoryTest, AnInterfaceImplementedAfterTheFirstQueriesIsFound)
+{
+    GameObject* both = NewGameObject("Both");
+    labels[GameObjectGetTransform(*both)] = "t";
+    Script(*both, "LateBase", "base");
+    Script(*both, "LateDerived", "derived");
+    GameObject* baseOnly = NewGameObject("BaseOnly");
+    Script(*baseOnly, "LateBase", "base2");
+
+    // The new class record, its array class and the classes' interface lists are kept for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ScriptingClassPtr late = NewInterface();
+    ASSERT_NE(late, nullptr);
+    // Asked twice, so the second answer comes from what the first kept.
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Query(*both, late), LabelList{});
+        EXPECT_EQ(Query(*baseOnly, late), LabelList{});
+    }
+    // Of the same classes, the script queries keep their answers too.
+    EXPECT_EQ(Query(*both, Class("LateBase")), (LabelList{"base", "derived"}));
+    EXPECT_EQ(Query(*both, Class("LateDerived")), LabelList{"derived"});
+
+    // The derived class implements it: its behaviour is found, the base's is not.
+    scripting::detail::AddInterface(*Class("LateDerived"), late);
+    EXPECT_EQ(Query(*both, late), LabelList{"derived"});
+    EXPECT_EQ(Query(*baseOnly, late), LabelList{});
+    // Then the base class as well: both, in list order, and the other object's too.
+    scripting::detail::AddInterface(*Class("LateBase"), late);
+    EXPECT_EQ(Query(*both, late), (LabelList{"base", "derived"}));
+    EXPECT_EQ(Query(*baseOnly, late), LabelList{"base2"});
+    EXPECT_EQ(Query(*both, Class("LateBase")), (LabelList{"base", "derived"}));
+}
+
+TEST_F(ComponentQueryMemoryTest, MoreComponentKindsThanKeptStillGetTheirOwnAnswers)
+{
+    // Every engine type and script class on these objects is a kind the interface query answers for;
+    // past the kept answers, older ones give way and must be worked out again, not mixed up.
+    ScriptingClassPtr marker = scripting::ManagedClassOf<IMarker>::Get();
+    GameObject* mixed = NewGameObject("Mixed");
+    labels[GameObjectGetTransform(*mixed)] = "t";
+    // The markers come after eight other kinds, so their answers are the first made past the kept ones.
+    const char* classes[] = {"Base",        "Derived", "FillerA",       "LateBase", "FillerB", "FillerC",
+                             "LateDerived", "Marked",  "MarkedDerived", "Base",     "Marked"};
+    LabelList markers;
+    for (size_t i = 0; i < std::size(classes); ++i)
+    {
+        const std::string label = std::string(classes[i]) + std::to_string(i);
+        Script(*mixed, classes[i], label.c_str());
+        if (std::string(classes[i]).find("Marked") == 0)
+            markers.push_back(label);
+    }
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_EQ(Query(*mixed, marker), markers);
+        Query(*mixed, GetCoreScriptingClasses().component);
+        Query(*a, marker);
+        Query(*root, GetCoreScriptingClasses().transform);
+    }
+}
+
+enum class ListChange
+{
+    kDestroyFirstScript,
+    kDisableMarked,
+    kMoveFirstScriptToTheEnd,
+    kRemoveDerived,
+    kMarkedWithoutScript,
+};
+
+struct ListChangeCase
+{
+    const char* name;
+    ListChange change;
+    LabelList base;      // behaviours of Base or a class derived from it
+    LabelList marker;    // components implementing IMarker
+    LabelList component; // every component
+};
+
+void PrintTo(const ListChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ComponentQueryListChangeTest : public ComponentQueryMemoryTest,
+                                     public ::testing::WithParamInterface<ListChangeCase>
+{
+};
+
+// Object X: its transform tX, then x0 (Base), x1 (Marked), x2 (Derived). Every query is made before
+// the change, so what the queries keep is in place when the list changes under them.
+TEST_P(ComponentQueryListChangeTest, QueriesSeeTheListAsItIsNow)
+{
+    const ListChangeCase& c = GetParam();
+    GameObject* x = NewGameObject("X");
+    labels[GameObjectGetTransform(*x)] = "tX";
+    Script(*x, "Base", "x0");
+    Script(*x, "Marked", "x1");
+    Script(*x, "Derived", "x2");
+    ScriptingClassPtr base = Class("Base");
+    ScriptingClassPtr marker = scripting::ManagedClassOf<IMarker>::Get();
+    ScriptingClassPtr component = GetCoreScriptingClasses().component;
+    EXPECT_EQ(Query(*x, base), (LabelList{"x0", "x2"}));
+    EXPECT_EQ(Query(*x, marker), LabelList{"x1"});
+    EXPECT_EQ(Query(*x, component), (LabelList{"tX", "x0", "x1", "x2"}));
+
+    Component* x0 = GameObjectGetComponentAt(*x, 1);
+    Component* x1 = GameObjectGetComponentAt(*x, 2);
+    switch (c.change)
+    {
+        case ListChange::kDestroyFirstScript:
+            Destroy(x0);
+            break;
+        case ListChange::kDisableMarked:
+            x1->SetEnabled(false);
+            break;
+        case ListChange::kMoveFirstScriptToTheEnd:
+            ASSERT_TRUE(GameObjectRemoveComponentAt(*x, 1));
+            ASSERT_TRUE(GameObjectAddComponentInternal(*x, x0));
+            break;
+        case ListChange::kRemoveDerived:
+            Destroy(GameObjectGetComponentAt(*x, 3));
+            break;
+        case ListChange::kMarkedWithoutScript:
+        {
+            // A behaviour with no script in the marked one's place: of no script class at all (and with
+            // no wrapper, so an all-components query lists it as null).
+            Destroy(x1);
+            MonoBehaviour* bare = NewBareBehaviour(x);
+            ASSERT_NE(bare, nullptr);
+            labels[bare] = "bare";
+            break;
+        }
+    }
+    EXPECT_EQ(Query(*x, base), c.base);
+    EXPECT_EQ(Query(*x, marker), c.marker);
+    EXPECT_EQ(Query(*x, component), c.component);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ComponentQueryListChangeTest,
+    ::testing::Values(
+        ListChangeCase{
+            "DestroyedScript", ListChange::kDestroyFirstScript, {"x2"}, {"x1"}, {"tX", "x1", "x2"}},
+        ListChangeCase{"DisabledScriptIsStillFound",
+                       ListChange::kDisableMarked,
+                       {"x0", "x2"},
+                       {"x1"},
+                       {"tX", "x0", "x1", "x2"}},
+        ListChangeCase{"Reordered",
+                       ListChange::kMoveFirstScriptToTheEnd,
+                       {"x2", "x0"},
+                       {"x1"},
+                       {"tX", "x1", "x2", "x0"}},
+        ListChangeCase{"DestroyedDerived", ListChange::kRemoveDerived, {"x0"}, {"x1"}, {"tX", "x0", "x1"}},
+        ListChangeCase{"BehaviourWithoutScript",
+                       ListChange::kMarkedWithoutScript,
+                       {"x0", "x2"},
+                       {},
+                       {"tX", "x0", "x2", "null"}}),
+    [](const ::testing::TestParamInfo<ListChangeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ComponentQueryMemoryTest, QueriesOfEveryKindOfTypeAllocateNothingOnceWarm)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    ComponentQuery query;
+    query.gameObject = root;
+    query.recursive = true;
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    const ScriptingClassPtr types[] = {GetCoreScriptingClasses().component, Class("Base"),
+                                       scripting::ManagedClassOf<IMarker>::Get()};
+    for (ScriptingClassPtr klass : types)
+    {
+        query.systemType = ScriptingClassGetSystemType(klass);
+        GetComponentsImplementation(query, nullptr);
+    }
+    const std::size_t heapBefore = scripting::HeapAllocatedBytes();
+    enginetests::AllocationCounter counter;
+    for (int i = 0; i < 3; ++i)
+        for (ScriptingClassPtr klass : types)
+        {
+            query.systemType = ScriptingClassGetSystemType(klass);
+            GetComponentsImplementation(query, nullptr);
+        }
+    EXPECT_EQ(counter.Stop(), 0);
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
+    EXPECT_EQ(list->m_Size, 1); // the last query: m1 below Root
+}
 } // namespace componentquerytests
 
 namespace componentquerytests
@@ -406,10 +695,34 @@ namespace componentquerytests
 #include "Runtime/Mono/Tests/Marked.members.inc"
 } // namespace componentquerytests
 
+SCRIPTING_CLASS(componentquerytests::FillerA, "ComponentQueryTests", "FillerA",
+                componentquerytests::kAssembly)
+{
+}
+SCRIPTING_CLASS(componentquerytests::FillerB, "ComponentQueryTests", "FillerB",
+                componentquerytests::kAssembly)
+{
+}
+SCRIPTING_CLASS(componentquerytests::FillerC, "ComponentQueryTests", "FillerC",
+                componentquerytests::kAssembly)
+{
+}
+SCRIPTING_CLASS(componentquerytests::LateBase, "ComponentQueryTests", "LateBase",
+                componentquerytests::kAssembly)
+{
+}
+SCRIPTING_CLASS(componentquerytests::LateDerived, "ComponentQueryTests", "LateDerived",
+                componentquerytests::kAssembly)
+{
+}
 SCRIPTING_CLASS(componentquerytests::Marked, "ComponentQueryTests", "Marked", componentquerytests::kAssembly)
 {
     builder.Implements<componentquerytests::IMarker>();
     using namespace componentquerytests;
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Runtime/Mono/Tests/Marked.members.inc"
+}
+SCRIPTING_CLASS(componentquerytests::MarkedDerived, "ComponentQueryTests", "MarkedDerived",
+                componentquerytests::kAssembly)
+{
 }
