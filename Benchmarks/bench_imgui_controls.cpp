@@ -248,7 +248,7 @@ struct ConsoleScene
         for (Game::CommandStatus status :
              {Game::CommandStatus::Input, Game::CommandStatus::Success, Game::CommandStatus::Warning,
               Game::CommandStatus::Error, Game::CommandStatus::Info})
-            static_cast<GUIStyleRecord*>(styles->StatusStyle(status)->m_Ptr)->values.m_FixedHeight = 16.0f;
+            static_cast<GUIStyleRecord*>(styles->StatusStyle(status)->nativeStyle)->values.m_FixedHeight = 16.0f;
         for (Game::ConsoleLogEntry& entry : window->View()->log.MutableEntries())
             entry.dirty = true;
         recording.WarmUp();
