@@ -616,6 +616,8 @@ private:
 
     static void ImmediateClear(void* device, uint32_t flags, const float color[4], float depth, int stencil);
     void ClearNow(uint32_t flags, const float color[4], float depth, int stencil);
+    // The device's state record at creation: the default state objects, then ResetDeviceState.
+    void InitDeviceState();
     void ResetDeviceState(bool resetApi);
     void InitDefaultStates();
     void ApplyBlend(const BlendStateGLES* state);

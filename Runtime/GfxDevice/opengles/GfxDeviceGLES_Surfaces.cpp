@@ -119,7 +119,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         if (multisampleTexture)
         {
             // Multisample textures have no sampler state.
-            if (depth && GraphicsFormatIsStencil(format) && !gles.hasPackedDepthStencil)
+            if (depth && GraphicsFormatHasStencil(format) && !gles.hasPackedDepthStencil)
                 storage.stencilRenderbuffer =
                     GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
             storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
@@ -144,7 +144,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
             return false;
         }
     }
-    if (depth && GraphicsFormatIsStencil(format) && !m_Api.Caps().hasPackedDepthStencil)
+    if (depth && GraphicsFormatHasStencil(format) && !m_Api.Caps().hasPackedDepthStencil)
         storage.stencilRenderbuffer = GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
     storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
     surface->flags &= ~kSurfaceCreateNativeFailed;
@@ -153,14 +153,14 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
-    if (format <= 0 || GraphicsFormatIsDepth(format) || GraphicsFormatIsCompressed(format))
+    if (format <= 0 || GraphicsFormatHasDepth(format) || GraphicsFormatIsCompressed(format))
         format = 8;
     return CreateSurfaceStorage(surface, format, false);
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
 {
-    if (!GraphicsFormatIsDepth(depthFormat))
+    if (!GraphicsFormatHasDepth(depthFormat))
         depthFormat = m_Api.Caps().hasPackedDepthStencil ? 92 : 91;
     return CreateSurfaceStorage(surface, depthFormat, true);
 }
@@ -292,7 +292,7 @@ bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, Rende
     if (read == 0 || draw == 0)
         return false;
     GLbitfield bits = GL_DEPTH_BUFFER_BIT;
-    if (GraphicsFormatIsStencil(from->format) && GraphicsFormatIsStencil(to->format))
+    if (GraphicsFormatHasStencil(from->format) && GraphicsFormatHasStencil(to->format))
         bits |= GL_STENCIL_BUFFER_BIT;
     const int width = std::min(source->width, destination->width);
     const int height = std::min(source->height, destination->height);
@@ -493,7 +493,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         CheckGLError(gl, "OPENGL: grab");
         return;
     }
-    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatIsDepth(format) && GraphicsFormatIsFloat(format))
+    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatHasDepth(format) && GraphicsFormatIsFloat(format))
     {
         // Float destinations take the colour through a framebuffer blit (GL converts fixed-point
         // sources; a copy would need matching component types).
