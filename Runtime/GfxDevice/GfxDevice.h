@@ -372,6 +372,12 @@ public:
                                            int /*count*/, int /*flags*/)
     {
     }
+    // The platform devices' name of the same operation, its pairs in (old, new) order: each entry
+    // whose (name, size) pair changed moves its bind point from the old pair's buffer to the new's.
+    void RebindConstantBuffers(const CBBinding* oldPairs, const CBBinding* newPairs, int count, int value)
+    {
+        SetConstantBufferBindings(newPairs, oldPairs, count, value);
+    }
     virtual void AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count);
     virtual void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
                                               const int* sizes, int count);

@@ -312,7 +312,7 @@ private:
     // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
     bool BindIndirectArguments(ComputeBufferID args);
     void CheckGeometryTopology(int topology);
-    void IssueMemoryBarriers();
+    void IssuePendingBarriers();
     void CreateProgramResources();
     void DestroyProgramResources();
 
@@ -542,6 +542,9 @@ public:
     // the size of `source` (the active target's depth surface), resolving multisampled depth.
     // Needs framebuffer blits; false (logged) without them or for surfaces without storage.
     bool ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // The GL part of ResolveColorSurface (after the checks and the flush): a framebuffer blit from
+    // `source` into `destination`, or a texture copy where the context has no blits.
+    void ResolveColorSurfaceGL(FramebufferStateGLES& fb, RenderSurfaceBase* source, RenderSurfaceBase* destination);
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
     // (0, 0); refused (logged) outside either.
@@ -586,6 +589,15 @@ private:
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
+    bool CreateColorSurfaceStorage(RenderSurfaceBase* surface, int format);
+    bool CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int depthFormat);
+    // Drops one reference to the surface's storage: the last one deletes its texture (with the
+    // texture id's record) and renderbuffers; a native surface's objects stay with their owner.
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface, SurfaceStorageGLES* storage);
+    // The copy behind GrabIntoRenderTexture, once the target is flushed and `storage` is known to
+    // have a texture.
+    void GrabIntoSurface(FramebufferStateGLES* fb, RenderSurfaceBase* color, const SurfaceStorageGLES* storage, int x,
+                         int y, int width, int height);
     // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first); with
     // `asFloat` four floats per pixel, from a render texture of a float format only.
     bool ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat = false);

@@ -368,7 +368,7 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     m_WorldMatrixChanged = false;
 }
 
-void GfxDeviceGLES::IssueMemoryBarriers()
+void GfxDeviceGLES::IssuePendingBarriers()
 {
     const uint32_t bits = m_PendingBarriers & m_BarrierMask;
     if (bits != 0 && m_Api.GL().glMemoryBarrier != nullptr)
@@ -414,7 +414,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     if (m_Api.Caps().hasUniformBuffers)
         m_ConstantBuffers.UploadAndBind(m_Api, 2, false);
     BindRandomWriteSlots();
-    IssueMemoryBarriers();
+    IssuePendingBarriers();
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,

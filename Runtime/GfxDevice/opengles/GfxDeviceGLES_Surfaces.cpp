@@ -155,13 +155,23 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface,
 {
     if (format <= 0 || GraphicsFormatHasDepth(format) || GraphicsFormatIsCompressed(format))
         format = 8;
-    return CreateSurfaceStorage(surface, format, false);
+    return CreateColorSurfaceStorage(surface, format);
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
 {
     if (!GraphicsFormatHasDepth(depthFormat))
         depthFormat = m_Api.Caps().hasPackedDepthStencil ? 92 : 91;
+    return CreateDepthSurfaceStorage(surface, depthFormat);
+}
+
+bool GfxDeviceGLES::CreateColorSurfaceStorage(RenderSurfaceBase* surface, int format)
+{
+    return CreateSurfaceStorage(surface, format, false);
+}
+
+bool GfxDeviceGLES::CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int depthFormat)
+{
     return CreateSurfaceStorage(surface, depthFormat, true);
 }
 
@@ -179,6 +189,11 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (storage == nullptr)
         return;
     m_Contexts.OnSurfaceDestroyed(surface);
+    ReleaseSurfaceStorage(surface, storage);
+}
+
+void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface, SurfaceStorageGLES* storage)
+{
     if (storage->shared == nullptr)
         return;
     if (storage->shared->fetch_sub(1) > 1)
@@ -247,8 +262,14 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     }
     fb->Flush(false);
-    const GLuint from = fb->GetFramebufferForColor(source);
-    const GLuint to = fb->GetFramebufferForColor(destination);
+    ResolveColorSurfaceGL(*fb, source, destination);
+}
+
+void GfxDeviceGLES::ResolveColorSurfaceGL(FramebufferStateGLES& fb, RenderSurfaceBase* source,
+                                          RenderSurfaceBase* destination)
+{
+    const GLuint from = fb.GetFramebufferForColor(source);
+    const GLuint to = fb.GetFramebufferForColor(destination);
     const SurfaceStorageGLES* target = GetSurfaceStorage(destination);
     if (from == 0 || to == 0)
     {
@@ -465,6 +486,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         return;
     }
     fb->Flush(false);
+    GrabIntoSurface(fb, color, storage, x, y, width, height);
+}
+
+void GfxDeviceGLES::GrabIntoSurface(FramebufferStateGLES* fb, RenderSurfaceBase* color,
+                                    const SurfaceStorageGLES* storage, int x, int y, int width, int height)
+{
     const RenderSurfaceBase* source =
         fb->ActiveIsBackBuffer() ? fb->BackColor() : (fb->ActiveSetup().colorCount > 0 ? fb->ActiveSetup().color[0] : nullptr);
     if (source == nullptr || !SpanInside(x, width, source->width) || !SpanInside(y, height, source->height) ||

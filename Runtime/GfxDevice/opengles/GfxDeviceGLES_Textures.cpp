@@ -401,7 +401,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureSamplerP
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* native, int dimension)
 {
-    const GLenum target = TextureObjectsGLES::GetTextureTarget(dimension, GLuint(uintptr_t(native)));
+    // The native pointer of a GL texture is its name.
+    const GLuint glName = GLuint(uintptr_t(native));
+    const GLenum target = TextureObjectsGLES::GetTextureTarget(dimension, glName);
     if (target == 0)
     {
         ErrorStringMsg("OPENGL: a native texture of dimension %d cannot be registered", dimension);
@@ -413,7 +415,7 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* native, int d
     // A texture the device made for this id goes: the id now names the native one.
     if (!record->native && record->name != 0 && m_TextureObjects.IsReady())
         m_TextureObjects.DeleteTexture(record->name);
-    record->name = GLuint(uintptr_t(native));
+    record->name = glName;
     record->target = target;
     record->native = true;
     record->immutable = false;
