@@ -200,10 +200,10 @@ public:
                            const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
                            bool instancedStereo);
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, int topology,
-                             ComputeBufferID args, uint32_t argsOffset, VertexDeclaration* declaration) override;
+                             ComputeBufferID argsBufferId, uint32_t argsOffset, VertexDeclaration* declaration) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
-    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset) override;
-    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID argsBufferId, uint32_t argsOffset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBufferId,
                                          uint32_t argsOffset) override;
     // Barrier bits the next draw or dispatch issues (glMemoryBarrier), filtered by the kind mask.
     void AddPendingBarriers(uint32_t bits) { m_PendingBarriers |= bits; }
@@ -310,7 +310,7 @@ private:
                           uint32_t firstVertex);
     void UploadBuiltinMatrices();
     // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
-    bool BindIndirectArguments(ComputeBufferID args);
+    bool BindIndirectArguments(ComputeBufferID argsBufferId);
     void CheckGeometryTopology(int topology);
     void IssuePendingBarriers();
     void CreateProgramResources();
@@ -615,6 +615,8 @@ private:
     TextureObjectsGLES m_TextureObjects;
     // The ids whose records this device made (their GL textures go with the device).
     std::set<TextureID> m_TextureIds;
+    // Drops the layout AllocateTexture2DStorage kept for `texture` (its texture goes).
+    void ForgetTextureLayout(TextureID texture) { m_TextureLayouts.erase(texture); }
     // Layouts kept by AllocateTexture2DStorage for later level uploads.
     struct TextureLayout
     {

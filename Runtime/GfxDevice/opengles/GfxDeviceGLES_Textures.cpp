@@ -343,7 +343,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     TextureRecordGLES* record = FindTextureRecord(texture);
     if (record == nullptr)
         return;
-    m_TextureLayouts.erase(texture);
+    ForgetTextureLayout(texture);
     for (TextureUnit& unit : m_TextureUnitTable)
         if (unit.name == record->name)
             unit = TextureUnit();
@@ -429,7 +429,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
     // The native texture belongs to whoever registered it; one the device made is its own to delete.
     if (!record->native && m_TextureObjects.IsReady())
         m_TextureObjects.DeleteTexture(record->name);
-    m_TextureLayouts.erase(texture);
+    ForgetTextureLayout(texture);
     ForgetTextureRecord(texture, record);
 }
 
