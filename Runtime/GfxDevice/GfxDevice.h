@@ -471,7 +471,7 @@ public:
     // channels) into destination, in stream 0's record layout with the position, normal and tangent
     // (channelBits bits 0-2) skinned by the pose buffer's 64-byte matrices. False when the device
     // cannot skin with compute, and the caller skins another way.
-    virtual bool SkinOnGPUWithCompute(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
+    virtual bool SkinOnGPUCompute(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
                                       GfxBuffer* /*pose*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
                                       int /*bonesPerVertex*/, const VertexChannelsInfo& /*layout*/,
                                       uint32_t /*channelBits*/)

@@ -414,7 +414,7 @@ public:
     // skinning (meshFlags bit 4): the pose a storage buffer of 64-byte matrices, the destination
     // stream 0's records with position, normal and tangent (as channelBits bits 0-2 ask) skinned.
     // False, with a logged error for a request the buffers cannot hold, where it cannot run.
-    bool SkinOnGPUWithCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
+    bool SkinOnGPUCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
                               GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                               const VertexChannelsInfo& layout, uint32_t channelBits) override;
     size_t SkinningProgramCount() const { return m_SkinningPrograms.size(); }
