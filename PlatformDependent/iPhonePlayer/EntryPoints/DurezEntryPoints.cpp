@@ -355,6 +355,18 @@ void DurezRunFrame()
     PlayerFrameStep();
 }
 
+void InputSetJoystickAxis(int32_t joystick, int32_t axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickAxis(joystick, axis, value);
+}
+
+void InputSetKeyState(int32_t code, bool pressed)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(code, pressed);
+}
+
 int32_t DurezGetAccelerometerFrequency()
 {
     const PlayerSettings* settings = GetPlayerSettings();

@@ -67,6 +67,12 @@ bool DurezDeliverKeyboardEvents(void (*showKeyboard)());
 // accelerometer frequency in Hz (0 without settings: no accelerometer), the background behaviour,
 // whether the system animates rotations, whether the home indicator hides, and the four screen
 // edges whose system gestures are deferred (bits 1, 2, 4 and 8 of deferSystemGesturesMode).
+// The application layer's controller reporting: axis `axis` of joystick `joystick` takes `value`;
+// key `code` goes down or up (with its pressed- and released-this-frame bits). Nothing without an
+// input manager; indexes outside its joystick table or axis list are ignored there.
+void InputSetJoystickAxis(int32_t joystick, int32_t axis, float value);
+void InputSetKeyState(int32_t code, bool pressed);
+
 int32_t DurezGetAccelerometerFrequency();
 int32_t DurezGetBackgroundBehavior();
 bool DurezGetUseOSAutorotation();
