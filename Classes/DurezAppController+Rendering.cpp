@@ -198,10 +198,14 @@ void DurezAppController::Repaint()
         RunFrame();
 }
 
+void DurezAppController::DeliverKeyboardEvents()
+{
+    DurezDeliverKeyboardEvents(&KeyboardShow);
+}
+
 void DurezAppController::ApplyPendingAppRequests()
 {
-    if (TakeKeyboardShowQueued())
-        KeyboardShow();
+    DeliverKeyboardEvents();
     if (TakeHideHomeButtonChangeQueued())
         NotifyHideHomeButtonChange();
     if (TakeDeferSystemGesturesChangeQueued())

@@ -146,6 +146,8 @@ public:
     // The requests the engine queued since the last frame (keyboard show, home-indicator and
     // deferred-gesture changes), each performed once; repaint calls it before the frame.
     void ApplyPendingAppRequests();
+    // Shows the on-screen keyboard when the engine asked for it (DurezDeliverKeyboardEvents).
+    void DeliverKeyboardEvents();
     void UpdateAppOrientation(int32_t orientation);
     void InterfaceWillChangeOrientationTo(int32_t orientation);
     void InterfaceDidChangeOrientationFrom(int32_t orientation);

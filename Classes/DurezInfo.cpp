@@ -5,7 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/BoundedFile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 
 namespace
 {
@@ -19,14 +19,14 @@ AppLayerSettings CurrentSettings()
 {
     if (g_HasSettingsOverride)
         return g_SettingsOverride;
+    // The engine's entry points answer the settings' defaults while no settings exist.
     AppLayerSettings current;
-    if (const PlayerSettings* settings = GetPlayerSettings())
-    {
-        current.deferSystemGesturesMode = settings->deferSystemGesturesMode;
-        current.hideHomeButton = settings->hideHomeButton;
-        current.useOSAutorotation = settings->useOSAutorotation;
-        current.appInBackgroundBehavior = settings->iosAppInBackgroundBehavior;
-    }
+    current.deferSystemGesturesMode = (DurezDeferSystemGesturesTop() ? 1 : 0) | (DurezDeferSystemGesturesLeft() ? 2 : 0) |
+                                      (DurezDeferSystemGesturesBottom() ? 4 : 0) |
+                                      (DurezDeferSystemGesturesRight() ? 8 : 0);
+    current.hideHomeButton = DurezHideHomeIndicator();
+    current.useOSAutorotation = DurezGetUseOSAutorotation();
+    current.appInBackgroundBehavior = DurezGetBackgroundBehavior();
     return current;
 }
 

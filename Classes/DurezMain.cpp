@@ -31,7 +31,7 @@ const char kLayerConstants[] = "vantorel application layer";
 
 // The engine's fallback font list: the platform's whole list, its first families in the language's
 // order.
-std::vector<core::string> FallbackFontsForEngine()
+std::vector<core::string> GetFallbackFontList()
 {
     std::vector<core::string> fonts;
     for (const char* const* name = GetPlatformFallbackFontNames(); *name != nullptr; ++name)
@@ -111,7 +111,7 @@ static void LookupSystemFontForText(SystemFontMatch& out, const core::string& fa
 void InitAppLayer()
 {
     g_PreviousTerminate = std::set_terminate(&LogUncaughtException);
-    SetPlatformUtilitySources(&GetPreferredLanguage, &FallbackFontsForEngine);
+    SetPlatformUtilitySources(&GetPreferredLanguage, &GetFallbackFontList);
     SetSystemFontSources(&LookupSystemFontForText, &GetSystemFallbackFonts);
     ApplicationLayerDeviceAnswers device;
     device.vendorIdentifier = &GetVendorIdentifier;

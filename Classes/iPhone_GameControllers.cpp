@@ -7,6 +7,7 @@
 
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/InputManagerKeyCodes.h"
 #include "Runtime/Interfaces/JoystickNameList.h"
@@ -64,24 +65,15 @@ double Now()
     return state.clock != nullptr ? state.clock() : WallClockSinceReferenceDate();
 }
 
-// The input manager of the update in progress, looked up once per update rather than per value.
-InputManager* g_UpdateInput = nullptr;
-
-InputManager* Input()
-{
-    return g_UpdateInput != nullptr ? g_UpdateInput : GetInputManagerPtr();
-}
-
+// The engine's input takes each key and axis the controllers report.
 void SetKey(int32_t code, bool pressed)
 {
-    if (InputManager* input = Input())
-        input->SetKeyState(code, pressed);
+    InputSetKeyState(code, pressed);
 }
 
 void SetAxis(int joystick, int axis, float value)
 {
-    if (InputManager* input = Input())
-        input->SetJoystickAxis(joystick, axis, value);
+    InputSetJoystickAxis(joystick, axis, value);
 }
 
 int32_t LookUpButtonKeyCode(int joystick, int button)
@@ -276,7 +268,6 @@ void UpdateJoysticks()
 {
     InitJoysticks();
     JoystickState& state = Joysticks();
-    g_UpdateInput = GetInputManagerPtr();
     std::memset(state.aggregatedPressed, 0, sizeof(state.aggregatedPressed));
     PollControllers();
     static const std::vector<GCController*> kNone;
@@ -302,7 +293,6 @@ void UpdateJoysticks()
     ReleaseVanished(static_cast<int>(list.size()));
     for (int n = 0; n < BTN_COUNT; ++n)
         SetKey(state.aggregatedCodes[n], state.aggregatedPressed[n]);
-    g_UpdateInput = nullptr;
 }
 
 int JoystickCount()

@@ -6,7 +6,6 @@
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
-#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -90,8 +89,7 @@ int32_t AccelerometerFrequency()
     const int32_t forced = Sensors().frequencyOverride;
     if (forced >= 0)
         return forced;
-    const PlayerSettings* settings = GetPlayerSettings();
-    return settings != nullptr ? settings->accelerometerFrequency : 0;
+    return DurezGetAccelerometerFrequency();
 }
 
 void SetAccelerometerFrequencyOverride(int32_t hertz)

@@ -11,6 +11,7 @@
 #include "Classes/DurezInfo.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
 #include "Classes/UI/SplashScreen.h"
+#include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
@@ -18,6 +19,7 @@
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -405,6 +407,63 @@ TEST_F(ScreenContentScaleTest, TheFixedDpiSettingLowersTheNativeScale)
     GetHostDevice().SetScreenDpi(400.0f);
     EXPECT_FLOAT_EQ(ScreenContentScale(second), 3.0f) << "another mode: native";
     EXPECT_TRUE(UIScreen::DisconnectScreen(second));
+}
+
+// Without a host's override the layer's settings are the player settings as the engine's entry
+// points answer them: the settings' defaults while there are none, each edge bit on its own.
+class AppLayerSettingsTest : public enginetests::EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        SetManagerInContext(kManagerPlayerSettings, nullptr);
+        enginetests::EngineTest::TearDown();
+    }
+};
+
+TEST_F(AppLayerSettingsTest, TheLayerReadsThePlayerSettingsThroughTheEntryPoints)
+{
+    SetAppLayerSettingsOverride(nullptr);
+    EXPECT_EQ(GetDeferSystemGesturesMode(), 0);
+    EXPECT_FALSE(GetHideHomeButton());
+    EXPECT_TRUE(GetUseOSAutorotation());
+    EXPECT_EQ(GetAppInBackgroundBehavior(), 0u);
+    EXPECT_EQ(DurezGetAccelerometerFrequency(), 0) << "no settings: no accelerometer";
+
+    auto* player = NewManagerObject<PlayerSettings>();
+    SetManagerInContext(kManagerPlayerSettings, player);
+    struct Case
+    {
+        int32_t mode;
+        bool top, left, bottom, right;
+        int32_t edges;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false, 0}, {1, true, false, false, false, 1}, {2, false, true, false, false, 2},
+        {4, false, false, true, false, 4},  {8, false, false, false, true, 8}, {5, true, false, true, false, 5},
+        {0x1A, false, true, false, true, 10}, {0x1F, true, true, true, true, 15}, {16, false, false, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        player->deferSystemGesturesMode = c.mode;
+        EXPECT_EQ(DurezDeferSystemGesturesTop(), c.top) << c.mode;
+        EXPECT_EQ(DurezDeferSystemGesturesLeft(), c.left) << c.mode;
+        EXPECT_EQ(DurezDeferSystemGesturesBottom(), c.bottom) << c.mode;
+        EXPECT_EQ(DurezDeferSystemGesturesRight(), c.right) << c.mode;
+        EXPECT_EQ(GetDeferSystemGesturesMode(), c.edges) << "bits past the four edges are no edge: " << c.mode;
+    }
+    player->hideHomeButton = true;
+    player->useOSAutorotation = false;
+    player->iosAppInBackgroundBehavior = 2;
+    player->accelerometerFrequency = 30;
+    EXPECT_TRUE(DurezHideHomeIndicator());
+    EXPECT_TRUE(GetHideHomeButton());
+    EXPECT_FALSE(DurezGetUseOSAutorotation());
+    EXPECT_FALSE(GetUseOSAutorotation());
+    EXPECT_EQ(DurezGetBackgroundBehavior(), 2);
+    EXPECT_EQ(GetAppInBackgroundBehavior(), 2u);
+    EXPECT_EQ(DurezGetAccelerometerFrequency(), 30);
+    EXPECT_EQ(AccelerometerFrequency(), 30);
 }
 
 TEST_F(AppLayerTest, TheDisplayQueryLivesWithTheManager)

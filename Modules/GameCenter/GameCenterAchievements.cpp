@@ -20,8 +20,8 @@ constexpr int32_t kAchievementsViewState = 1;
 
 std::mutex g_CacheMutex;
 // Null until the first successful load or report.
-std::unique_ptr<std::map<std::string, gk::Achievement>> g_AchievementCache;
-std::atomic<bool> g_ShowCompletionBanner{false};
+std::unique_ptr<std::map<std::string, gk::Achievement>> s_AchievementCache;
+std::atomic<bool> s_ShowCompletionBanner{false};
 std::unique_ptr<gk::GameCenterViewController> g_AchievementsView;
 
 ScriptingStringPtr Text(const std::string& text)
@@ -32,18 +32,18 @@ ScriptingStringPtr Text(const std::string& text)
 void StoreInCache(const std::vector<gk::Achievement>& achievements, bool replace)
 {
     std::lock_guard<std::mutex> lock(g_CacheMutex);
-    if (!replace && g_AchievementCache != nullptr)
+    if (!replace && s_AchievementCache != nullptr)
         return;
     auto cache = std::make_unique<std::map<std::string, gk::Achievement>>();
     for (const gk::Achievement& achievement : achievements)
         (*cache)[achievement.identifier] = achievement;
-    g_AchievementCache = std::move(cache);
+    s_AchievementCache = std::move(cache);
 }
 
 bool HasCache()
 {
     std::lock_guard<std::mutex> lock(g_CacheMutex);
-    return g_AchievementCache != nullptr;
+    return s_AchievementCache != nullptr;
 }
 
 using ProgressCallback = std::function<void(int32_t success)>;
@@ -52,27 +52,33 @@ using ProgressCallback = std::function<void(int32_t success)>;
 std::optional<gk::Achievement> TakeForReport(const std::string& identifier, double progress)
 {
     std::lock_guard<std::mutex> lock(g_CacheMutex);
-    if (g_AchievementCache == nullptr)
-        g_AchievementCache = std::make_unique<std::map<std::string, gk::Achievement>>();
-    const auto it = g_AchievementCache->find(identifier);
-    if (it != g_AchievementCache->end())
+    if (s_AchievementCache == nullptr)
+        s_AchievementCache = std::make_unique<std::map<std::string, gk::Achievement>>();
+    const auto it = s_AchievementCache->find(identifier);
+    if (it != s_AchievementCache->end())
     {
         gk::Achievement& cached = it->second;
         if (cached.percentComplete >= 100.0 || cached.percentComplete >= progress)
             return std::nullopt;
-        cached.showsCompletionBanner = g_ShowCompletionBanner;
+        cached.showsCompletionBanner = s_ShowCompletionBanner;
         cached.percentComplete = progress;
         return cached;
     }
     gk::Achievement created;
     created.identifier = identifier;
     created.percentComplete = progress;
-    created.showsCompletionBanner = g_ShowCompletionBanner;
-    (*g_AchievementCache)[identifier] = created;
+    created.showsCompletionBanner = s_ShowCompletionBanner;
+    (*s_AchievementCache)[identifier] = created;
     return created;
 }
 
-void ReportWithCache(double progress, const std::string& identifier, const ProgressCallback& done)
+// Reports one achievement; `done` gets 1 when the report went through, else 0.
+void ReportSingleAchievement(const gk::Achievement& achievement, const ProgressCallback& done)
+{
+    gk::ReportAchievements({achievement}, [done](const gk::Error* error) { done(error == nullptr ? 1 : 0); });
+}
+
+void ReportProgressWithCache(double progress, const std::string& identifier, const ProgressCallback& done)
 {
     const std::optional<gk::Achievement> report = TakeForReport(identifier, progress);
     if (!report)
@@ -80,7 +86,7 @@ void ReportWithCache(double progress, const std::string& identifier, const Progr
         done(0);
         return;
     }
-    gk::ReportAchievements({*report}, [done](const gk::Error* error) { done(error == nullptr ? 1 : 0); });
+    ReportSingleAchievement(*report, done);
 }
 
 // One description load's count of finished images.
@@ -193,7 +199,7 @@ void GameCenterReportProgress(const char* identifier, double progress, Scripting
         return;
     if (HasCache())
     {
-        ReportWithCache(progress, id, done);
+        ReportProgressWithCache(progress, id, done);
         return;
     }
     gk::LoadAchievements(
@@ -205,7 +211,7 @@ void GameCenterReportProgress(const char* identifier, double progress, Scripting
                 return;
             }
             StoreInCache(*achievements, false);
-            ReportWithCache(progress, id, done);
+            ReportProgressWithCache(progress, id, done);
         });
 }
 
@@ -220,7 +226,7 @@ void GameCenterResetAllAchievements()
 
 void GameCenterShowDefaultAchievementBanner(bool show)
 {
-    g_ShowCompletionBanner = show;
+    s_ShowCompletionBanner = show;
 }
 
 void GameCenterShowAchievementsUI()
@@ -244,18 +250,18 @@ void GameCenterShowAchievementsUI()
 void ResetGameCenterAchievements()
 {
     std::lock_guard<std::mutex> lock(g_CacheMutex);
-    g_AchievementCache.reset();
-    g_ShowCompletionBanner = false;
+    s_AchievementCache.reset();
+    s_ShowCompletionBanner = false;
     g_AchievementsView.reset();
 }
 
 bool GetCachedAchievementProgress(const char* identifier, double& percent)
 {
     std::lock_guard<std::mutex> lock(g_CacheMutex);
-    if (g_AchievementCache == nullptr || identifier == nullptr)
+    if (s_AchievementCache == nullptr || identifier == nullptr)
         return false;
-    const auto it = g_AchievementCache->find(identifier);
-    if (it == g_AchievementCache->end())
+    const auto it = s_AchievementCache->find(identifier);
+    if (it == s_AchievementCache->end())
         return false;
     percent = it->second.percentComplete;
     return true;

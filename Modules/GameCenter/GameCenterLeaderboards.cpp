@@ -1,5 +1,6 @@
 #include "Modules/GameCenter/GameCenterLeaderboards.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,13 +52,24 @@ std::string TextOrEmpty(const char* text)
     return text != nullptr ? std::string(text) : std::string();
 }
 
+// The identifier of the player a score belongs to.
+const std::string& ScorePlayerID(const gk::Score& score)
+{
+    return score.playerID;
+}
+
+void SetLeaderboardIdentifier(gk::Leaderboard& leaderboard, const std::string& identifier)
+{
+    leaderboard.identifier = identifier;
+}
+
 void FillScoreData(const gk::Score& score, GcScoreData& out)
 {
     out.m_LeaderboardID = NewManagedString(score.leaderboardIdentifier.c_str());
     out.m_Value = score.value;
     out.m_Date = static_cast<int32_t>(score.date);
     out.m_FormattedValue = NewManagedString(score.formattedValue.c_str());
-    out.m_PlayerID = NewManagedString(score.playerID.c_str());
+    out.m_PlayerID = NewManagedString(ScorePlayerID(score).c_str());
     out.m_Rank = score.rank;
 }
 
@@ -70,7 +82,7 @@ ScriptingArrayPtr ScoreArray(const std::vector<gk::Score>* scores)
     for (size_t i = 0; i < count && array != nullptr; ++i)
     {
         const gk::Score& score = (*scores)[i];
-        NSLog("Nr %d: %s - %s - %lld\n", static_cast<int>(i), score.playerID.c_str(),
+        NSLog("Nr %d: %s - %s - %lld\n", static_cast<int>(i), ScorePlayerID(score).c_str(),
               score.formattedValue.c_str(), static_cast<long long>(score.date));
         FillScoreData(score,
                       *static_cast<GcScoreData*>(ManagedArrayElementAddress(array, i, sizeof(GcScoreData))));
@@ -193,6 +205,24 @@ void ShowLeaderboardScreen(const std::string* identifier, int32_t timeScope)
     SetPlayerFocus(false);
     g_LeaderboardView->Present();
 }
+// Creates the leaderboard of the given players: looks the identifiers up and hands `created` the
+// identifiers of the players found (none when the lookup fails, which is logged).
+void PerformCreateLeaderboard(const std::vector<std::string>& playerIDs,
+                              std::function<void(std::vector<std::string>)> created)
+{
+    gk::LoadPlayersForIdentifiers(playerIDs,
+                                  [created](const std::vector<gk::Player>* players, const gk::Error* error)
+                                  {
+                                      std::vector<std::string> found;
+                                      if (error != nullptr || players == nullptr)
+                                          NSLog("Failed to init leaderboard with player ids %s\n",
+                                                error != nullptr ? error->localizedDescription.c_str() : "");
+                                      else
+                                          for (const gk::Player& player : *players)
+                                              found.push_back(player.playerID);
+                                      created(std::move(found));
+                                  });
+}
 } // namespace
 
 void GameCenterReportScore(int64_t score, const char* identifier, ScriptingObjectPtr callback)
@@ -213,7 +243,7 @@ void GameCenterLoadScores(const char* identifier, ScriptingObjectPtr callback)
     if (GKLeaderboardClass() == nullptr)
         return;
     auto leaderboard = std::make_shared<gk::Leaderboard>();
-    leaderboard->identifier = TextOrEmpty(identifier);
+    SetLeaderboardIdentifier(*leaderboard, TextOrEmpty(identifier));
     leaderboard->timeScope = kAllTime;
     leaderboard->rangeLocation = 1;
     leaderboard->rangeLength = 1;
@@ -247,7 +277,7 @@ NativeGcLeaderboard* NativeLeaderboardCreate(ScriptingObjectPtr managedLeaderboa
     auto created = [state, id, from, count, playerScope, timeScope, held](std::vector<std::string> players)
     {
         auto leaderboard = std::make_shared<gk::Leaderboard>();
-        leaderboard->identifier = id;
+        SetLeaderboardIdentifier(*leaderboard, id);
         leaderboard->timeScope = timeScope;
         leaderboard->playerScope = playerScope;
         leaderboard->rangeLocation = from;
@@ -269,18 +299,7 @@ NativeGcLeaderboard* NativeLeaderboardCreate(ScriptingObjectPtr managedLeaderboa
     std::vector<std::string> ids;
     for (const core::string& text : StringArrayToNSArray(playerIDs))
         ids.emplace_back(text.c_str(), text.size());
-    gk::LoadPlayersForIdentifiers(ids,
-                                  [created](const std::vector<gk::Player>* players, const gk::Error* error)
-                                  {
-                                      std::vector<std::string> found;
-                                      if (error != nullptr || players == nullptr)
-                                          NSLog("Failed to init leaderboard with player ids %s\n",
-                                                error != nullptr ? error->localizedDescription.c_str() : "");
-                                      else
-                                          for (const gk::Player& player : *players)
-                                              found.push_back(player.playerID);
-                                      created(std::move(found));
-                                  });
+    PerformCreateLeaderboard(ids, std::move(created));
     return native;
 }
 

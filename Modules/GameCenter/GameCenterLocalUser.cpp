@@ -17,7 +17,7 @@ namespace
 {
 constexpr int32_t kSmallPhotoSize = 0;
 
-std::atomic<bool> g_LoginViewPresented{false};
+std::atomic<bool> s_LoginViewPresented{false};
 
 enum class LoadKind
 {
@@ -79,6 +79,8 @@ void ProcessUsers(const std::vector<gk::Player>* users, const LoadRef& load,
         load->userCallback();
 }
 
+using FriendIdSet = std::vector<std::string>;
+
 bool AlwaysFriend(const gk::Player&)
 {
     return true;
@@ -87,7 +89,8 @@ bool AlwaysFriend(const gk::Player&)
 void ProcessNonFriendUsers(const std::vector<gk::Player>* users, const LoadRef& load,
                            const std::vector<gk::Player>* friends)
 {
-    std::vector<std::string> ids;
+    // The friends' identifiers, sorted byte-wise without duplicates, looked up by binary search.
+    FriendIdSet ids;
     if (friends != nullptr)
     {
         ids.reserve(friends->size());
@@ -140,12 +143,12 @@ void HandleAuthentication(void* viewController, const gk::Error* error)
 {
     if (viewController != nullptr)
     {
-        g_LoginViewPresented = true;
+        s_LoginViewPresented = true;
         PresentGameCenterView(viewController);
         SetPlayerFocus(false);
         return;
     }
-    if (g_LoginViewPresented.exchange(false))
+    if (s_LoginViewPresented.exchange(false))
         SetPlayerFocus(true);
     gk::LocalPlayer& local = gk::LocalPlayer::Shared();
     if (local.IsAuthenticated())
@@ -243,5 +246,5 @@ void GameCenterInternalLoadUsers(ScriptingArrayPtr identifiers, ScriptingObjectP
 
 void ResetGameCenterLoginView()
 {
-    g_LoginViewPresented = false;
+    s_LoginViewPresented = false;
 }

@@ -379,6 +379,12 @@ public:
                                            int /*count*/, int /*flags*/)
     {
     }
+    // The platform devices' name of the same operation, its pairs in (old, new) order: each entry
+    // whose (name, size) pair changed moves its bind point from the old pair's buffer to the new's.
+    void RebindConstantBuffers(const CBBinding* oldPairs, const CBBinding* newPairs, int count, int value)
+    {
+        SetConstantBufferBindings(newPairs, oldPairs, count, value);
+    }
     virtual void AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count);
     virtual void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
                                               const int* sizes, int count);
@@ -472,7 +478,7 @@ public:
     // channels) into destination, in stream 0's record layout with the position, normal and tangent
     // (channelBits bits 0-2) skinned by the pose buffer's 64-byte matrices. False when the device
     // cannot skin with compute, and the caller skins another way.
-    virtual bool SkinOnGPUWithCompute(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
+    virtual bool SkinOnGPUCompute(const VertexStreamSource* /*sources*/, int /*sourceCount*/,
                                       GfxBuffer* /*pose*/, GfxBuffer* /*destination*/, int /*vertexCount*/,
                                       int /*bonesPerVertex*/, const VertexChannelsInfo& /*layout*/,
                                       uint32_t /*channelBits*/)

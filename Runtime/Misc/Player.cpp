@@ -494,7 +494,7 @@ void ApplyPause(int32_t pause)
     PlayerPrefsSynchronize();
 }
 
-void ApplyAnnouncePause()
+void QueuePauseEvent()
 {
     if (g_Player.pause == PlayerPauseState::kPausedInBackground || g_Player.resumeEventQueued)
         return;
@@ -502,7 +502,7 @@ void ApplyAnnouncePause()
     g_Player.pauseEventQueued = true;
 }
 
-void ApplyAnnounceResume()
+void QueueResumeEvent()
 {
     if (g_Player.pause != PlayerPauseState::kPausedInBackground || g_Player.pauseEventQueued)
         return;
@@ -529,10 +529,10 @@ void ApplyQueuedPauseCalls()
                 ApplyPause(calls[i].value);
                 break;
             case QueuedPauseCallKind::kAnnouncePause:
-                ApplyAnnouncePause();
+                QueuePauseEvent();
                 break;
             case QueuedPauseCallKind::kAnnounceResume:
-                ApplyAnnounceResume();
+                QueueResumeEvent();
                 break;
         }
 }
@@ -547,13 +547,13 @@ void DurezPause(int32_t pause)
 void DurezAnnouncePause()
 {
     if (!QueueWhenOffMainThread(QueuedPauseCallKind::kAnnouncePause, 0))
-        ApplyAnnouncePause();
+        QueuePauseEvent();
 }
 
 void DurezAnnounceResume()
 {
     if (!QueueWhenOffMainThread(QueuedPauseCallKind::kAnnounceResume, 0))
-        ApplyAnnounceResume();
+        QueueResumeEvent();
 }
 
 bool DurezQueryPaused()

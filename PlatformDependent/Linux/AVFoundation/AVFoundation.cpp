@@ -815,6 +815,16 @@ std::vector<AVPlayerItemTrack> AVPlayerItem::Tracks() const
     return m_Tracks;
 }
 
+bool AVPlayerItem::CanStepForward() const
+{
+    if (Status() != AVPlayerItemStatusReadyToPlay)
+        return false;
+    for (const AVPlayerItemTrack& track : Tracks())
+        if (track.enabled && track.assetTrack.mediaType == kAVMediaTypeVideo)
+            return true;
+    return false;
+}
+
 void AVPlayerItem::SetTrackEnabled(size_t index, bool enabled)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

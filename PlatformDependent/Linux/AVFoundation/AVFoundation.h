@@ -441,6 +441,9 @@ public:
 
     std::vector<AVPlayerItemTrack> Tracks() const;
     void SetTrackEnabled(size_t index, bool enabled);
+    // Whether the item can step forward a frame: it is ready to play and one of its video tracks is
+    // enabled.
+    bool CanStepForward() const;
 
     void SetAudioTimePitchAlgorithm(const std::string& algorithm);
     std::string AudioTimePitchAlgorithm() const;

@@ -7,6 +7,7 @@
 
 #include "PlatformDependent/Linux/Backends/Headless/BackupExclusion.h"
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
@@ -321,11 +322,13 @@ bool DurezIsFirstSceneLoading()
     return State().firstScene != nullptr;
 }
 
-void DurezRunFrame()
+namespace
+{
+// One frame of the player: the first scene handed over behind the splash screen, then the player
+// loop, or a splash frame while the first scene still loads behind it; the quit check last.
+void PlayerFrameStep()
 {
     EntryPointState& state = State();
-    if (!DurezIsStarted())
-        return;
     HandOverFirstSceneBehindSplash();
     if (state.firstSceneBehindSplash && IsSplashScreenFinished())
         state.firstSceneBehindSplash = false;
@@ -342,6 +345,88 @@ void DurezRunFrame()
         DurezShutdown();
         state.quit();
     }
+}
+} // namespace
+
+void DurezRunFrame()
+{
+    if (!DurezIsStarted())
+        return;
+    PlayerFrameStep();
+}
+
+void InputSetJoystickAxis(int32_t joystick, int32_t axis, float value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetJoystickAxis(joystick, axis, value);
+}
+
+void InputSetKeyState(int32_t code, bool pressed)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetKeyState(code, pressed);
+}
+
+int32_t DurezGetAccelerometerFrequency()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->accelerometerFrequency : 0;
+}
+
+int32_t DurezGetBackgroundBehavior()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->iosAppInBackgroundBehavior : 0;
+}
+
+bool DurezGetUseOSAutorotation()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings == nullptr || settings->useOSAutorotation;
+}
+
+bool DurezHideHomeIndicator()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->hideHomeButton;
+}
+
+namespace
+{
+bool DeferSystemGesturesBit(int32_t bit)
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && (settings->deferSystemGesturesMode & bit) != 0;
+}
+} // namespace
+
+bool DurezDeferSystemGesturesTop()
+{
+    return DeferSystemGesturesBit(1);
+}
+
+bool DurezDeferSystemGesturesLeft()
+{
+    return DeferSystemGesturesBit(2);
+}
+
+bool DurezDeferSystemGesturesBottom()
+{
+    return DeferSystemGesturesBit(4);
+}
+
+bool DurezDeferSystemGesturesRight()
+{
+    return DeferSystemGesturesBit(8);
+}
+
+bool DurezDeliverKeyboardEvents(void (*showKeyboard)())
+{
+    if (!TakeKeyboardShowQueued())
+        return false;
+    if (showKeyboard != nullptr)
+        showKeyboard();
+    return true;
 }
 
 void DurezSetDeviceInputHooks(const DurezDeviceInputHooks* hooks)

@@ -58,6 +58,29 @@ bool DurezIsFirstSceneLoading();
 // One frame of the player loop (rendering as the options say). When the game quit
 // (Application.Quit) during it, DurezShutdown runs and then the quit handler.
 void DurezRunFrame();
+// Every repaint, before the frame body: when the engine asked for the on-screen keyboard since the
+// last call, `showKeyboard` (the application layer's) runs once and the request is taken. False
+// when nothing was asked for.
+bool DurezDeliverKeyboardEvents(void (*showKeyboard)());
+
+// The player settings the application layer reads (their defaults while no settings exist): the
+// accelerometer frequency in Hz (0 without settings: no accelerometer), the background behaviour,
+// whether the system animates rotations, whether the home indicator hides, and the four screen
+// edges whose system gestures are deferred (bits 1, 2, 4 and 8 of deferSystemGesturesMode).
+// The application layer's controller reporting: axis `axis` of joystick `joystick` takes `value`;
+// key `code` goes down or up (with its pressed- and released-this-frame bits). Nothing without an
+// input manager; indexes outside its joystick table or axis list are ignored there.
+void InputSetJoystickAxis(int32_t joystick, int32_t axis, float value);
+void InputSetKeyState(int32_t code, bool pressed);
+
+int32_t DurezGetAccelerometerFrequency();
+int32_t DurezGetBackgroundBehavior();
+bool DurezGetUseOSAutorotation();
+bool DurezHideHomeIndicator();
+bool DurezDeferSystemGesturesTop();
+bool DurezDeferSystemGesturesLeft();
+bool DurezDeferSystemGesturesBottom();
+bool DurezDeferSystemGesturesRight();
 // Nothing while paused: the touches then stay as they are. The first frame that passes resets the
 // touch table; every frame then advances the touch phases (UpdateTouchPhases) and gives the input
 // system's devices their turn.

@@ -105,11 +105,24 @@ void ScreenManagerIPhone::ApplyOrientationDefaults(int32_t defaultScreenOrientat
                                                    bool portraitUpsideDown, bool landscapeLeft,
                                                    bool landscapeRight)
 {
+    ApplyEnabledOrientations(portrait, portraitUpsideDown, landscapeLeft, landscapeRight);
+    if (defaultScreenOrientation == 4)
+        RequestOrientation(kAutoRotation);
+    else
+        RequestDefaultOrientation(defaultScreenOrientation);
+}
+
+void ScreenManagerIPhone::ApplyEnabledOrientations(bool portrait, bool portraitUpsideDown, bool landscapeLeft,
+                                                   bool landscapeRight)
+{
     const bool autorotate[4] = {portrait, portraitUpsideDown, landscapeRight, landscapeLeft};
     ScreenManagerInitOrientationFromSettings(*this, autorotate);
-    constexpr int32_t kRequestFor[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft,
-                                       kAutoRotation};
-    if (defaultScreenOrientation >= 0 && defaultScreenOrientation < 5)
+}
+
+void ScreenManagerIPhone::RequestDefaultOrientation(int32_t defaultScreenOrientation)
+{
+    constexpr int32_t kRequestFor[] = {kPortrait, kPortraitUpsideDown, kLandscapeRight, kLandscapeLeft};
+    if (defaultScreenOrientation >= 0 && defaultScreenOrientation < 4)
         RequestOrientation(kRequestFor[defaultScreenOrientation]);
 }
 

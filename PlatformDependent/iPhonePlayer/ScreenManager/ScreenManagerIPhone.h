@@ -62,6 +62,11 @@ public:
     // right, 3 landscape left, 4 auto-rotation; any other value requests nothing).
     void ApplyOrientationDefaults(int32_t defaultScreenOrientation, bool portrait, bool portraitUpsideDown,
                                   bool landscapeLeft, bool landscapeRight);
+    // Its two steps: the enabled mask from the four auto-rotation flags; the request of a default
+    // orientation 0..3 (4, auto-rotation, is no default orientation here and requests nothing, nor
+    // does any other value).
+    void ApplyEnabledOrientations(bool portrait, bool portraitUpsideDown, bool landscapeLeft, bool landscapeRight);
+    void RequestDefaultOrientation(int32_t defaultScreenOrientation);
     int32_t GetScreenOrientation() const { return m_CurrentOrientation; }
     // Only the application layer sets the orientation (DurezSetScreenSizeAndOrientation): this prints
     // "DO NOT CALL ScreenManagerIPhone::SetScreenOrientation" and changes nothing.

@@ -72,11 +72,11 @@ inline bool GraphicsFormatIsCompressed(int format)
 {
     return GraphicsFormatHasFlags(format, kFormatFlagCompressed);
 }
-inline bool GraphicsFormatIsDepth(int format)
+inline bool GraphicsFormatHasDepth(int format)
 {
     return GraphicsFormatHasFlags(format, kFormatFlagDepth);
 }
-inline bool GraphicsFormatIsStencil(int format)
+inline bool GraphicsFormatHasStencil(int format)
 {
     return GraphicsFormatHasFlags(format, kFormatFlagStencil);
 }

@@ -557,8 +557,21 @@ TEST(GfxDeviceBase, PlatformNamesReachTheDeviceOverrides)
             links.push_back({left, right, target, size});
         }
         void GenerateMips(RenderSurfaceBase* surface) override { mipped.push_back(surface); }
+        void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count,
+                                       int flags) override
+        {
+            rebinds.push_back({current, previous, count, flags});
+        }
+        struct Rebind
+        {
+            const CBBinding* current;
+            const CBBinding* previous;
+            int count;
+            int flags;
+        };
         std::vector<std::vector<int>> links;
         std::vector<RenderSurfaceBase*> mipped;
+        std::vector<Rebind> rebinds;
     };
     Probe device;
     device.LinkStereoConstantBuffers(3, 4, 5, 1088);
@@ -568,4 +581,13 @@ TEST(GfxDeviceBase, PlatformNamesReachTheDeviceOverrides)
     device.GenerateRenderSurfaceMips(&surface);
     device.GenerateRenderSurfaceMips(nullptr);
     EXPECT_EQ(device.mipped, (std::vector<RenderSurfaceBase*>{&surface, nullptr}));
+
+    // The old pairs are the operation's previous bindings and the new pairs its current ones.
+    const CBBinding oldPairs[2] = {}, newPairs[2] = {};
+    device.RebindConstantBuffers(oldPairs, newPairs, 2, 7);
+    ASSERT_EQ(device.rebinds.size(), 1u);
+    EXPECT_EQ(device.rebinds[0].current, newPairs);
+    EXPECT_EQ(device.rebinds[0].previous, oldPairs);
+    EXPECT_EQ(device.rebinds[0].count, 2);
+    EXPECT_EQ(device.rebinds[0].flags, 7);
 }

@@ -238,7 +238,7 @@ GLuint GfxDeviceGLES::GetComputeSkinningProgram(int bonesPerVertex, int sourceCo
     return program;
 }
 
-bool GfxDeviceGLES::SkinOnGPUWithCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
+bool GfxDeviceGLES::SkinOnGPUCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
                                          GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                                          const VertexChannelsInfo& layout, uint32_t channelBits)
 {

@@ -48,11 +48,11 @@ uint32_t DataBufferTargetIndex(int usage, const GraphicsCapsGLES& caps)
 DataBufferGLES::DataBufferGLES(DataBufferPoolGLES& pool, uint32_t size, int usage, bool clear)
     : m_Pool(pool), m_Size(size), m_Usage(usage)
 {
-    m_GLUsage = DataBufferGLUsage(usage);
-    if (m_GLUsage == kNoTarget)
+    m_GlUsage = DataBufferGLUsage(usage);
+    if (m_GlUsage == kNoTarget)
     {
         PrintConsole("ERROR: Invalid DataBufferGLES usage: %d\n", usage);
-        m_GLUsage = GL_DYNAMIC_DRAW;
+        m_GlUsage = GL_DYNAMIC_DRAW;
         m_Usage = 10;
     }
     if (clear)
@@ -91,9 +91,9 @@ void DataBufferGLES::Recreate(uint32_t size, const void* data)
 {
     GLApi& api = m_Pool.Api();
     if (m_Name != 0 && m_Name != kGLUnknownName)
-        api.BufferData(m_Name, TargetIndex(), size, data, m_GLUsage);
+        api.BufferData(m_Name, TargetIndex(), size, data, m_GlUsage);
     else
-        m_Name = api.CreateBuffer(TargetIndex(), size, data, m_GLUsage);
+        m_Name = api.CreateBuffer(TargetIndex(), size, data, m_GlUsage);
     m_Size = size;
     m_AllocatedFrame = m_Pool.CurrentFrame();
     m_Allocated = true;

@@ -78,7 +78,7 @@ private:
     GLuint m_Name = 0;
     uint32_t m_Size = 0;
     int m_Usage = 0;
-    GLenum m_GLUsage = GL_DYNAMIC_DRAW;
+    GLenum m_GlUsage = GL_DYNAMIC_DRAW;
     bool m_Allocated = false;
     bool m_MappedReadOnly = false;
     uint32_t m_AllocatedFrame = 0;

@@ -344,6 +344,11 @@ void FramebufferStateGLES::OnContextActivated()
 {
     ProcessPendingRemovals();
     ResetForFrame();
+    EnsureValidTarget();
+}
+
+void FramebufferStateGLES::EnsureValidTarget()
+{
     if (!m_ActiveValid)
     {
         if (m_CurrentValid)
@@ -360,15 +365,27 @@ bool FramebufferStateGLES::ActiveIsBackBuffer() const
     return m_ActiveFramebuffer == m_BackBuffer.Framebuffer();
 }
 
-bool FramebufferStateGLES::Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const
+bool FramebufferKey::Uses(const RenderSurfaceBase* surface) const
 {
-    if (cached.colorCount != setup.colorCount || cached.depth != setup.depth || cached.mipLevel != setup.mipLevel ||
-        cached.face != setup.cubemapFace || cached.slice != setup.depthSlice)
-        return false;
-    for (int i = 0; i < setup.colorCount; ++i)
-        if (cached.colors[i] != setup.color[i])
-            return false;
-    return true;
+    if (depth == surface)
+        return true;
+    for (const RenderSurfaceBase* color : colors)
+        if (color == surface)
+            return true;
+    return false;
+}
+
+FramebufferKey FramebufferStateGLES::MakeFramebufferKey(const RenderTargetSetup& setup)
+{
+    FramebufferKey key;
+    key.colorCount = setup.colorCount;
+    for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        key.colors[i] = setup.color[i];
+    key.depth = setup.depth;
+    key.mipLevel = setup.mipLevel;
+    key.face = setup.cubemapFace;
+    key.slice = setup.depthSlice;
+    return key;
 }
 
 GLuint FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& setup)
@@ -376,8 +393,9 @@ GLuint FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& set
     const bool backBuffer = setup.colorCount > 0 ? IsBackBufferSurface(setup.color[0]) : IsBackBufferSurface(setup.depth);
     if (backBuffer)
         return m_BackBuffer.Framebuffer();
+    const FramebufferKey key = MakeFramebufferKey(setup);
     for (size_t i = 0; i < m_FramebufferCount; ++i)
-        if (Matches(m_Framebuffers[i], setup))
+        if (m_Framebuffers[i].key == key)
             return m_Framebuffers[i].name;
     if (m_FramebufferCount == kMaxCachedFramebuffers)
     {
@@ -392,13 +410,7 @@ GLuint FramebufferStateGLES::GetOrCreateFramebuffer(const RenderTargetSetup& set
     CachedFramebuffer& cached = m_Framebuffers[m_FramebufferCount++];
     cached = CachedFramebuffer();
     cached.name = name;
-    cached.colorCount = setup.colorCount;
-    for (int i = 0; i < setup.colorCount; ++i)
-        cached.colors[i] = setup.color[i];
-    cached.depth = setup.depth;
-    cached.mipLevel = setup.mipLevel;
-    cached.face = setup.cubemapFace;
-    cached.slice = setup.depthSlice;
+    cached.key = key;
     return name;
 }
 
@@ -439,52 +451,62 @@ GLint FramebufferStateGLES::AttachmentMipLevel(const RenderTargetSetup& setup, c
     return std::clamp(setup.mipLevel, 0, std::max(last, 0));
 }
 
+void FramebufferStateGLES::AttachTextureToFramebuffer(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage,
+                                                      GLenum attachment, GLenum target)
+{
+    const GLEntryPoints& gl = m_Api.GL();
+    const GLenum t = storage.textureTarget;
+    const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup, storage) : 0;
+    const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
+                         t == GL_TEXTURE_CUBE_MAP_ARRAY;
+    if (storage.textureName != 0 && layered)
+    {
+        // One slice, or every layer at once (slice -1) where the context renders layered.
+        if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
+            gl.glFramebufferTexture(target, attachment, storage.textureName, level);
+        else
+            gl.glFramebufferTextureLayer(target, attachment, storage.textureName, level,
+                                         std::max(setup.depthSlice, 0));
+    }
+    else if (storage.textureName != 0)
+    {
+        const GLenum image = t == GL_TEXTURE_CUBE_MAP
+                                 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
+                                 : t;
+        gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, level);
+    }
+    else
+        gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, storage.renderbuffer);
+}
+
 GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
 {
     const GLEntryPoints& gl = m_Api.GL();
     const GLenum target = GL_FRAMEBUFFER;
-    GLuint name = 0;
-    gl.glGenFramebuffers(1, &name);
+    const GLuint name = m_Api.GenFramebuffer();
+    if (name == 0)
+    {
+        if (!m_LoggedIncomplete)
+            ErrorString("OPENGL: no framebuffer object could be made for the render target; drawing to the back buffer");
+        m_LoggedIncomplete = true;
+        return 0;
+    }
     // Made on the draw binding, which the next Activate sets anyway.
     const GLuint previous = m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw);
     gl.glBindFramebuffer(target, name);
-    auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
-        const GLenum t = storage.textureTarget;
-        const GLint level = storage.textureName != 0 ? AttachmentMipLevel(setup, storage) : 0;
-        const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
-                             t == GL_TEXTURE_CUBE_MAP_ARRAY;
-        if (storage.textureName != 0 && layered)
-        {
-            // One slice, or every layer at once (slice -1) where the context renders layered.
-            if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
-                gl.glFramebufferTexture(target, attachment, storage.textureName, level);
-            else
-                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, level,
-                                             std::max(setup.depthSlice, 0));
-        }
-        else if (storage.textureName != 0)
-        {
-            const GLenum image = t == GL_TEXTURE_CUBE_MAP
-                                     ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
-                                     : t;
-            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, level);
-        }
-        else
-            gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, storage.renderbuffer);
-    };
     GLenum drawBuffers[kMaxSupportedRenderTargets];
     for (int i = 0; i < setup.colorCount; ++i)
     {
-        attach(GLenum(GL_COLOR_ATTACHMENT0 + i), *GetSurfaceStorage(setup.color[i]));
+        AttachTextureToFramebuffer(setup, *GetSurfaceStorage(setup.color[i]), GLenum(GL_COLOR_ATTACHMENT0 + i), target);
         drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
     }
     if (const SurfaceStorageGLES* depth = GetSurfaceStorage(setup.depth))
     {
-        attach(GL_DEPTH_ATTACHMENT, *depth);
+        AttachTextureToFramebuffer(setup, *depth, GL_DEPTH_ATTACHMENT, target);
         if (depth->stencilRenderbuffer != 0)
             gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->stencilRenderbuffer);
         else if (depth->format == 92 && m_Api.Caps().hasPackedDepthStencil)
-            attach(GL_STENCIL_ATTACHMENT, *depth);
+            AttachTextureToFramebuffer(setup, *depth, GL_STENCIL_ATTACHMENT, target);
     }
     if (m_Api.Level() != kGLContextLevelES20)
     {
@@ -524,10 +546,7 @@ void FramebufferStateGLES::RemoveSurface(const RenderSurfaceBase* surface, bool 
     for (size_t i = 0; i < m_FramebufferCount; ++i)
     {
         CachedFramebuffer& cached = m_Framebuffers[i];
-        bool uses = cached.depth == surface;
-        for (int c = 0; c < cached.colorCount; ++c)
-            uses = uses || cached.colors[c] == surface;
-        if (!uses)
+        if (!cached.key.Uses(surface))
         {
             m_Framebuffers[kept++] = cached;
             continue;
@@ -591,9 +610,10 @@ bool FramebufferStateGLES::AdoptFramebuffer(const RenderTargetSetup& setup, GLui
         ErrorString("AdoptFramebuffer: the framebuffer needs a name and surfaces that are not the back buffer");
         return false;
     }
+    const FramebufferKey key = MakeFramebufferKey(setup);
     CachedFramebuffer* slot = nullptr;
     for (size_t i = 0; i < m_FramebufferCount && slot == nullptr; ++i)
-        if (Matches(m_Framebuffers[i], setup))
+        if (m_Framebuffers[i].key == key)
             slot = &m_Framebuffers[i];
     if (slot != nullptr)
     {
@@ -615,12 +635,6 @@ bool FramebufferStateGLES::AdoptFramebuffer(const RenderTargetSetup& setup, GLui
     *slot = CachedFramebuffer();
     slot->name = framebuffer;
     slot->adopted = true;
-    slot->colorCount = setup.colorCount;
-    for (int i = 0; i < setup.colorCount; ++i)
-        slot->colors[i] = setup.color[i];
-    slot->depth = setup.depth;
-    slot->mipLevel = setup.mipLevel;
-    slot->face = setup.cubemapFace;
-    slot->slice = setup.depthSlice;
+    slot->key = key;
     return true;
 }

@@ -33,9 +33,28 @@ enum GLClearFlags : uint32_t
     kGLClearAll = 7,
 };
 
+// What tells framebuffer objects apart in the cache: the surfaces, in order, and the level, cube
+// face and slice drawn into. Colour slots past the count are null, so equal keys mean the same
+// attachments.
+struct FramebufferKey
+{
+    const RenderSurfaceBase* colors[kMaxSupportedRenderTargets] = {};
+    int colorCount = 0;
+    const RenderSurfaceBase* depth = nullptr;
+    int mipLevel = 0;
+    int face = -1;
+    int slice = 0;
+
+    bool operator==(const FramebufferKey&) const = default;
+    bool Uses(const RenderSurfaceBase* surface) const;
+};
+
 class FramebufferStateGLES
 {
 public:
+    // The cache key of `setup` (colours past kMaxSupportedRenderTargets are not part of it).
+    static FramebufferKey MakeFramebufferKey(const RenderTargetSetup& setup);
+
     // The immediate clear the state asks of its device (colour, depth and stencil masks opened
     // and put back by the device).
     using ImmediateClear = void (*)(void* device, uint32_t flags, const float color[4], float depth, int stencil);
@@ -83,8 +102,12 @@ public:
     void InvalidateBackBufferDepth(bool onlyWhenBound);
     void ActivateBackBuffer();
     void ResetForFrame();
-    // After the context became current: the back buffer is the target again, re-applied on use.
+    // After the context became current: pending removals are deleted, the frame's loads reset and
+    // a valid target requested again (EnsureValidTarget), re-applied on use.
     void OnContextActivated();
+    // Makes sure a target is requested: the current one when it is still valid, else the back
+    // buffer (after the target's surface went away, or on a context with no target yet).
+    void EnsureValidTarget();
 
     // The framebuffer object drawing into `setup` (made on first use; the back buffer's for a
     // back-buffer setup); 0, logged once, when it cannot be made complete.
@@ -132,18 +155,16 @@ private:
     struct CachedFramebuffer
     {
         GLuint name = 0;
-        const RenderSurfaceBase* colors[kMaxSupportedRenderTargets] = {};
-        int colorCount = 0;
-        const RenderSurfaceBase* depth = nullptr;
-        int mipLevel = 0;
-        int face = -1;
-        int slice = 0;
+        FramebufferKey key;
         bool adopted = false; // the application layer's: never deleted here
     };
     void DeleteCached(CachedFramebuffer& cached);
     static constexpr size_t kMaxCachedFramebuffers = 64;
-    bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
     GLuint MakeFramebuffer(const RenderTargetSetup& setup);
+    // Attaches one surface's storage (a texture level, a slice or every layer of it, a cube face,
+    // or its renderbuffer) at `attachment` of the framebuffer bound to `fbTarget`.
+    void AttachTextureToFramebuffer(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage,
+                                    GLenum attachment, GLenum fbTarget);
     // The setup's mip level for a texture attachment: level 0, with a warning, where the context
     // cannot render into other levels; at most the texture's last level.
     GLint AttachmentMipLevel(const RenderTargetSetup& setup, const SurfaceStorageGLES& storage) const;

@@ -224,6 +224,14 @@ void GLApi::UseProgram(GLuint program)
     m_Entry.gl.glUseProgram(program);
 }
 
+GLuint GLApi::GenFramebuffer()
+{
+    GLuint name = 0;
+    if (m_Entry.gl.glGenFramebuffers != nullptr)
+        m_Entry.gl.glGenFramebuffers(1, &name);
+    return name;
+}
+
 void GLApi::BindFramebuffer(GLFramebufferTarget target, GLuint name)
 {
     GLuint& bound = m_Framebuffer[int(target)];
@@ -309,7 +317,7 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
             BindSampler(unit, 0);
     m_VertexArrayBinding = GLVertexArrayHandle{kGLUnknownName, kGLNoContextId};
     if (m_Caps.hasVertexArrayObject)
-        BindVertexArray(m_ContextVertexArray);
+        BindVertexArray(m_DefaultVertexArray);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     ResetBufferState();

@@ -119,6 +119,9 @@ public:
     GLuint CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel);
     void DeleteSampler(GLuint& sampler);
     void UseProgram(GLuint program);
+    // glGenFramebuffers of one name (0 where the context has no framebuffer objects); nothing is
+    // bound. The name belongs to the current context, like every framebuffer object.
+    GLuint GenFramebuffer();
     void BindFramebuffer(GLFramebufferTarget target, GLuint name);
     GLuint GetFramebufferBinding(GLFramebufferTarget target) const { return m_Framebuffer[int(target)]; }
     // The GL target a draw or read binding goes to (GL_FRAMEBUFFER for both where the context has
@@ -164,8 +167,8 @@ public:
     bool IsVertexArray(GLVertexArrayHandle handle) const;
     GLVertexArrayHandle BoundVertexArray() const { return m_VertexArrayBinding; }
     // The current context's default vertex array, which ResetState binds (name 0: none).
-    void SetContextVertexArray(GLVertexArrayHandle handle) { m_ContextVertexArray = handle; }
-    GLVertexArrayHandle ContextVertexArray() const { return m_ContextVertexArray; }
+    void SetDefaultVertexArray(GLVertexArrayHandle handle) { m_DefaultVertexArray = handle; }
+    GLVertexArrayHandle DefaultVertexArray() const { return m_DefaultVertexArray; }
     // glGenBuffers, bind, glBufferData; the new name.
     GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint);
     // Re-specifies the storage of `name` (orphaning the old one); answers the name.
@@ -249,7 +252,7 @@ private:
     VertexAttribRecord m_VertexAttrib[kMaxVertexAttribs];
     uint32_t m_EnabledAttribMask = 0;
     uint64_t m_VertexInputSerial = 0;
-    GLVertexArrayHandle m_ContextVertexArray;
+    GLVertexArrayHandle m_DefaultVertexArray;
     GLVertexArrayHandle m_VertexArrayBinding{kGLUnknownName, kGLNoContextId};
     bool m_ProgramUsesTessellation = false;
     uint32_t m_ClipDistanceMask = 0;

@@ -17,10 +17,10 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
     if (handle == kCurrentContextHandle)
     {
         api.SetContextId(GetCurrentContextId());
-        if (m_Main != nullptr)
+        if (m_MainRecord != nullptr)
         {
             m_CurrentHandle = m_MainHandle;
-            m_Current = m_Main;
+            m_Current = m_MainRecord;
         }
     }
     else
@@ -40,9 +40,9 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
             record->api = &api;
             record->framebuffer = std::make_unique<FramebufferStateGLES>(api, clear, device);
             found = m_Records.emplace(handle, std::move(record)).first;
-            if (m_Main == nullptr)
+            if (m_MainRecord == nullptr)
             {
-                m_Main = found->second.get();
+                m_MainRecord = found->second.get();
                 m_MainHandle = handle;
             }
         }
@@ -52,8 +52,8 @@ GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32
     FramebufferStateGLES& framebuffer = *m_Current->framebuffer;
     if (!framebuffer.BackBuffer().IsCreated() && !framebuffer.InitBackBuffer(width, height))
         return nullptr;
-    api.SetContextVertexArray(GetContextVertexArray(api));
-    api.ResetState(framebuffer.DefaultFramebuffer());
+    api.SetDefaultVertexArray(GetContextVertexArray(api));
+    api.ResetState(GetContextDefaultFramebuffer());
     framebuffer.OnContextActivated();
     return m_Current;
 }
@@ -75,23 +75,30 @@ void GLContextRegistry::ReleaseAllContexts()
         entry.second->framebuffer->AbandonBackBuffer();
         entry.second->vertexArray = GLVertexArrayHandle();
         if (entry.second->api != nullptr)
-            entry.second->api->SetContextVertexArray(GLVertexArrayHandle());
+            entry.second->api->SetDefaultVertexArray(GLVertexArrayHandle());
     }
     m_CurrentHandle = 0;
     m_Current = nullptr;
 }
 
+GLuint GLContextRegistry::GetContextDefaultFramebuffer() const
+{
+    const FramebufferStateGLES* state = CurrentFramebufferState();
+    return state != nullptr ? state->DefaultFramebuffer() : 0;
+}
+
 void GLContextRegistry::OnSurfaceDestroyed(const RenderSurfaceBase* surface)
 {
+    if (FramebufferStateGLES* state = CurrentFramebufferState())
+        state->OnSurfaceDestroyed(surface);
+    QueueSurfaceRemovalInOtherContexts(surface);
+}
+
+void GLContextRegistry::QueueSurfaceRemovalInOtherContexts(const RenderSurfaceBase* surface)
+{
     for (auto& entry : m_Records)
-    {
-        if (!entry.second->framebuffer)
-            continue;
-        if (entry.second.get() == m_Current)
-            entry.second->framebuffer->OnSurfaceDestroyed(surface);
-        else
+        if (entry.second.get() != m_Current && entry.second->framebuffer)
             entry.second->framebuffer->QueueSurfaceRemoval(surface);
-    }
 }
 
 void GLContextRegistry::DestroyAll()
@@ -99,16 +106,16 @@ void GLContextRegistry::DestroyAll()
     // Only the main context's objects are deleted here (it is current); names of other contexts
     // would name this context's objects, so they are left to their contexts.
     for (auto& entry : m_Records)
-        if (entry.second.get() != m_Main)
+        if (entry.second.get() != m_MainRecord)
             entry.second->framebuffer->AbandonBackBuffer();
-    if (m_Main != nullptr && m_Main->vertexArray.name != 0 && m_Main->api != nullptr)
+    if (m_MainRecord != nullptr && m_MainRecord->vertexArray.name != 0 && m_MainRecord->api != nullptr)
     {
-        const GLEntryPoints& gl = m_Main->api->GL();
+        const GLEntryPoints& gl = m_MainRecord->api->GL();
         if (gl.glDeleteVertexArrays != nullptr)
-            gl.glDeleteVertexArrays(1, &m_Main->vertexArray.name);
-        m_Main->api->SetContextVertexArray(GLVertexArrayHandle());
+            gl.glDeleteVertexArrays(1, &m_MainRecord->vertexArray.name);
+        m_MainRecord->api->SetDefaultVertexArray(GLVertexArrayHandle());
     }
     m_Records.clear();
     m_CurrentHandle = m_MainHandle = kGLNoContextId;
-    m_Current = m_Main = nullptr;
+    m_Current = m_MainRecord = nullptr;
 }

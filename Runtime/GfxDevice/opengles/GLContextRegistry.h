@@ -36,7 +36,7 @@ public:
     Record* ActivateContext(GLApi& api, uint32_t handle, int width, int height,
                             FramebufferStateGLES::ImmediateClear clear, void* device);
     Record* Current() const { return m_Current; }
-    Record* Main() const { return m_Main; }
+    Record* MainRecord() const { return m_MainRecord; }
     FramebufferStateGLES* CurrentFramebufferState() const
     {
         return m_Current != nullptr ? m_Current->framebuffer.get() : nullptr;
@@ -46,12 +46,17 @@ public:
     // 0 without vertex-array objects or a current record.
     GLVertexArrayHandle GetContextVertexArray(GLApi& api);
     uint32_t CurrentHandle() const { return m_CurrentHandle; }
+    // The current record's default framebuffer (its back buffer's object); 0 without a current
+    // record.
+    GLuint GetContextDefaultFramebuffer() const;
     // Drops every record's GL objects (their context is gone); the records stay for reuse, and
     // their next activation makes new ones.
     void ReleaseAllContexts();
     // A surface going away: its framebuffer objects leave every context's cache (deleted now in
     // the current context, in the others when they are next activated).
     void OnSurfaceDestroyed(const RenderSurfaceBase* surface);
+    // The other contexts' part of the above: the surface leaves their caches without GL calls.
+    void QueueSurfaceRemovalInOtherContexts(const RenderSurfaceBase* surface);
     // Deletes every record, and the main context's GL objects (it must be current); other contexts'
     // objects are left to those contexts.
     void DestroyAll();
@@ -61,5 +66,5 @@ private:
     uint32_t m_CurrentHandle = kGLNoContextId;
     Record* m_Current = nullptr;
     uint32_t m_MainHandle = kGLNoContextId;
-    Record* m_Main = nullptr;
+    Record* m_MainRecord = nullptr;
 };

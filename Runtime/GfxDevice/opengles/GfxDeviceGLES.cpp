@@ -137,7 +137,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
     LogStringMsg("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
                  IsGLESLevel(m_Api.Level()) ? " ES " : " ", int(gles.majorVersion), int(gles.minorVersion),
                  GetGLDeviceTypeSuffix(m_Api.Level()), int(m_Api.ContextId()));
-    InitDefaultStates();
+    InitDeviceState();
     InitTextures();
     InvalidateState();
     m_State.depthBias = 0.0f;

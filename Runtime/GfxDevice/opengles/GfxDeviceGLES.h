@@ -200,10 +200,10 @@ public:
                            const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
                            bool instancedStereo);
     void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, int topology,
-                             ComputeBufferID args, uint32_t argsOffset, VertexDeclaration* declaration) override;
+                             ComputeBufferID argsBufferId, uint32_t argsOffset, VertexDeclaration* declaration) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
-    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset) override;
-    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID argsBufferId, uint32_t argsOffset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBufferId,
                                          uint32_t argsOffset) override;
     // Barrier bits the next draw or dispatch issues (glMemoryBarrier), filtered by the kind mask.
     void AddPendingBarriers(uint32_t bits) { m_PendingBarriers |= bits; }
@@ -310,9 +310,9 @@ private:
                           uint32_t firstVertex);
     void UploadBuiltinMatrices();
     // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
-    bool BindIndirectArguments(ComputeBufferID args);
+    bool BindIndirectArguments(ComputeBufferID argsBufferId);
     void CheckGeometryTopology(int topology);
-    void IssueMemoryBarriers();
+    void IssuePendingBarriers();
     void CreateProgramResources();
     void DestroyProgramResources();
 
@@ -414,7 +414,7 @@ public:
     // skinning (meshFlags bit 4): the pose a storage buffer of 64-byte matrices, the destination
     // stream 0's records with position, normal and tangent (as channelBits bits 0-2 ask) skinned.
     // False, with a logged error for a request the buffers cannot hold, where it cannot run.
-    bool SkinOnGPUWithCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
+    bool SkinOnGPUCompute(const VertexStreamSource* sources, int sourceCount, GfxBuffer* pose,
                               GfxBuffer* destination, int vertexCount, int bonesPerVertex,
                               const VertexChannelsInfo& layout, uint32_t channelBits) override;
     size_t SkinningProgramCount() const { return m_SkinningPrograms.size(); }
@@ -542,6 +542,9 @@ public:
     // the size of `source` (the active target's depth surface), resolving multisampled depth.
     // Needs framebuffer blits; false (logged) without them or for surfaces without storage.
     bool ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    // The GL part of ResolveColorSurface (after the checks and the flush): a framebuffer blit from
+    // `source` into `destination`, or a texture copy where the context has no blits.
+    void ResolveColorSurfaceGL(FramebufferStateGLES& fb, RenderSurfaceBase* source, RenderSurfaceBase* destination);
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
     // (0, 0); refused (logged) outside either.
@@ -586,6 +589,15 @@ private:
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
+    bool CreateColorSurfaceStorage(RenderSurfaceBase* surface, int format);
+    bool CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int depthFormat);
+    // Drops one reference to the surface's storage: the last one deletes its texture (with the
+    // texture id's record) and renderbuffers; a native surface's objects stay with their owner.
+    void ReleaseSurfaceStorage(RenderSurfaceBase* surface, SurfaceStorageGLES* storage);
+    // The copy behind GrabIntoRenderTexture, once the target is flushed and `storage` is known to
+    // have a texture.
+    void GrabIntoSurface(FramebufferStateGLES* fb, RenderSurfaceBase* color, const SurfaceStorageGLES* storage, int x,
+                         int y, int width, int height);
     // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first); with
     // `asFloat` four floats per pixel, from a render texture of a float format only.
     bool ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat = false);
@@ -603,6 +615,8 @@ private:
     TextureObjectsGLES m_TextureObjects;
     // The ids whose records this device made (their GL textures go with the device).
     std::set<TextureID> m_TextureIds;
+    // Drops the layout AllocateTexture2DStorage kept for `texture` (its texture goes).
+    void ForgetTextureLayout(TextureID texture) { m_TextureLayouts.erase(texture); }
     // Layouts kept by AllocateTexture2DStorage for later level uploads.
     struct TextureLayout
     {
@@ -616,6 +630,8 @@ private:
 
     static void ImmediateClear(void* device, uint32_t flags, const float color[4], float depth, int stencil);
     void ClearNow(uint32_t flags, const float color[4], float depth, int stencil);
+    // The device's state record at creation: the default state objects, then ResetDeviceState.
+    void InitDeviceState();
     void ResetDeviceState(bool resetApi);
     void InitDefaultStates();
     void ApplyBlend(const BlendStateGLES* state);

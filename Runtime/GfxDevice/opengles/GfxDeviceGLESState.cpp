@@ -132,11 +132,17 @@ void GfxDeviceGLES::InitDefaultStates()
     defaultBlendState = reinterpret_cast<const BlendStateGLES*>(CreateBlendState(blend));
 }
 
+void GfxDeviceGLES::InitDeviceState()
+{
+    InitDefaultStates();
+    ResetDeviceState(false);
+}
+
 void GfxDeviceGLES::ResetDeviceState(bool resetApi)
 {
     FramebufferStateGLES* fb = Framebuffer();
     if (resetApi && fb != nullptr)
-        m_Api.ResetState(fb->DefaultFramebuffer());
+        m_Api.ResetState(m_Contexts.GetContextDefaultFramebuffer());
     if (defaultDepthState == nullptr)
         InitDefaultStates();
     // What ResetState left in GL.

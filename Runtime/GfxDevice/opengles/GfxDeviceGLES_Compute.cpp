@@ -180,7 +180,7 @@ void GfxDeviceGLES::DispatchComputeProgram(ComputeProgramHandle handle, int x, i
     }
     SetProgramState(name, false, 0, 0);
     m_BarrierMask = kComputeBarrierMask;
-    IssueMemoryBarriers();
+    IssuePendingBarriers();
     m_Api.GL().glDispatchCompute(GLuint(x), GLuint(y), GLuint(z));
 }
 
@@ -200,7 +200,7 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgramHandle handle, 
     m_BarrierMask = kComputeBarrierMask;
     if (buffer->randomWriteBinding && buffer->randomWriteBinding->writeSerial > BarrierSerial(kCommandBarrier))
         AddPendingBarriers(kCommandBarrier);
-    IssueMemoryBarriers();
+    IssuePendingBarriers();
     ComputeStorage(*buffer);
     m_Api.BindDispatchIndirectBuffer(buffer->dataBuffer->GetName());
     buffer->dataBuffer->MarkUsed();

@@ -368,7 +368,7 @@ void GfxDeviceGLES::UploadBuiltinMatrices()
     m_WorldMatrixChanged = false;
 }
 
-void GfxDeviceGLES::IssueMemoryBarriers()
+void GfxDeviceGLES::IssuePendingBarriers()
 {
     const uint32_t bits = m_PendingBarriers & m_BarrierMask;
     if (bits != 0 && m_Api.GL().glMemoryBarrier != nullptr)
@@ -414,7 +414,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     if (m_Api.Caps().hasUniformBuffers)
         m_ConstantBuffers.UploadAndBind(m_Api, 2, false);
     BindRandomWriteSlots();
-    IssueMemoryBarriers();
+    IssuePendingBarriers();
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
@@ -517,11 +517,11 @@ BufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID id) const
     return it != m_ComputeBuffersById.end() ? it->second : nullptr;
 }
 
-bool GfxDeviceGLES::BindIndirectArguments(ComputeBufferID args)
+bool GfxDeviceGLES::BindIndirectArguments(ComputeBufferID argsBufferId)
 {
-    if (args == 0 || !m_Api.Caps().hasDrawIndirect || m_Api.GL().glDrawArraysIndirect == nullptr)
+    if (argsBufferId == 0 || !m_Api.Caps().hasDrawIndirect || m_Api.GL().glDrawArraysIndirect == nullptr)
         return false;
-    BufferGLES* buffer = FindComputeBuffer(args);
+    BufferGLES* buffer = FindComputeBuffer(argsBufferId);
     if (buffer == nullptr || buffer->dataBuffer == nullptr)
         return false;
     buffer->dataBuffer->EnsureSize(buffer->desc.size);
@@ -531,16 +531,16 @@ bool GfxDeviceGLES::BindIndirectArguments(ComputeBufferID args)
 }
 
 void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                        int topology, ComputeBufferID args, uint32_t argsOffset,
+                                        int topology, ComputeBufferID argsBufferId, uint32_t argsOffset,
                                         VertexDeclaration* declaration)
 {
     const VertexDeclarationGLES* decl = dynamic_cast<const VertexDeclarationGLES*>(declaration);
-    if (decl == nullptr || FindComputeBuffer(args) == nullptr)
+    if (decl == nullptr || FindComputeBuffer(argsBufferId) == nullptr)
         return;
     m_BarrierMask = 0x3C6F;
     SetupVertexInput(streams, streamCount, *decl, 0);
     BeforeDrawCall();
-    if (!BindIndirectArguments(args))
+    if (!BindIndirectArguments(argsBufferId))
         return;
     CheckGeometryTopology(topology);
     const GLEntryPoints& gl = m_Api.GL();
@@ -562,28 +562,28 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStre
     AddDrawStats(m_Stats, 0, 0, false);
 }
 
-void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset)
+void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID argsBufferId, uint32_t argsOffset)
 {
-    if (args == 0 || FindComputeBuffer(args) == nullptr)
+    if (argsBufferId == 0 || FindComputeBuffer(argsBufferId) == nullptr)
         return;
     m_BarrierMask = 0x3C6F;
     BeforeDrawCall();
-    if (!BindIndirectArguments(args))
+    if (!BindIndirectArguments(argsBufferId))
         return;
     const GLenum mode = m_Api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : TranslateGLTopology(topology);
     m_Api.GL().glDrawArraysIndirect(mode, reinterpret_cast<const void*>(uintptr_t(argsOffset)));
     AddDrawStats(m_Stats, 0, 0, false);
 }
 
-void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID argsBufferId,
                                                     uint32_t argsOffset)
 {
     const GLuint indexName = BufferName(indexBuffer);
-    if (indexName == 0 || args == 0 || FindComputeBuffer(args) == nullptr)
+    if (indexName == 0 || argsBufferId == 0 || FindComputeBuffer(argsBufferId) == nullptr)
         return;
     m_BarrierMask = 0x3C6F;
     BeforeDrawCall();
-    if (!BindIndirectArguments(args))
+    if (!BindIndirectArguments(argsBufferId))
         return;
     m_Api.BindElementArrayBuffer(indexName);
     const GLenum mode = m_Api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : TranslateGLTopology(topology);

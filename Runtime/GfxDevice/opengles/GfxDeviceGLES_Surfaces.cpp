@@ -119,7 +119,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         if (multisampleTexture)
         {
             // Multisample textures have no sampler state.
-            if (depth && GraphicsFormatIsStencil(format) && !gles.hasPackedDepthStencil)
+            if (depth && GraphicsFormatHasStencil(format) && !gles.hasPackedDepthStencil)
                 storage.stencilRenderbuffer =
                     GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
             storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
@@ -144,7 +144,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
             return false;
         }
     }
-    if (depth && GraphicsFormatIsStencil(format) && !m_Api.Caps().hasPackedDepthStencil)
+    if (depth && GraphicsFormatHasStencil(format) && !m_Api.Caps().hasPackedDepthStencil)
         storage.stencilRenderbuffer = GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
     storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
     surface->flags &= ~kSurfaceCreateNativeFailed;
@@ -153,15 +153,25 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
-    if (format <= 0 || GraphicsFormatIsDepth(format) || GraphicsFormatIsCompressed(format))
+    if (format <= 0 || GraphicsFormatHasDepth(format) || GraphicsFormatIsCompressed(format))
         format = 8;
-    return CreateSurfaceStorage(surface, format, false);
+    return CreateColorSurfaceStorage(surface, format);
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
 {
-    if (!GraphicsFormatIsDepth(depthFormat))
+    if (!GraphicsFormatHasDepth(depthFormat))
         depthFormat = m_Api.Caps().hasPackedDepthStencil ? 92 : 91;
+    return CreateDepthSurfaceStorage(surface, depthFormat);
+}
+
+bool GfxDeviceGLES::CreateColorSurfaceStorage(RenderSurfaceBase* surface, int format)
+{
+    return CreateSurfaceStorage(surface, format, false);
+}
+
+bool GfxDeviceGLES::CreateDepthSurfaceStorage(RenderSurfaceBase* surface, int depthFormat)
+{
     return CreateSurfaceStorage(surface, depthFormat, true);
 }
 
@@ -179,6 +189,11 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     if (storage == nullptr)
         return;
     m_Contexts.OnSurfaceDestroyed(surface);
+    ReleaseSurfaceStorage(surface, storage);
+}
+
+void GfxDeviceGLES::ReleaseSurfaceStorage(RenderSurfaceBase* surface, SurfaceStorageGLES* storage)
+{
     if (storage->shared == nullptr)
         return;
     if (storage->shared->fetch_sub(1) > 1)
@@ -247,8 +262,14 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     }
     fb->Flush(false);
-    const GLuint from = fb->GetFramebufferForColor(source);
-    const GLuint to = fb->GetFramebufferForColor(destination);
+    ResolveColorSurfaceGL(*fb, source, destination);
+}
+
+void GfxDeviceGLES::ResolveColorSurfaceGL(FramebufferStateGLES& fb, RenderSurfaceBase* source,
+                                          RenderSurfaceBase* destination)
+{
+    const GLuint from = fb.GetFramebufferForColor(source);
+    const GLuint to = fb.GetFramebufferForColor(destination);
     const SurfaceStorageGLES* target = GetSurfaceStorage(destination);
     if (from == 0 || to == 0)
     {
@@ -292,7 +313,7 @@ bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, Rende
     if (read == 0 || draw == 0)
         return false;
     GLbitfield bits = GL_DEPTH_BUFFER_BIT;
-    if (GraphicsFormatIsStencil(from->format) && GraphicsFormatIsStencil(to->format))
+    if (GraphicsFormatHasStencil(from->format) && GraphicsFormatHasStencil(to->format))
         bits |= GL_STENCIL_BUFFER_BIT;
     const int width = std::min(source->width, destination->width);
     const int height = std::min(source->height, destination->height);
@@ -465,6 +486,12 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         return;
     }
     fb->Flush(false);
+    GrabIntoSurface(fb, color, storage, x, y, width, height);
+}
+
+void GfxDeviceGLES::GrabIntoSurface(FramebufferStateGLES* fb, RenderSurfaceBase* color,
+                                    const SurfaceStorageGLES* storage, int x, int y, int width, int height)
+{
     const RenderSurfaceBase* source =
         fb->ActiveIsBackBuffer() ? fb->BackColor() : (fb->ActiveSetup().colorCount > 0 ? fb->ActiveSetup().color[0] : nullptr);
     if (source == nullptr || !SpanInside(x, width, source->width) || !SpanInside(y, height, source->height) ||
@@ -493,7 +520,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         CheckGLError(gl, "OPENGL: grab");
         return;
     }
-    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatIsDepth(format) && GraphicsFormatIsFloat(format))
+    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatHasDepth(format) && GraphicsFormatIsFloat(format))
     {
         // Float destinations take the colour through a framebuffer blit (GL converts fixed-point
         // sources; a copy would need matching component types).

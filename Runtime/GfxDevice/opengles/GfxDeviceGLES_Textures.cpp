@@ -343,7 +343,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
     TextureRecordGLES* record = FindTextureRecord(texture);
     if (record == nullptr)
         return;
-    m_TextureLayouts.erase(texture);
+    ForgetTextureLayout(texture);
     for (TextureUnit& unit : m_TextureUnitTable)
         if (unit.name == record->name)
             unit = TextureUnit();
@@ -401,7 +401,9 @@ void GfxDeviceGLES::SetTextureParams(TextureID texture, const GfxTextureSamplerP
 
 void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* native, int dimension)
 {
-    const GLenum target = TextureObjectsGLES::GetTextureTarget(dimension, GLuint(uintptr_t(native)));
+    // The native pointer of a GL texture is its name.
+    const GLuint glName = GLuint(uintptr_t(native));
+    const GLenum target = TextureObjectsGLES::GetTextureTarget(dimension, glName);
     if (target == 0)
     {
         ErrorStringMsg("OPENGL: a native texture of dimension %d cannot be registered", dimension);
@@ -413,7 +415,7 @@ void GfxDeviceGLES::RegisterNativeTexture(TextureID texture, void* native, int d
     // A texture the device made for this id goes: the id now names the native one.
     if (!record->native && record->name != 0 && m_TextureObjects.IsReady())
         m_TextureObjects.DeleteTexture(record->name);
-    record->name = GLuint(uintptr_t(native));
+    record->name = glName;
     record->target = target;
     record->native = true;
     record->immutable = false;
@@ -427,7 +429,7 @@ void GfxDeviceGLES::UnregisterNativeTexture(TextureID texture)
     // The native texture belongs to whoever registered it; one the device made is its own to delete.
     if (!record->native && m_TextureObjects.IsReady())
         m_TextureObjects.DeleteTexture(record->name);
-    m_TextureLayouts.erase(texture);
+    ForgetTextureLayout(texture);
     ForgetTextureRecord(texture, record);
 }
 

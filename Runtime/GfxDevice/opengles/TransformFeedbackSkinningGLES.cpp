@@ -201,7 +201,7 @@ bool TransformFeedbackSkinPoseBuffer::Update(GfxDeviceGLES& device, const float*
         return false;
     }
     const int capacity = SkinBoneCapacity(boneCount);
-    if (capacity != m_BoneCapacity && m_Method && !TFMethodCanHold(m_Method->Kind(), capacity, limits))
+    if (capacity != m_BoneCapacity && m_Method && !m_Method->CanHold(capacity, limits))
         m_Method.reset();
     m_BoneCapacity = capacity;
     if (!m_Method)
@@ -318,9 +318,17 @@ std::string GenerateSkinningVertexShader(bool es, uint32_t outputFlags, int bone
     if (bonesPerVertex == 4)
     {
         s += " mat4 localToWorldMatrix = GET_MATRIX(in_boneIndices.x) * in_boneWeights.x;\n";
-        for (const char* c : {"y", "z", "w"})
-            s += std::string("\tif(in_boneWeights.") + c + " > 0.0)\n\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices." +
-                 c + ") * in_boneWeights." + c + ";\n";
+        // The other three bones, each only where its weight counts.
+        static const char* const kFurtherBones[] = {
+            "\tif(in_boneWeights.y > 0.0)\n",
+            "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.y) * in_boneWeights.y;\n",
+            "\tif(in_boneWeights.z > 0.0)\n",
+            "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.z) * in_boneWeights.z;\n",
+            "\tif(in_boneWeights.w > 0.0)\n",
+            "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.w) * in_boneWeights.w;\n",
+        };
+        for (const char* line : kFurtherBones)
+            s += line;
     }
     else if (bonesPerVertex == 2)
     {

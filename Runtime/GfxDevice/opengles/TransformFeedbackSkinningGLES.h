@@ -73,6 +73,8 @@ public:
     // Binds the data for the skinning program (`binding`: the uniform location, or block index).
     virtual void Bind(GLint binding) = 0;
     virtual void AfterDraw() {}
+    // Whether this carrier takes `bones` bones on a context with these limits.
+    bool CanHold(int bones, const SkinningLimitsGLES& limits) const { return TFMethodCanHold(m_Kind, bones, limits); }
     TFMethodKind Kind() const { return m_Kind; }
 
 protected:

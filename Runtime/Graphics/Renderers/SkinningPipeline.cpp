@@ -555,7 +555,7 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
     if ((channels & kTangentBit) != 0)
         outputFlags |= 4u;
     if (compute)
-        return device->SkinOnGPUWithCompute(buffers.streams, buffers.streamCount, renderer.m_ComputePoseBuffer,
+        return device->SkinOnGPUCompute(buffers.streams, buffers.streamCount, renderer.m_ComputePoseBuffer,
                                             renderer.m_SkinnedVertexBuffer, int(mesh->GetVertexCount()),
                                             bonesPerVertex, layout, channels);
     return device->SkinOnGPUWithPose(buffers.streams, buffers.streamCount, renderer.m_SkinPoseBuffer,

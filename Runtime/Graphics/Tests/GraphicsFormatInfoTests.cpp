@@ -254,8 +254,8 @@ TEST(GraphicsFormatTableTest, DerivedQueries)
     EXPECT_FALSE(IsHalfFloatFormat(0));
     EXPECT_TRUE(GraphicsFormatIsSRGB(57));
     EXPECT_TRUE(GraphicsFormatIsInteger(16));
-    EXPECT_TRUE(GraphicsFormatIsStencil(95));
-    EXPECT_TRUE(GraphicsFormatIsDepth(93));
+    EXPECT_TRUE(GraphicsFormatHasStencil(95));
+    EXPECT_TRUE(GraphicsFormatHasDepth(93));
     EXPECT_TRUE(GraphicsFormatIsCompressed(130));
     EXPECT_EQ(ComputeGraphicsFormatRowSize(5, 8), 20u);
     EXPECT_EQ(ComputeGraphicsFormatRowSize(5, 97), 10u);   // 5 x 8 / 4, no rounding up

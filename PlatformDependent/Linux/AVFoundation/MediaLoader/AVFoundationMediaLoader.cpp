@@ -823,12 +823,7 @@ void AVFoundationMediaLoader::SeekTo(CMTime time, bool doCallbacks, EventCallbac
 
 bool AVFoundationMediaLoader::CanStep() const
 {
-    if (!m_PlayerItem || m_PlayerItem->Status() != AVPlayerItemStatusReadyToPlay)
-        return false;
-    for (const AVPlayerItemTrack& track : m_PlayerItem->Tracks())
-        if (track.enabled && track.assetTrack.mediaType == kAVMediaTypeVideo)
-            return true;
-    return false;
+    return m_PlayerItem && m_PlayerItem->CanStepForward();
 }
 
 void AVFoundationMediaLoader::StepForwards()

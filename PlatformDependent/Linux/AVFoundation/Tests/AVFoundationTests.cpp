@@ -532,6 +532,16 @@ TEST(AVPlayer, PlaysOnTheEngineClockAndPostsTheEndOnce)
     ScopedVirtualClock clock;
     PlayerRig rig(Mp4Bytes());
     ASSERT_EQ(rig.item->Status(), AVPlayerItemStatusReadyToPlay) << rig.item->ErrorDescription();
+    // Stepping needs an enabled video track.
+    EXPECT_TRUE(rig.item->CanStepForward());
+    const std::vector<AVPlayerItemTrack> tracks = rig.item->Tracks();
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (tracks[i].assetTrack.mediaType == kAVMediaTypeVideo)
+            rig.item->SetTrackEnabled(i, false);
+    EXPECT_FALSE(rig.item->CanStepForward());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        rig.item->SetTrackEnabled(i, tracks[i].enabled);
+    EXPECT_TRUE(rig.item->CanStepForward());
     int ends = 0;
     uint64_t token = NSNotificationCenter::DefaultCenter().AddObserver(
         kAVPlayerItemDidPlayToEndTimeNotification, rig.item.get(), [&](const NSNotification&) { ++ends; });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
+#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
@@ -28,6 +29,31 @@ TEST(DurezEntryPoints, WithoutAStartUpTheyDoNothing)
     EXPECT_FALSE(DurezIsFirstSceneLoading());
     EXPECT_EQ(DurezFramesRun(), 0u);
     EXPECT_TRUE(capture.entries().empty());
+}
+
+int g_KeyboardShows = 0;
+void CountKeyboardShow()
+{
+    ++g_KeyboardShows;
+}
+
+// A keyboard asked for any number of times before a repaint is shown once at that repaint, and a
+// repaint with nothing asked for shows nothing.
+TEST(DurezEntryPoints, KeyboardRequestsAreDeliveredOncePerRepaint)
+{
+    g_KeyboardShows = 0;
+    EXPECT_FALSE(DurezDeliverKeyboardEvents(&CountKeyboardShow));
+    QueueKeyboardShow();
+    QueueKeyboardShow();
+    EXPECT_TRUE(DurezDeliverKeyboardEvents(&CountKeyboardShow));
+    EXPECT_EQ(g_KeyboardShows, 1);
+    EXPECT_FALSE(DurezDeliverKeyboardEvents(&CountKeyboardShow));
+    EXPECT_EQ(g_KeyboardShows, 1);
+    // Without a handler the request is still taken, so a later handler is not shown a stale one.
+    QueueKeyboardShow();
+    EXPECT_TRUE(DurezDeliverKeyboardEvents(nullptr));
+    EXPECT_FALSE(DurezDeliverKeyboardEvents(&CountKeyboardShow));
+    EXPECT_EQ(g_KeyboardShows, 1);
 }
 
 TEST(DurezEntryPoints, StepsOutOfOrderAreRefused)

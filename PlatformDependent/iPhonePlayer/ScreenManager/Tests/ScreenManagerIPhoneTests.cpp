@@ -235,6 +235,23 @@ TEST(ScreenManagerIPhone, StartUpDefaultsFillTheMaskAndRequestTheDefaultOrientat
     all.SetOrientationEnabled(0xFFu, true);
     all.ApplyOrientationDefaults(0, false, true, false, true);
     EXPECT_EQ(all.GetEnabledOrientations(), 0xF0u | 2u | 8u) << "only the four bits change";
+
+    // The request step alone: 4 is auto-rotation, which only the start-up defaults turn into a
+    // request; the mask step alone requests nothing.
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 4}, Case{3, 3}, Case{4, 0}, Case{7, 0}})
+    {
+        ScreenManagerIPhone screen;
+        screen.RequestDefaultOrientation(c.setting);
+        EXPECT_EQ(screen.HasOrientationRequest(), c.requested != 0) << c.setting;
+        if (c.requested != 0)
+        {
+            EXPECT_EQ(screen.GetRequestedOrientation(), c.requested) << c.setting;
+        }
+    }
+    ScreenManagerIPhone maskOnly;
+    maskOnly.ApplyEnabledOrientations(false, false, true, true);
+    EXPECT_EQ(maskOnly.GetEnabledOrientations(), 4u | 8u);
+    EXPECT_FALSE(maskOnly.HasOrientationRequest());
 }
 
 // Once installed, the managed Screen bindings reach the process's screen state: requests and the mask

@@ -170,7 +170,7 @@ TEST_F(GLApiOnDriver, VertexArraysCarryTheirContextAndBindOnlyThere)
         GTEST_SKIP() << "vertex-array objects are used from ES 3.1 on";
     Start(kGLContextLevelES31);
     ASSERT_TRUE(Api().Caps().hasVertexArrayObject);
-    const GLVertexArrayHandle contextArray = Api().ContextVertexArray();
+    const GLVertexArrayHandle contextArray = Api().DefaultVertexArray();
     ASSERT_NE(contextArray.name, 0u);
     EXPECT_EQ(Api().BoundVertexArray(), contextArray);
 

@@ -403,7 +403,7 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnRecordAndBackBuffer)
     // context id is the layer's serial.
     EXPECT_EQ(registry.Count(), 1u);
     EXPECT_EQ(registry.CurrentHandle(), GLContextRegistry::kCurrentContextHandle);
-    EXPECT_EQ(registry.Current(), registry.Main());
+    EXPECT_EQ(registry.Current(), registry.MainRecord());
     EXPECT_EQ(device->Api().ContextId(), GetMasterGLContext()->Serial());
 
     // Another context: a record of its own, with a back buffer made in that context.
@@ -412,8 +412,13 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnRecordAndBackBuffer)
     ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
     ASSERT_TRUE(device->SetActiveContext(other->Serial()));
     EXPECT_EQ(registry.Count(), 2u);
-    EXPECT_NE(registry.Current(), registry.Main());
+    EXPECT_NE(registry.Current(), registry.MainRecord());
     EXPECT_EQ(device->Api().ContextId(), other->Serial());
+    // Its default framebuffer is its own back buffer's, and activation bound it.
+    const GLuint otherDefault = registry.GetContextDefaultFramebuffer();
+    EXPECT_NE(otherDefault, 0u);
+    EXPECT_EQ(otherDefault, registry.Current()->framebuffer->BackBuffer().Framebuffer());
+    EXPECT_EQ(device->Api().GetFramebufferBinding(GLFramebufferTarget::Draw), otherDefault);
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
 
@@ -429,8 +434,9 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnRecordAndBackBuffer)
     // Back on the master context, handle 1 returns to the main record and its back buffer.
     ASSERT_TRUE(MakeMainGLContextCurrent());
     ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
-    EXPECT_EQ(registry.Current(), registry.Main());
+    EXPECT_EQ(registry.Current(), registry.MainRecord());
     EXPECT_EQ(registry.Count(), 2u);
+    EXPECT_EQ(registry.GetContextDefaultFramebuffer(), registry.MainRecord()->framebuffer->DefaultFramebuffer());
     device->BeginFrame();
     device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
     EXPECT_EQ(Pixel(*device, 1, 1), kOrange);
@@ -453,11 +459,11 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     };
     if (!device->Api().Caps().hasVertexArrayObject)
     {
-        EXPECT_EQ(registry.Main()->vertexArray.name, 0u);
+        EXPECT_EQ(registry.MainRecord()->vertexArray.name, 0u);
         EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, 0u);
         return;
     }
-    const GLuint mainArray = registry.Main()->vertexArray.name;
+    const GLuint mainArray = registry.MainRecord()->vertexArray.name;
     ASSERT_NE(mainArray, 0u);
     EXPECT_EQ(registry.GetContextVertexArray(device->Api()).name, mainArray);
     EXPECT_EQ(bound(), mainArray);
@@ -485,7 +491,7 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
     // Back on the main context its own vertex array is bound again, and draws still work.
     ASSERT_TRUE(MakeMainGLContextCurrent());
     ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
-    EXPECT_EQ(registry.Main()->vertexArray.name, mainArray);
+    EXPECT_EQ(registry.MainRecord()->vertexArray.name, mainArray);
     EXPECT_EQ(bound(), mainArray);
     ClearBlueWithOrangeSquare(*device);
     EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
@@ -497,7 +503,7 @@ TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnVertexArray)
         LogCapture capture;
         ASSERT_TRUE(device->HandleInvalidState());
     }
-    const GLuint rebuilt = registry.Main()->vertexArray.name;
+    const GLuint rebuilt = registry.MainRecord()->vertexArray.name;
     ASSERT_NE(rebuilt, 0u);
     EXPECT_EQ(device->Api().GL().glIsVertexArray(rebuilt), GL_TRUE);
     EXPECT_EQ(bound(), rebuilt);

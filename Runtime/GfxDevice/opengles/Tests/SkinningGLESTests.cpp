@@ -82,6 +82,15 @@ TEST(TransformFeedbackSkinning, TheGeneratedShadersDeclareWhatTheBinderFeeds)
     EXPECT_NE(four.find("layout(location=3) in vec4 in_boneIndices;\n"), std::string::npos);
     EXPECT_NE(four.find("layout(location=4) in vec4 in_boneWeights;\n"), std::string::npos);
     EXPECT_NE(four.find("\tif(in_boneWeights.w > 0.0)\n"), std::string::npos);
+    // Four bones blend in order, each further bone only where its weight counts.
+    EXPECT_NE(four.find(" mat4 localToWorldMatrix = GET_MATRIX(in_boneIndices.x) * in_boneWeights.x;\n"
+                        "\tif(in_boneWeights.y > 0.0)\n"
+                        "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.y) * in_boneWeights.y;\n"
+                        "\tif(in_boneWeights.z > 0.0)\n"
+                        "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.z) * in_boneWeights.z;\n"
+                        "\tif(in_boneWeights.w > 0.0)\n"
+                        "\t\tlocalToWorldMatrix += GET_MATRIX(in_boneIndices.w) * in_boneWeights.w;\n"),
+              std::string::npos);
     EXPECT_NE(four.find("uniform sampler2D bones;\n"), std::string::npos);
     EXPECT_EQ(SkinningAttributeMask(all, 4), 0x67u);
     EXPECT_EQ(SkinnedVertexSize(all), 40u);

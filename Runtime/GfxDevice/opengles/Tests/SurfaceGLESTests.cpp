@@ -17,6 +17,7 @@
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "Runtime/GfxDevice/Formats/ImageReference.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
@@ -895,6 +896,60 @@ TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
     ASSERT_TRUE(MakeMainGLContextCurrent());
     ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
     delete other;
+}
+
+TEST(FramebufferKeys, EqualOnlyForTheSameAttachmentsAndImage)
+{
+    RenderSurfaceBase a, b, d, e;
+    RenderTargetSetup base;
+    base.color[0] = &a;
+    base.colorCount = 1;
+    base.depth = &d;
+    const FramebufferKey baseKey = FramebufferStateGLES::MakeFramebufferKey(base);
+
+    // A colour slot past the count is left over from an earlier target: it names nothing.
+    RenderTargetSetup stale = base;
+    stale.color[1] = &b;
+    stale.colorLoadAction[0] = kLoadActionDontCare;
+    stale.flags = 0x40;
+    EXPECT_TRUE(FramebufferStateGLES::MakeFramebufferKey(stale) == baseKey);
+
+    struct Case
+    {
+        const char* what;
+        void (*change)(RenderTargetSetup&, RenderSurfaceBase*, RenderSurfaceBase*);
+    };
+    const Case cases[] = {
+        {"another colour", [](RenderTargetSetup& s, RenderSurfaceBase* other, RenderSurfaceBase*) { s.color[0] = other; }},
+        {"a second colour", [](RenderTargetSetup& s, RenderSurfaceBase* other, RenderSurfaceBase*) {
+             s.color[1] = other;
+             s.colorCount = 2;
+         }},
+        {"no depth", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase*) { s.depth = nullptr; }},
+        {"another depth", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase* depth) { s.depth = depth; }},
+        {"mip 1", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase*) { s.mipLevel = 1; }},
+        {"face 0", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase*) { s.cubemapFace = 0; }},
+        {"slice 3", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase*) { s.depthSlice = 3; }},
+        {"every layer", [](RenderTargetSetup& s, RenderSurfaceBase*, RenderSurfaceBase*) { s.depthSlice = -1; }},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTargetSetup changed = base;
+        c.change(changed, &b, &e);
+        EXPECT_FALSE(FramebufferStateGLES::MakeFramebufferKey(changed) == baseKey) << c.what;
+    }
+    // Two colours in the other order are another framebuffer (attachment i is colour i).
+    RenderTargetSetup ab = base, ba = base;
+    ab.color[1] = &b;
+    ab.colorCount = ba.colorCount = 2;
+    ba.color[0] = &b;
+    ba.color[1] = &a;
+    EXPECT_FALSE(FramebufferStateGLES::MakeFramebufferKey(ab) == FramebufferStateGLES::MakeFramebufferKey(ba));
+
+    EXPECT_TRUE(baseKey.Uses(&a));
+    EXPECT_TRUE(baseKey.Uses(&d));
+    EXPECT_FALSE(baseKey.Uses(&b));
+    EXPECT_FALSE(FramebufferStateGLES::MakeFramebufferKey(stale).Uses(&b));
 }
 
 TEST_F(SurfacesOnDriver, DiscardedDepthLeavesNoErrorBehindAtAnyVersion)

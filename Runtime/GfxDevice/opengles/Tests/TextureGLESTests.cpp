@@ -146,8 +146,8 @@ TEST(GraphicsFormatInfo, SizesBlocksAndMips)
     EXPECT_EQ(GraphicsFormatImageBytes(8, 0, 4), 0u);
     EXPECT_EQ(GraphicsFormatImageBytes(0, 4, 4), 0u);
     EXPECT_EQ(GraphicsFormatImageBytes(200, 4, 4), 0u);
-    EXPECT_TRUE(GraphicsFormatIsDepth(92));
-    EXPECT_TRUE(GraphicsFormatIsStencil(92));
+    EXPECT_TRUE(GraphicsFormatHasDepth(92));
+    EXPECT_TRUE(GraphicsFormatHasStencil(92));
     EXPECT_TRUE(GraphicsFormatIsFloat(52));
     EXPECT_FALSE(GraphicsFormatIsCompressed(8));
     EXPECT_EQ(CalculateMipMapCount3D(100, 60, 1), 7);

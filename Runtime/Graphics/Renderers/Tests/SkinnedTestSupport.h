@@ -100,7 +100,7 @@ public:
         int bonesPerVertex = 0;
         uint32_t channelBits = 0;
     };
-    bool SkinOnGPUWithCompute(const VertexStreamSource*, int sourceCount, GfxBuffer* pose, GfxBuffer* destination,
+    bool SkinOnGPUCompute(const VertexStreamSource*, int sourceCount, GfxBuffer* pose, GfxBuffer* destination,
                               int vertexCount, int bonesPerVertex, const VertexChannelsInfo&,
                               uint32_t channelBits) override
     {

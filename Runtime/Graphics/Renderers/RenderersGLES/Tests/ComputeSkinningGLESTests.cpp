@@ -283,13 +283,13 @@ TEST_F(ComputeSkinningOnGLES, ARequestTheBuffersCannotHoldIsRefused)
         if (c.dropWeights)
             l.channels[12][3] = 0;
         LogCapture capture;
-        EXPECT_FALSE(gles->SkinOnGPUWithCompute(buffers.streams, buffers.streamCount, pose, skinned, c.vertexCount,
+        EXPECT_FALSE(gles->SkinOnGPUCompute(buffers.streams, buffers.streamCount, pose, skinned, c.vertexCount,
                                                 c.bonesPerVertex, l, 7u));
         EXPECT_TRUE(capture.Contains("a compute skinning request is refused")) << Messages(capture);
         EXPECT_TRUE(capture.Contains(c.message)) << Messages(capture);
     }
     LogCapture capture;
-    EXPECT_FALSE(gles->SkinOnGPUWithCompute(buffers.streams, buffers.streamCount, nullptr, skinned,
+    EXPECT_FALSE(gles->SkinOnGPUCompute(buffers.streams, buffers.streamCount, nullptr, skinned,
                                             int(kVertexCount), 4, layout, 7u));
     EXPECT_TRUE(capture.Contains("no pose")) << Messages(capture);
 }
