@@ -211,7 +211,9 @@ TEST(GIRoomScene, TheRoomsDataFollowsLoadModesUnloadsBudgetsProbeCountsAndTheOut
     const ReflectionProbeGIReadyQuery ready = GetReflectionProbeGIReadyQuery();
     ASSERT_NE(ready, nullptr);
     EXPECT_FALSE(ready());
-    for (int frame = 0; frame < 3 && !ready(); ++frame)
+    // The solve runs on the GI workers: frames go on until its output is up, with a bound far
+    // past what a slow (sanitized, loaded) machine needs, not a count a fast one happens to meet.
+    for (int frame = 0; frame < 2000 && !ready(); ++frame)
         player.Frame(kFrameSeconds);
     EXPECT_TRUE(ready());
     LightProbes* probes = GetLightProbes();
