@@ -85,7 +85,7 @@ TEST_F(ModuleScriptingClassesTest, AnInvokeWithoutItsMethodLogsOncePerBuildAndCa
     EXPECT_EQ(capture.Count("InvokeOnAudioManagerUpdate was not invoked"), 1u);
     EXPECT_EQ(capture.Count("EndGUIFromException was not invoked"), 1u);
 
-    ScriptingDomainLoaded(); // rebuilds the audio table: the next failure is reported again, once
+    RebuildScriptingClasses(); // rebuilds the audio table: the next failure is reported again, once
     AudioSettings_InvokeOnAudioManagerUpdate();
     AudioSettings_InvokeOnAudioManagerUpdate();
     EXPECT_EQ(capture.Count("InvokeOnAudioManagerUpdate was not invoked"), 2u);
@@ -105,13 +105,13 @@ TEST_F(ModuleScriptingClassesTest, ProxiesOfModulesWithoutATableFollowTheDomain)
     const auto& terrainProxy = *static_cast<const ScriptingProxy*>(terrain->userData);
     EXPECT_STREQ(terrainProxy.GetAssemblyFileName(), "RazezAraruz.TerrainModule.dll");
 
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(colliderProxy.GetClass(), PhysicsColliderClassForTests());
     EXPECT_NE(colliderProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
     EXPECT_EQ(terrainProxy.GetClass(), nullptr);
     EXPECT_EQ(terrainProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_EQ(colliderProxy.GetClass(), nullptr);
     EXPECT_EQ(colliderProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
 }
