@@ -163,7 +163,6 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
     for (int i = 0; i < 300; ++i)
         deep += "{\"children\":[";
     const Case cases[] = {
-        {"an id naming a transform", "{\"_ref\":77,\"name\":\"x\"}"},
         {"another stored type",
          "{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"name\":\"x\"}"},
         {"a component of an unsupported type",
@@ -178,6 +177,29 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
         Store(header + row.value + "}}");
         target = nullptr;
         EXPECT_EQ(Load("g", target), SaveKit3ErrorKind::kFormat) << row.name;
+    }
+
+    // References the scene cannot resolve to a game object are engine-reference errors (reported as
+    // null references), and nothing is made for them.
+    const struct
+    {
+        const char* name;
+        std::string value;
+        const char* message;
+    } unresolved[] = {
+        {"an id naming a transform", "{\"_ref\":77,\"name\":\"x\"}", "not a game object"},
+        {"a prefab no reference manager knows",
+         "{\"prefabRecord\":{\"sourceId\":99,\"referenceMap\":{}},\"name\":\"x\"}",
+         "knows no prefab with the id 99"},
+    };
+    for (const auto& row : unresolved)
+    {
+        Store(header + row.value + "}}");
+        target = nullptr;
+        EXPECT_EQ(Load("g", target), SaveKit3ErrorKind::kNullReference) << row.name;
+        EXPECT_NE(std::string(SaveKit3LastError().message).find(row.message), std::string::npos)
+            << row.name << ": " << SaveKit3LastError().message;
+        EXPECT_EQ(target, nullptr) << row.name;
     }
 }
 } // namespace
