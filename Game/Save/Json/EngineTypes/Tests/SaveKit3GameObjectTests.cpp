@@ -71,16 +71,21 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     EXPECT_EQ(Stored(), withIds);
 
     // Damaged copies, read in the same scene: every cut and every changed byte loads or fails with
-    // the format error (an id past 64 bits with the overflow error), and never names another kind
-    // of object.
+    // the format error (an id past 64 bits with the overflow error, an id changed into one of another
+    // kind of object with the engine-reference error), and never names another kind of object.
     const std::string whole = Stored();
     auto check = [&](const std::string& damaged, const std::string& what)
     {
         Store(damaged);
         ManagedGameObject* target = nullptr;
         SaveKit3ErrorKind kind = Load("scene", target);
+        const bool unresolved =
+            kind == SaveKit3ErrorKind::kNullReference &&
+            std::string(SaveKit3LastError().message).find("names an object that is not a") !=
+                std::string::npos;
         EXPECT_TRUE(kind == SaveKit3ErrorKind::kNone || kind == SaveKit3ErrorKind::kFormat ||
-                    kind == SaveKit3ErrorKind::kKeyNotFound || kind == SaveKit3ErrorKind::kOverflow)
+                    kind == SaveKit3ErrorKind::kKeyNotFound || kind == SaveKit3ErrorKind::kOverflow ||
+                    unresolved)
             << what << ": " << SaveKit3ErrorKindName(kind) << " " << SaveKit3LastError().message;
     };
     for (std::size_t length = 0; length < whole.size(); ++length)
