@@ -331,6 +331,45 @@ TEST_F(ModuleScriptingClassesTest, AMissingVideoModuleLogsOneLinePerLoggingEntry
     EXPECT_TRUE(IsScriptingClassTableRegistered(&BuildVideoScriptingClasses));
 }
 
+// A table's free function drops it and the next get builds it again; its build function makes a
+// fresh table; the clear sequence reaches the free function the first get registered.
+TEST_F(ModuleScriptingClassesTest, TheVideoAndXRTablesAreFreedAndRebuiltByTheirOwnFunctions)
+{
+    LogCapture capture;
+    struct Case
+    {
+        const char* name;
+        ScriptingClassTableModule& (*module)();
+        const void* (*get)();
+        void (*build)();
+        int (*free)();
+    };
+    const Case cases[] = {
+        {"video", &GetVideoScriptingClassesModule,
+         [] { return static_cast<const void*>(&GetVideoScriptingClasses()); }, &BuildVideoScriptingClasses,
+         &FreeVideoScriptingClasses},
+        {"XR", &GetXRScriptingClassesModule,
+         [] { return static_cast<const void*>(&GetXRScriptingClasses()); }, &BuildXRScriptingClasses,
+         &FreeXRScriptingClasses},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingClassTableModule& module = c.module();
+        c.get();
+        ASSERT_NE(GetScriptingClassTableIfBuilt(module), nullptr) << c.name;
+        const uint32_t builds = module.buildCount.load();
+        EXPECT_EQ(c.free(), 0) << c.name;
+        EXPECT_EQ(GetScriptingClassTableIfBuilt(module), nullptr) << c.name;
+        c.get();
+        EXPECT_EQ(module.buildCount.load(), builds + 1) << c.name << ": the get after a free builds";
+        c.build();
+        EXPECT_EQ(module.buildCount.load(), builds + 2) << c.name;
+        EXPECT_EQ(c.get(), GetScriptingClassTableIfBuilt(module)) << c.name << ": the built table is current";
+        ClearScriptingClasses();
+        EXPECT_EQ(GetScriptingClassTableIfBuilt(module), nullptr) << c.name << ": freed by the clear";
+    }
+}
+
 TEST_F(ModuleScriptingClassesTest, TheXRTableResolvesWhatTheModuleHolds)
 {
     LogCapture capture;
