@@ -134,7 +134,7 @@ std::vector<NativeRecord> g_Native;
 void StartDomain()
 {
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableImageForTests(scripting::ImageFind(kAssembly));
     CreateConverterTables();
     g_Holder = static_cast<Holder*>(NewManagedObjectLogged(Holder::ManagedClass()));

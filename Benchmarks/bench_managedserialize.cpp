@@ -181,7 +181,7 @@ private:
 void StartDomain()
 {
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     CreateConverterTables();
 }
 } // namespace managedserializebench

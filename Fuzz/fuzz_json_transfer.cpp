@@ -203,7 +203,7 @@ void SetUpRuntime()
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableImageForTests(scripting::ImageFind(RazezAraruz::kCoreModuleFileName));
     AddSerializableImageForTests(scripting::ImageFind(jsonfuzz::kAssembly));
     CreateConverterTables();

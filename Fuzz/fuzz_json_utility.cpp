@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableImageForTests(scripting::ImageFind(RazezAraruz::kCoreModuleFileName));
     AddSerializableImageForTests(scripting::ImageFind(jsonfuzz::kAssembly));
     CreateConverterTables();

@@ -265,7 +265,7 @@ void SetUpRuntime()
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableImageForTests(scripting::ImageFind(RazezAraruz::kCoreModuleFileName));
     AddSerializableImageForTests(scripting::ImageFind(fuzzread::kAssembly));
     CreateConverterTables();

@@ -261,7 +261,7 @@ void SetUpRuntime()
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableImageForTests(scripting::ImageFind(RazezAraruz::kCoreModuleFileName));
     AddSerializableImageForTests(scripting::ImageFind(kPostProcessingFileName));
     AddSerializableImageForTests(scripting::ImageFind(kAssembly));

@@ -244,6 +244,50 @@ const SurfaceServicesGLES& S()
     return g_Services;
 }
 
+// The engine services the surface calls, through the installed table.
+void ContextChangedGLES(EAGLContext* context)
+{
+    S().contextChanged(context);
+}
+void TextureDeletedGLES(uint32_t texture)
+{
+    S().textureDeleted(texture);
+}
+void BindFramebufferGLES(int32_t target, uint32_t framebuffer)
+{
+    S().bindFramebuffer(target, framebuffer);
+}
+RenderBufferGLES* CreateRenderBufferWrapperGLES(RenderBufferGLES* existing, bool color, uint32_t texture,
+                                                uint32_t renderbuffer, uint32_t format,
+                                                const RenderBufferDescGLES& desc)
+{
+    return S().createWrapper(existing, color, texture, renderbuffer, format, desc);
+}
+RenderBufferGLES* CreateDummyRenderBuffer(bool color, const RenderBufferDescGLES& desc)
+{
+    return S().createDummy(color, desc);
+}
+void AttachBuffersToFramebuffer(RenderBufferGLES* color, RenderBufferGLES* depth, uint32_t framebuffer)
+{
+    S().attach(color, depth, framebuffer);
+}
+void DestroyRenderBuffer(RenderBufferGLES* buffer)
+{
+    S().destroy(buffer);
+}
+void BlitToSystemBuffer(RenderBufferGLES* source, RenderBufferGLES* target, RenderBufferGLES* depth)
+{
+    S().blitToSystem(source, target, depth);
+}
+bool FrameCapturePending()
+{
+    return S().capturePending();
+}
+void CaptureFrame()
+{
+    S().capture();
+}
+
 RenderBufferDescGLES TargetDesc(const DurezDisplaySurfaceGLES& s)
 {
     return {s.renderWidth, s.renderHeight, 1, static_cast<uint32_t>(s.msaaSampleCount > 1 ? s.msaaSampleCount : 1), 1};
@@ -257,7 +301,7 @@ RenderBufferDescGLES SystemDesc(const DurezDisplaySurfaceGLES& s)
 void DestroyBuffer(RenderBufferGLES*& buffer)
 {
     if (buffer != nullptr)
-        S().destroy(buffer);
+        DestroyRenderBuffer(buffer);
     buffer = nullptr;
 }
 } // namespace
@@ -371,7 +415,7 @@ ContextSwitchGLES::ContextSwitchGLES(EAGLContext* context) : m_Old(EAGLContext::
     if (m_New != nullptr && m_Old != m_New)
     {
         EAGLContext::SetCurrentContext(m_New);
-        S().contextChanged(m_New);
+        ContextChangedGLES(m_New);
     }
 }
 
@@ -380,7 +424,7 @@ ContextSwitchGLES::~ContextSwitchGLES()
     if (m_New != nullptr && m_Old != m_New)
     {
         EAGLContext::SetCurrentContext(m_Old);
-        S().contextChanged(m_Old);
+        ContextChangedGLES(m_Old);
     }
 }
 
@@ -402,7 +446,7 @@ void CreateSystemRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
     gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
     CAEAGLLayer::RenderbufferStorageFromDrawable(surface.context, surface.layer);
     gl.glGenFramebuffers(1, &surface.systemFramebuffer);
-    S().bindFramebuffer(0, surface.systemFramebuffer);
+    BindFramebufferGLES(0, surface.systemFramebuffer);
     gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                  surface.systemColorRenderbuffer);
     surface.systemBuilt = true;
@@ -416,7 +460,7 @@ void DestroySystemRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
     ContextSwitchGLES scope(surface);
     const GLEntryPoints& gl = GL();
     gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    S().bindFramebuffer(0, 0);
+    BindFramebufferGLES(0, 0);
     if (surface.systemColorRenderbuffer != 0)
     {
         gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
@@ -463,7 +507,7 @@ void CreateRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
             gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(surface.renderWidth),
                             static_cast<GLsizei>(surface.renderHeight), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl.glGenFramebuffers(1, &surface.targetFramebuffer);
-        S().bindFramebuffer(0, surface.targetFramebuffer);
+        BindFramebufferGLES(0, surface.targetFramebuffer);
         gl.glFramebufferTexture2D(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.targetColorTexture,
                                   0);
         gl.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
@@ -473,7 +517,7 @@ void CreateRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
         gl.glGenRenderbuffers(1, &surface.msaaColorRenderbuffer);
         gl.glBindRenderbuffer(GL_RENDERBUFFER, surface.msaaColorRenderbuffer);
         gl.glGenFramebuffers(1, &surface.msaaFramebuffer);
-        S().bindFramebuffer(0, surface.msaaFramebuffer);
+        BindFramebufferGLES(0, surface.msaaFramebuffer);
         MultisampleStorage(surface, surface.colorFormat);
         gl.glFramebufferRenderbuffer(DrawTarget(), GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                                      surface.msaaColorRenderbuffer);
@@ -490,11 +534,11 @@ void DestroyRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
     if (surface.targetColorTexture != 0 && surface.textureCache == nullptr)
     {
         gl.glDeleteTextures(1, &surface.targetColorTexture);
-        S().textureDeleted(surface.targetColorTexture);
+        TextureDeletedGLES(surface.targetColorTexture);
     }
     surface.targetColorTexture = 0;
-    S().bindFramebuffer(0, 0);
-    S().bindFramebuffer(1, 0);
+    BindFramebufferGLES(0, 0);
+    BindFramebufferGLES(1, 0);
     ReleaseCVTexture(surface.textureCacheTexture);
     ReleaseCVPixelBuffer(surface.pixelBuffer);
     ReleaseCVTextureCache(surface.textureCache);
@@ -530,7 +574,7 @@ void CreateDepthBufferGLES(DurezDisplaySurfaceGLES& surface)
                                  static_cast<GLsizei>(surface.renderHeight));
     else
         MultisampleStorage(surface, surface.depthFormat);
-    S().bindFramebuffer(0, RenderFramebufferGLES(surface));
+    BindFramebufferGLES(0, RenderFramebufferGLES(surface));
     gl.glFramebufferRenderbuffer(DrawTarget(), GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface.depthRenderbuffer);
     if (g_Caps.packedDepthStencil)
         gl.glFramebufferRenderbuffer(DrawTarget(), GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -560,35 +604,36 @@ void CreateEngineBuffersGLES(DurezDisplaySurfaceGLES& surface)
     else
         renderbuffer = surface.systemColorRenderbuffer;
     const RenderBufferDescGLES target = TargetDesc(surface);
-    surface.engineColorBuffer =
-        S().createWrapper(surface.EngineColor(), true, texture, renderbuffer, surface.colorFormat, target);
+    surface.engineColorBuffer = CreateRenderBufferWrapperGLES(surface.EngineColor(), true, texture,
+                                                              renderbuffer, surface.colorFormat, target);
     if (surface.depthRenderbuffer != 0)
-        surface.engineDepthBuffer = S().createWrapper(surface.EngineDepth(), false, 0, surface.depthRenderbuffer,
-                                                      surface.depthFormat, target);
+        surface.engineDepthBuffer = CreateRenderBufferWrapperGLES(
+            surface.EngineDepth(), false, 0, surface.depthRenderbuffer, surface.depthFormat, target);
     else
     {
         RenderBufferGLES* old = surface.EngineDepth();
         DestroyBuffer(old);
-        surface.engineDepthBuffer = S().createDummy(false, target);
+        surface.engineDepthBuffer = CreateDummyRenderBuffer(false, target);
     }
-    S().attach(surface.EngineColor(), surface.EngineDepth(), framebuffer);
+    AttachBuffersToFramebuffer(surface.EngineColor(), surface.EngineDepth(), framebuffer);
 
     DestroyBuffer(surface.systemColorBuffer);
     DestroyBuffer(surface.systemDepthBuffer);
     if (surface.msaaFramebuffer != 0 || surface.targetFramebuffer != 0)
     {
         const RenderBufferDescGLES system = SystemDesc(surface);
-        surface.systemColorBuffer = S().createWrapper(nullptr, true, 0, surface.systemColorRenderbuffer,
-                                                      surface.colorFormat, system);
-        surface.systemDepthBuffer = S().createDummy(false, system);
-        S().attach(surface.systemColorBuffer, surface.systemDepthBuffer, surface.systemFramebuffer);
+        surface.systemColorBuffer = CreateRenderBufferWrapperGLES(
+            nullptr, true, 0, surface.systemColorRenderbuffer, surface.colorFormat, system);
+        surface.systemDepthBuffer = CreateDummyRenderBuffer(false, system);
+        AttachBuffersToFramebuffer(surface.systemColorBuffer, surface.systemDepthBuffer,
+                                   surface.systemFramebuffer);
     }
     DestroyBuffer(surface.resolvedColorBuffer);
     if (surface.msaaFramebuffer != 0 && surface.targetFramebuffer != 0)
     {
-        surface.resolvedColorBuffer =
-            S().createWrapper(nullptr, true, surface.targetColorTexture, 0, surface.colorFormat, target);
-        S().attach(surface.resolvedColorBuffer, nullptr, surface.targetFramebuffer);
+        surface.resolvedColorBuffer = CreateRenderBufferWrapperGLES(nullptr, true, surface.targetColorTexture,
+                                                                    0, surface.colorFormat, target);
+        AttachBuffersToFramebuffer(surface.resolvedColorBuffer, nullptr, surface.targetFramebuffer);
     }
     ++surface.engineBufferRebuilds;
 }
@@ -614,8 +659,9 @@ void PreparePresentGLES(DurezDisplaySurfaceGLES& surface)
         ContextSwitchGLES scope(surface);
         if (g_Caps.msaa && surface.msaaSampleCount > 1 && surface.msaaFramebuffer != 0)
         {
-            S().bindFramebuffer(1, surface.msaaFramebuffer);
-            S().bindFramebuffer(0, surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.systemFramebuffer);
+            BindFramebufferGLES(1, surface.msaaFramebuffer);
+            BindFramebufferGLES(0, surface.targetFramebuffer != 0 ? surface.targetFramebuffer
+                                                                  : surface.systemFramebuffer);
             Discard(surface, ReadTarget(), {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT});
             if (IsES3(surface))
                 GL().glBlitFramebuffer(0, 0, static_cast<GLint>(surface.renderWidth),
@@ -623,10 +669,11 @@ void PreparePresentGLES(DurezDisplaySurfaceGLES& surface)
                                        static_cast<GLint>(surface.renderWidth),
                                        static_cast<GLint>(surface.renderHeight), GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        if (surface.allowScreenCapture && S().capturePending())
+        if (surface.allowScreenCapture && FrameCapturePending())
         {
-            S().bindFramebuffer(1, surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.systemFramebuffer);
-            S().capture();
+            BindFramebufferGLES(1, surface.targetFramebuffer != 0 ? surface.targetFramebuffer
+                                                                  : surface.systemFramebuffer);
+            CaptureFrame();
         }
     }
     S().frameResolved();
@@ -636,23 +683,24 @@ void PreparePresentGLES(DurezDisplaySurfaceGLES& surface)
         AssertMsg(surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr,
                   "surface->systemColorBuffer != 0 && surface->systemDepthBuffer != 0");
         if (surface.systemColorBuffer != nullptr && surface.systemDepthBuffer != nullptr)
-            S().blitToSystem(surface.resolvedColorBuffer != nullptr ? surface.resolvedColorBuffer : surface.EngineColor(),
-                             surface.systemColorBuffer, surface.systemDepthBuffer);
+            BlitToSystemBuffer(surface.resolvedColorBuffer != nullptr ? surface.resolvedColorBuffer
+                                                                      : surface.EngineColor(),
+                               surface.systemColorBuffer, surface.systemDepthBuffer);
     }
     if (g_Caps.discard)
     {
         ContextSwitchGLES scope(surface);
         if (surface.msaaFramebuffer != 0)
         {
-            S().bindFramebuffer(1, surface.msaaFramebuffer);
+            BindFramebufferGLES(1, surface.msaaFramebuffer);
             Discard(surface, ReadTarget(), {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT});
         }
         if (surface.targetFramebuffer != 0)
         {
-            S().bindFramebuffer(0, surface.targetFramebuffer);
+            BindFramebufferGLES(0, surface.targetFramebuffer);
             Discard(surface, GL_FRAMEBUFFER, {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT});
         }
-        S().bindFramebuffer(0, surface.systemFramebuffer);
+        BindFramebufferGLES(0, surface.systemFramebuffer);
         Discard(surface, DrawTarget(), {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT});
     }
 }
@@ -664,7 +712,7 @@ void PresentGLES(DurezDisplaySurfaceGLES& surface)
     ContextSwitchGLES scope(surface);
     GL().glBindRenderbuffer(GL_RENDERBUFFER, surface.systemColorRenderbuffer);
     // The layer reads the renderbuffer through the system framebuffer.
-    S().bindFramebuffer(1, surface.systemFramebuffer);
+    BindFramebufferGLES(1, surface.systemFramebuffer);
     // Presented when the layer took the renderbuffer: always without a frame sink (there is nothing to
     // read it into), with one when the sink took the frame.
     if (surface.layer != nullptr &&

@@ -100,6 +100,31 @@ const SurfaceServicesMTL& S()
     return g_Services;
 }
 
+// The engine services the surface calls, through the installed table.
+RenderBufferMTL* CreateRenderBufferWrapperMTL(RenderBufferMTL* existing, const mtl::Texture& texture,
+                                              const mtl::Texture& resolve, const RenderBufferDescMTL& desc,
+                                              DurezDisplaySurfaceMTL* surface)
+{
+    return S().createWrapper(existing, texture, resolve, desc, surface);
+}
+RenderBufferMTL* CreateDepthBufferWrapperMTL(RenderBufferMTL* existing, const mtl::Texture& depth,
+                                             const mtl::Texture& stencil, const RenderBufferDescMTL& desc)
+{
+    return S().createDepthWrapper(existing, depth, stencil, desc);
+}
+RenderBufferMTL* CreateDummyRenderBuffer(bool color, const RenderBufferDescMTL& desc)
+{
+    return S().createDummy(color, desc);
+}
+void DestroyRenderBuffer(RenderBufferMTL* buffer)
+{
+    S().destroy(buffer);
+}
+void BlitToSystemBuffer(RenderBufferMTL* source, RenderBufferMTL* target, RenderBufferMTL* depth)
+{
+    S().blitToSystem(source, target, depth);
+}
+
 std::mutex& LayerLock()
 {
     static std::mutex lock;
@@ -126,7 +151,7 @@ uint32_t SampleCountFor(const DurezDisplaySurfaceMTL& s)
 void Destroy(RenderBufferMTL*& buffer)
 {
     if (buffer != nullptr)
-        S().destroy(buffer);
+        DestroyRenderBuffer(buffer);
     buffer = nullptr;
 }
 
@@ -281,21 +306,21 @@ void CreateEngineBuffersMTL(DurezDisplaySurfaceMTL& surface)
     surface.frameTexture = CurrentProxy(surface);
     const RenderBufferDescMTL target = TargetDesc(surface);
     if (surface.targetAAColorTexture)
-        surface.engineColorBuffer = S().createWrapper(surface.EngineColor(), surface.targetAAColorTexture,
-                                                      surface.targetColorTexture, target, nullptr);
+        surface.engineColorBuffer = CreateRenderBufferWrapperMTL(
+            surface.EngineColor(), surface.targetAAColorTexture, surface.targetColorTexture, target, nullptr);
     else if (surface.targetColorTexture)
-        surface.engineColorBuffer = S().createWrapper(surface.EngineColor(), surface.targetColorTexture,
-                                                      mtl::Texture(), target, nullptr);
+        surface.engineColorBuffer = CreateRenderBufferWrapperMTL(
+            surface.EngineColor(), surface.targetColorTexture, mtl::Texture(), target, nullptr);
     else
-        surface.engineColorBuffer =
-            S().createWrapper(surface.EngineColor(), surface.frameTexture, mtl::Texture(), target, &surface);
-    surface.engineDepthBuffer =
-        S().createDepthWrapper(surface.EngineDepth(), surface.depthTexture, surface.stencilTexture, target);
+        surface.engineColorBuffer = CreateRenderBufferWrapperMTL(surface.EngineColor(), surface.frameTexture,
+                                                                 mtl::Texture(), target, &surface);
+    surface.engineDepthBuffer = CreateDepthBufferWrapperMTL(surface.EngineDepth(), surface.depthTexture,
+                                                            surface.stencilTexture, target);
     const RenderBufferDescMTL system = SystemDesc(surface);
-    surface.systemColorBuffer =
-        S().createWrapper(surface.systemColorBuffer, surface.frameTexture, mtl::Texture(), system, &surface);
+    surface.systemColorBuffer = CreateRenderBufferWrapperMTL(surface.systemColorBuffer, surface.frameTexture,
+                                                             mtl::Texture(), system, &surface);
     Destroy(surface.systemDepthBuffer);
-    surface.systemDepthBuffer = S().createDummy(false, system);
+    surface.systemDepthBuffer = CreateDummyRenderBuffer(false, system);
     ++surface.engineBufferRebuilds;
 }
 
@@ -316,17 +341,17 @@ void StartFrameRenderingMTL(DurezDisplaySurfaceMTL& surface)
     surface.drawable = mtl::Drawable();
     surface.frameTexture = CurrentProxy(surface);
     const RenderBufferDescMTL system = SystemDesc(surface);
-    surface.systemColorBuffer =
-        S().createWrapper(surface.systemColorBuffer, surface.frameTexture, mtl::Texture(), system, &surface);
+    surface.systemColorBuffer = CreateRenderBufferWrapperMTL(surface.systemColorBuffer, surface.frameTexture,
+                                                             mtl::Texture(), system, &surface);
     if (!surface.targetColorTexture)
     {
         const RenderBufferDescMTL target = TargetDesc(surface);
         surface.engineColorBuffer =
             surface.targetAAColorTexture
-                ? S().createWrapper(surface.EngineColor(), surface.targetAAColorTexture, surface.frameTexture,
-                                    target, &surface)
-                : S().createWrapper(surface.EngineColor(), surface.frameTexture, mtl::Texture(), target,
-                                    &surface);
+                ? CreateRenderBufferWrapperMTL(surface.EngineColor(), surface.targetAAColorTexture,
+                                               surface.frameTexture, target, &surface)
+                : CreateRenderBufferWrapperMTL(surface.EngineColor(), surface.frameTexture, mtl::Texture(),
+                                               target, &surface);
     }
 }
 
@@ -347,7 +372,7 @@ mtl::Texture MetalSurfaceDrawableTexture(DurezDisplaySurfaceMTL* surface)
 void PreparePresentMTL(DurezDisplaySurfaceMTL& surface)
 {
     if (surface.targetColorTexture)
-        S().blitToSystem(surface.EngineColor(), surface.systemColorBuffer, surface.systemDepthBuffer);
+        BlitToSystemBuffer(surface.EngineColor(), surface.systemColorBuffer, surface.systemDepthBuffer);
     S().frameResolved();
 }
 

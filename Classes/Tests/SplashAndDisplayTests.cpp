@@ -10,13 +10,14 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezInfo.h"
 #include "Classes/Tests/AppLayerTestSupport.h"
+#include "Classes/UI/DurezView.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/iPhone_Sensors.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
-#include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
@@ -464,6 +465,36 @@ TEST_F(AppLayerSettingsTest, TheLayerReadsThePlayerSettingsThroughTheEntryPoints
     EXPECT_EQ(GetAppInBackgroundBehavior(), 2u);
     EXPECT_EQ(DurezGetAccelerometerFrequency(), 30);
     EXPECT_EQ(AccelerometerFrequency(), 30);
+// The request the view makes of its rendering surface follows the player's colour space, its Metal
+// framebuffer-only and no-depth settings and the quality level's anti-aliasing.
+TEST_F(ScreenContentScaleTest, TheSurfaceRequestCarriesThePlayersSettings)
+{
+    const RenderingSurfaceParams none = CurrentRenderingSurfaceParams();
+    EXPECT_EQ(none.msaaSampleCount, 0);
+    EXPECT_FALSE(none.srgb);
+    EXPECT_FALSE(none.metalFramebufferOnly);
+    EXPECT_FALSE(none.disableDepthAndStencil);
+    EXPECT_FALSE(none.useTextureCache);
+
+    auto* player = NewManagerObject<PlayerSettings>();
+    SetManagerInContext(kManagerPlayerSettings, player);
+    const struct
+    {
+        int32_t colorSpace;
+        bool framebufferOnly;
+        bool noDepth;
+    } cases[] = {{1, true, false}, {0, false, true}, {1, true, true}, {0, false, false}};
+    for (const auto& c : cases)
+    {
+        player->m_ActiveColorSpace = c.colorSpace;
+        player->metalFramebufferOnly = c.framebufferOnly;
+        player->disableDepthAndStencilBuffers = c.noDepth;
+        const RenderingSurfaceParams params = CurrentRenderingSurfaceParams();
+        EXPECT_EQ(params.srgb, c.colorSpace == 1) << c.colorSpace;
+        EXPECT_EQ(params.metalFramebufferOnly, c.framebufferOnly);
+        EXPECT_EQ(params.disableDepthAndStencil, c.noDepth);
+        EXPECT_FALSE(params.useTextureCache);
+    }
 }
 
 TEST_F(AppLayerTest, TheDisplayQueryLivesWithTheManager)

@@ -6,6 +6,7 @@
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/RenderingSurfaces.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchEntryPoints.h"
 #include "Runtime/Misc/Player.h"
@@ -34,8 +35,14 @@ RenderingSurfaceParams CurrentRenderingSurfaceParams()
 {
     const ScreenManagerIPhone& screen = GetScreenManagerIPhone();
     RenderingSurfaceParams params;
+    params.msaaSampleCount = DurezGetAntiAliasing(0);
     params.renderWidth = RequestedSide(screen.GetRequestedWidth());
     params.renderHeight = RequestedSide(screen.GetRequestedHeight());
+    params.srgb = DurezUsesLinearColorSpace();
+    params.wideColor = DurezUsesWideColorGamut();
+    params.metalFramebufferOnly = DurezMetalFramebufferOnly();
+    params.disableDepthAndStencil = DurezDisableDepthAndStencilBuffers();
+    params.useTextureCache = false;
     return params;
 }
 

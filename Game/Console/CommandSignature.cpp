@@ -46,19 +46,20 @@ ParameterOrderError::ParameterOrderError(std::u16string optional, std::u16string
 {
 }
 
-UnknownParameterError::UnknownParameterError(std::u16string name, std::u16string text)
+UnknownParameterException::UnknownParameterException(std::u16string name, std::u16string text)
     : std::runtime_error("no parameter named " + Narrow(name)), name(std::move(name)), text(std::move(text))
 {
 }
 
-TooManyArgumentsError::TooManyArgumentsError(std::int32_t arguments, std::int32_t parameters)
+TooManyArgumentsException::TooManyArgumentsException(std::int32_t arguments, std::int32_t parameters)
     : std::runtime_error(std::to_string(arguments) + " arguments for " + std::to_string(parameters) +
                          " parameters"),
       arguments(arguments), parameters(parameters)
 {
 }
 
-MissingArgumentsError::MissingArgumentsError(std::int32_t required, std::vector<std::u16string> missing)
+MissingArgumentsException::MissingArgumentsException(std::int32_t required,
+                                                     std::vector<std::u16string> missing)
     : std::runtime_error(std::to_string(missing.size()) + " of " + std::to_string(required) +
                          " required arguments missing"),
       required(required), missing(std::move(missing))
@@ -156,16 +157,16 @@ void CommandSignature::Bind(ParsedCommand& command) const
         {
             parameter = FindParameter(*token.name);
             if (parameter == nullptr)
-                throw UnknownParameterError(*token.name, token.text);
+                throw UnknownParameterException(*token.name, token.text);
             if (assigned[static_cast<std::size_t>(parameter->position)])
-                throw TooManyArgumentsError(argumentCount, ParameterCount());
+                throw TooManyArgumentsException(argumentCount, ParameterCount());
         }
         else
         {
             while (cursor < m_Parameters.size() && assigned[cursor])
                 ++cursor;
             if (cursor == m_Parameters.size())
-                throw TooManyArgumentsError(argumentCount, ParameterCount());
+                throw TooManyArgumentsException(argumentCount, ParameterCount());
             parameter = &m_Parameters[cursor++];
             token.name = parameter->name;
         }
@@ -187,7 +188,7 @@ void CommandSignature::Bind(ParsedCommand& command) const
             missing.push_back(parameter.name);
     }
     if (remaining > 0)
-        throw MissingArgumentsError(m_RequiredCount, std::move(missing));
+        throw MissingArgumentsException(m_RequiredCount, std::move(missing));
 }
 
 // ---- Value texts ----

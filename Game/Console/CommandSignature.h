@@ -57,21 +57,21 @@ struct ParameterOrderError : std::runtime_error
 };
 
 // Binding errors.
-struct UnknownParameterError : std::runtime_error
+struct UnknownParameterException : std::runtime_error
 {
-    UnknownParameterError(std::u16string name, std::u16string text);
+    UnknownParameterException(std::u16string name, std::u16string text);
     std::u16string name;
     std::u16string text;
 };
-struct TooManyArgumentsError : std::runtime_error
+struct TooManyArgumentsException : std::runtime_error
 {
-    TooManyArgumentsError(std::int32_t arguments, std::int32_t parameters);
+    TooManyArgumentsException(std::int32_t arguments, std::int32_t parameters);
     std::int32_t arguments;
     std::int32_t parameters;
 };
-struct MissingArgumentsError : std::runtime_error
+struct MissingArgumentsException : std::runtime_error
 {
-    MissingArgumentsError(std::int32_t required, std::vector<std::u16string> missing);
+    MissingArgumentsException(std::int32_t required, std::vector<std::u16string> missing);
     std::int32_t required;
     std::vector<std::u16string> missing; // names, in declaration order
 };

@@ -8,12 +8,14 @@ namespace Game
 void ConsoleInputLine::Init()
 {
     m_Autocomplete = &m_Console->GetAutocomplete();
-    m_Autocomplete->SuggestionChanged().Add(
-        [this](const Suggestion* suggestion)
-        {
-            if (suggestion != nullptr && m_Autocomplete->Cycling())
-                SetCaret(suggestion->caretPosition, false);
-        });
+    m_Autocomplete->SuggestionChanged().Add([this](const Suggestion* suggestion)
+                                            { OnSuggestionChanged(suggestion); });
+}
+
+void ConsoleInputLine::OnSuggestionChanged(const Suggestion* suggestion)
+{
+    if (suggestion != nullptr && m_Autocomplete != nullptr && m_Autocomplete->Cycling())
+        SetCaret(suggestion->caretPosition, false);
 }
 
 const Suggestion* ConsoleInputLine::Shown() const

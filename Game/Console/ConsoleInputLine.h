@@ -52,6 +52,9 @@ public:
     void Submit();
     void HistoryUp() { NavigateHistory(-1); }
     void HistoryDown() { NavigateHistory(+1); }
+    // The autocomplete's current suggestion changed: while it cycles, the caret moves to the
+    // suggestion's caret position.
+    void OnSuggestionChanged(const Suggestion* suggestion);
 
 private:
     void NavigateHistory(std::int32_t delta);

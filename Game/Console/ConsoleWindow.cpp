@@ -19,15 +19,16 @@ namespace
 constexpr std::u16string_view kCommandHint = u"{0} - {1}";
 constexpr std::u16string_view kArgumentHint = u"{0}: {1}";
 
+// The formatter of one kind of line error: the console's text for that error.
 template <class E>
-SuggestionFormatter FormatterFor(DevConsole* console)
+SuggestionFormatter FormatterFor(DevConsole* console, std::u16string (DevConsole::*textOf)(const E&))
 {
-    return [console](const LineError& error, std::u16string& text)
+    return [console, textOf](const LineError& error, std::u16string& text)
     {
         const E* found = std::get_if<E>(&error);
         if (found == nullptr)
             return false;
-        text = console->ErrorText(*found);
+        text = (console->*textOf)(*found);
         return true;
     };
 }
@@ -127,10 +128,12 @@ float ConsoleHintPane::GetHeight(const ConsoleMetrics& metrics) const
 
 ConsoleErrorPane::ConsoleErrorPane(DevConsole* console) : m_Console(console)
 {
-    m_Formatters = {
-        FormatterFor<MissingArgumentsError>(console), FormatterFor<UnknownParameterError>(console),
-        FormatterFor<TooManyArgumentsError>(console), FormatterFor<NoConverterError>(console),
-        FormatterFor<ConversionError>(console),       FormatterFor<CommandParseException>(console)};
+    m_Formatters = {FormatterFor(console, &DevConsole::MissingArgumentsText),
+                    FormatterFor(console, &DevConsole::UnknownParameterText),
+                    FormatterFor(console, &DevConsole::TooManyArgumentsText),
+                    FormatterFor(console, &DevConsole::NoConverterText),
+                    FormatterFor(console, &DevConsole::ConversionText),
+                    FormatterFor(console, &DevConsole::ParseErrorText)};
 }
 
 std::u16string ConsoleErrorPane::Text() const

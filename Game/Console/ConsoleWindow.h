@@ -70,8 +70,9 @@ struct ConsoleMetrics
 // field's vertical padding plus margin, and its line height plus that.
 ConsoleMetrics MeasureConsoleMetrics(RazezAraruz::GUISkin* skin);
 
-// Where a pane was last drawn: OnResize runs whenever the whole pixels of its size change.
-struct ConsolePaneFrame
+// What every pane of the window keeps of where it was last drawn: OnResize runs whenever the whole
+// pixels of its size change, Init before its first draw.
+struct ConsolePane
 {
     std::int32_t lastWidth = -1;
     std::int32_t lastHeight = -1;
@@ -100,7 +101,7 @@ struct ConsoleLogEntry
     std::string Describe() const;
 };
 
-class ConsoleLogPane
+class ConsoleLogPane : public ConsolePane
 {
 public:
     static constexpr std::size_t kMaxLogEntries = 2000;
@@ -120,7 +121,6 @@ public:
     float Offset() const { return m_Offset; }
     void SetOffset(float offset) { m_Offset = offset; }
 
-    ConsolePaneFrame frame;
     ConsoleRect scrollbar;
 
 private:
@@ -130,7 +130,7 @@ private:
     float m_ContentHeight = 0.0f;
 };
 
-class ConsoleInputPane
+class ConsoleInputPane : public ConsolePane
 {
 public:
     explicit ConsoleInputPane(std::u16string caption) : m_Caption(std::move(caption)) {}
@@ -144,7 +144,6 @@ public:
     // On a repaint: whether focus should move to the field now (the request is then cleared).
     bool TakeFocusRequest();
 
-    ConsolePaneFrame frame;
     ConsoleRect field;
     ConsoleRect button;
 
@@ -154,7 +153,17 @@ private:
     bool m_FocusRequest = false;
 };
 
-class ConsoleHintPane
+// One piece of the hint pane's second line: which of the pane's contents it shows and where.
+struct HintSegment
+{
+    std::size_t content = 0;
+    ConsoleRect rect;
+};
+// The segments of the second line: the argument, then the candidate's letters before the typed
+// ones, the typed ones and the letters after, each placed right after the one before.
+using HintSegmentRow = std::array<HintSegment, 4>;
+
+class ConsoleHintPane : public ConsolePane
 {
 public:
     static constexpr std::size_t kContents = 5;
@@ -171,18 +180,10 @@ public:
     bool TakeDirty();
     float GetHeight(const ConsoleMetrics& metrics) const;
 
-    // The segments of the second line: the argument, then the candidate's letters before the typed
-    // ones, the typed ones and the letters after, each placed right after the one before.
-    struct Segment
-    {
-        std::size_t content = 0;
-        ConsoleRect rect;
-    };
-    static constexpr std::size_t kSegments = 4;
-    ConsolePaneFrame frame;
+    static constexpr std::size_t kSegments = std::tuple_size_v<HintSegmentRow>;
     ConsoleRect line1;
     ConsoleRect line2;
-    std::array<Segment, kSegments> segments{{{1, {}}, {2, {}}, {3, {}}, {4, {}}}};
+    HintSegmentRow segments{{{1, {}}, {2, {}}, {3, {}}, {4, {}}}};
 
 private:
     DevConsole* m_Console;
@@ -193,7 +194,7 @@ private:
 // Produces the text of one kind of line error; false (and no text) for any other kind.
 using SuggestionFormatter = std::function<bool(const LineError& error, std::u16string& text)>;
 
-class ConsoleErrorPane
+class ConsoleErrorPane : public ConsolePane
 {
 public:
     explicit ConsoleErrorPane(DevConsole* console);
@@ -203,7 +204,6 @@ public:
     float GetHeight(const ConsoleMetrics& metrics) const;
     const std::vector<SuggestionFormatter>& Formatters() const { return m_Formatters; }
 
-    ConsolePaneFrame frame;
     ConsoleRect rect;
 
 private:
@@ -252,7 +252,7 @@ struct ConsoleWindowView
     ConsoleHintPane hint;
     ConsoleInputPane input;
     ConsoleErrorPane errors;
-    ConsolePaneFrame titleFrame;
+    ConsolePane titlePane;
     // The panes' rectangles of the last visible pass.
     ConsoleLayout drawnLayout;
 

@@ -112,17 +112,17 @@ std::size_t EndBlanks(const std::u16string& text)
 // A pane's frame: the group in the background style, OnResize when the whole pixels of the size
 // changed, then the content in pane-local coordinates.
 template <class Resize, class Content>
-void DrawPane(ConsolePaneFrame& frame, const ConsoleRect& r, GUIStyle* background, Resize&& onResize,
+void DrawPane(ConsolePane& pane, const ConsoleRect& r, GUIStyle* background, Resize&& onResize,
               Content&& drawContent)
 {
-    frame.initialized = true;
+    pane.initialized = true;
     GUI::BeginGroup(ToRect(r), background);
     const std::int32_t width = std::int32_t(r.width);
     const std::int32_t height = std::int32_t(r.height);
-    if (width != frame.lastWidth || height != frame.lastHeight)
+    if (width != pane.lastWidth || height != pane.lastHeight)
     {
-        frame.lastWidth = width;
-        frame.lastHeight = height;
+        pane.lastWidth = width;
+        pane.lastHeight = height;
         onResize(r.width, r.height);
     }
     drawContent(r.width, r.height);
@@ -239,7 +239,7 @@ void DrawHint(ConsoleHintPane& hint, ConsoleStyles* styles, bool hasEnumerator)
         const float y = hint.line2.y;
         for (std::size_t i = 0; i < ConsoleHintPane::kSegments; ++i)
         {
-            ConsoleHintPane::Segment& segment = hint.segments[i];
+            HintSegment& segment = hint.segments[i];
             const std::u16string& text = hint.Content(segment.content);
             RazezAraruz::Vector2 size = segmentStyles[i]->CalcSize(GUIContent::Temp(Managed(text)));
             if (const std::size_t blanks = EndBlanks(text); blanks > 0)
@@ -250,7 +250,7 @@ void DrawHint(ConsoleHintPane& hint, ConsoleStyles* styles, bool hasEnumerator)
     }
     for (std::size_t i = 0; i < ConsoleHintPane::kSegments; ++i)
     {
-        const ConsoleHintPane::Segment& segment = hint.segments[i];
+        const HintSegment& segment = hint.segments[i];
         GUI::Label(ToRect(segment.rect), GUIContent::Temp(Managed(hint.Content(segment.content))),
                    segmentStyles[i]);
     }
@@ -350,14 +350,14 @@ void ConsoleWindow::OnGUI()
     GUIStyle* background = styles->m_BackgroundStyle;
     const auto noResize = [](float, float) {};
     if (layout.drawTitle)
-        DrawPane(view->titleFrame, layout.title, background, noResize,
+        DrawPane(view->titlePane, layout.title, background, noResize,
                  [&](float w, float h) {
                      GUI::Label(Rect{0, 0, w, h}, GUIContent::Temp(Managed(kTitle)), styles->m_TitleStyle);
                  });
     m_Console->set_Echo(m_Echo);
     ConsoleLogPane& log = view->log;
     DrawPane(
-        log.frame, layout.log, background,
+        log, layout.log, background,
         [&](float w, float h)
         {
             log.scrollbar = ConsoleRect{w - styles->m_ScrollbarWidth, 0.0f, styles->m_ScrollbarWidth, h};
@@ -367,7 +367,7 @@ void ConsoleWindow::OnGUI()
         [&](float w, float h) { DrawLog(log, styles, w, h); });
     ConsoleInputPane& input = view->input;
     DrawPane(
-        input.frame, layout.input, background,
+        input, layout.input, background,
         [&](float w, float h)
         {
             input.field = ConsoleRect{6.0f, 0.0f, 0.8f * w - 12.0f, h};
@@ -377,7 +377,7 @@ void ConsoleWindow::OnGUI()
     ConsoleHintPane& hint = view->hint;
     if (layout.drawHint)
         DrawPane(
-            hint.frame, layout.hint, background,
+            hint, layout.hint, background,
             [&](float w, float h)
             {
                 const float lineHeight = styles->m_LineHeight;
@@ -390,7 +390,7 @@ void ConsoleWindow::OnGUI()
     ConsoleErrorPane& errors = view->errors;
     if (layout.drawErrors)
         DrawPane(
-            errors.frame, layout.errors, background,
+            errors, layout.errors, background,
             [&](float w, float h) {
                 errors.rect = InsetRect(ConsoleRect{0.0f, 0.0f, w, h}, 2.0f, 0.0f);
             },

@@ -838,19 +838,19 @@ void DevConsole::ExecuteParsed(ParsedCommand parsed)
     {
         signature.Bind(bound);
     }
-    catch (const MissingArgumentsError& error)
+    catch (const MissingArgumentsException& error)
     {
-        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
+        Announce(CommandResult::New(CommandStatus::Error, MissingArgumentsText(error)));
         return;
     }
-    catch (const UnknownParameterError& error)
+    catch (const UnknownParameterException& error)
     {
-        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
+        Announce(CommandResult::New(CommandStatus::Error, UnknownParameterText(error)));
         return;
     }
-    catch (const TooManyArgumentsError& error)
+    catch (const TooManyArgumentsException& error)
     {
-        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
+        Announce(CommandResult::New(CommandStatus::Error, TooManyArgumentsText(error)));
         return;
     }
     // The array lives on this frame, where the collector sees it.
@@ -859,17 +859,17 @@ void DevConsole::ExecuteParsed(ParsedCommand parsed)
     {
         values = ConvertArguments(signature, bound);
     }
-    catch (const NoConverterError& error)
+    catch (const NoConverterException& error)
     {
-        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
+        Announce(CommandResult::New(CommandStatus::Error, NoConverterText(error)));
         return;
     }
-    catch (const ConversionError& error)
+    catch (const ConversionException& error)
     {
-        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
+        Announce(CommandResult::New(CommandStatus::Error, ConversionText(error)));
         return;
     }
-    if (m_Recording && command->m_DeferredWhileRecording)
+    if (m_Recording && command->IsDeferredWhileRecording())
     {
         Announce(CommandStatus::Warning, ConsoleText::DeferredWhileRecording);
         return;
@@ -893,36 +893,31 @@ scripting::Array* DevConsole::ConvertArguments(const CommandSignature& signature
     return values;
 }
 
-std::u16string DevConsole::ErrorText(const MissingArgumentsError& error)
+std::u16string DevConsole::MissingArgumentsText(const MissingArgumentsException& error)
 {
     return Format(ConsoleText::MissingArguments,
                   {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
 }
 
-std::u16string DevConsole::ErrorText(const UnknownParameterError& error)
+std::u16string DevConsole::UnknownParameterText(const UnknownParameterException& error)
 {
     return Format(ConsoleText::UnknownParameter, {error.name});
 }
 
-std::u16string DevConsole::ErrorText(const TooManyArgumentsError& error)
+std::u16string DevConsole::TooManyArgumentsText(const TooManyArgumentsException& error)
 {
     return Format(ConsoleText::TooManyArguments, {Count(static_cast<std::size_t>(error.arguments)),
                                                   Count(static_cast<std::size_t>(error.parameters))});
 }
 
-std::u16string DevConsole::ErrorText(const NoConverterError& error)
+std::u16string DevConsole::NoConverterText(const NoConverterException& error)
 {
     return Format(ConsoleText::NoConverter, {error.text, error.typeName});
 }
 
-std::u16string DevConsole::ErrorText(const ConversionError& error)
+std::u16string DevConsole::ConversionText(const ConversionException& error)
 {
     return Format(ConsoleText::ConversionFailed, {error.text, error.typeName});
-}
-
-std::u16string DevConsole::ErrorText(const CommandParseException& error)
-{
-    return ParseErrorText(error);
 }
 
 std::u16string DevConsole::ParseErrorText(const CommandParseException& error)

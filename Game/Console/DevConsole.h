@@ -148,6 +148,12 @@ struct ConsoleCommand : scripting::Object
     {
         return m_Console;
     }
+    // While a macro is recorded, a command for which this holds is only recorded, not run (true but
+    // for the macro command itself).
+    bool IsDeferredWhileRecording() const
+    {
+        return m_DeferredWhileRecording;
+    }
     // Where the argument at the position (a parameter of Run) takes its suggestions from: the
     // registry's source for the parameter's type; the macro command completes its name from the macro
     // names. Null for a position outside the signature.
@@ -310,18 +316,17 @@ struct DevConsole : scripting::Object
     void ExecuteParsed(ParsedCommand command);
     // One value per parameter of the signature (a managed object[] in declaration order) from the
     // command's bound arguments: an empty argument takes the parameter's default. Throws
-    // NoConverterError and ConversionError.
+    // NoConverterException and ConversionException.
     scripting::Array* ConvertArguments(const CommandSignature& signature, const ParsedCommand& bound);
     // The text shown for a line that does not parse: text 9 with the error's name, the token and its
     // position.
     std::u16string ParseErrorText(const CommandParseException& error);
-    // The texts of the binding and conversion errors (texts 5, 3, 4, 1, 2) and of a parse error.
-    std::u16string ErrorText(const MissingArgumentsError& error);
-    std::u16string ErrorText(const UnknownParameterError& error);
-    std::u16string ErrorText(const TooManyArgumentsError& error);
-    std::u16string ErrorText(const NoConverterError& error);
-    std::u16string ErrorText(const ConversionError& error);
-    std::u16string ErrorText(const CommandParseException& error);
+    // The texts of the binding and conversion errors (texts 5, 3, 4, 1, 2).
+    std::u16string MissingArgumentsText(const MissingArgumentsException& error);
+    std::u16string UnknownParameterText(const UnknownParameterException& error);
+    std::u16string TooManyArgumentsText(const TooManyArgumentsException& error);
+    std::u16string NoConverterText(const NoConverterException& error);
+    std::u16string ConversionText(const ConversionException& error);
     // The commands of the pending group that the running modifier reaches (the group's first command
     // and the modifiers written before it), first command first; empty outside a line.
     std::vector<ParsedCommand> PendingCommands();

@@ -347,15 +347,15 @@ SuggestionEngine::GetSuggestions(std::u16string_view line, std::int32_t caret, s
             {
                 signature.Bind(*parsed);
             }
-            catch (const MissingArgumentsError& error)
+            catch (const MissingArgumentsException& error)
             {
                 errors.emplace_back(error);
             }
-            catch (const UnknownParameterError& error)
+            catch (const UnknownParameterException& error)
             {
                 errors.emplace_back(error);
             }
-            catch (const TooManyArgumentsError& error)
+            catch (const TooManyArgumentsException& error)
             {
                 errors.emplace_back(error);
             }
@@ -363,11 +363,11 @@ SuggestionEngine::GetSuggestions(std::u16string_view line, std::int32_t caret, s
             {
                 m_Console->ConvertArguments(signature, *parsed);
             }
-            catch (const NoConverterError& error)
+            catch (const NoConverterException& error)
             {
                 errors.emplace_back(error);
             }
-            catch (const ConversionError& error)
+            catch (const ConversionException& error)
             {
                 errors.emplace_back(error);
             }

@@ -260,8 +260,9 @@ struct Suggestion
 };
 
 // An error of the line being typed, as binding, conversion or parsing raised it.
-using LineError = std::variant<MissingArgumentsError, UnknownParameterError, TooManyArgumentsError,
-                               NoConverterError, ConversionError, CommandParseException>;
+using LineError =
+    std::variant<MissingArgumentsException, UnknownParameterException, TooManyArgumentsException,
+                 NoConverterException, ConversionException, CommandParseException>;
 // The error's own text form (its message).
 std::string DescribeLineError(const LineError& error);
 

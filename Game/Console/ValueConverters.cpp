@@ -173,13 +173,13 @@ template bool ParseInteger(std::u16string_view, std::int64_t&);
 template bool ParseFloat(std::u16string_view, float&);
 template bool ParseFloat(std::u16string_view, double&);
 
-NoConverterError::NoConverterError(std::u16string typeName, std::u16string text)
+NoConverterException::NoConverterException(std::u16string typeName, std::u16string text)
     : std::runtime_error("no converter for " + ToUtf8(typeName)), typeName(std::move(typeName)),
       text(std::move(text))
 {
 }
 
-ConversionError::ConversionError(std::u16string typeName, std::u16string text)
+ConversionException::ConversionException(std::u16string typeName, std::u16string text)
     : std::runtime_error("'" + ToUtf8(text) + "' is not a " + ToUtf8(typeName)),
       typeName(std::move(typeName)), text(std::move(text))
 {
@@ -236,11 +236,11 @@ scripting::Object* ValueConverters::Convert(scripting::ClassRecord* type, std::u
 {
     const Converter converter = GetConverter(type);
     if (converter == nullptr)
-        throw NoConverterError(TypeNameOf(type), std::u16string(text));
+        throw NoConverterException(TypeNameOf(type), std::u16string(text));
     bool ok = false;
     scripting::Object* value = converter(type, text, ok);
     if (!ok)
-        throw ConversionError(TypeNameOf(type), std::u16string(text));
+        throw ConversionException(TypeNameOf(type), std::u16string(text));
     return value;
 }
 

@@ -5,8 +5,8 @@
 // invariant number format. 8-bit signed parameters have no converter. Enumerations are converted by
 // member name, ignoring case (numbers are refused), through a converter made on first use.
 //
-// A conversion answers a boxed value (a string for text), or throws ConversionError when the
-// converter refuses the text and NoConverterError when the type has none; the console turns both
+// A conversion answers a boxed value (a string for text), or throws ConversionException when the
+// converter refuses the text and NoConverterException when the type has none; the console turns both
 // into results.
 //
 // Threads: main thread only.
@@ -26,15 +26,15 @@ struct Object;
 
 namespace Game
 {
-struct NoConverterError : std::runtime_error
+struct NoConverterException : std::runtime_error
 {
-    NoConverterError(std::u16string typeName, std::u16string text);
+    NoConverterException(std::u16string typeName, std::u16string text);
     std::u16string typeName;
     std::u16string text;
 };
-struct ConversionError : std::runtime_error
+struct ConversionException : std::runtime_error
 {
-    ConversionError(std::u16string typeName, std::u16string text);
+    ConversionException(std::u16string typeName, std::u16string text);
     std::u16string typeName;
     std::u16string text;
 };

@@ -31,6 +31,19 @@ enum class StickerSize : std::int32_t
 // Given when a pack names no bundle identifier suffix.
 inline constexpr char kStickerDefaultBundleIdSuffix[] = "stickers";
 
+// The inspector's tooltips over the pack's and the stickers' fields.
+inline constexpr char kStickerPackTitleTooltip[] = "The Display Name of the Sticker Pack";
+inline constexpr char kStickerPackBundleIdSuffixTooltip[] =
+    "Bundle identifier postfix. This will come after the parents app bundle identifier.";
+inline constexpr char kStickerPackSizeTooltip[] = "Small: (300px * 300px), 4 sticker a row \n"
+                                                  "Medium: (408px * 408px), 3 sticker a row \n"
+                                                  "Large: (618px * 618px), 2 sticker a row \n";
+inline constexpr char kStickerPackProfileIdTooltip[] = "The UUID of the provisioning profile";
+inline constexpr char kStickerPackProfileNameTooltip[] = "The name of the provisioning profile";
+inline constexpr char kStickerNameTooltip[] = "Name of the sticker";
+inline constexpr char kStickerFramesPerSecondTooltip[] = "Frames per second. Apple recommends 15+ FPS";
+inline constexpr char kStickerRepetitionsTooltip[] = "Number of repetitions (0 being infinite cycles";
+
 struct StickerPack : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(StickerPack, RazezAraruz::ScriptableObject)

@@ -427,13 +427,13 @@ void JsonParser::FailAtEnd() const
 std::unique_ptr<JsonObject> JsonParser::Parse()
 {
     const std::optional<TextToken> first = HasMore() ? std::optional<TextToken>(Peek()) : std::nullopt;
-    std::unique_ptr<JsonValue> root = ParseValue(1);
+    std::unique_ptr<JsonValue> root = JsonParseValue(1);
     if (root->Kind() != JsonValueKind::Object)
         Fail(JsonError::RootNotObject, first);
     return static_cast<JsonObjectValue&>(*root).Release();
 }
 
-std::unique_ptr<JsonValue> JsonParser::ParseValue(std::int32_t depth)
+std::unique_ptr<JsonValue> JsonParser::JsonParseValue(std::int32_t depth)
 {
     SkipBlank();
     if (!HasMore())
@@ -442,19 +442,19 @@ std::unique_ptr<JsonValue> JsonParser::ParseValue(std::int32_t depth)
     if (token.IsSeparator(u'"'))
     {
         Next();
-        return ParseString();
+        return JsonParseString();
     }
     if (token.IsSeparator(u'[') || token.IsSeparator(u'{'))
     {
         if (depth > kJsonMaxDepth)
             Fail(JsonError::TooDeep, token);
         Next();
-        return token.First() == u'[' ? ParseArray(depth + 1) : ParseObject(depth + 1);
+        return token.First() == u'[' ? JsonParseArray(depth + 1) : JsonParseObject(depth + 1);
     }
     return ParseLiteral();
 }
 
-std::unique_ptr<JsonValue> JsonParser::ParseObject(std::int32_t depth)
+std::unique_ptr<JsonValue> JsonParser::JsonParseObject(std::int32_t depth)
 {
     auto object = std::make_unique<JsonObject>();
     std::optional<std::u16string> name;
@@ -476,7 +476,7 @@ std::unique_ptr<JsonValue> JsonParser::ParseObject(std::int32_t depth)
                 return std::make_unique<JsonObjectValue>(std::move(object));
             }
             const TextToken at = Peek();
-            std::unique_ptr<JsonValue> key = ParseValue(depth);
+            std::unique_ptr<JsonValue> key = JsonParseValue(depth);
             if (key->Kind() != JsonValueKind::String)
                 Fail(JsonError::NameNotString, at);
             name = static_cast<JsonString&>(*key).Value();
@@ -488,7 +488,7 @@ std::unique_ptr<JsonValue> JsonParser::ParseObject(std::int32_t depth)
                 continue;
             if (!token.IsSeparator(u':'))
                 Fail(JsonError::ColonExpected, token);
-            object->Put(*name, ParseValue(depth));
+            object->Put(*name, JsonParseValue(depth));
             haveValue = true;
         }
         else
@@ -509,7 +509,7 @@ std::unique_ptr<JsonValue> JsonParser::ParseObject(std::int32_t depth)
     }
 }
 
-std::unique_ptr<JsonValue> JsonParser::ParseArray(std::int32_t depth)
+std::unique_ptr<JsonValue> JsonParser::JsonParseArray(std::int32_t depth)
 {
     auto list = std::make_unique<JsonList>();
     bool afterComma = false;
@@ -532,12 +532,12 @@ std::unique_ptr<JsonValue> JsonParser::ParseArray(std::int32_t depth)
             afterComma = true;
             continue;
         }
-        list->Add(ParseValue(depth));
+        list->Add(JsonParseValue(depth));
         afterComma = false;
     }
 }
 
-std::unique_ptr<JsonValue> JsonParser::ParseString()
+std::unique_ptr<JsonValue> JsonParser::JsonParseString()
 {
     std::u16string text;
     while (HasMore())

@@ -292,10 +292,10 @@ protected:
     std::unique_ptr<JsonObject> Parse() override;
 
 private:
-    std::unique_ptr<JsonValue> ParseValue(std::int32_t depth);
-    std::unique_ptr<JsonValue> ParseObject(std::int32_t depth);
-    std::unique_ptr<JsonValue> ParseArray(std::int32_t depth);
-    std::unique_ptr<JsonValue> ParseString();
+    std::unique_ptr<JsonValue> JsonParseValue(std::int32_t depth);
+    std::unique_ptr<JsonValue> JsonParseObject(std::int32_t depth);
+    std::unique_ptr<JsonValue> JsonParseArray(std::int32_t depth);
+    std::unique_ptr<JsonValue> JsonParseString();
     std::unique_ptr<JsonValue> ParseLiteral();
     [[noreturn]] void Fail(JsonError code, const std::optional<TextToken>& token) const;
     [[noreturn]] void FailAtEnd() const;

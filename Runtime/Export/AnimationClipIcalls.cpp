@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -50,9 +51,9 @@ void AnimationClip_Internal_CreateAnimationClip(ScriptingObjectPtr wrapper)
         BindManagedWrapper(wrapper, object);
     object->AwakeFromLoad(kAwakeAfterAddOrClone);
 }
-int32_t AnimatorClipInfo_InstanceIDToAnimationClipPPtr(int32_t instanceID)
+ScriptingObjectPtr AnimatorClipInfo_InstanceIDToAnimationClipPPtr(int32_t instanceID)
 {
-    return instanceID;
+    return ManagedObjectForNative(PPtrDereference(PPtr<AnimationClip>::FromInstanceID(instanceID)));
 }
 bool Motion_get_isLooping(ScriptingObjectPtr self)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -29,7 +30,7 @@ ScriptingObjectPtr GraphicsSettings_get_INTERNAL_renderPipelineAsset()
     if (settings == nullptr)
         return nullptr;
     const int32_t instanceID = settings->GetCustomRenderPipeline().GetInstanceID();
-    Object* object = ObjectFromInstanceID(&instanceID);
+    Object* object = PPtrDereference(&instanceID);
     // The reference is to a script object; one to an object of another class reads as none.
     const RuntimeTypeRecord* scriptType = MonoBehaviourClassKey::GetClassRuntimeType();
     if (object == nullptr || scriptType == nullptr || !object->IsDerivedFrom(scriptType))

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -203,7 +204,8 @@ void Light_set_shadowNearPlane(ScriptingObjectPtr receiver, float value)
 }
 ScriptingObjectPtr Light_get_cookie(ScriptingObjectPtr receiver)
 {
-    return ManagedObjectForNative(Self(receiver).GetCookie());
+    const int32_t cookie = Self(receiver).GetLightData().m_Cookie;
+    return ManagedObjectForNative(CheckObjectClass(PPtrDereference(&cookie), Texture::GetClassRuntimeType()));
 }
 void Light_set_cookie(ScriptingObjectPtr receiver, ScriptingObjectPtr cookie)
 {

@@ -2,6 +2,7 @@
 // its own instance of it, the renderer's additional vertex streams. Instance members check their
 // receiver first; an argument that is no mesh counts as none.
 
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -19,8 +20,7 @@ MeshFilter& Filter(ScriptingObjectPtr receiver)
 
 ScriptingObjectPtr MeshFilter_get_sharedMesh(ScriptingObjectPtr receiver)
 {
-    Mesh* mesh = Filter(receiver).GetSharedMesh();
-    return ManagedObjectForNative(mesh);
+    return ManagedObjectForNative(PPtrDereference(Filter(receiver).GetSharedMesh()));
 }
 void MeshFilter_set_sharedMesh(ScriptingObjectPtr receiver, ScriptingObjectPtr mesh)
 {

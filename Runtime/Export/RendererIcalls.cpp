@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
@@ -113,7 +114,7 @@ bool Renderer_get_isPartOfStaticBatch(ScriptingObjectPtr self)
 }
 ScriptingObjectPtr Renderer_get_lightProbeProxyVolumeOverride(ScriptingObjectPtr self)
 {
-    return ManagedObjectForNative(static_cast<GameObject*>(Self(self).m_LightProbeVolumeOverride));
+    return ManagedObjectForNative(PPtrDereference(Self(self).m_LightProbeVolumeOverride));
 }
 void Renderer_set_lightProbeProxyVolumeOverride(ScriptingObjectPtr self, ScriptingObjectPtr gameObject)
 {
@@ -122,7 +123,7 @@ void Renderer_set_lightProbeProxyVolumeOverride(ScriptingObjectPtr self, Scripti
 }
 ScriptingObjectPtr Renderer_get_probeAnchor(ScriptingObjectPtr self)
 {
-    return ManagedObjectForNative(static_cast<Transform*>(Self(self).m_ProbeAnchor));
+    return ManagedObjectForNative(PPtrDereference(Self(self).m_ProbeAnchor));
 }
 void Renderer_set_probeAnchor(ScriptingObjectPtr self, ScriptingObjectPtr anchor)
 {
@@ -184,7 +185,7 @@ ScriptingArrayPtr Renderer_GetMaterialArray(ScriptingObjectPtr self)
 ScriptingArrayPtr Renderer_GetSharedMaterialArray(ScriptingObjectPtr self)
 {
     return MaterialArray(Self(self),
-                         [](Renderer& r, int32_t i) { return static_cast<Material*>(r.GetMaterial(i)); });
+                         [](Renderer& r, int32_t i) { return PPtrDereference(r.GetMaterial(i)); });
 }
 // One slot per element (null elements and non-materials leave the slot empty); more elements than
 // a renderer takes are refused by the renderer with an error and nothing changes.

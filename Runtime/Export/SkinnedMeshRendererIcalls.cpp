@@ -2,6 +2,7 @@
 // shared mesh, skinned motion vectors, blend-shape weights and the local bounds. Every call checks
 // its receiver first; an argument that is no object of the expected class counts as none.
 
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -56,7 +57,7 @@ ScriptingArrayPtr Skinned_get_bones(ScriptingObjectPtr self)
     if (array == nullptr)
         return nullptr;
     for (size_t i = 0; i < bones.size(); ++i)
-        ManagedArraySetReference(array, i, ManagedObjectForNative(static_cast<Transform*>(bones[i])));
+        ManagedArraySetReference(array, i, ManagedObjectForNative(PPtrDereference(bones[i])));
     return array;
 }
 void Skinned_set_bones(ScriptingObjectPtr self, ScriptingArrayPtr bones)

@@ -66,7 +66,7 @@ static_assert(CountRows(ScriptingClassRowKind::kOptionalMethod) == 3);
 
 ScriptingClassTableModule g_CoreModule{
     kCoreModuleAssembly,          kCoreRows.data(),           kCoreRowCount,
-    sizeof(CoreScriptingClasses), &BuildCoreScriptingClasses, &ReleaseCoreScriptingClasses};
+    sizeof(CoreScriptingClasses), &BuildCoreScriptingClasses, &FreeCoreScriptingClasses};
 
 // Proxies, in declaration order. The RazezAraruz.Object proxy also resolves "m_CachedPtr".
 #define CORE_PROXY(nameSpace, className) ScriptingProxy{kCoreModuleAssembly, nameSpace, className},
@@ -280,9 +280,9 @@ void BuildCoreScriptingClasses()
     BuildScriptingClassTable(g_CoreModule);
 }
 
-int ReleaseCoreScriptingClasses()
+int FreeCoreScriptingClasses()
 {
-    return ReleaseScriptingClassTable(g_CoreModule);
+    return FreeScriptingClassTable(g_CoreModule);
 }
 
 ScriptingClassTableModule& GetCoreScriptingClassesModule()

@@ -310,7 +310,7 @@ const CoreScriptingClasses& GetCoreScriptingClasses();
 // A fresh table made current and resolved; frees the one it replaces.
 void BuildCoreScriptingClasses();
 // Frees the current table; the next accessor call builds a new one. Returns 0.
-int ReleaseCoreScriptingClasses();
+int FreeCoreScriptingClasses();
 // The module record (rows, current table) for generic walks and tests.
 ScriptingClassTableModule& GetCoreScriptingClassesModule();
 

@@ -48,7 +48,7 @@ constexpr bool HasCounts(RowCounts counts, size_t requiredClasses, size_t option
                                            sizeof(kRows) / sizeof(kRows[0]),                                 \
                                            sizeof(Table),                                                    \
                                            &Build##Name##ScriptingClasses,                                   \
-                                           &Release##Name##ScriptingClasses};                                \
+                                           &Free##Name##ScriptingClasses};                                   \
     }
 
 #define MODULE_CLASS_ROW(kind, field, nameSpace, className)                                                  \
@@ -348,9 +348,9 @@ ScriptingObjectPtr RunXRInvoke(ScriptingMethodPtr method, std::atomic<uint32_t>&
     {                                                                                                        \
         BuildScriptingClassTable(Name##Table::g_Module);                                                     \
     }                                                                                                        \
-    int Release##Name##ScriptingClasses()                                                                    \
+    int Free##Name##ScriptingClasses()                                                                       \
     {                                                                                                        \
-        return ReleaseScriptingClassTable(Name##Table::g_Module);                                            \
+        return FreeScriptingClassTable(Name##Table::g_Module);                                               \
     }                                                                                                        \
     ScriptingClassTableModule& Get##Name##ScriptingClassesModule()                                           \
     {                                                                                                        \

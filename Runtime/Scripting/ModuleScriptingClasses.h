@@ -301,7 +301,7 @@
     };                                                                                                       \
     const Name##ScriptingClasses& Get##Name##ScriptingClasses();                                             \
     void Build##Name##ScriptingClasses();                                                                    \
-    int Release##Name##ScriptingClasses();                                                                   \
+    int Free##Name##ScriptingClasses();                                                                      \
     ScriptingClassTableModule& Get##Name##ScriptingClassesModule();
 
 #define ENGINE_MODULE_SCRIPTING_TABLES(TABLE)                                                                \

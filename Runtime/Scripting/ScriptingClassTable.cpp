@@ -92,11 +92,11 @@ void* GetScriptingClassTable(ScriptingClassTableModule& module)
         return partial != nullptr ? partial : ZeroTable();
     }
     void* table = BuildScriptingClassTable(module);
-    RegisterScriptingClassTable(module.builder, module.release);
+    RegisterScriptingClassTableCallbacks(module.builder, module.release);
     return table;
 }
 
-int ReleaseScriptingClassTable(ScriptingClassTableModule& module)
+int FreeScriptingClassTable(ScriptingClassTableModule& module)
 {
     std::lock_guard lock(module.lock);
     module.complete.store(nullptr, std::memory_order_release);

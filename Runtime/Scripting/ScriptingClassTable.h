@@ -81,7 +81,7 @@ void* GetScriptingClassTable(ScriptingClassTableModule& module);
 // table freed. Returns the new table (the zero block when it could not be allocated).
 void* BuildScriptingClassTable(ScriptingClassTableModule& module);
 // The release's work: frees the current table and sets the module's pointers to null; returns 0.
-int ReleaseScriptingClassTable(ScriptingClassTableModule& module);
+int FreeScriptingClassTable(ScriptingClassTableModule& module);
 // The current table without building; null when there is none.
 void* GetScriptingClassTableIfBuilt(const ScriptingClassTableModule& module);
 

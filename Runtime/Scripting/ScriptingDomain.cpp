@@ -112,7 +112,8 @@ void CallEveryRelease()
 }
 } // namespace
 
-bool RegisterScriptingClassTable(ScriptingClassTableBuilder builder, ScriptingClassTableRelease release)
+bool RegisterScriptingClassTableCallbacks(ScriptingClassTableBuilder builder,
+                                          ScriptingClassTableRelease release)
 {
     if (builder == nullptr || release == nullptr)
     {
@@ -169,7 +170,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& table)
         table.systemSingle != nullptr ? scripting::ArrayClassOf(table.systemSingle, 1) : nullptr;
 }
 
-void ScriptingDomainLoaded()
+void RebuildScriptingClasses()
 {
     // Whatever was resolved by name in the previous domain is looked up again.
     scripting::ClassTablesChanged();
@@ -177,14 +178,14 @@ void ScriptingDomainLoaded()
     g_CommonClasses.coreModuleImage = CoreModuleImage();
     FillCommonScriptingClasses(g_CommonClasses);
     if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
-        InitializeScriptingProxies(*registry);
+        RunScriptingProxySetups(*registry);
 }
 
-void ScriptingDomainUnloading()
+void ClearScriptingClasses()
 {
     scripting::ClassTablesChanged();
     if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistryIfCreated())
-        CleanupScriptingProxies(*registry);
+        RunScriptingProxyClears(*registry);
     CallEveryRelease();
     g_CommonClasses = CommonScriptingClasses{};
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The domain sequences: the rebuild that runs after the scripting manager has loaded the assemblies
-// of a domain (ScriptingDomainLoaded) and the clear that runs when it tears the domain down
-// (ScriptingDomainUnloading). Module scripting-class tables register their builder and release here
+// The class-table sequences: the rebuild that runs after the scripting manager has loaded the
+// assemblies of a domain (RebuildScriptingClasses) and the clear that runs when it tears the domain
+// down (ClearScriptingClasses). Module scripting-class tables register their builder and release here
 // on their first use, so a table is rebuilt by every later domain load and released by every
 // unload, and a table never asked for is never built. The two lists are the engine's callback
 // arrays (kMaxCallback entries each); a table registered past that is logged by the array
@@ -27,10 +27,11 @@ struct ImageRecord;
 using ScriptingClassTableBuilder = void (*)();
 using ScriptingClassTableRelease = int (*)();
 
-// Adds the builder to the list the domain-loaded sequence calls and the release to the list the
-// unloading sequence calls, each only when it is not already there. False (logged) when a list is
+// Adds the builder to the list the rebuild calls and the free function to the list the clear
+// calls, each only when it is not already there. False (logged) when a list is
 // full or a function is null.
-bool RegisterScriptingClassTable(ScriptingClassTableBuilder builder, ScriptingClassTableRelease release);
+bool RegisterScriptingClassTableCallbacks(ScriptingClassTableBuilder builder,
+                                          ScriptingClassTableRelease release);
 bool IsScriptingClassTableRegistered(ScriptingClassTableBuilder builder);
 // Removes both functions from the lists (a module going away); nothing for functions not there.
 void UnregisterScriptingClassTable(ScriptingClassTableBuilder builder, ScriptingClassTableRelease release);
@@ -85,7 +86,7 @@ void FillCommonScriptingClasses(CommonScriptingClasses& table);
 
 // The rebuild: runs every registered table builder, writes slot 0 and fills the common classes, then
 // runs every proxy's setup (ScriptingProxy.h).
-void ScriptingDomainLoaded();
+void RebuildScriptingClasses();
 // The clear: runs every proxy's clean-up, every registered table release, then zeroes the common
 // classes.
-void ScriptingDomainUnloading();
+void ClearScriptingClasses();

@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 
 #include <atomic>
 #include <cstddef>
@@ -258,9 +259,7 @@ void SetScriptingClassForRuntimeTypeLookup(ScriptingClassForRuntimeType lookup)
 
 Object* ObjectFromInstanceID(const int32_t* instanceID)
 {
-    if (instanceID == nullptr || *instanceID == kInstanceIDNone)
-        return nullptr;
-    return ObjectFromInstanceID(*instanceID);
+    return PPtrDereference(instanceID);
 }
 
 Object* BehaviourFromInstanceID(const int32_t* instanceID)

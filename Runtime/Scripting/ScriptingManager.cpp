@@ -189,7 +189,7 @@ MonoManager::~MonoManager()
     {
         RemoveManagedLogCallback();
         SetStackTraceProvider(nullptr);
-        ScriptingDomainUnloading();
+        ClearScriptingClasses();
         m_ManagedSideCallable = false;
     }
     ClearAssemblyNameMap();
@@ -269,7 +269,7 @@ void MonoManager::MakeManagedSideCallable()
                  nullptr, "UnhandledExceptionHandler.RegisterUECatcher");
 
     // The module tables, the common classes table and the proxies.
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
 
     if (ScriptingMethodPtr setProjectFolder = GetCoreScriptingClasses().stackTraceUtility_SetProjectFolder)
     {

@@ -14,7 +14,7 @@
 //   3. invoke "Init" of "ClassLibraryInitializer", then "InitializeSynchronizationContext" of
 //      "DurezSynchronizationContext", then
 //   4. "RegisterUECatcher" of "RazezAraruz.UnhandledExceptionHandler" when present;
-//   5. rebuild the class tables, the common classes table and the proxies (ScriptingDomainLoaded);
+//   5. rebuild the class tables, the common classes table and the proxies (RebuildScriptingClasses);
 //   6. invoke "SetProjectFolder" of "StackTraceUtility" with the current directory and "/";
 //   7. build the native-type maps;
 //   8. install the log's stack-trace provider;

@@ -86,7 +86,7 @@ void RegisterScriptingProxy(ScriptingProxyRegistry& registry, const char* name, 
         ErrorStringMsg("Scripting proxy %s could not be registered: out of memory", name);
 }
 
-void InitializeScriptingProxies(ScriptingProxyRegistry& registry)
+void RunScriptingProxySetups(ScriptingProxyRegistry& registry)
 {
     for (size_t i = 0; i < registry.entries.size(); ++i)
     {
@@ -95,7 +95,7 @@ void InitializeScriptingProxies(ScriptingProxyRegistry& registry)
     }
 }
 
-void CleanupScriptingProxies(ScriptingProxyRegistry& registry)
+void RunScriptingProxyClears(ScriptingProxyRegistry& registry)
 {
     for (size_t i = 0; i < registry.entries.size(); ++i)
     {

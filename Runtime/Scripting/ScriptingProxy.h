@@ -3,8 +3,8 @@
 // resolved and hold a zero-length managed array of it under a strong GC handle (so the class's array
 // type stays alive). Each proxy is a global of its module that registers itself before main with a
 // runtime static (order 0); engine start-up (InitializeRuntimeStatics) then appends it to the proxy
-// registry, which the domain sequences walk: InitializeScriptingProxies after a domain has loaded,
-// CleanupScriptingProxies before it unloads.
+// registry, which the domain sequences walk: RunScriptingProxySetups after a domain has loaded,
+// RunScriptingProxyClears before it unloads.
 //
 // The registry is created by a runtime static of order -1 (or on the first registration) and freed
 // by the release walk. Registration, init and cleanup run on the main thread.
@@ -46,8 +46,8 @@ void DestroyScriptingProxyRegistry();
 void RegisterScriptingProxy(ScriptingProxyRegistry& registry, const char* name, ScriptingProxyCallback init,
                             ScriptingProxyCallback cleanup, void* userData);
 // Calls every entry's init, then (for the cleanup walk) every entry's cleanup, in registry order.
-void InitializeScriptingProxies(ScriptingProxyRegistry& registry);
-void CleanupScriptingProxies(ScriptingProxyRegistry& registry);
+void RunScriptingProxySetups(ScriptingProxyRegistry& registry);
+void RunScriptingProxyClears(ScriptingProxyRegistry& registry);
 // The first entry of that name, or null.
 const ScriptingProxyEntry* FindScriptingProxyEntry(const ScriptingProxyRegistry& registry, const char* name);
 

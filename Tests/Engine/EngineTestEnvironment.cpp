@@ -206,8 +206,8 @@ private:
         InitializeRuntimeStatics();
         if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
         {
-            InitializeScriptingProxies(*registry);
-            CleanupScriptingProxies(*registry);
+            RunScriptingProxySetups(*registry);
+            RunScriptingProxyClears(*registry);
         }
         CommonScriptingClasses common;
         FillCommonScriptingClasses(common);
@@ -219,7 +219,7 @@ private:
         for (ScriptingClassTableModule* module : modules)
         {
             BuildScriptingClassTable(*module);
-            ReleaseScriptingClassTable(*module);
+            FreeScriptingClassTable(*module);
         }
         DescribeAll(scripting::kCorlibFileName);
         DescribeAll("RazezAraruz.CoreModule.dll");
@@ -294,12 +294,12 @@ bool AddTestWarmUp(void (*warmUp)())
 void DomainTest::SetUp()
 {
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
 }
 
 void DomainTest::TearDown()
 {
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
 }
 
 void EngineTest::SetUp()
@@ -342,7 +342,7 @@ void EngineTest::TearDown()
     scripting::FinalizersRun();
     ClearManagerContext();
     CleanupEndOfFrameCallbacks();
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     ReleaseComponentRequirementTables();
     CleanupEngineClassList();
     ReleaseRuntimeStatics();

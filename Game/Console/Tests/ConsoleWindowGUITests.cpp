@@ -116,7 +116,7 @@ protected:
 TEST_F(ConsoleWindowGUITest, AHiddenWindowDrawsNothingAndAShownOneFillsTheTopOfTheScreen)
 {
     Repaint();
-    EXPECT_FALSE(View().log.frame.initialized) << "hidden, the window draws nothing";
+    EXPECT_FALSE(View().log.initialized) << "hidden, the window draws nothing";
     m_Window->ToggleVisible();
     struct Case
     {
@@ -144,8 +144,8 @@ TEST_F(ConsoleWindowGUITest, AHiddenWindowDrawsNothingAndAShownOneFillsTheTopOfT
         EXPECT_FALSE(layout.drawHint) << "no completion is being shown";
         EXPECT_FALSE(layout.drawErrors);
         // Each drawn pane was sized to its rectangle.
-        EXPECT_EQ(View().log.frame.lastHeight, std::int32_t(layout.log.height));
-        EXPECT_EQ(View().input.frame.lastWidth, std::int32_t(layout.input.width));
+        EXPECT_EQ(View().log.lastHeight, std::int32_t(layout.log.height));
+        EXPECT_EQ(View().input.lastWidth, std::int32_t(layout.input.width));
         EXPECT_EQ(View().log.scrollbar.x, layout.log.width - metrics.scrollbarWidth);
         EXPECT_EQ(View().input.field.width, 0.8f * layout.input.width - 12.0f);
     }

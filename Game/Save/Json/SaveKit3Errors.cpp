@@ -38,6 +38,11 @@ void SaveKit3Raise(SaveKit3ErrorKind kind, std::string message)
     throw SaveKit3Exception(kind, std::move(message));
 }
 
+void SaveKit3RaiseEngineReference(std::string message)
+{
+    throw EngineReferenceException(std::move(message));
+}
+
 const SaveKit3Error& SaveKit3LastError()
 {
     return t_LastError;

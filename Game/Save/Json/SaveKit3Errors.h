@@ -48,6 +48,19 @@ private:
 
 [[noreturn]] void SaveKit3Raise(SaveKit3ErrorKind kind, std::string message);
 
+// A stored reference the scene cannot resolve to an object of the kind asked for: an id naming an
+// object of another type, a prefab id no reference manager knows, a prefab instance without its
+// marker. It reports as a null-reference error.
+class EngineReferenceException : public SaveKit3Exception
+{
+public:
+    explicit EngineReferenceException(std::string message)
+        : SaveKit3Exception(SaveKit3ErrorKind::kNullReference, std::move(message))
+    {
+    }
+};
+[[noreturn]] void SaveKit3RaiseEngineReference(std::string message);
+
 // The last error the static interface logged on this thread (kind kNone after a success). The
 // message is kept in place (cut to the buffer), so recording it allocates nothing.
 struct SaveKit3Error

@@ -734,12 +734,13 @@ ClassRecord* SaveKit3Reflection::MakeGenericType(ClassRecord* definition,
     return definition == nullptr ? nullptr : scripting::ClassFindClosed(definition, arguments);
 }
 
-FieldRecord* SaveKit3Reflection::GetField(ClassRecord* type, std::string_view name)
+FieldRecord* SaveKit3Reflection::GetReflectedField(ClassRecord* type, std::string_view name)
 {
     return type == nullptr ? nullptr : scripting::ClassGetFieldFromName(type, std::string(name).c_str());
 }
 
-std::optional<SaveKit3PropertyInfo> SaveKit3Reflection::GetProperty(ClassRecord* type, std::string_view name)
+std::optional<SaveKit3PropertyInfo> SaveKit3Reflection::GetReflectedProperty(ClassRecord* type,
+                                                                             std::string_view name)
 {
     for (SaveKit3PropertyInfo& property : AllProperties(type))
         if (property.name == name)
@@ -750,7 +751,7 @@ std::optional<SaveKit3PropertyInfo> SaveKit3Reflection::GetProperty(ClassRecord*
 void SaveKit3Reflection::SetPrivateField(std::string_view name, const void* value, scripting::Object* target)
 {
     ClassRecord* type = scripting::ObjectGetClass(target);
-    FieldRecord* field = GetField(type, name);
+    FieldRecord* field = GetReflectedField(type, name);
     if (field == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kMissingMember,
                       "No field " + std::string(name) + " was found in " + GetTypeString(type) + ".");
@@ -761,7 +762,7 @@ void SaveKit3Reflection::SetPrivateProperty(std::string_view name, const void* v
                                             scripting::Object* target)
 {
     ClassRecord* type = scripting::ObjectGetClass(target);
-    std::optional<SaveKit3PropertyInfo> property = GetProperty(type, name);
+    std::optional<SaveKit3PropertyInfo> property = GetReflectedProperty(type, name);
     if (!property.has_value() || property->setter == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kMissingMember,
                       "No property " + std::string(name) + " was found in " + GetTypeString(type) + ".");

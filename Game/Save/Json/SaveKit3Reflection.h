@@ -263,9 +263,9 @@ public:
                                                    const std::vector<scripting::ClassRecord*>& arguments);
 
     // Members of any access by name, the class first, then its bases.
-    static scripting::FieldRecord* GetField(scripting::ClassRecord* type, std::string_view name);
-    static std::optional<SaveKit3PropertyInfo> GetProperty(scripting::ClassRecord* type,
-                                                           std::string_view name);
+    static scripting::FieldRecord* GetReflectedField(scripting::ClassRecord* type, std::string_view name);
+    static std::optional<SaveKit3PropertyInfo> GetReflectedProperty(scripting::ClassRecord* type,
+                                                                    std::string_view name);
     // Sets a member of any access on `target` (an object); `value` as VI3ReflectedMember::SetValue
     // takes it. An unknown name raises kMissingMember naming the member and the class.
     static void SetPrivateField(std::string_view name, const void* value, scripting::Object* target);

@@ -1,7 +1,7 @@
 // Sticker pack data and the icon set: the pack's fallbacks for an empty title and suffix (with their
 // warnings), a sticker copied from another, the catalogue's entries over given textures, nothing at
 // all without given textures or a source, the capture's warning without a source, the scaled
-// rectangles of the three scale modes, and the icon fields' inspector headers.
+// rectangles of the three scale modes, the icon fields' inspector headers and the fields' tooltips.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "Game/Services/StickerPack.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -209,6 +210,55 @@ TEST_F(StickerPackTest, EachIconFieldCarriesItsSizeAsItsHeader)
         scripting::Array* headers =
             scripting::FieldGetCustomAttributes(field, RA::FieldHeaderAttribute::ManagedClass());
         EXPECT_TRUE(headers == nullptr || scripting::ArrayLength(headers) == 0u) << other;
+    }
+}
+
+TEST_F(StickerPackTest, ThePackAndStickerFieldsCarryTheirTooltips)
+{
+    // The runtime's attribute lookups keep what they make on first use for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        scripting::ClassRecord* klass;
+        const char* field;
+        const char* tooltip;
+    };
+    scripting::ClassRecord* pack = Game::StickerPack::ManagedClass();
+    scripting::ClassRecord* sticker = Game::Sticker::ManagedClass();
+    const Case cases[] = {
+        {pack, "m_Title", "The Display Name of the Sticker Pack"},
+        {pack, "m_BundleIdSuffix",
+         "Bundle identifier postfix. This will come after the parents app bundle identifier."},
+        {pack, "m_Size",
+         "Small: (300px * 300px), 4 sticker a row \nMedium: (408px * 408px), 3 sticker a row \nLarge: (618px "
+         "* "
+         "618px), 2 sticker a row \n"},
+        {pack, "m_ProfileId", "The UUID of the provisioning profile"},
+        {pack, "m_ProfileName", "The name of the provisioning profile"},
+        {sticker, "m_Name", "Name of the sticker"},
+        {sticker, "m_FramesPerSecond", "Frames per second. Apple recommends 15+ FPS"},
+        {sticker, "m_Repetitions", "Number of repetitions (0 being infinite cycles"},
+        {sticker, "m_Sequence", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.field);
+        ASSERT_NE(field, nullptr) << c.field;
+        scripting::Array* tooltips =
+            scripting::FieldGetCustomAttributes(field, RA::FieldTooltipAttribute::ManagedClass());
+        if (c.tooltip == nullptr)
+        {
+            EXPECT_TRUE(tooltips == nullptr || scripting::ArrayLength(tooltips) == 0u) << c.field;
+            continue;
+        }
+        ASSERT_NE(tooltips, nullptr) << c.field;
+        ASSERT_EQ(scripting::ArrayLength(tooltips), 1u) << c.field;
+        auto* tooltip = static_cast<RA::FieldTooltipAttribute*>(scripting::ArrayGetReference(tooltips, 0));
+        EXPECT_EQ(Utf8(tooltip->tooltip), c.tooltip) << c.field;
+        // The field stays serialized: the tooltip comes on top of its serialize mark.
+        EXPECT_TRUE(scripting::FieldGetCustomAttributes(field, nullptr) != nullptr &&
+                    scripting::ArrayLength(scripting::FieldGetCustomAttributes(field, nullptr)) == 2u)
+            << c.field;
     }
 }
 

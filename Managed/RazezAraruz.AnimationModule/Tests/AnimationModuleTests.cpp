@@ -367,7 +367,7 @@ protected:
     }
     void TearDown() override
     {
-        ScriptingDomainUnloading();
+        ClearScriptingClasses();
         ReleaseRuntimeStatics();
         SetConsoleHook(nullptr);
     }
@@ -386,7 +386,7 @@ TEST_F(AnimationBridgeTest, TheAnimationTableAndProxyResolveTheAnimator)
     ASSERT_NE(entry, nullptr);
     const auto& proxy = *static_cast<const ScriptingProxy*>(entry->userData);
     EXPECT_EQ(proxy.GetClass(), nullptr);
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(proxy.GetClass(), Animator::ManagedClass());
     EXPECT_EQ(GetAnimationScriptingClasses().animator, Animator::ManagedClass()) << "rebuilt by the load";
     // The transition value and the override controller's callback are found by name too.

@@ -358,7 +358,7 @@ class AttributeHelperEngineTable : public ::testing::Test
 protected:
     // The core table is made for the test and released with the domain, as the engine does.
     void SetUp() override { InitializeRuntimeStatics(); }
-    void TearDown() override { ScriptingDomainUnloading(); }
+    void TearDown() override { ClearScriptingClasses(); }
     static scripting::Object* Invoke(ScriptingMethodPtr method, scripting::ClassRecord* klass,
                                      scripting::Exception** exception)
     {

@@ -93,8 +93,8 @@ private:
                 DescribeWithNested(image->m_Classes[i]);
         InitializeRuntimeStatics();
         GetCoreScriptingClasses();
-        ScriptingDomainLoaded();
-        ScriptingDomainUnloading();
+        RebuildScriptingClasses();
+        ClearScriptingClasses();
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
@@ -104,7 +104,7 @@ class CoreModuleTest : public ::testing::Test
 {
 protected:
     void SetUp() override { InitializeRuntimeStatics(); }
-    void TearDown() override { ScriptingDomainUnloading(); }
+    void TearDown() override { ClearScriptingClasses(); }
 };
 
 bool IsRequired(ScriptingClassRowKind kind)
@@ -141,7 +141,7 @@ TEST_F(CoreModuleTest, TheRealCoreTableResolvesEveryRequiredRowWithoutAnErrorLin
     EXPECT_EQ(required, 180u + 57u);
 
     // The rebuild of a domain load (common classes and proxies included) is silent too.
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     for (const CapturedLogEntry& entry : capture.entries())
         ADD_FAILURE() << entry.message;
     std::lock_guard lock(GetKitLog().mutex);
@@ -281,7 +281,7 @@ TEST_F(CoreModuleTest, TheEngineImageIsDeclaredEmptyAndTheCommonTableNamesTheCor
     EXPECT_EQ(scripting::ImageGetClassCount(engine), 0u);
     EXPECT_EQ(ScriptingFindClass(RazezAraruz::kEngineImageFileName, "RazezAraruz", "Object"), nullptr);
 
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     scripting::ImageRecord* core = scripting::ClassGetImage(RazezAraruz::Object::ManagedClass());
     EXPECT_EQ(GetCommonScriptingClasses().coreModuleImage, core);
     EXPECT_NE(core, engine);

@@ -314,7 +314,7 @@ TEST_F(VideoPlayerEvents, TheEnginesInvokersReachTheEntryPoints)
         ASSERT_NE(raised, nullptr);
         EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass());
     }
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
 }
 
 TEST(VideoClipPlayable, EqualOnlyWithTheSamePointerAndVersion)

@@ -566,7 +566,7 @@ TEST_F(XRRegistries, TheEnginesTableAndInvokersReachTheEntryPoints)
         const std::vector<std::string> expected = {"removed " + Hex(planes) + " 11:12"};
         EXPECT_EQ(Calls(), expected);
     }
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
 }
 } // namespace
 } // namespace xrtests

@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #if __has_include("Runtime/Serialize/TypeTreeBuilder.h")
 #include "Runtime/Serialize/TypeTree.h"
@@ -405,6 +406,60 @@ TEST_F(ObjectTest, PersistentSeam)
     // The records go with the test.
     std::vector<int32_t>().swap(FakePersistent::loads);
     std::vector<std::pair<int32_t, UnpersistMode>>().swap(FakePersistent::unpersisted);
+}
+
+// The bindings' dereference of a stored reference: none, gone and foreign references read as null,
+// a live one as its object, and a persistent one that is not in memory is loaded (once per ask).
+TEST_F(ObjectTest, PPtrDereferenceResolvesLiveAndLoadsPersistent)
+{
+    PersistentObjectServices services;
+    services.findOrLoadPersistentObject = &FakePersistent::Load;
+    services.makeObjectUnpersistent = &FakePersistent::Unpersist;
+    services.instanceIDToLocalIdentifierInFile = &FakePersistent::ToLocal;
+    services.localIdentifierToInstanceIDInFile = &FakePersistent::FromLocal;
+    InstallPersistentObjectServices(&services);
+    FakePersistent::loads.clear();
+
+    TestCircle* live = Make<TestCircle>();
+    TestSquare* other = Make<TestSquare>();
+    TestCircle* gone = Make<TestCircle>();
+    TestCircle* onDisk = Make<TestCircle>();
+    ASSERT_TRUE(live != nullptr && other != nullptr && gone != nullptr && onDisk != nullptr);
+    const int32_t goneID = gone->GetInstanceID();
+    Delete(gone);
+    FakePersistent::toLoad = onDisk;
+
+    struct Case
+    {
+        const char* what;
+        int32_t instanceID;
+        Object* object;     // untyped form
+        TestCircle* circle; // typed form, PPtr<TestCircle>
+        size_t loads;       // asks that reach the persistent manager, both forms together
+    };
+    const Case cases[] = {
+        {"none", kInstanceIDNone, nullptr, nullptr, 0},
+        {"live", live->GetInstanceID(), live, live, 0},
+        {"another class", other->GetInstanceID(), other, nullptr, 0},
+        {"destroyed run-time object", goneID, nullptr, nullptr, 0},
+        {"persistent, loaded on demand", 40, onDisk, onDisk, 2},
+    };
+    for (const Case& c : cases)
+    {
+        FakePersistent::loads.clear();
+        EXPECT_EQ(PPtrDereference(&c.instanceID), c.object) << c.what;
+        EXPECT_EQ(PPtrDereference(PPtr<TestCircle>::FromInstanceID(c.instanceID)), c.circle) << c.what;
+        EXPECT_EQ(FakePersistent::loads.size(), c.loads) << c.what;
+    }
+    EXPECT_EQ(PPtrDereference(static_cast<const int32_t*>(nullptr)), nullptr);
+
+    // A persistent reference whose object cannot be loaded reads as null, not as a stale object.
+    FakePersistent::toLoad = nullptr;
+    FakePersistent::loads.clear();
+    const int32_t missing = 42;
+    EXPECT_EQ(PPtrDereference(&missing), nullptr);
+    EXPECT_EQ(FakePersistent::loads, std::vector<int32_t>{42});
+    std::vector<int32_t>().swap(FakePersistent::loads);
 }
 
 // ---- PPtr ----

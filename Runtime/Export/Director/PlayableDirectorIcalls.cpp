@@ -3,6 +3,7 @@
 // for none); the graph handle may be invalid.
 
 #include "Modules/Director/PlayableDirector.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -59,7 +60,7 @@ int32_t PlayableDirector_GetWrapMode(ScriptingObjectPtr self)
 // The director's asset when it is a scripted object; null otherwise.
 Object* PlayableDirectorGetPlayableAsset(const PlayableDirector& director)
 {
-    Object* asset = director.GetPlayableAsset().Get();
+    Object* asset = PPtrDereference(director.GetPlayableAsset());
     return asset != nullptr && asset->Is<MonoBehaviour>() ? asset : nullptr;
 }
 ScriptingObjectPtr PlayableDirector_Internal_GetPlayableAsset(ScriptingObjectPtr self)

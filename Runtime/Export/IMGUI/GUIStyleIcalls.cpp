@@ -13,6 +13,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtrDereference.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IMGUI/GUIBindingSupport.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -30,7 +31,7 @@ GUIStyleValues& Self(ScriptingObjectPtr self)
 template <class T>
 ScriptingObjectPtr WrapperOfInstanceID(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? ObjectFromInstanceID(instanceID) : nullptr;
+    Object* object = PPtrDereference(&instanceID);
     return object != nullptr && object->Is<T>() ? ManagedObjectForNative(object) : nullptr;
 }
 int32_t InstanceIDOfWrapper(ScriptingObjectPtr wrapper)

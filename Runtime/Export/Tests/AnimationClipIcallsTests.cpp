@@ -94,7 +94,7 @@ TEST_F(AnimationClipIcalls, AMotionLoopsAsItsConstantSays)
 TEST_F(AnimationClipIcalls, RootMotionClipInfoReferenceAndCreation)
 {
     using BoolGetter = bool (*)(ScriptingObjectPtr);
-    using IdCall = int32_t (*)(int32_t);
+    using IdCall = ScriptingObjectPtr (*)(int32_t);
     using Create = void (*)(ScriptingObjectPtr);
     const auto hasRootMotion =
         reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_hasRootMotion"));
@@ -124,8 +124,17 @@ TEST_F(AnimationClipIcalls, RootMotionClipInfoReferenceAndCreation)
     EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { hasRootMotion(nullptr); })),
               "System.NullReferenceException");
 
-    for (int32_t id : {0, clip->GetInstanceID(), -42})
-        EXPECT_EQ(reference(id), id);
+    // The clip of an ID: none, unknown and non-clip IDs give null, never a wrapper of another class.
+    GameObject* notAClip = NewGameObject("NotAClip");
+    ASSERT_NE(notAClip, nullptr);
+    const struct
+    {
+        int32_t id;
+        ScriptingObjectPtr expected;
+    } references[] = {
+        {0, nullptr}, {clip->GetInstanceID(), self}, {-42, nullptr}, {notAClip->GetInstanceID(), nullptr}};
+    for (const auto& c : references)
+        EXPECT_EQ(reference(c.id), c.expected) << c.id;
 
     const size_t before = []
     {

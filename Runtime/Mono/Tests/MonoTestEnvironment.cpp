@@ -211,7 +211,7 @@ void MonoTest::TearDown()
     scripting::FinalizersRun();
     ClearManagerContext();
     CleanupEndOfFrameCallbacks();
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     ReleaseComponentRequirementTables();
     CleanupEngineClassList();
     clock.Uninstall();

@@ -89,7 +89,7 @@ TEST_F(CoreScriptingClassesTest, ProxiesHoldAnEmptyArrayWhileTheDomainIsLoaded)
     ExpectEmpty(object.GetArrayHandle());
 
     LogCapture capture;
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(object.GetClass(), DurezObject::ManagedClass());
     const ScriptingGCHandle& record = object.GetArrayHandle();
     EXPECT_NE(record.handle, kScriptingNoGCHandle);
@@ -102,7 +102,7 @@ TEST_F(CoreScriptingClassesTest, ProxiesHoldAnEmptyArrayWhileTheDomainIsLoaded)
     ExpectEmpty(missing.GetArrayHandle());
     EXPECT_EQ(capture.Count("Proxy"), 0u) << "a proxy whose class is missing is silent";
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_EQ(object.GetClass(), nullptr);
     ExpectEmpty(object.GetArrayHandle());
     ExpectEmpty(missing.GetArrayHandle());
@@ -114,12 +114,12 @@ TEST_F(CoreScriptingClassesTest, CachedPtrOffsetIsKnownOnlyWhileTheDomainIsLoade
     EXPECT_STREQ(GetCachedPtrField().label, "CachedPtr");
     EXPECT_EQ(GetCachedPtrField().field, nullptr);
 
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(GetCachedPtrField().offset, CachedPtrOffsetForTests());
     EXPECT_EQ(GetCachedPtrField().field,
               scripting::ClassGetFieldFromName(DurezObject::ManagedClass(), "m_CachedPtr"));
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_EQ(GetCachedPtrField().offset, -1);
     EXPECT_EQ(GetCachedPtrField().field, nullptr);
     EXPECT_STREQ(GetCachedPtrField().label, "CachedPtr");
@@ -128,7 +128,7 @@ TEST_F(CoreScriptingClassesTest, CachedPtrOffsetIsKnownOnlyWhileTheDomainIsLoade
 TEST_F(CoreScriptingClassesTest, CommonClassesFollowTheDomain)
 {
     LogCapture capture;
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     const CommonScriptingClasses& common = GetCommonScriptingClasses();
     EXPECT_EQ(common.coreModuleImage, scripting::ClassGetImage(DurezObject::ManagedClass()));
     EXPECT_EQ(common.systemObject, scripting::ObjectClass());
@@ -143,7 +143,7 @@ TEST_F(CoreScriptingClassesTest, CommonClassesFollowTheDomain)
         EXPECT_NE(slots[i], nullptr) << "slot " << i;
     EXPECT_EQ(capture.Count("corlib"), 0u);
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     for (size_t i = 0; i < kCommonScriptingClassSlots; ++i)
         EXPECT_EQ(slots[i], nullptr) << "slot " << i;
 }

@@ -85,7 +85,7 @@ TEST_F(ModuleScriptingClassesTest, AnInvokeWithoutItsMethodLogsOncePerBuildAndCa
     EXPECT_EQ(capture.Count("InvokeOnAudioManagerUpdate was not invoked"), 1u);
     EXPECT_EQ(capture.Count("EndGUIFromException was not invoked"), 1u);
 
-    ScriptingDomainLoaded(); // rebuilds the audio table: the next failure is reported again, once
+    RebuildScriptingClasses(); // rebuilds the audio table: the next failure is reported again, once
     AudioSettings_InvokeOnAudioManagerUpdate();
     AudioSettings_InvokeOnAudioManagerUpdate();
     EXPECT_EQ(capture.Count("InvokeOnAudioManagerUpdate was not invoked"), 2u);
@@ -105,13 +105,13 @@ TEST_F(ModuleScriptingClassesTest, ProxiesOfModulesWithoutATableFollowTheDomain)
     const auto& terrainProxy = *static_cast<const ScriptingProxy*>(terrain->userData);
     EXPECT_STREQ(terrainProxy.GetAssemblyFileName(), "RazezAraruz.TerrainModule.dll");
 
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(colliderProxy.GetClass(), PhysicsColliderClassForTests());
     EXPECT_NE(colliderProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
     EXPECT_EQ(terrainProxy.GetClass(), nullptr);
     EXPECT_EQ(terrainProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_EQ(colliderProxy.GetClass(), nullptr);
     EXPECT_EQ(colliderProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
 }
@@ -329,6 +329,45 @@ TEST_F(ModuleScriptingClassesTest, AMissingVideoModuleLogsOneLinePerLoggingEntry
     EXPECT_EQ(GetVideoScriptingClassesModule().buildCount.load(), builds);
     EXPECT_EQ(capture.entries().size(), 18u);
     EXPECT_TRUE(IsScriptingClassTableRegistered(&BuildVideoScriptingClasses));
+}
+
+// A table's free function drops it and the next get builds it again; its build function makes a
+// fresh table; the clear sequence reaches the free function the first get registered.
+TEST_F(ModuleScriptingClassesTest, TheVideoAndXRTablesAreFreedAndRebuiltByTheirOwnFunctions)
+{
+    LogCapture capture;
+    struct Case
+    {
+        const char* name;
+        ScriptingClassTableModule& (*module)();
+        const void* (*get)();
+        void (*build)();
+        int (*free)();
+    };
+    const Case cases[] = {
+        {"video", &GetVideoScriptingClassesModule,
+         [] { return static_cast<const void*>(&GetVideoScriptingClasses()); }, &BuildVideoScriptingClasses,
+         &FreeVideoScriptingClasses},
+        {"XR", &GetXRScriptingClassesModule,
+         [] { return static_cast<const void*>(&GetXRScriptingClasses()); }, &BuildXRScriptingClasses,
+         &FreeXRScriptingClasses},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingClassTableModule& module = c.module();
+        c.get();
+        ASSERT_NE(GetScriptingClassTableIfBuilt(module), nullptr) << c.name;
+        const uint32_t builds = module.buildCount.load();
+        EXPECT_EQ(c.free(), 0) << c.name;
+        EXPECT_EQ(GetScriptingClassTableIfBuilt(module), nullptr) << c.name;
+        c.get();
+        EXPECT_EQ(module.buildCount.load(), builds + 1) << c.name << ": the get after a free builds";
+        c.build();
+        EXPECT_EQ(module.buildCount.load(), builds + 2) << c.name;
+        EXPECT_EQ(c.get(), GetScriptingClassTableIfBuilt(module)) << c.name << ": the built table is current";
+        ClearScriptingClasses();
+        EXPECT_EQ(GetScriptingClassTableIfBuilt(module), nullptr) << c.name << ": freed by the clear";
+    }
 }
 
 TEST_F(ModuleScriptingClassesTest, TheXRTableResolvesWhatTheModuleHolds)

@@ -133,13 +133,13 @@ TEST_F(ScriptingClassTableTest, DomainLoadsRebuildAndFreeTheReplacedTable)
     const uint32_t builds = GetCoreScriptingClassesModule().buildCount.load();
     const int64_t others = OtherRegisteredTables();
 
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(GetCoreScriptingClassesModule().buildCount.load(), builds + 1);
     EXPECT_EQ(LiveTables(), before + 1 + others) << "the replaced table is freed";
     EXPECT_EQ(capture.Count("RazezAraruz.AnimationCurve"), 2u) << "every row resolves again";
     EXPECT_EQ(GetCoreScriptingClasses().object, DurezObject::ManagedClass());
 
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_EQ(GetScriptingClassTableIfBuilt(GetCoreScriptingClassesModule()), nullptr);
     EXPECT_EQ(LiveTables(), before);
 
@@ -147,7 +147,7 @@ TEST_F(ScriptingClassTableTest, DomainLoadsRebuildAndFreeTheReplacedTable)
     // so the builder was not registered a second time.
     EXPECT_EQ(GetCoreScriptingClasses().monoBehaviour, MonoBehaviourClassForTests());
     EXPECT_EQ(capture.Count("RazezAraruz.AnimationCurve"), 3u);
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(capture.Count("RazezAraruz.AnimationCurve"), 4u);
     EXPECT_EQ(LiveTables(), before + 1 + others);
 }
@@ -156,10 +156,10 @@ TEST_F(ScriptingClassTableTest, ATableNeverAskedForIsNeverBuilt)
 {
     ASSERT_FALSE(IsScriptingClassTableRegistered(&BuildDirectorScriptingClasses));
     LogCapture capture;
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     EXPECT_EQ(GetScriptingClassTableIfBuilt(GetDirectorScriptingClassesModule()), nullptr);
     EXPECT_EQ(capture.Count("RazezAraruz.DirectorModule.dll"), 0u);
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
     EXPECT_FALSE(IsScriptingClassTableRegistered(&BuildDirectorScriptingClasses));
 }
 

@@ -62,7 +62,7 @@ TEST_F(ScriptingDomainSequenceTest, ATableBeyondTheListsCapacityIsRefusedAndNeve
     size_t refused = kTables;
     for (size_t i = 0; i < kTables && refused == kTables; ++i)
     {
-        if (!RegisterScriptingClassTable(kTableFunctions[i].builder, kTableFunctions[i].release))
+        if (!RegisterScriptingClassTableCallbacks(kTableFunctions[i].builder, kTableFunctions[i].release))
             refused = i;
     }
     ASSERT_LT(refused, kTables) << "a list holds at most kMaxCallback tables";
@@ -70,20 +70,20 @@ TEST_F(ScriptingDomainSequenceTest, ATableBeyondTheListsCapacityIsRefusedAndNeve
     EXPECT_EQ(capture.Count("Callback registration failed. Increase kMaxCallback."), 1u);
     EXPECT_FALSE(IsScriptingClassTableRegistered(kTableFunctions[refused].builder));
 
-    ScriptingDomainLoaded();
-    ScriptingDomainUnloading();
+    RebuildScriptingClasses();
+    ClearScriptingClasses();
     EXPECT_EQ(g_Builds[refused - 1], 1);
     EXPECT_EQ(g_Releases[refused - 1], 1);
     EXPECT_EQ(g_Builds[refused], 0) << "the refused table is not rebuilt";
     EXPECT_EQ(g_Releases[refused], 0) << "nor released";
 
     // Registering a table already there is not a new entry, even with the lists full.
-    EXPECT_TRUE(RegisterScriptingClassTable(kTableFunctions[0].builder, kTableFunctions[0].release));
+    EXPECT_TRUE(RegisterScriptingClassTableCallbacks(kTableFunctions[0].builder, kTableFunctions[0].release));
     for (size_t i = 0; i < refused; ++i)
         UnregisterScriptingClassTable(kTableFunctions[i].builder, kTableFunctions[i].release);
     EXPECT_FALSE(IsScriptingClassTableRegistered(kTableFunctions[0].builder));
-    EXPECT_TRUE(
-        RegisterScriptingClassTable(kTableFunctions[refused].builder, kTableFunctions[refused].release));
+    EXPECT_TRUE(RegisterScriptingClassTableCallbacks(kTableFunctions[refused].builder,
+                                                     kTableFunctions[refused].release));
     UnregisterScriptingClassTable(kTableFunctions[refused].builder, kTableFunctions[refused].release);
     EXPECT_EQ(capture.Count("Callback registration failed"), 1u);
 }
@@ -91,8 +91,8 @@ TEST_F(ScriptingDomainSequenceTest, ATableBeyondTheListsCapacityIsRefusedAndNeve
 TEST_F(ScriptingDomainSequenceTest, ATableWithoutBothFunctionsIsRefused)
 {
     LogCapture capture;
-    EXPECT_FALSE(RegisterScriptingClassTable(nullptr, kTableFunctions[0].release));
-    EXPECT_FALSE(RegisterScriptingClassTable(kTableFunctions[0].builder, nullptr));
+    EXPECT_FALSE(RegisterScriptingClassTableCallbacks(nullptr, kTableFunctions[0].release));
+    EXPECT_FALSE(RegisterScriptingClassTableCallbacks(kTableFunctions[0].builder, nullptr));
     EXPECT_FALSE(IsScriptingClassTableRegistered(kTableFunctions[0].builder));
     EXPECT_EQ(capture.Count("registers both its builder and its release"), 2u);
 }
@@ -105,7 +105,7 @@ TEST_F(ScriptingDomainSequenceTest, ProxiesFollowEveryRebuildAndClear)
     ASSERT_NE(registry, nullptr);
     for (int cycle = 0; cycle < 2; ++cycle)
     {
-        ScriptingDomainLoaded();
+        RebuildScriptingClasses();
         size_t resolved = 0;
         for (const ScriptingProxyEntry& entry : registry->entries)
         {
@@ -127,7 +127,7 @@ TEST_F(ScriptingDomainSequenceTest, ProxiesFollowEveryRebuildAndClear)
         }
         EXPECT_GT(resolved, 3u) << "the test classes resolve some proxies";
 
-        ScriptingDomainUnloading();
+        ClearScriptingClasses();
         for (const ScriptingProxyEntry& entry : registry->entries)
         {
             const auto& proxy = *static_cast<const ScriptingProxy*>(entry.userData);

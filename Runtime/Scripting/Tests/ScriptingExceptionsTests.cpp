@@ -335,7 +335,7 @@ protected:
         Probe fresh; // swapped, not assigned: the text's block is the test's own memory and goes with it
         std::swap(g_Probe, fresh);
         if (m_BuiltCoreTable)
-            ReleaseCoreScriptingClasses();
+            FreeCoreScriptingClasses();
         ScriptingDomainTest::TearDown();
     }
 

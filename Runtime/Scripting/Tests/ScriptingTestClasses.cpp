@@ -63,8 +63,8 @@ private:
         InitializeRuntimeStatics();
         if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
         {
-            InitializeScriptingProxies(*registry);
-            CleanupScriptingProxies(*registry);
+            RunScriptingProxySetups(*registry);
+            RunScriptingProxyClears(*registry);
         }
         CommonScriptingClasses common; // completes the class-library records the common table reads
         FillCommonScriptingClasses(common);
@@ -76,7 +76,7 @@ private:
         for (ScriptingClassTableModule* module : modules)
         {
             BuildScriptingClassTable(*module);
-            ReleaseScriptingClassTable(*module);
+            FreeScriptingClassTable(*module);
         }
         DescribeAll(scripting::ImageFind(scriptingtests::kFixtureAssembly));
         scripting::Exception* exception = nullptr;
@@ -107,7 +107,7 @@ void ScriptingDomainTest::SetUp()
 
 void ScriptingDomainTest::TearDown()
 {
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
 }
 
 struct Component : DurezObject

@@ -40,10 +40,13 @@ namespace
 // new instance of the prefab the current reference manager knows under that id, its inner objects
 // registered under the stored ids, and gives that instance's marker; without a manager it reads as
 // null.
-class PrefabSerializer final : public SaveKit3TypeOf<SaveKit3Prefab*>
+class SaveKit3PrefabSerializer final : public SaveKit3TypeOf<SaveKit3Prefab*>
 {
 public:
-    PrefabSerializer() : SaveKit3TypeOf<SaveKit3Prefab*>("SaveKit3Prefab", "Game") { isValueType = false; }
+    SaveKit3PrefabSerializer() : SaveKit3TypeOf<SaveKit3Prefab*>("SaveKit3Prefab", "Game")
+    {
+        isValueType = false;
+    }
 
     void Write(SaveKit3Prefab* const& value, SaveKit3Writer& writer) const override
     {
@@ -95,9 +98,8 @@ private:
         auto* source = static_cast<SaveKit3Prefab*>(scripting::ObjectIsInstance(
             Object::FindObjectFromInstanceID(manager->GetPrefab(prefabId)), SaveKit3Prefab::ManagedClass()));
         if (source == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
-                          "The SaveKit3ReferenceManager knows no prefab with the id " +
-                              std::to_string(prefabId) + ".");
+            SaveKit3RaiseEngineReference("The SaveKit3ReferenceManager knows no prefab with the id " +
+                                         std::to_string(prefabId) + ".");
         SaveKit3Prefab* marker = nullptr;
         try
         {
@@ -110,9 +112,8 @@ private:
             marker = nullptr;
         }
         if (marker == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kNullReference, "The instance made of the prefab " +
-                                                                 std::to_string(prefabId) +
-                                                                 " has no SaveKit3Prefab.");
+            SaveKit3RaiseEngineReference("The instance made of the prefab " + std::to_string(prefabId) +
+                                         " has no SaveKit3Prefab.");
         marker->ApplyReferences(std::vector<std::pair<std::int64_t, std::int64_t>>(map.begin(), map.end()));
         return marker;
     }
@@ -355,8 +356,8 @@ private:
             Object* object = Object::FindObjectFromInstanceID(found);
             if (object == nullptr ||
                 scripting::ObjectIsInstance(object, GameObject::ManagedClass()) == nullptr)
-                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored reference " + std::to_string(id) +
-                                                              " names an object that is not a game object.");
+                SaveKit3RaiseEngineReference("The stored reference " + std::to_string(id) +
+                                             " names an object that is not a game object.");
             target = static_cast<GameObject*>(object);
             return;
         }
@@ -565,7 +566,7 @@ private:
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<SaveKit3Prefab*>::Make()
 {
-    return std::make_unique<PrefabSerializer>();
+    return std::make_unique<SaveKit3PrefabSerializer>();
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GameObject*>::Make()

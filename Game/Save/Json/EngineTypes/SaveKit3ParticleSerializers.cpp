@@ -257,10 +257,10 @@ using SubEmitters = ParticleSystemSubEmittersModule;
 // replaces the module's sub-emitters by the stored ones, in order; the three arrays must be of one
 // length, else nothing is changed (a format error). Without stored properties only the enabled flag
 // is applied.
-class SubEmittersSerializer final : public SaveKit3TypeOf<SubEmitters>
+class SubEmittersModuleSerializer final : public SaveKit3TypeOf<SubEmitters>
 {
 public:
-    SubEmittersSerializer()
+    SubEmittersModuleSerializer()
         : SaveKit3TypeOf<SubEmitters>("RazezAraruz.ParticleSystem+SubEmittersModule", kParticleModule)
     {
     }
@@ -410,27 +410,28 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxGrad
     return std::make_unique<MinMaxGradientSerializer>();
 }
 
-// A module's serializer class, `Nested` followed by Serializer, and its factory.
-#define SAVEKIT3_PARTICLE_MODULE(Module, Nested, ...)                                                        \
+// A module's serializer class (named `Nested` followed by Serializer), the module it handles, the
+// module's nested type name, its settings in order; and the module's factory.
+#define SAVEKIT3_PARTICLE_MODULE(Serializer, Module, Nested, ...)                                            \
     namespace                                                                                                \
     {                                                                                                        \
-    class Nested##Serializer final : public ModuleSerializer<Module>                                         \
+    class Serializer final : public ModuleSerializer<Module>                                                 \
     {                                                                                                        \
         using M = Module;                                                                                    \
                                                                                                              \
     public:                                                                                                  \
-        Nested##Serializer() : ModuleSerializer<Module>(#Nested, {__VA_ARGS__}) {}                           \
+        Serializer() : ModuleSerializer<Module>(#Nested, {__VA_ARGS__}) {}                                   \
     };                                                                                                       \
     }                                                                                                        \
     std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Module>::Make()                                  \
     {                                                                                                        \
-        return std::make_unique<Nested##Serializer>();                                                       \
+        return std::make_unique<Serializer>();                                                               \
     }
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemCollisionModule, CollisionModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-    Plain("type", &M::GetType, &M::SetType), Plain(keys::kMode, &M::GetMode, &M::SetMode),
-    Filled("dampen", &M::GetDampen, &M::SetDampen),
+    CollisionModuleSerializer, ParticleSystemCollisionModule, CollisionModule,
+    Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), Plain("type", &M::GetType, &M::SetType),
+    Plain(keys::kMode, &M::GetMode, &M::SetMode), Filled("dampen", &M::GetDampen, &M::SetDampen),
     Plain("dampenMultiplier", &M::GetDampenMultiplier, &M::SetDampenMultiplier),
     Filled("bounce", &M::GetBounce, &M::SetBounce),
     Plain("bounceMultiplier", &M::GetBounceMultiplier, &M::SetBounceMultiplier),
@@ -445,28 +446,30 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("radiusScale", &M::GetRadiusScale, &M::SetRadiusScale),
     Plain("sendCollisionMessages", &M::GetUsesCollisionMessages, &M::SetUsesCollisionMessages))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorBySpeedModule, ColorBySpeedModule,
+SAVEKIT3_PARTICLE_MODULE(ColorBySpeedModuleSerializer, ParticleSystemColorBySpeedModule, ColorBySpeedModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kColor, &M::GetColor, &M::SetColor),
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemColorOverLifetimeModule, ColorOverLifetimeModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+SAVEKIT3_PARTICLE_MODULE(ColorOverLifetimeModuleSerializer, ParticleSystemColorOverLifetimeModule,
+                         ColorOverLifetimeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kColor, &M::GetColor, &M::SetColor))
 
-SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemEmissionModule, EmissionModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-    Filled("rateOverTime", &M::GetRateOverTime, &M::SetRateOverTime),
-    Plain("rateOverTimeMultiplier", &M::GetRateOverTimeMultiplier, &M::SetRateOverTimeMultiplier),
-    Filled("rateOverDistance", &M::GetRateOverDistance, &M::SetRateOverDistance),
-    Plain("rateOverDistanceMultiplier", &M::GetRateOverDistanceMultiplier, &M::SetRateOverDistanceMultiplier))
-
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemExternalForcesModule, ExternalForcesModule,
+SAVEKIT3_PARTICLE_MODULE(EmissionModuleSerializer, ParticleSystemEmissionModule, EmissionModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+                         Filled("rateOverTime", &M::GetRateOverTime, &M::SetRateOverTime),
+                         Plain("rateOverTimeMultiplier", &M::GetRateOverTimeMultiplier,
+                               &M::SetRateOverTimeMultiplier),
+                         Filled("rateOverDistance", &M::GetRateOverDistance, &M::SetRateOverDistance),
+                         Plain("rateOverDistanceMultiplier", &M::GetRateOverDistanceMultiplier,
+                               &M::SetRateOverDistanceMultiplier))
+
+SAVEKIT3_PARTICLE_MODULE(ExternalForcesModuleSerializer, ParticleSystemExternalForcesModule,
+                         ExternalForcesModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain("multiplier", &M::GetMultiplier, &M::SetMultiplier))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemForceOverLifetimeModule, ForceOverLifetimeModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+SAVEKIT3_PARTICLE_MODULE(ForceOverLifetimeModuleSerializer, ParticleSystemForceOverLifetimeModule,
+                         ForceOverLifetimeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kX, &M::GetX, &M::SetX), Filled(keys::kY, &M::GetY, &M::SetY),
                          Filled(keys::kZ, &M::GetZ, &M::SetZ),
                          Plain("xMultiplier", &M::GetXMultiplier, &M::SetXMultiplier),
@@ -475,15 +478,15 @@ SAVEKIT3_PARTICLE_MODULE(ParticleSystemForceOverLifetimeModule, ForceOverLifetim
                          WorldSpaceFlag("space", &M::GetWorldSpace, &M::SetWorldSpace),
                          Plain("randomized", &M::GetRandomized, &M::SetRandomized))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemInheritVelocityModule, InheritVelocityModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+SAVEKIT3_PARTICLE_MODULE(InheritVelocityModuleSerializer, ParticleSystemInheritVelocityModule,
+                         InheritVelocityModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain(keys::kMode, &M::GetMode, &M::SetMode),
                          Filled(kCurve, &M::GetCurve, &M::SetCurve),
                          Plain(kCurveMultiplier, &M::GetCurveMultiplier, &M::SetCurveMultiplier))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemLightsModule, LightsModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-    Plain("ratio", &M::GetRatio, &M::SetRatio),
+    LightsModuleSerializer, ParticleSystemLightsModule, LightsModule,
+    Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), Plain("ratio", &M::GetRatio, &M::SetRatio),
     Plain("useRandomDistribution", &M::GetUseRandomDistribution, &M::SetUseRandomDistribution),
     Reference("light", &M::GetLightPrefab, &M::SetLightPrefab),
     Plain("useParticleColor", &M::GetUseParticleColor, &M::SetUseParticleColor),
@@ -495,23 +498,22 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("intensityMultiplier", &M::GetIntensityMultiplier, &M::SetIntensityMultiplier),
     Plain("maxLights", &M::GetMaxLights, &M::SetMaxLights))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemLimitVelocityOverLifetimeModule, LimitVelocityOverLifetimeModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-                         Filled("limitX", &M::GetX, &M::SetX),
-                         Plain("limitXMultiplier", &M::GetXMultiplier, &M::SetXMultiplier),
-                         Filled("limitY", &M::GetY, &M::SetY),
-                         Plain("limitYMultiplier", &M::GetYMultiplier, &M::SetYMultiplier),
-                         Filled("limitZ", &M::GetZ, &M::SetZ),
-                         Plain("limitZMultiplier", &M::GetZMultiplier, &M::SetZMultiplier),
-                         Filled("limit", &M::GetMagnitude, &M::SetMagnitude),
-                         Plain("limitMultiplier", &M::GetMagnitudeMultiplier, &M::SetMagnitudeMultiplier),
-                         Plain("dampen", &M::GetDampen, &M::SetDampen),
-                         Plain("separateAxes", &M::GetSeparateAxes, &M::SetSeparateAxes),
-                         WorldSpaceFlag("space", &M::GetWorldSpace, &M::SetWorldSpace))
+SAVEKIT3_PARTICLE_MODULE(
+    LimitVelocityOverLifetimeModuleSerializer, ParticleSystemLimitVelocityOverLifetimeModule,
+    LimitVelocityOverLifetimeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    Filled("limitX", &M::GetX, &M::SetX), Plain("limitXMultiplier", &M::GetXMultiplier, &M::SetXMultiplier),
+    Filled("limitY", &M::GetY, &M::SetY), Plain("limitYMultiplier", &M::GetYMultiplier, &M::SetYMultiplier),
+    Filled("limitZ", &M::GetZ, &M::SetZ), Plain("limitZMultiplier", &M::GetZMultiplier, &M::SetZMultiplier),
+    Filled("limit", &M::GetMagnitude, &M::SetMagnitude),
+    Plain("limitMultiplier", &M::GetMagnitudeMultiplier, &M::SetMagnitudeMultiplier),
+    Plain("dampen", &M::GetDampen, &M::SetDampen),
+    Plain("separateAxes", &M::GetSeparateAxes, &M::SetSeparateAxes),
+    WorldSpaceFlag("space", &M::GetWorldSpace, &M::SetWorldSpace))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemMainModule, MainModule, Plain("duration", &M::GetDuration, &M::SetDuration),
-    Plain("loop", &M::GetLoop, &M::SetLoop), Plain("prewarm", &M::GetPrewarm, &M::SetPrewarm),
+    MainModuleSerializer, ParticleSystemMainModule, MainModule,
+    Plain("duration", &M::GetDuration, &M::SetDuration), Plain("loop", &M::GetLoop, &M::SetLoop),
+    Plain("prewarm", &M::GetPrewarm, &M::SetPrewarm),
     Filled("startDelay", &M::GetStartDelay, &M::SetStartDelay),
     Plain("startDelayMultiplier", &M::GetStartDelayMultiplier, &M::SetStartDelayMultiplier),
     Filled("startLifetime", &M::GetStartLifetime, &M::SetStartLifetime),
@@ -547,33 +549,35 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("playOnAwake", &M::GetPlayOnAwake, &M::SetPlayOnAwake),
     Plain("maxParticles", &M::GetMaxParticles, &M::SetMaxParticles))
 
-SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemNoiseModule, NoiseModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-    Plain("separateAxes", &M::GetSeparateAxes, &M::SetSeparateAxes),
-    Filled("strength", &M::GetStrengthX, &M::SetStrengthX),
-    Plain("strengthMultiplier", &M::GetStrengthXMultiplier, &M::SetStrengthXMultiplier),
-    Filled("strengthX", &M::GetStrengthX, &M::SetStrengthX),
-    Plain("strengthXMultiplier", &M::GetStrengthXMultiplier, &M::SetStrengthXMultiplier),
-    Filled("strengthY", &M::GetStrengthY, &M::SetStrengthY),
-    Plain("strengthYMultiplier", &M::GetStrengthYMultiplier, &M::SetStrengthYMultiplier),
-    Filled("strengthZ", &M::GetStrengthZ, &M::SetStrengthZ),
-    Plain("strengthZMultiplier", &M::GetStrengthZMultiplier, &M::SetStrengthZMultiplier),
-    Plain("frequency", &M::GetFrequency, &M::SetFrequency), Plain("damping", &M::GetDamping, &M::SetDamping),
-    Plain("octaveCount", &M::GetOctaveCount, &M::SetOctaveCount),
-    Plain("octaveMultiplier", &M::GetOctaveMultiplier, &M::SetOctaveMultiplier),
-    Plain("octaveScale", &M::GetOctaveScale, &M::SetOctaveScale),
-    Plain("quality", &M::GetQuality, &M::SetQuality),
-    Filled("scrollSpeed", &M::GetScrollSpeed, &M::SetScrollSpeed),
-    Plain("scrollSpeedMultiplier", &M::GetScrollSpeedMultiplier, &M::SetScrollSpeedMultiplier),
-    Plain("remapEnabled", &M::GetRemapEnabled, &M::SetRemapEnabled),
-    Filled("remap", &M::GetRemapX, &M::SetRemapX),
-    Plain("remapMultiplier", &M::GetRemapXMultiplier, &M::SetRemapXMultiplier),
-    Filled("remapX", &M::GetRemapX, &M::SetRemapX),
-    Plain("remapXMultiplier", &M::GetRemapXMultiplier, &M::SetRemapXMultiplier),
-    Filled("remapY", &M::GetRemapY, &M::SetRemapY),
-    Plain("remapYMultiplier", &M::GetRemapYMultiplier, &M::SetRemapYMultiplier),
-    Filled("remapZ", &M::GetRemapZ, &M::SetRemapZ),
-    Plain("remapZMultiplier", &M::GetRemapZMultiplier, &M::SetRemapZMultiplier))
+SAVEKIT3_PARTICLE_MODULE(NoiseModuleSerializer, ParticleSystemNoiseModule, NoiseModule,
+                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+                         Plain("separateAxes", &M::GetSeparateAxes, &M::SetSeparateAxes),
+                         Filled("strength", &M::GetStrengthX, &M::SetStrengthX),
+                         Plain("strengthMultiplier", &M::GetStrengthXMultiplier, &M::SetStrengthXMultiplier),
+                         Filled("strengthX", &M::GetStrengthX, &M::SetStrengthX),
+                         Plain("strengthXMultiplier", &M::GetStrengthXMultiplier, &M::SetStrengthXMultiplier),
+                         Filled("strengthY", &M::GetStrengthY, &M::SetStrengthY),
+                         Plain("strengthYMultiplier", &M::GetStrengthYMultiplier, &M::SetStrengthYMultiplier),
+                         Filled("strengthZ", &M::GetStrengthZ, &M::SetStrengthZ),
+                         Plain("strengthZMultiplier", &M::GetStrengthZMultiplier, &M::SetStrengthZMultiplier),
+                         Plain("frequency", &M::GetFrequency, &M::SetFrequency),
+                         Plain("damping", &M::GetDamping, &M::SetDamping),
+                         Plain("octaveCount", &M::GetOctaveCount, &M::SetOctaveCount),
+                         Plain("octaveMultiplier", &M::GetOctaveMultiplier, &M::SetOctaveMultiplier),
+                         Plain("octaveScale", &M::GetOctaveScale, &M::SetOctaveScale),
+                         Plain("quality", &M::GetQuality, &M::SetQuality),
+                         Filled("scrollSpeed", &M::GetScrollSpeed, &M::SetScrollSpeed),
+                         Plain("scrollSpeedMultiplier", &M::GetScrollSpeedMultiplier,
+                               &M::SetScrollSpeedMultiplier),
+                         Plain("remapEnabled", &M::GetRemapEnabled, &M::SetRemapEnabled),
+                         Filled("remap", &M::GetRemapX, &M::SetRemapX),
+                         Plain("remapMultiplier", &M::GetRemapXMultiplier, &M::SetRemapXMultiplier),
+                         Filled("remapX", &M::GetRemapX, &M::SetRemapX),
+                         Plain("remapXMultiplier", &M::GetRemapXMultiplier, &M::SetRemapXMultiplier),
+                         Filled("remapY", &M::GetRemapY, &M::SetRemapY),
+                         Plain("remapYMultiplier", &M::GetRemapYMultiplier, &M::SetRemapYMultiplier),
+                         Filled("remapZ", &M::GetRemapZ, &M::SetRemapZ),
+                         Plain("remapZMultiplier", &M::GetRemapZMultiplier, &M::SetRemapZMultiplier))
 
 // The rotation and size modules share their axis rows; the by-speed ones add their speed range.
 #define SAVEKIT3_AXIS_SETTINGS                                                                               \
@@ -585,20 +589,25 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), Filled(keys::kSize, &M::GetX, &M::SetX),          \
         Plain("sizeMultiplier", &M::GetXMultiplier, &M::SetXMultiplier), SAVEKIT3_AXIS_SETTINGS
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationBySpeedModule, RotationBySpeedModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), SAVEKIT3_AXIS_SETTINGS,
+SAVEKIT3_PARTICLE_MODULE(RotationBySpeedModuleSerializer, ParticleSystemRotationBySpeedModule,
+                         RotationBySpeedModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+                         SAVEKIT3_AXIS_SETTINGS,
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemRotationOverLifetimeModule, RotationOverLifetimeModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), SAVEKIT3_AXIS_SETTINGS)
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeBySpeedModule, SizeBySpeedModule, SAVEKIT3_SIZE_SETTINGS,
+SAVEKIT3_PARTICLE_MODULE(RotationOverLifetimeModuleSerializer, ParticleSystemRotationOverLifetimeModule,
+                         RotationOverLifetimeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+                         SAVEKIT3_AXIS_SETTINGS)
+SAVEKIT3_PARTICLE_MODULE(SizeBySpeedModuleSerializer, ParticleSystemSizeBySpeedModule, SizeBySpeedModule,
+                         SAVEKIT3_SIZE_SETTINGS,
                          Filled("range", &M::INTERNAL_CALL_GetRange, &M::INTERNAL_CALL_SetRange))
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemSizeOverLifetimeModule, SizeOverLifetimeModule, SAVEKIT3_SIZE_SETTINGS)
+SAVEKIT3_PARTICLE_MODULE(SizeOverLifetimeModuleSerializer, ParticleSystemSizeOverLifetimeModule,
+                         SizeOverLifetimeModule, SAVEKIT3_SIZE_SETTINGS)
 
 #undef SAVEKIT3_SIZE_SETTINGS
 #undef SAVEKIT3_AXIS_SETTINGS
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemShapeModule, ShapeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    ShapeModuleSerializer, ParticleSystemShapeModule, ShapeModule,
+    Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("shapeType", &M::GetShapeType, &M::SetShapeType),
     Plain("randomDirectionAmount", &M::GetRandomDirectionAmount, &M::SetRandomDirectionAmount),
     Plain("sphericalDirectionAmount", &M::GetSphericalDirectionAmount, &M::SetSphericalDirectionAmount),
@@ -616,8 +625,8 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("normalOffset", &M::GetNormalOffset, &M::SetNormalOffset), Plain("arc", &M::GetArc, &M::SetArc))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemTextureSheetAnimationModule, TextureSheetAnimationModule,
-    Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+    TextureSheetAnimationModuleSerializer, ParticleSystemTextureSheetAnimationModule,
+    TextureSheetAnimationModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
     Plain("numTilesX", &M::GetNumTilesX, &M::SetNumTilesX),
     Plain("numTilesY", &M::GetNumTilesY, &M::SetNumTilesY),
     Plain("animation", &M::GetAnimationType, &M::SetAnimationType),
@@ -632,8 +641,9 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("flipU", &M::GetFlipU, &M::SetFlipU), Plain("flipV", &M::GetFlipV, &M::SetFlipV))
 
 SAVEKIT3_PARTICLE_MODULE(
-    ParticleSystemTrailModule, TrailModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
-    Plain("ratio", &M::GetRatio, &M::SetRatio), Filled("lifetime", &M::GetLifetime, &M::SetLifetime),
+    TrailModuleSerializer, ParticleSystemTrailModule, TrailModule,
+    Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled), Plain("ratio", &M::GetRatio, &M::SetRatio),
+    Filled("lifetime", &M::GetLifetime, &M::SetLifetime),
     Plain("lifetimeMultiplier", &M::GetLifetimeMultiplier, &M::SetLifetimeMultiplier),
     Plain("minVertexDistance", &M::GetMinVertexDistance, &M::SetMinVertexDistance),
     Plain("textureMode", &M::GetTextureMode, &M::SetTextureMode),
@@ -647,15 +657,15 @@ SAVEKIT3_PARTICLE_MODULE(
     Plain("widthOverTrailMultiplier", &M::GetWidthOverTrailMultiplier, &M::SetWidthOverTrailMultiplier),
     Filled("colorOverTrail", &M::GetColorOverTrail, &M::SetColorOverTrail))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemTriggerModule, TriggerModule,
+SAVEKIT3_PARTICLE_MODULE(TriggerModuleSerializer, ParticleSystemTriggerModule, TriggerModule,
                          Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Plain("inside", &M::GetInside, &M::SetInside),
                          Plain("outside", &M::GetOutside, &M::SetOutside),
                          Plain("enter", &M::GetEnter, &M::SetEnter), Plain("exit", &M::GetExit, &M::SetExit),
                          Plain("radiusScale", &M::GetRadiusScale, &M::SetRadiusScale))
 
-SAVEKIT3_PARTICLE_MODULE(ParticleSystemVelocityOverLifetimeModule, VelocityOverLifetimeModule,
-                         Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
+SAVEKIT3_PARTICLE_MODULE(VelocityOverLifetimeModuleSerializer, ParticleSystemVelocityOverLifetimeModule,
+                         VelocityOverLifetimeModule, Plain(keys::kEnabled, &M::GetEnabled, &M::SetEnabled),
                          Filled(keys::kX, &M::GetX, &M::SetX), Filled(keys::kY, &M::GetY, &M::SetY),
                          Filled(keys::kZ, &M::GetZ, &M::SetZ),
                          Plain("xMultiplier", &M::GetXMultiplier, &M::SetXMultiplier),
@@ -667,7 +677,7 @@ SAVEKIT3_PARTICLE_MODULE(ParticleSystemVelocityOverLifetimeModule, VelocityOverL
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemSubEmittersModule>::Make()
 {
-    return std::make_unique<SubEmittersSerializer>();
+    return std::make_unique<SubEmittersModuleSerializer>();
 }
 
 // ---- the particle system ----

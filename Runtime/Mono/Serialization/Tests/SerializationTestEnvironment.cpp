@@ -85,8 +85,8 @@ private:
         InitializeRuntimeStatics();
         if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
         {
-            InitializeScriptingProxies(*registry);
-            CleanupScriptingProxies(*registry);
+            RunScriptingProxySetups(*registry);
+            RunScriptingProxyClears(*registry);
         }
         CommonScriptingClasses common;
         FillCommonScriptingClasses(common);
@@ -98,7 +98,7 @@ private:
         for (ScriptingClassTableModule* module : modules)
         {
             BuildScriptingClassTable(*module);
-            ReleaseScriptingClassTable(*module);
+            FreeScriptingClassTable(*module);
         }
         std::set<scripting::ClassRecord*> seen;
         DescribeImage(scripting::CorlibImage(), seen);
@@ -118,7 +118,7 @@ namespace serializationtests
 void ManagedSerializationTest::SetUp()
 {
     InitializeRuntimeStatics();
-    ScriptingDomainLoaded();
+    RebuildScriptingClasses();
     AddSerializableAssembly(kCoreModuleAssemblyFile);
     CreateConverterTables();
 }
@@ -127,7 +127,7 @@ void ManagedSerializationTest::TearDown()
 {
     DestroyConverterTables();
     SetExtraSerializableImageForTests(nullptr);
-    ScriptingDomainUnloading();
+    ClearScriptingClasses();
 }
 
 void ManagedSerializationTest::AddSerializableAssembly(const char* assemblyFileName)

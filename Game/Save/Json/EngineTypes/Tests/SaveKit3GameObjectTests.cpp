@@ -71,16 +71,21 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     EXPECT_EQ(Stored(), withIds);
 
     // Damaged copies, read in the same scene: every cut and every changed byte loads or fails with
-    // the format error (an id past 64 bits with the overflow error), and never names another kind
-    // of object.
+    // the format error (an id past 64 bits with the overflow error, an id changed into one of another
+    // kind of object with the engine-reference error), and never names another kind of object.
     const std::string whole = Stored();
     auto check = [&](const std::string& damaged, const std::string& what)
     {
         Store(damaged);
         ManagedGameObject* target = nullptr;
         SaveKit3ErrorKind kind = Load("scene", target);
+        const bool unresolved =
+            kind == SaveKit3ErrorKind::kNullReference &&
+            std::string(SaveKit3LastError().message).find("names an object that is not a") !=
+                std::string::npos;
         EXPECT_TRUE(kind == SaveKit3ErrorKind::kNone || kind == SaveKit3ErrorKind::kFormat ||
-                    kind == SaveKit3ErrorKind::kKeyNotFound || kind == SaveKit3ErrorKind::kOverflow)
+                    kind == SaveKit3ErrorKind::kKeyNotFound || kind == SaveKit3ErrorKind::kOverflow ||
+                    unresolved)
             << what << ": " << SaveKit3ErrorKindName(kind) << " " << SaveKit3LastError().message;
     };
     for (std::size_t length = 0; length < whole.size(); ++length)
@@ -163,7 +168,6 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
     for (int i = 0; i < 300; ++i)
         deep += "{\"children\":[";
     const Case cases[] = {
-        {"an id naming a transform", "{\"_ref\":77,\"name\":\"x\"}"},
         {"another stored type",
          "{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"name\":\"x\"}"},
         {"a component of an unsupported type",
@@ -178,6 +182,29 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
         Store(header + row.value + "}}");
         target = nullptr;
         EXPECT_EQ(Load("g", target), SaveKit3ErrorKind::kFormat) << row.name;
+    }
+
+    // References the scene cannot resolve to a game object are engine-reference errors (reported as
+    // null references), and nothing is made for them.
+    const struct
+    {
+        const char* name;
+        std::string value;
+        const char* message;
+    } unresolved[] = {
+        {"an id naming a transform", "{\"_ref\":77,\"name\":\"x\"}", "not a game object"},
+        {"a prefab no reference manager knows",
+         "{\"prefabRecord\":{\"sourceId\":99,\"referenceMap\":{}},\"name\":\"x\"}",
+         "knows no prefab with the id 99"},
+    };
+    for (const auto& row : unresolved)
+    {
+        Store(header + row.value + "}}");
+        target = nullptr;
+        EXPECT_EQ(Load("g", target), SaveKit3ErrorKind::kNullReference) << row.name;
+        EXPECT_NE(std::string(SaveKit3LastError().message).find(row.message), std::string::npos)
+            << row.name << ": " << SaveKit3LastError().message;
+        EXPECT_EQ(target, nullptr) << row.name;
     }
 }
 } // namespace

@@ -174,6 +174,8 @@ TEST_F(SaveKit3SerializerClassTest, EngineObjectsAndModulesHaveTheirOwnClasses)
          "VelocityOverLifetimeModuleSerializer"},
         {SaveKit3TypeManager::GetOrCreate<ParticleSystemCollisionModule>(), "CollisionModuleSerializer"},
         {SaveKit3TypeManager::GetOrCreate<ParticleSystemMainModule>(), "MainModuleSerializer"},
+        {SaveKit3TypeManager::GetOrCreate<ParticleSystemEmissionModule>(), "EmissionModuleSerializer"},
+        {SaveKit3TypeManager::GetOrCreate<ParticleSystemSubEmittersModule>(), "SubEmittersModuleSerializer"},
     };
     for (const NamedRow& row : rows)
     {
