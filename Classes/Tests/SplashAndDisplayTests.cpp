@@ -465,6 +465,8 @@ TEST_F(AppLayerSettingsTest, TheLayerReadsThePlayerSettingsThroughTheEntryPoints
     EXPECT_EQ(GetAppInBackgroundBehavior(), 2u);
     EXPECT_EQ(DurezGetAccelerometerFrequency(), 30);
     EXPECT_EQ(AccelerometerFrequency(), 30);
+}
+
 // The request the view makes of its rendering surface follows the player's colour space, its Metal
 // framebuffer-only and no-depth settings and the quality level's anti-aliasing.
 TEST_F(ScreenContentScaleTest, TheSurfaceRequestCarriesThePlayersSettings)
