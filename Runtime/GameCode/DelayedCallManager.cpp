@@ -313,7 +313,7 @@ size_t DelayedCallManager::CancelMatching(Match match)
     return count;
 }
 
-size_t DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call,
+size_t DelayedCallManager::CancelDelayedCalls(int32_t objectInstanceID, DelayedCallFunction call,
                                              DelayedCallMatchFunction match, void* userData)
 {
     return CancelMatching(
@@ -324,7 +324,7 @@ size_t DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCa
         });
 }
 
-size_t DelayedCallManager::CancelCallDelayedOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
+size_t DelayedCallManager::CancelDelayedCallsOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
                                                      DelayedCallFunction callB)
 {
     return CancelMatching(
@@ -348,7 +348,7 @@ bool DelayedCallManager::HasPendingCall(int32_t objectInstanceID, DelayedCallFun
     return found;
 }
 
-void DelayedCallManager::ClearAll()
+void DelayedCallManager::ClearAllDelayedCalls()
 {
     ClearAllWith(&FindBoundObject);
 }

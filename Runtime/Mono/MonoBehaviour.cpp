@@ -443,7 +443,7 @@ void MonoBehaviour::UnregisterFromManagers()
         return;
     if (HasStartMethod(*this))
         if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-            calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviourDelayedStart);
+            calls->CancelDelayedCalls(GetInstanceID(), &MonoBehaviourDelayedStart);
     MonoBehaviourSetAudioFilterBypass(*this, true);
 }
 
