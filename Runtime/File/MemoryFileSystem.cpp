@@ -87,7 +87,8 @@ MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::FindLocked(const char* path
     return it != m_Entries.end() ? it->second : nullptr;
 }
 
-MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateMemoryFileEntry(const char* path, bool asFolder)
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateMemoryFileEntry(const char* path,
+                                                                                bool asFolder)
 {
     const core::string key = MemoryFileKey(path);
     if (key.empty())

@@ -314,7 +314,7 @@ size_t DelayedCallManager::CancelMatching(Match match)
 }
 
 size_t DelayedCallManager::CancelDelayedCalls(int32_t objectInstanceID, DelayedCallFunction call,
-                                             DelayedCallMatchFunction match, void* userData)
+                                              DelayedCallMatchFunction match, void* userData)
 {
     return CancelMatching(
         [&](const DelayedCallRecord* record)
@@ -325,7 +325,7 @@ size_t DelayedCallManager::CancelDelayedCalls(int32_t objectInstanceID, DelayedC
 }
 
 size_t DelayedCallManager::CancelDelayedCallsOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
-                                                     DelayedCallFunction callB)
+                                                      DelayedCallFunction callB)
 {
     return CancelMatching(
         [&](const DelayedCallRecord* record) {

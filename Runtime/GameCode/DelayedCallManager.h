@@ -98,10 +98,10 @@ public:
     // Removes every record of the object and call for which match (when given) accepts
     // (record user data, userData); each removed record's clean-up runs. Returns how many.
     size_t CancelDelayedCalls(int32_t objectInstanceID, DelayedCallFunction call,
-                             DelayedCallMatchFunction match = nullptr, void* userData = nullptr);
+                              DelayedCallMatchFunction match = nullptr, void* userData = nullptr);
     // Removes every record of the object whose call is callA or callB, with clean-up.
     size_t CancelDelayedCallsOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
-                                     DelayedCallFunction callB);
+                                      DelayedCallFunction callB);
     bool HasPendingCall(int32_t objectInstanceID, DelayedCallFunction call,
                         DelayedCallMatchFunction match = nullptr, void* userData = nullptr) const;
     // Takes the earliest record while any remain: a run-on-clear record whose object exists is

@@ -376,7 +376,7 @@ size_t CancelResumes(MonoBehaviour& behaviour, DelayedCallMatchFunction match, v
             manager->CancelDelayedCalls(behaviour.GetInstanceID(), &ContinueCoroutineCall, match, userData);
         BatchCancel cancel{match, userData, &removed};
         manager->CancelDelayedCalls(behaviour.GetInstanceID(), &RunResumeBatchCall, &BatchCancelMatches,
-                                   &cancel);
+                                    &cancel);
     }
     for (Coroutine* coroutine : removed)
         CoroutineRelease(coroutine);

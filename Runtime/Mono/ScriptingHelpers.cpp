@@ -319,7 +319,7 @@ void CancelInvoke(MonoBehaviour& behaviour, const char* methodName)
 {
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
         manager->CancelDelayedCalls(behaviour.GetInstanceID(), &InvokeDelayedCallback, &InvokeNameMatches,
-                                   const_cast<char*>(methodName));
+                                    const_cast<char*>(methodName));
 }
 
 void CancelInvokeAll(MonoBehaviour& behaviour)
