@@ -27,7 +27,7 @@ void Streamed(const uint8_t* data, size_t size, size_t room, size_t piece)
     std::vector<uint8_t> out(room);
     LzmaDecompressor lzma;
     void* state = nullptr;
-    if (!lzma.BeginStream(&state))
+    if (!lzma.CreateStreamState(&state))
         std::abort();
     size_t inPos = 0, outPos = 0;
     while (outPos < room)
@@ -44,7 +44,7 @@ void Streamed(const uint8_t* data, size_t size, size_t room, size_t piece)
         inPos += sourceSize;
         outPos += destinationSize;
     }
-    lzma.EndStream(state);
+    lzma.DestroyStreamState(state);
 }
 } // namespace
 

@@ -545,15 +545,19 @@ void ArchiveStorageReader::AssignEntry(CacheEntry* entry, size_t block)
     entry->inputConsumed = 0;
     entry->inputRead = 0;
     if (streamedCompressed)
-    {
-        IDecompressor* decompressor = GetDecompressor(info.CompressionType());
-        entry->streamType = info.CompressionType();
-        if (decompressor != nullptr && !decompressor->BeginStream(&entry->streamState))
-            entry->streamState = nullptr;
-        // The block's stated size bounds the decoder's history, whatever its header names.
-        if (entry->streamState != nullptr)
-            decompressor->LimitStreamOutput(entry->streamState, info.uncompressedSize);
-    }
+        BeginStream(entry, info);
+}
+
+// Creates the entry's decoder state for a streamed block, or resets the one it kept.
+void ArchiveStorageReader::BeginStream(CacheEntry* entry, const ArchiveStorageBlock& info)
+{
+    IDecompressor* decompressor = GetDecompressor(info.CompressionType());
+    entry->streamType = info.CompressionType();
+    if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
+        entry->streamState = nullptr;
+    // The block's stated size bounds the decoder's history, whatever its header names.
+    if (entry->streamState != nullptr)
+        decompressor->LimitStreamOutput(entry->streamState, info.uncompressedSize);
 }
 
 void ArchiveStorageReader::EndStream(CacheEntry* entry)
@@ -562,7 +566,7 @@ void ArchiveStorageReader::EndStream(CacheEntry* entry)
         return;
     IDecompressor* decompressor = GetDecompressor(entry->streamType);
     if (decompressor != nullptr)
-        decompressor->EndStream(entry->streamState);
+        decompressor->DestroyStreamState(entry->streamState);
     entry->streamState = nullptr;
 }
 

@@ -108,6 +108,7 @@ private:
     CacheEntry* AcquireCacheEntry(size_t block, FillResult& outResult);
     void ReleaseCacheEntry(CacheEntry* entry);
     void AssignEntry(CacheEntry* entry, size_t block);
+    void BeginStream(CacheEntry* entry, const ArchiveStorageBlock& info);
     // Gives a streamed block's decoder state back to its decompressor.
     void EndStream(CacheEntry* entry);
     void DestroyEntry(CacheEntry* entry);

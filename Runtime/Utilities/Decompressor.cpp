@@ -197,12 +197,12 @@ bool Lz4Decompressor::DecompressMemory(const void* source, size_t* sourceSize, v
     return true;
 }
 
-bool Lz4Decompressor::BeginStream(void**) const
+bool Lz4Decompressor::CreateStreamState(void**) const
 {
     return false;
 }
 
-void Lz4Decompressor::EndStream(void*) const {}
+void Lz4Decompressor::DestroyStreamState(void*) const {}
 
 bool Lz4Decompressor::DecompressStream(void*, const void*, size_t*, void*, size_t*,
                                        DecompressFinishMode) const
@@ -249,7 +249,7 @@ bool LzmaDecompressor::DecompressMemory(const void* source, size_t* sourceSize, 
     return true;
 }
 
-bool LzmaDecompressor::BeginStream(void** state) const
+bool LzmaDecompressor::CreateStreamState(void** state) const
 {
     if (state == nullptr)
         return false;
@@ -276,7 +276,7 @@ void LzmaDecompressor::LimitStreamOutput(void* state, uint64_t outputSize) const
         lzma->outputLimit = outputSize;
 }
 
-void LzmaDecompressor::EndStream(void* state) const
+void LzmaDecompressor::DestroyStreamState(void* state) const
 {
     LzmaStreamState* lzma = static_cast<LzmaStreamState*>(state);
     if (lzma == nullptr)

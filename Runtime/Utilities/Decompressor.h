@@ -52,8 +52,8 @@ public:
                                   size_t* destinationSize) const = 0;
 
     // Streaming: *state is null for a new state, or a state of this decompressor to reset for a new stream.
-    virtual bool BeginStream(void** state) const = 0;
-    virtual void EndStream(void* state) const = 0;
+    virtual bool CreateStreamState(void** state) const = 0;
+    virtual void DestroyStreamState(void* state) const = 0;
     // Tells a new stream state (before its first DecompressStream) that the stream's whole output is
     // at most outputSize bytes, so that it keeps no more history than that. Decoders without history
     // ignore it.
@@ -75,8 +75,8 @@ public:
     bool DecompressMemory(const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize) const override;
     // LZ4 blocks are always decoded whole: streaming is not offered.
-    bool BeginStream(void** state) const override;
-    void EndStream(void* state) const override;
+    bool CreateStreamState(void** state) const override;
+    void DestroyStreamState(void* state) const override;
     bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize, DecompressFinishMode finishMode) const override;
 };
@@ -87,8 +87,8 @@ public:
     CompressionType GetCompressionType() const override { return kCompressionLzma; }
     bool DecompressMemory(const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize) const override;
-    bool BeginStream(void** state) const override;
-    void EndStream(void* state) const override;
+    bool CreateStreamState(void** state) const override;
+    void DestroyStreamState(void* state) const override;
     void LimitStreamOutput(void* state, uint64_t outputSize) const override;
     bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize, DecompressFinishMode finishMode) const override;

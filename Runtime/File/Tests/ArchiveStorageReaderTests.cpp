@@ -33,8 +33,8 @@ public:
         m_Calls.fetch_add(1);
         return m_Inner.DecompressMemory(source, sourceSize, destination, destinationSize);
     }
-    bool BeginStream(void** state) const override { return m_Inner.BeginStream(state); }
-    void EndStream(void* state) const override { m_Inner.EndStream(state); }
+    bool CreateStreamState(void** state) const override { return m_Inner.CreateStreamState(state); }
+    void DestroyStreamState(void* state) const override { m_Inner.DestroyStreamState(state); }
     bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize, DecompressFinishMode finishMode) const override
     {

@@ -268,7 +268,7 @@ TEST(Lz4Decompressor, OffersNoStreaming)
 {
     Lz4Decompressor lz4;
     void* state = nullptr;
-    EXPECT_FALSE(lz4.BeginStream(&state));
+    EXPECT_FALSE(lz4.CreateStreamState(&state));
     EXPECT_EQ(state, nullptr);
     uint8_t in[8] = {}, out[8] = {};
     size_t sourceSize = sizeof(in), destinationSize = sizeof(out);
@@ -386,14 +386,14 @@ TEST(LzmaDecompressor, BitFlipsNeverOverrunTheDestination)
 
 struct StreamDeleter
 {
-    void operator()(void* state) const { LzmaDecompressor().EndStream(state); }
+    void operator()(void* state) const { LzmaDecompressor().DestroyStreamState(state); }
 };
 using StreamPtr = std::unique_ptr<void, StreamDeleter>;
 
 StreamPtr NewStream()
 {
     void* state = nullptr;
-    EXPECT_TRUE(LzmaDecompressor().BeginStream(&state));
+    EXPECT_TRUE(LzmaDecompressor().CreateStreamState(&state));
     return StreamPtr(state);
 }
 
@@ -509,19 +509,19 @@ TEST(LzmaStreamingState, CreatingAgainRestartsTheStream)
     const Bytes packedSecond = LzmaCompress(second, false);
     LzmaDecompressor lzma;
     void* state = nullptr;
-    ASSERT_TRUE(lzma.BeginStream(&state));
+    ASSERT_TRUE(lzma.CreateStreamState(&state));
     // Leave the first stream half decoded, then reuse the state for the second.
     Bytes out(first.size());
     size_t sourceSize = packedFirst.size() / 2, destinationSize = out.size();
     ASSERT_TRUE(lzma.DecompressStream(state, packedFirst.data(), &sourceSize, out.data(), &destinationSize,
                                       kDecompressFinishAny));
     void* reused = state;
-    ASSERT_TRUE(lzma.BeginStream(&reused));
+    ASSERT_TRUE(lzma.CreateStreamState(&reused));
     EXPECT_EQ(reused, state);
     bool ok = false;
     EXPECT_EQ(StreamDecode(state, packedSecond, second.size(), 777, &ok), second);
     EXPECT_TRUE(ok);
-    lzma.EndStream(state);
+    lzma.DestroyStreamState(state);
 }
 
 TEST(LzmaStreamingState, DictionaryGrowsWithTheOutputAndWrapsAtItsFullSize)
