@@ -103,7 +103,7 @@ void DeleteBehaviours(std::vector<BenchBehaviour*>& behaviours)
 {
     for (BenchBehaviour* behaviour : behaviours)
     {
-        RemoveBehaviourFromManager(behaviour->node);
+        BaseBehaviourManagerRemoveBehaviour(behaviour->node);
         DeleteObjectInternal(behaviour);
     }
     behaviours.clear();

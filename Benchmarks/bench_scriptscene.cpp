@@ -72,7 +72,7 @@ public:
 
 protected:
     void RegisterWithManagers() override { GetBehaviourManager().AddBehaviour(m_Node, 0); }
-    void UnregisterFromManagers() override { RemoveBehaviourFromManager(m_Node); }
+    void UnregisterFromManagers() override { BaseBehaviourManagerRemoveBehaviour(m_Node); }
 
 private:
     BehaviourListNode m_Node{this};

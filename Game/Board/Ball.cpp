@@ -422,8 +422,8 @@ void Ball::SetShadowScale(float airFactor)
 {
     if (!Exists(m_Shadow))
         return;
-    m_Shadow->set_localScale(m_ShadowBaseScale *
-                             RazezAraruz::Mathf::Lerp(kShadowScaleGround, kShadowScaleAir, airFactor));
+    m_Shadow->set_localScale(m_ShadowBaseScale * RazezAraruz::Mathf::Lerp(ShadowScaleRange.ground,
+                                                                          ShadowScaleRange.air, airFactor));
 }
 
 void Ball::SetShadowActive(bool active)

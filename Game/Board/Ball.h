@@ -49,9 +49,13 @@ struct Ball : GameBehaviour
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Game/Board/Ball.members.inc"
 
-    // Shadow scale at air factor 0 and 1.
-    static constexpr float kShadowScaleGround = 1.0f;
-    static constexpr float kShadowScaleAir = 0.5f;
+    // Shadow scale at air factor 0 (on the ground) and at air factor 1 (highest in the air).
+    struct ScaleRange
+    {
+        float ground;
+        float air;
+    };
+    static constexpr ScaleRange ShadowScaleRange{1.0f, 0.5f};
     static constexpr std::int32_t kMaxPasses = 999;
 
     float get_AirFactor()

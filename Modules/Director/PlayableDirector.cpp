@@ -332,7 +332,7 @@ void PlayableDirector::RegisterWithManagers()
 
 void PlayableDirector::UnregisterFromManagers()
 {
-    RemoveBehaviourFromManager(m_LateUpdateNode);
+    BaseBehaviourManagerRemoveBehaviour(m_LateUpdateNode);
     if (GetGraph() != nullptr && !GetEnabled())
         KeepTimeAndStopGraph();
 }

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCollector.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageCalls.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -90,7 +90,7 @@ void ComponentSendMessageToSelf(Object* object, const MessageIdentifier& message
     const MessageHandler& handler = GetMessageHandler();
     const uint32_t typeIndex = object->GetRuntimeType()->runtimeTypeIndex;
     if (handler.HasBit(typeIndex, message.messageID))
-        handler.Call(object, typeIndex, message.messageID, data);
+        CallMessageHandler(object, typeIndex, message.messageID, data);
 }
 
 // ---- Unload-unused marking ----

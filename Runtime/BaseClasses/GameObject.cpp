@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/InstanceIDCollector.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageCalls.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -800,10 +800,17 @@ void GameObjectInternal::ActivateRecursive(GameObject& gameObject, DeactivationM
     gameObject.m_ActivationState = destroying | kGameObjectIdle;
 }
 
+// The activation pass over the game object and its children, queueing the components to awake.
+static void GameObjectActivateRecursive(GameObject& gameObject, DeactivationMode deactivationMode,
+                                        AwakeFromLoadQueue& queue)
+{
+    GameObjectInternal::ActivateRecursive(gameObject, deactivationMode, queue);
+}
+
 void GameObjectActivateAwakeRecursively(GameObject& gameObject, DeactivationMode deactivationMode)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    GameObjectInternal::ActivateRecursive(gameObject, deactivationMode, queue);
+    GameObjectActivateRecursive(gameObject, deactivationMode, queue);
     queue.AwakeAll(kAwakeOnActivation);
     queue.Clear();
 }
@@ -986,7 +993,7 @@ void GameObjectSendMessage(GameObject& gameObject, const MessageIdentifier& mess
         const ComponentPair pair = gameObject.GetComponentList()[i];
         if (pair.component == nullptr || !handler.HasBit(pair.typeIndex, message.messageID))
             continue;
-        handler.Call(pair.component, pair.typeIndex, message.messageID, data);
+        CallMessageHandler(pair.component, pair.typeIndex, message.messageID, data);
         if (id != kInstanceIDNone && ObjectFromInstanceID(id) != &gameObject)
             return;
     }
@@ -997,7 +1004,7 @@ bool GameObjectWillHandleMessage(const GameObject& gameObject, const MessageIden
     const MessageHandler& handler = GetMessageHandler();
     for (const ComponentPair& pair : gameObject.GetComponentList())
         if (pair.component != nullptr && handler.HasBit(pair.typeIndex, message.messageID) &&
-            handler.CanBeHandled(pair.typeIndex, pair.component, message.messageID))
+            MessageCanBeHandled(pair.typeIndex, pair.component, message.messageID))
             return true;
     return false;
 }

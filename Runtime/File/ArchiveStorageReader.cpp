@@ -404,14 +404,35 @@ bool ArchiveStorageReader::ReadFromBlock(size_t block, uint32_t inside, size_t l
     return true;
 }
 
-// Finds the entry holding the block at inside or assigns one to it, in one pass under the cache lock
-// so that two threads asking for the same block at once decompress it once.
+// Finds the entry holding the block at inside or assigns one to it. The lookup and the assignment
+// run under one hold of the cache lock, so that two threads asking for the same block at once
+// decompress it once.
 ArchiveStorageReader::CacheEntry* ArchiveStorageReader::TakeCacheEntry(size_t block, uint32_t inside,
                                                                        FillResult& outResult)
 {
-    const bool streamed = m_Layout.blocks[block].IsStreamed();
     outResult = FillResult::kSuccess;
-    m_CacheLock.Lock();
+    for (;;)
+    {
+        m_CacheLock.Lock();
+        bool startOver = false;
+        if (CacheEntry* found = FindCachedBlock(block, inside, startOver))
+        {
+            m_CacheLock.Unlock();
+            return found;
+        }
+        if (!startOver)
+            return AcquireCacheEntry(block, outResult);
+        m_CacheLock.Unlock();
+    }
+}
+
+// Called and returns with the cache lock held (a non-streamed entry still filling is waited for
+// with the lock let go). startOver: the entry waited for was emptied by a failed fill.
+ArchiveStorageReader::CacheEntry* ArchiveStorageReader::FindCachedBlock(size_t block, uint32_t inside,
+                                                                        bool& startOver)
+{
+    const bool streamed = m_Layout.blocks[block].IsStreamed();
+    startOver = false;
     for (CacheEntry* entry : m_Cache)
     {
         if (entry->block != static_cast<int32_t>(block))
@@ -425,13 +446,12 @@ ArchiveStorageReader::CacheEntry* ArchiveStorageReader::TakeCacheEntry(size_t bl
             m_CacheLock.Lock();
             if (entry->block != static_cast<int32_t>(block) || entry->busy.load())
             {
-                // Its fill failed (and it may be filling again): start over.
+                // Its fill failed (and it may be filling again).
                 entry->users.fetch_sub(1);
-                m_CacheLock.Unlock();
-                return TakeCacheEntry(block, inside, outResult);
+                startOver = true;
+                return nullptr;
             }
             entry->lruStamp = ++m_LruClock;
-            m_CacheLock.Unlock();
             return entry;
         }
         if (entry->TryBusy())
@@ -441,13 +461,18 @@ ArchiveStorageReader::CacheEntry* ArchiveStorageReader::TakeCacheEntry(size_t bl
             {
                 entry->users.fetch_add(1);
                 entry->lruStamp = ++m_LruClock;
-                m_CacheLock.Unlock();
                 return entry;
             }
             entry->busy.store(false);
         }
     }
+    return nullptr;
+}
 
+// Called with the cache lock held; lets it go before the fill.
+ArchiveStorageReader::CacheEntry* ArchiveStorageReader::AcquireCacheEntry(size_t block, FillResult& outResult)
+{
+    const bool streamed = m_Layout.blocks[block].IsStreamed();
     // The unused entry used longest ago, or a new one.
     CacheEntry* chosen = nullptr;
     for (CacheEntry* entry : m_Cache)
@@ -512,7 +537,7 @@ void ArchiveStorageReader::AssignEntry(CacheEntry* entry, size_t block)
     const bool streamedCompressed = info.IsStreamed() && info.CompressionType() != kCompressionNone;
     // A decoder state is kept only for another streamed block of the same type.
     if (entry->streamState != nullptr && (!streamedCompressed || entry->streamType != info.CompressionType()))
-        ClearEntryStream(entry);
+        EndStream(entry);
     entry->block = static_cast<int32_t>(block);
     entry->windowStart = 0;
     entry->windowSize = 0;
@@ -520,18 +545,22 @@ void ArchiveStorageReader::AssignEntry(CacheEntry* entry, size_t block)
     entry->inputConsumed = 0;
     entry->inputRead = 0;
     if (streamedCompressed)
-    {
-        IDecompressor* decompressor = GetDecompressor(info.CompressionType());
-        entry->streamType = info.CompressionType();
-        if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
-            entry->streamState = nullptr;
-        // The block's stated size bounds the decoder's history, whatever its header names.
-        if (entry->streamState != nullptr)
-            decompressor->LimitStreamOutput(entry->streamState, info.uncompressedSize);
-    }
+        BeginStream(entry, info);
 }
 
-void ArchiveStorageReader::ClearEntryStream(CacheEntry* entry)
+// Creates the entry's decoder state for a streamed block, or resets the one it kept.
+void ArchiveStorageReader::BeginStream(CacheEntry* entry, const ArchiveStorageBlock& info)
+{
+    IDecompressor* decompressor = GetDecompressor(info.CompressionType());
+    entry->streamType = info.CompressionType();
+    if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
+        entry->streamState = nullptr;
+    // The block's stated size bounds the decoder's history, whatever its header names.
+    if (entry->streamState != nullptr)
+        decompressor->LimitStreamOutput(entry->streamState, info.uncompressedSize);
+}
+
+void ArchiveStorageReader::EndStream(CacheEntry* entry)
 {
     if (entry->streamState == nullptr)
         return;
@@ -543,7 +572,7 @@ void ArchiveStorageReader::ClearEntryStream(CacheEntry* entry)
 
 void ArchiveStorageReader::DestroyEntry(CacheEntry* entry)
 {
-    ClearEntryStream(entry);
+    EndStream(entry);
     if (entry->ownsData)
     {
         FREE_WITH_LABEL(m_Label, entry->data);

@@ -104,9 +104,13 @@ private:
     bool ReadWholeBlock(size_t block, uint8_t* destination, size_t& outRead);
     bool ReadFromBlock(size_t block, uint32_t inside, size_t length, uint8_t* destination, size_t& outRead);
     CacheEntry* TakeCacheEntry(size_t block, uint32_t inside, FillResult& outResult);
+    CacheEntry* FindCachedBlock(size_t block, uint32_t inside, bool& startOver);
+    CacheEntry* AcquireCacheEntry(size_t block, FillResult& outResult);
     void ReleaseCacheEntry(CacheEntry* entry);
     void AssignEntry(CacheEntry* entry, size_t block);
-    void ClearEntryStream(CacheEntry* entry);
+    void BeginStream(CacheEntry* entry, const ArchiveStorageBlock& info);
+    // Gives a streamed block's decoder state back to its decompressor.
+    void EndStream(CacheEntry* entry);
     void DestroyEntry(CacheEntry* entry);
     bool ResizeEntryData(CacheEntry* entry, size_t size);
     FillResult DecompressWholeBlock(CacheEntry* entry);

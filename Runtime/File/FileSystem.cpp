@@ -154,8 +154,8 @@ bool FileSystem::InstallArchiveHandler(FileSystemHandler* archive)
     if (archive == nullptr)
         return false;
     HandlerChain* chain = NEW_WITH_LABEL(HandlerChain, m_Label)(m_Label);
-    chain->AddHandler(m_LocalHandler);
-    chain->AddHandler(archive);
+    chain->Add(m_LocalHandler);
+    chain->Add(archive);
     {
         ReadWriteLock::AutoWriteLock lock(*m_Lock);
         if (m_ArchiveHandler == nullptr)

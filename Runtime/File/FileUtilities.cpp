@@ -185,7 +185,7 @@ bool SetCurrentDirectory(const core::string& path)
 
 bool HandlerChainAddHandler(HandlerChain& chain, FileSystemHandler* handler)
 {
-    return chain.AddHandler(handler);
+    return chain.Add(handler);
 }
 
 bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, FileOpenFlags flags)

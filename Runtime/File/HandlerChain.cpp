@@ -23,7 +23,7 @@ HandlerChain::~HandlerChain()
     FREE_WITH_LABEL(m_Label, m_Handlers);
 }
 
-bool HandlerChain::AddHandler(FileSystemHandler* handler)
+bool HandlerChain::Add(FileSystemHandler* handler)
 {
     if (handler == nullptr)
         return false;

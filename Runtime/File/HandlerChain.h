@@ -16,7 +16,7 @@ public:
     ~HandlerChain() override;
 
     // Appends a handler (asked before the ones added earlier); false for null.
-    bool AddHandler(FileSystemHandler* handler);
+    bool Add(FileSystemHandler* handler);
     size_t HandlerCount() const { return m_Count; }
 
     bool Open(FileEntry& entry, FileOpenMode mode, FileOpenFlags flags) override;

@@ -87,7 +87,8 @@ MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::FindLocked(const char* path
     return it != m_Entries.end() ? it->second : nullptr;
 }
 
-MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateLocked(const char* path, bool asFolder)
+MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateMemoryFileEntry(const char* path,
+                                                                                bool asFolder)
 {
     const core::string key = MemoryFileKey(path);
     if (key.empty())
@@ -146,7 +147,7 @@ bool MemoryFileSystem::Open(FileEntry& entry, FileOpenMode mode, FileOpenFlags)
         }
         else
         {
-            MemoryFileEntry* found = GetOrCreateLocked(entry.path, false);
+            MemoryFileEntry* found = GetOrCreateMemoryFileEntry(entry.path, false);
             if (found->contents == nullptr || found->state == EntryState::kWriting)
                 return false;
             UnshareLocked(*found);
@@ -337,7 +338,7 @@ bool MemoryFileSystem::CreateAsFile(FileEntry& entry)
     Mutex::AutoLock lock(m_Mutex);
     if (FindLocked(entry.path) != nullptr)
         return false;
-    GetOrCreateLocked(entry.path, false);
+    GetOrCreateMemoryFileEntry(entry.path, false);
     return true;
 }
 
@@ -352,7 +353,7 @@ bool MemoryFileSystem::CreateDirectory(FileEntry& entry)
         entry.error = kFileAlreadyExists;
         return false;
     }
-    GetOrCreateLocked(path, true);
+    GetOrCreateMemoryFileEntry(path, true);
     entry.error = kFileNoError;
     return true;
 }
@@ -416,7 +417,7 @@ bool MemoryFileSystem::Copy(FileEntry& source, FileEntry& target)
     MemoryFileEntry* from = FindLocked(source.path);
     if (from == nullptr || from->contents == nullptr || from->state == EntryState::kWriting)
         return false;
-    MemoryFileEntry* to = GetOrCreateLocked(target.path, true);
+    MemoryFileEntry* to = GetOrCreateMemoryFileEntry(target.path, true);
     if (to == &m_RootEntry)
         return false;
     if (to == from)
@@ -478,7 +479,7 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
             newPath += '/';
             newPath += shown.c_str() + key.size() + 1;
         }
-        MemoryFileEntry* destination = GetOrCreateLocked(newPath.c_str(), true);
+        MemoryFileEntry* destination = GetOrCreateMemoryFileEntry(newPath.c_str(), true);
         if (destination == &m_RootEntry)
             return false;
         if (destination->contents != nullptr)

@@ -94,7 +94,7 @@ private:
                               stl_allocator<std::pair<const core::string, MemoryFileEntry*>, kMemFileId>>;
 
     MemoryFileEntry* FindLocked(const char* path);
-    MemoryFileEntry* GetOrCreateLocked(const char* path, bool asFolder);
+    MemoryFileEntry* GetOrCreateMemoryFileEntry(const char* path, bool asFolder);
     void EraseLocked(EntryMap::iterator it);
     // Gives the entry contents of its own when they are shared.
     void UnshareLocked(MemoryFileEntry& entry);

@@ -91,7 +91,7 @@ BaseBehaviourManager::~BaseBehaviourManager()
     {
         for (BehaviourListLinks* head : {&entry.lists->active, &entry.lists->pending})
             while (!IsEmpty(*head))
-                RemoveBehaviourFromManager(*static_cast<BehaviourListNode*>(head->next));
+                BaseBehaviourManagerRemoveBehaviour(*static_cast<BehaviourListNode*>(head->next));
         entry.lists->~BehaviourListPair();
         FREE_WITH_LABEL(kMemManager, entry.lists);
     }
@@ -141,12 +141,12 @@ bool BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int32_t sortKey
         ErrorStringMsg("The behaviour manager could not add the lists of sort key %d.", sortKey);
         return false;
     }
-    RemoveBehaviourFromManager(node); // also steps a running pass over it
+    BaseBehaviourManagerRemoveBehaviour(node); // also steps a running pass over it
     AppendNode(lists->pending, node);
     return true;
 }
 
-void RemoveBehaviourFromManager(BehaviourListNode& node)
+void BaseBehaviourManagerRemoveBehaviour(BehaviourListNode& node)
 {
     if (!node.IsLinked())
         return;

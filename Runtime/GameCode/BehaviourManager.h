@@ -96,7 +96,7 @@ private:
 
 // Unlinks the node from whatever list holds it and clears its links; an unlinked node is left
 // alone. Needs no manager.
-void RemoveBehaviourFromManager(BehaviourListNode& node);
+void BaseBehaviourManagerRemoveBehaviour(BehaviourListNode& node);
 
 class BehaviourManager final : public BaseBehaviourManager
 {

@@ -313,8 +313,8 @@ size_t DelayedCallManager::CancelMatching(Match match)
     return count;
 }
 
-size_t DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call,
-                                             DelayedCallMatchFunction match, void* userData)
+size_t DelayedCallManager::CancelDelayedCalls(int32_t objectInstanceID, DelayedCallFunction call,
+                                              DelayedCallMatchFunction match, void* userData)
 {
     return CancelMatching(
         [&](const DelayedCallRecord* record)
@@ -324,8 +324,8 @@ size_t DelayedCallManager::CancelCallDelayed(int32_t objectInstanceID, DelayedCa
         });
 }
 
-size_t DelayedCallManager::CancelCallDelayedOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
-                                                     DelayedCallFunction callB)
+size_t DelayedCallManager::CancelDelayedCallsOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
+                                                      DelayedCallFunction callB)
 {
     return CancelMatching(
         [&](const DelayedCallRecord* record) {
@@ -348,7 +348,7 @@ bool DelayedCallManager::HasPendingCall(int32_t objectInstanceID, DelayedCallFun
     return found;
 }
 
-void DelayedCallManager::ClearAll()
+void DelayedCallManager::ClearAllDelayedCalls()
 {
     ClearAllWith(&FindBoundObject);
 }

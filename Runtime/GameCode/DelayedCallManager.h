@@ -84,7 +84,7 @@ public:
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     // Frees every record; no call and no clean-up runs.
     ~DelayedCallManager() override;
-    // Clears every pending call (ClearAll), then leaves the manager table.
+    // Clears every pending call (ClearAllDelayedCalls), then leaves the manager table.
     void MainThreadCleanup() override;
 
     // Schedules a call bound to object (null: instance ID 0, which is dropped when it comes due)
@@ -97,16 +97,16 @@ public:
                                    DelayedCallMode mode = DelayedCallMode::kFrameRate);
     // Removes every record of the object and call for which match (when given) accepts
     // (record user data, userData); each removed record's clean-up runs. Returns how many.
-    size_t CancelCallDelayed(int32_t objectInstanceID, DelayedCallFunction call,
-                             DelayedCallMatchFunction match = nullptr, void* userData = nullptr);
+    size_t CancelDelayedCalls(int32_t objectInstanceID, DelayedCallFunction call,
+                              DelayedCallMatchFunction match = nullptr, void* userData = nullptr);
     // Removes every record of the object whose call is callA or callB, with clean-up.
-    size_t CancelCallDelayedOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
-                                     DelayedCallFunction callB);
+    size_t CancelDelayedCallsOfEither(int32_t objectInstanceID, DelayedCallFunction callA,
+                                      DelayedCallFunction callB);
     bool HasPendingCall(int32_t objectInstanceID, DelayedCallFunction call,
                         DelayedCallMatchFunction match = nullptr, void* userData = nullptr) const;
     // Takes the earliest record while any remain: a run-on-clear record whose object exists is
     // called first; then the record is removed and its clean-up runs.
-    void ClearAll();
+    void ClearAllDelayedCalls();
 
     // One pass with the mask (see DelayedCallMode).
     void Update(DelayedCallMode mask);
@@ -131,7 +131,8 @@ public:
     static bool RegisterDelayedCallManagerClass(const char* moduleName = "Core");
 
 private:
-    // ClearAll with the look-up that decides whether a run-on-clear call's object still exists.
+    // ClearAllDelayedCalls with the look-up that decides whether a run-on-clear call's object
+    // still exists.
     void ClearAllWith(Object* (*findObject)(int32_t instanceID));
     DelayedCallRecord* AllocateRecord();
     void FreeRecord(DelayedCallRecord* record);

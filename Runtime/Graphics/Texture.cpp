@@ -544,7 +544,7 @@ bool ReloadDroppedTextureData(Texture& texture, bool hasData, bool readable)
     const GLTextureSettings saved = texture.GetSettings();
     PersistentManager* manager = GetPersistentManagerPtr();
     if (texture.IsPersistent() && manager != nullptr)
-        ReloadFromDisk(*manager, texture);
+        PersistentManagerReloadFromDisk(*manager, texture);
     texture.GetSettings() = saved;
     texture.ApplySettings();
     return true;

@@ -22,13 +22,13 @@ const char* const kModifierNames[] = {
 const char* const kKeypadOperatorNames[] = {"[.]", "[/]", "[*]", "[-]", "[+]"};
 
 // The name table and the names' codes in byte order of the names (the name-to-code map).
-struct KeyNameTable
+struct KeyCodeNames
 {
     char names[kKeyCodeCount][kKeyNameCapacity] = {};
     int16_t byName[kKeyCodeCount] = {};
     int32_t namedCount = 0;
 
-    KeyNameTable()
+    KeyCodeNames()
     {
         FillNames();
         for (int32_t code = 0; code < kKeyCodeCount; ++code)
@@ -88,14 +88,14 @@ struct KeyNameTable
     }
 };
 
-RuntimeStatic<KeyNameTable> gKeyNames(kMemInput, "Input", "KeyNameToCodeMap");
+RuntimeStatic<KeyCodeNames> gKeyNames(kMemInput, "Input", "KeyNameToCodeMap");
 } // namespace
 
 const char* KeyCodeToName(int32_t code)
 {
     if (code < 0 || code >= kKeyCodeCount)
         return "";
-    const KeyNameTable* table = gKeyNames.Get();
+    const KeyCodeNames* table = gKeyNames.Get();
     return table != nullptr ? table->names[code] : "";
 }
 
@@ -103,7 +103,7 @@ int32_t KeyNameToCode(const char* name)
 {
     if (name == nullptr || name[0] == '\0')
         return kKeyCodeNone;
-    const KeyNameTable* table = gKeyNames.Get();
+    const KeyCodeNames* table = gKeyNames.Get();
     return table != nullptr ? table->Find(name) : kKeyCodeNone;
 }
 

@@ -523,6 +523,15 @@ bool AttachToList(GameObject& gameObject, Component* component, bool atFront)
     return true;
 }
 
+// A new component of the type, produced through the type registry with Component as its base; null
+// when the type is not a component type or cannot be created.
+Component* CreateComponentOfType(const RuntimeTypeRecord* type)
+{
+    Object* produced = ProduceObjectFromType(Component::GetClassRuntimeType(), type, kInstanceIDNone,
+                                             kMemBaseObject, kCreateObjectDefault);
+    return static_cast<Component*>(produced);
+}
+
 Component* AttachNewComponent(GameObject& gameObject, const RuntimeTypeRecord* type, Object* script,
                               ScriptingClassPtr scriptClass, core::string* error)
 {
@@ -536,15 +545,13 @@ Component* AttachNewComponent(GameObject& gameObject, const RuntimeTypeRecord* t
         SetError(error, "Can't add a %s component because one is already added.", "Transform");
         return nullptr;
     }
-    Object* produced = ProduceObjectFromType(Component::GetClassRuntimeType(), type, kInstanceIDNone,
-                                             kMemBaseObject, kCreateObjectDefault);
-    if (produced == nullptr)
+    Component* component = CreateComponentOfType(type);
+    if (component == nullptr)
     {
         SetError(error, "Failure to create component of type '%s' (0x%08X)", type->GetName(),
                  uint32_t(type->persistentTypeID));
         return nullptr;
     }
-    Component* component = static_cast<Component*>(produced);
     component->Reset();
     const int32_t instanceID = component->GetInstanceID();
 

@@ -103,10 +103,10 @@ struct DirectPathClasses
     bool IsComponent(uint32_t typeIndex) const { return typeIndex - componentFirst < componentCount; }
 };
 
-class GarbageCollector final : public GenerateIDFunctor, public UnusedAssetMarker
+class GenericSlowGarbageCollector final : public GenerateIDFunctor, public UnusedAssetMarker
 {
 public:
-    GarbageCollector(UnloadUnusedAssetsOptions options, UnusedAssetVisitMode mode)
+    GenericSlowGarbageCollector(UnloadUnusedAssetsOptions options, UnusedAssetVisitMode mode)
         : m_Options(options), m_Mode(mode), m_Transfer(kUnloadUnusedAssetsTransferOptions, false, this)
     {
         m_Classes.Resolve();
@@ -252,7 +252,7 @@ public:
 private:
     static void ReportManaged(void* collector, const int32_t* instanceIDs, size_t count)
     {
-        GarbageCollector* self = static_cast<GarbageCollector*>(collector);
+        GenericSlowGarbageCollector* self = static_cast<GenericSlowGarbageCollector*>(collector);
         for (size_t i = 0; i < count; ++i)
             self->MarkInstanceID(instanceIDs[i]);
     }
@@ -434,7 +434,7 @@ bool TooManyObjects(size_t count)
 }
 
 // The mark phase, timed into result. True when the object count stayed as it was.
-bool RunMarkPhase(GarbageCollector& collector, UnloadUnusedAssetsResult& result)
+bool RunMarkPhase(GenericSlowGarbageCollector& collector, UnloadUnusedAssetsResult& result)
 {
     double start = GetSecondsSinceFirstCall();
     collector.FindLiveObjects();
@@ -492,7 +492,7 @@ UnloadUnusedAssetsResult UnloadUnusedAssets(UnloadUnusedAssetsOptions options)
         return result;
     }
     {
-        GarbageCollector collector(options, UnusedAssetVisitMode::kDirectPaths);
+        GenericSlowGarbageCollector collector(options, UnusedAssetVisitMode::kDirectPaths);
         RunMarkPhase(collector, result);
 
         const double start = GetSecondsSinceFirstCall();
@@ -531,7 +531,7 @@ size_t FindUnusedAssets(UnloadUnusedAssetsOptions options, UnusedAssetVisitMode 
     result.objectsBefore = GetLiveObjectCount();
     if (TooManyObjects(result.objectsBefore))
         return 0;
-    GarbageCollector collector(options, mode);
+    GenericSlowGarbageCollector collector(options, mode);
     RunMarkPhase(collector, result);
     dynamic_array<int32_t> unused(kMemGarbageCollector);
     if (!collector.Failed())

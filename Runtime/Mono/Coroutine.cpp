@@ -373,10 +373,10 @@ size_t CancelResumes(MonoBehaviour& behaviour, DelayedCallMatchFunction match, v
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
     {
         count =
-            manager->CancelCallDelayed(behaviour.GetInstanceID(), &ContinueCoroutineCall, match, userData);
+            manager->CancelDelayedCalls(behaviour.GetInstanceID(), &ContinueCoroutineCall, match, userData);
         BatchCancel cancel{match, userData, &removed};
-        manager->CancelCallDelayed(behaviour.GetInstanceID(), &RunResumeBatchCall, &BatchCancelMatches,
-                                   &cancel);
+        manager->CancelDelayedCalls(behaviour.GetInstanceID(), &RunResumeBatchCall, &BatchCancelMatches,
+                                    &cancel);
     }
     for (Coroutine* coroutine : removed)
         CoroutineRelease(coroutine);

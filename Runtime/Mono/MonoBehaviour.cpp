@@ -443,7 +443,7 @@ void MonoBehaviour::UnregisterFromManagers()
         return;
     if (HasStartMethod(*this))
         if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-            calls->CancelCallDelayed(GetInstanceID(), &MonoBehaviourDelayedStart);
+            calls->CancelDelayedCalls(GetInstanceID(), &MonoBehaviourDelayedStart);
     MonoBehaviourSetAudioFilterBypass(*this, true);
 }
 
@@ -475,9 +475,9 @@ void MonoBehaviourAddToManagers(MonoBehaviour& behaviour)
 
 void MonoBehaviourRemoveFromManagers(MonoBehaviour& behaviour)
 {
-    RemoveBehaviourFromManager(behaviour.m_UpdateNode);
-    RemoveBehaviourFromManager(behaviour.m_FixedUpdateNode);
-    RemoveBehaviourFromManager(behaviour.m_LateUpdateNode);
+    BaseBehaviourManagerRemoveBehaviour(behaviour.m_UpdateNode);
+    BaseBehaviourManagerRemoveBehaviour(behaviour.m_FixedUpdateNode);
+    BaseBehaviourManagerRemoveBehaviour(behaviour.m_LateUpdateNode);
     behaviour.m_GUINode.Unlink();
     behaviour.m_RenderObjectNode.Unlink();
 }

@@ -318,14 +318,14 @@ void InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float delay
 void CancelInvoke(MonoBehaviour& behaviour, const char* methodName)
 {
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(behaviour.GetInstanceID(), &InvokeDelayedCallback, &InvokeNameMatches,
-                                   const_cast<char*>(methodName));
+        manager->CancelDelayedCalls(behaviour.GetInstanceID(), &InvokeDelayedCallback, &InvokeNameMatches,
+                                    const_cast<char*>(methodName));
 }
 
 void CancelInvokeAll(MonoBehaviour& behaviour)
 {
     if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
-        manager->CancelCallDelayed(behaviour.GetInstanceID(), &InvokeDelayedCallback);
+        manager->CancelDelayedCalls(behaviour.GetInstanceID(), &InvokeDelayedCallback);
 }
 
 bool IsInvoking(MonoBehaviour& behaviour, const char* methodName)

@@ -300,7 +300,7 @@ bool FindProfilerMarker(const char* name, ProfilerMarkerDesc& desc)
     return LookUp(State(), name, HashName(name), desc);
 }
 
-const char* GetProfilerCategoryName(uint16_t category)
+const char* GetCategoryName(uint16_t category)
 {
     return category < kProfilerCategoryCount ? kCategoryInfos[category].name : "";
 }

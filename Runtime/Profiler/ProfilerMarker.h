@@ -70,7 +70,7 @@ size_t GetProfilerMarkerCount();
 // Fills desc with the entry of that name; false when there is none.
 bool FindProfilerMarker(const char* name, ProfilerMarkerDesc& desc);
 // The category's name ("Overhead", "Internal", ...); "" outside 0..26.
-const char* GetProfilerCategoryName(uint16_t category);
+const char* GetCategoryName(uint16_t category);
 
 // One entry of the static category table.
 struct ProfilerCategoryInfo

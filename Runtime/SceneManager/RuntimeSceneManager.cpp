@@ -146,13 +146,13 @@ void MakeSceneObjectsSceneOwned(int32_t sceneHandle, AwakeFromLoadQueue& queue, 
 
 // ---- Transform seam ----
 
-void ServiceAddRootTransform(void* scene, Transform& transform)
+void SceneAddRootTransform(void* scene, Transform& transform)
 {
     if (scene != nullptr)
         ToScene(scene)->AddRootTransform(transform);
 }
 
-void ServiceRemoveRootTransform(Transform& transform, TransformRootRemovalMode mode)
+void SceneRemoveRootTransform(Transform& transform, TransformRootRemovalMode mode)
 {
     (void)mode;
     DurezScene::RemoveRootTransform(transform);
@@ -171,8 +171,8 @@ void* ServiceActiveScene()
 const TransformSceneServices kTransformSceneServices = []
 {
     TransformSceneServices services;
-    services.addRootTransform = &ServiceAddRootTransform;
-    services.removeRootTransform = &ServiceRemoveRootTransform;
+    services.addRootTransform = &SceneAddRootTransform;
+    services.removeRootTransform = &SceneRemoveRootTransform;
     services.getSceneStackTop = &ServiceSceneStackTop;
     services.getActiveScene = &ServiceActiveScene;
     return services;

@@ -700,7 +700,7 @@ Object* FindOrLoadPersistentObject(PersistentManager& manager, int32_t instanceI
     return object;
 }
 
-bool ReloadFromDisk(PersistentManager& manager, Object& object)
+bool PersistentManagerReloadFromDisk(PersistentManager& manager, Object& object)
 {
     Mutex::AutoLock read(manager.GetReadMutex());
     GlobalIdentifier identifier;

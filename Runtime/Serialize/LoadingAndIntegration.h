@@ -22,9 +22,9 @@
 // around look-ups and inserts of the file, path and remapper tables, never while a file is parsed
 // or an object transferred (the transfer takes it for each reference it resolves), unless the
 // caller passes it as held. The integration mutex guards the records and is held while an object
-// is produced, never while one is read or awakened. The on-demand paths
-// (FindOrLoadPersistentObject, ReloadFromDisk, LoadFileCompletely) keep the read mutex while they
-// integrate what they read. A caller holding the main mutex takes the read mutex before it. A
+// is produced, never while one is read or awakened. The on-demand paths (FindOrLoadPersistentObject,
+// PersistentManagerReloadFromDisk, LoadFileCompletely) keep the read mutex while they integrate what
+// they read. A caller holding the main mutex takes the read mutex before it. A
 // LoadProgress is used by the thread running the load; its callbacks run there.
 
 #include <cstddef>
@@ -182,7 +182,7 @@ void ExtractActivationObjects(PersistentManager& manager, const int32_t* instanc
 Object* FindOrLoadPersistentObject(PersistentManager& manager, int32_t instanceID);
 // Reads the object's data again from its file and awakens it. False (logged) when it is not stored
 // or its file no longer has it.
-bool ReloadFromDisk(PersistentManager& manager, Object& object);
+bool PersistentManagerReloadFromDisk(PersistentManager& manager, Object& object);
 
 // The asset-reference storage (identifier -> count table, Runtime/Utilities/AssetReference) is
 // registered as the runtime static "AssetReferenceStorage" (area "Managers") by this unit's static

@@ -192,7 +192,7 @@ SerializedFileInitResult SerializedFileParser::Open(SerializedFileReader& reader
     SerializedFileInitResult result;
     {
         ParseRejectionScope scope(reader.m_Rejection);
-        result = ReadHeaderAndMetadata(reader);
+        result = ReadSerializedFileHeader(reader);
     }
     // What the reporters of a rejected file name: the header found and the bytes there are.
     SerializedFileRejection& rejection = reader.m_Rejection;

@@ -218,7 +218,7 @@ bool SerializedFileParser::ReadStoredType(size_t index)
     if (!reader.m_TypeTreesPresent)
         return true;
     TypeTree* tree = NEW_WITH_LABEL(TypeTree, kMemTypeTree)(kMemTypeTree);
-    if (!ReadTypeTree(*tree))
+    if (!ReadStoredTypeTree(*tree))
     {
         DeleteWithLabel(tree, kMemTypeTree);
         return false;
@@ -229,7 +229,7 @@ bool SerializedFileParser::ReadStoredType(size_t index)
 
 // ---- Stored type trees ----------------------------------------------------------------------------------
 
-bool SerializedFileParser::ReadTypeTree(TypeTree& tree)
+bool SerializedFileParser::ReadStoredTypeTree(TypeTree& tree)
 {
     const bool ok = Rules::HasBlobTypeTrees(formatVersion) ? ReadBlobTree(tree) : ReadNestedTree(tree);
     return ok && ValidateTree(tree);
@@ -659,7 +659,7 @@ bool SerializedFileParser::ReadExternals()
 
 // ---- Metadata -------------------------------------------------------------------------------------------
 
-bool SerializedFileParser::ReadMetadata()
+bool SerializedFileParser::ReadSerializedFileMetadata()
 {
     if (Rules::HasEngineVersion(formatVersion))
     {
@@ -748,7 +748,7 @@ size_t SerializedFileParser::FindOrAddStoredType(const RuntimeTypeRecord* type, 
 
 // ---- Header ---------------------------------------------------------------------------------------------
 
-SerializedFileInitResult SerializedFileParser::ReadHeaderAndMetadata(SerializedFileReader& reader)
+SerializedFileInitResult SerializedFileParser::ReadSerializedFileHeader(SerializedFileReader& reader)
 {
     CacheReaderBase& stream = *reader.m_Stream;
     const size_t start = reader.m_StartOffset;
@@ -831,7 +831,7 @@ SerializedFileInitResult SerializedFileParser::ParseMetadataBlock(SerializedFile
     SerializedFileParser parser(reader, cursor, reader.m_FormatVersion);
     parser.dataOffset = dataOffset;
     parser.objectLimit = objectLimit;
-    const bool parsed = parser.ReadMetadata() && parser.FinishStoredTypes();
+    const bool parsed = parser.ReadSerializedFileMetadata() && parser.FinishStoredTypes();
     if (buffer != nullptr)
         FREE_WITH_LABEL(kMemSerialization, buffer);
     if (!parsed)

@@ -89,17 +89,17 @@ struct SerializedFileParser
                                          bool takeOwnership, const ResourceImageGroup& resourceImages,
                                          uint32_t options, size_t startOffset, size_t endPosition);
     // Header checks, then the metadata; kSerializedFile* results.
-    static SerializedFileInitResult ReadHeaderAndMetadata(SerializedFileReader& reader);
+    static SerializedFileInitResult ReadSerializedFileHeader(SerializedFileReader& reader);
     static SerializedFileInitResult ParseMetadataBlock(SerializedFileReader& reader, size_t metadataStart,
                                                        size_t metadataLength, size_t dataOffset,
                                                        size_t objectLimit);
     // Remaps script-behaviour and aliased class IDs after a successful parse.
     bool FinishStoredTypes();
 
-    bool ReadMetadata();
+    bool ReadSerializedFileMetadata();
     bool ReadTypes();
     bool ReadStoredType(size_t index);
-    bool ReadTypeTree(TypeTree& tree);
+    bool ReadStoredTypeTree(TypeTree& tree);
     bool ReadBlobTree(TypeTree& tree);
     bool ReadNestedTree(TypeTree& tree);
     bool ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint32_t depth);

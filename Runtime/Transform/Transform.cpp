@@ -220,7 +220,7 @@ void SendChildrenChanged(Transform* parent)
     ComponentSendMessage(parent, s_OnTransformChildrenChanged, data);
 }
 
-void RefreshSystemInterest(Transform& t)
+void TransformRefreshSystemInterest(Transform& t)
 {
     TransformHierarchy* h = t.GetHierarchyInternal();
     GameObject* go = GameObjectOf(t);
@@ -387,7 +387,7 @@ void ServiceTransformReplaced(Component* newComponent)
     if (h == nullptr)
         return;
     Sync(h);
-    RefreshSystemInterest(t);
+    TransformRefreshSystemInterest(t);
     GetTransformHierarchyChangeDispatch().DispatchSubtree(
         h, t.GetSlotInternal(),
         TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kComponentReplaced);
@@ -1009,7 +1009,7 @@ void TransformBuildHierarchy(Transform& transform)
                      h->interestMasks[slot] = hasChanged;
                      h->hierarchyChangeInterest[slot] = 0;
                      h->dispatchEntryIndices[slot] = -1;
-                     RefreshSystemInterest(t);
+                     TransformRefreshSystemInterest(t);
                  }
                  h->combinedChangedMask |= h->changedMasks[slot];
                  h->combinedInterestMask |= h->interestMasks[slot];

@@ -603,10 +603,16 @@ bool TransformRotateAround(const TransformAccess& a, const Vector3f& axis, float
     return true;
 }
 
+// Hands a hierarchy with changes to the change dispatch, which queues it once until its next pass.
+static void TransformChangeDispatchQueueStub(TransformHierarchy* hierarchy)
+{
+    GetTransformChangeDispatch().QueueTransformChange(hierarchy);
+}
+
 void TransformQueueChange(const TransformAccess& a)
 {
     if (a.hierarchy != nullptr)
-        GetTransformChangeDispatch().QueueHierarchy(a.hierarchy);
+        TransformChangeDispatchQueueStub(a.hierarchy);
 }
 
 uint64_t TransformGetHasChangedMask()

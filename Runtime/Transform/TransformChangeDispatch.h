@@ -86,7 +86,7 @@ public:
 
     // Systems registered for any of the change types in changeTypes.
     uint64_t GetSystemsInterestedIn(TransformChangeMask changeTypes) const;
-    uint64_t GetTypeBoundSystems() const { return m_TypeBoundSystems; }
+    uint64_t GetTypeBoundChangeSystems() const { return m_TypeBoundSystems; }
     // Class-filtered systems whose class is type or one of its bases (0 for null).
     uint64_t GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const;
 

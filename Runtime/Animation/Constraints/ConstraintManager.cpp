@@ -409,5 +409,5 @@ void ConstraintBehaviour::RegisterWithManagers()
 
 void ConstraintBehaviour::UnregisterFromManagers()
 {
-    RemoveBehaviourFromManager(m_ManagerNode);
+    BaseBehaviourManagerRemoveBehaviour(m_ManagerNode);
 }

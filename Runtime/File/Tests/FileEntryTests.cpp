@@ -253,9 +253,9 @@ protected:
 
 TEST_F(HandlerChainTest, AsksTheLastAddedFirst)
 {
-    ASSERT_TRUE(m_Chain.AddHandler(&m_Local));
-    ASSERT_TRUE(m_Chain.AddHandler(&m_Memory));
-    EXPECT_FALSE(m_Chain.AddHandler(nullptr));
+    ASSERT_TRUE(m_Chain.Add(&m_Local));
+    ASSERT_TRUE(m_Chain.Add(&m_Memory));
+    EXPECT_FALSE(m_Chain.Add(nullptr));
     EXPECT_STREQ(m_Chain.GetName(), "Chain");
     FileEntry memFile("mem:/a.txt", &m_Memory);
     ASSERT_TRUE(memFile.CreateAsFile());
@@ -288,8 +288,8 @@ TEST_F(HandlerChainTest, AsksTheLastAddedFirst)
 
 TEST_F(HandlerChainTest, SizeOfAPathNoHandlerHasIsZero)
 {
-    m_Chain.AddHandler(&m_Local);
-    m_Chain.AddHandler(&m_Memory);
+    m_Chain.Add(&m_Local);
+    m_Chain.Add(&m_Memory);
     FileEntry missing((m_Dir + "/none").c_str(), &m_Chain);
     EXPECT_EQ(m_Chain.Size(missing), 0u);
     EXPECT_FALSE(m_Chain.Exists(missing));
@@ -300,8 +300,8 @@ TEST_F(HandlerChainTest, SizeOfAPathNoHandlerHasIsZero)
 TEST_F(HandlerChainTest, EnumerateAsksEveryHandler)
 {
     MemoryFileSystem other("mem:/");
-    m_Chain.AddHandler(&m_Memory);
-    m_Chain.AddHandler(&other);
+    m_Chain.Add(&m_Memory);
+    m_Chain.Add(&other);
     FileEntry inFirst("mem:/one", &m_Memory);
     ASSERT_TRUE(inFirst.CreateAsFile());
     FileEntry inSecond("mem:/two", &other);
@@ -328,12 +328,12 @@ TEST_F(HandlerChainTest, EnumerateAsksEveryHandler)
 
 TEST_F(HandlerChainTest, ToAbsoluteTakesTheFirstChangedResult)
 {
-    m_Chain.AddHandler(&m_Local);
-    m_Chain.AddHandler(&m_Memory);
+    m_Chain.Add(&m_Local);
+    m_Chain.Add(&m_Memory);
     // The memory handler joins its root; the local one keeps absolute paths.
     EXPECT_STREQ(m_Chain.ToAbsolute("x").c_str(), "mem:/x");
     HandlerChain localOnly;
-    localOnly.AddHandler(&m_Local);
+    localOnly.Add(&m_Local);
     EXPECT_STREQ(localOnly.ToAbsolute("/abs").c_str(), "/abs");
     EXPECT_STREQ(m_Chain.GetLastPathComponent("a/b/c"), "c");
     EXPECT_FALSE(m_Chain.Touch(*std::make_unique<FileEntry>().get()));

@@ -96,9 +96,9 @@ protected:
     void UnregisterFromManagers() override
     {
         EXPECT_FALSE(IsAddedToManager());
-        RemoveBehaviourFromManager(m_UpdateNode);
-        RemoveBehaviourFromManager(m_FixedNode);
-        RemoveBehaviourFromManager(m_LateNode);
+        BaseBehaviourManagerRemoveBehaviour(m_UpdateNode);
+        BaseBehaviourManagerRemoveBehaviour(m_FixedNode);
+        BaseBehaviourManagerRemoveBehaviour(m_LateNode);
     }
 
 private:
@@ -422,14 +422,14 @@ TEST_F(BehaviourManagerTest, NodesCanBeRemovedWithoutAManagerAndTwice)
 {
     TestBehaviour* behaviour = Add("a");
     BehaviourListNode node(behaviour);
-    RemoveBehaviourFromManager(node); // never linked: left alone
+    BaseBehaviourManagerRemoveBehaviour(node); // never linked: left alone
     EXPECT_FALSE(node.IsLinked());
     ASSERT_TRUE(GetBehaviourManager().AddBehaviour(node, 7));
     ASSERT_TRUE(GetBehaviourManager().AddBehaviour(node, 3)) << "re-adding moves the node";
     EXPECT_EQ(GetBehaviourManager().GetBehaviourCount(), 2u);
     EXPECT_EQ(RunPass(Pass::kUpdate), "a a");
-    RemoveBehaviourFromManager(node);
-    RemoveBehaviourFromManager(node);
+    BaseBehaviourManagerRemoveBehaviour(node);
+    BaseBehaviourManagerRemoveBehaviour(node);
     EXPECT_FALSE(node.IsLinked());
     EXPECT_EQ(RunPass(Pass::kUpdate), "a");
 

@@ -327,7 +327,7 @@ TEST_F(DelayedCallManagerTest, RepeatsCatchUpWithinALimit)
         EXPECT_EQ(gLog.size() > 0, repeating) << "a repeating call keeps running afterwards";
         EXPECT_LE(gLog.size(), size_t(kDelayedCallMaxRepeatsPerPass));
         gLog.clear();
-        calls->CancelCallDelayed(target->GetInstanceID(), &Record);
+        calls->CancelDelayedCalls(target->GetInstanceID(), &Record);
         EXPECT_EQ(calls->GetPendingCallCount(), 0u);
     }
 }
@@ -336,8 +336,8 @@ bool CancelOthers(Object* object, void* userData)
 {
     gLog.push_back(static_cast<const char*>(userData));
     // Cancels "b", the record the pass visits next, and this repeating call itself.
-    GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), &RecordAndRelease);
-    GetDelayedCallManager().CancelCallDelayed(object->GetInstanceID(), &CancelOthers);
+    GetDelayedCallManager().CancelDelayedCalls(object->GetInstanceID(), &RecordAndRelease);
+    GetDelayedCallManager().CancelDelayedCalls(object->GetInstanceID(), &CancelOthers);
     return false;
 }
 
@@ -369,11 +369,11 @@ TEST_F(DelayedCallManagerTest, CancelAndQueryMatchObjectCallAndUserData)
     const int32_t id = target->GetInstanceID();
     char a[] = "a";
     EXPECT_TRUE(calls->HasPendingCall(id, &Record, &MatchName, a));
-    EXPECT_EQ(calls->CancelCallDelayed(id, &Record, &MatchName, a), 1u);
+    EXPECT_EQ(calls->CancelDelayedCalls(id, &Record, &MatchName, a), 1u);
     EXPECT_FALSE(calls->HasPendingCall(id, &Record, &MatchName, a));
     EXPECT_TRUE(calls->HasPendingCall(id, &Record));
     EXPECT_TRUE(calls->HasPendingCall(other->GetInstanceID(), &Record, &MatchName, a));
-    EXPECT_EQ(calls->CancelCallDelayedOfEither(id, &Record, &RecordAndRelease), 2u);
+    EXPECT_EQ(calls->CancelDelayedCallsOfEither(id, &Record, &RecordAndRelease), 2u);
     EXPECT_EQ(Joined(), "a~ b~ c~");
     EXPECT_EQ(calls->GetPendingCallCount(), 1u);
 }
@@ -437,7 +437,7 @@ TEST_F(DelayedCallManagerTest, RunOnClearLooksPastTheTableOnlyWhenNotDeleting)
         }
         else
         {
-            calls->ClearAll();
+            calls->ClearAllDelayedCalls();
         }
         EXPECT_EQ(Joined(), c.log) << c.deleteManager;
         EXPECT_EQ(gActivationQuestions, c.questions) << c.deleteManager;

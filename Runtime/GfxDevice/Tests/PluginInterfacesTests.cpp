@@ -228,7 +228,7 @@ TEST_F(ProfilerCallbacksTest, CategoryCallbacksGetEveryCategoryAndAFifthIsRefuse
     {
         EXPECT_EQ(r[0].categories[c], c);
         EXPECT_EQ(r[0].colors[c], GetCategoryInfo(c)->colour);
-        EXPECT_STREQ(r[0].names[c], GetProfilerCategoryName(c));
+        EXPECT_STREQ(r[0].names[c], GetCategoryName(c));
     }
     EXPECT_EQ(p.RemoveCategoryCreatedCallback(&Received::Category, &r[1]), 0);
     EXPECT_EQ(p.RemoveCategoryCreatedCallback(&Received::Category, &r[1]), 0); // nothing matched: still 0

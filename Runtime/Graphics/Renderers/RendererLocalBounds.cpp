@@ -6,18 +6,32 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 
+namespace
+{
+// The renderer's world matrix and local bounds as last refreshed from its transform.
+const RendererTransformInfo& RendererGetTransformInfo(const Renderer& renderer)
+{
+    return renderer.m_TransformInfo;
+}
+
+// The transform of the renderer's game object; null when it has none.
+Transform* RendererGetTransform(const Renderer& renderer)
+{
+    GameObject* gameObject = renderer.GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+}
+} // namespace
+
 bool GetRendererLocalBounds(const Renderer* renderer, AABB& out)
 {
     out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (renderer == nullptr)
         return false;
-    const RendererTransformInfo& info = renderer->m_TransformInfo;
+    const RendererTransformInfo& info = RendererGetTransformInfo(*renderer);
     const Vector3f& extent = info.localAABB.m_Extent;
     if (extent.x == 0.0f && extent.y == 0.0f && extent.z == 0.0f)
         return false;
-    GameObject* gameObject = renderer->GetGameObjectPtr();
-    auto* transform =
-        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
+    Transform* transform = RendererGetTransform(*renderer);
     if (transform == nullptr)
         return false;
     Matrix4x4f worldToLocal;

@@ -719,7 +719,7 @@ TEST_F(DestroyObjectTest, DelayedDestroyFollowsTheRules)
     DestroyObjectDelayed(At(go, 1)); // the camera a GUI layer needs
     DestroyObjectDelayed(ProbeOf(go));
     LogCapture capture;
-    calls->ClearAll(); // runs the run-on-clear destroys
+    calls->ClearAllDelayedCalls(); // runs the run-on-clear destroys
     EXPECT_EQ(capture.Count("Can't remove Camera because GUILayer depends on it"), 1u);
     EXPECT_EQ(ClassList(*go), "Transform,Camera,GUILayer");
     EXPECT_EQ(gEvents, (std::vector<std::string>{"Obj.Deactivate1", "Obj.WillDestroy"}));
@@ -729,7 +729,7 @@ TEST_F(DestroyObjectTest, DelayedDestroyFollowsTheRules)
     const int32_t childID = child->GetInstanceID();
     const int32_t goID = go->GetInstanceID();
     DestroyObjectDelayed(go);
-    calls->ClearAll();
+    calls->ClearAllDelayedCalls();
     EXPECT_FALSE(Alive(goID));
     EXPECT_FALSE(Alive(childID));
     ClearManagerContext();

@@ -377,6 +377,13 @@ struct WrappedTraits<AnimationCurve>
     }
 };
 
+// "r", "g", "b" and "a", each expected as "float": read as stored, converted when stored as another
+// type, left unchanged when missing.
+void ColorRGBAfTransferSafeRead(TypeTreeReader& reader, StoredColorRGBAf& color)
+{
+    SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &color);
+}
+
 // Keys stored by version 1 are packed colours ("rgba", red in the low byte); later versions store
 // four floats. Counts below two are repaired and above eight clamped, so they can index the keys.
 void GradientTransferSafeRead(TypeTreeReader& reader, Gradient& gradient)
@@ -396,7 +403,7 @@ void GradientTransferSafeRead(TypeTreeReader& reader, Gradient& gradient)
         StoredColorRGBAf& key = gradient.m_Keys[i];
         uint32_t packed = 0;
         if (!packedKeys)
-            SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &key);
+            ColorRGBAfTransferSafeRead(reader, key);
         else if (ReadCheckedLeaf<uint32_t>(reader, "rgba", CommonString::kUnsignedInt, &packed))
             key = StoredColorRGBAf(static_cast<float>(packed & 0xFF) / 255.0f,
                                    static_cast<float>((packed >> 8) & 0xFF) / 255.0f,

@@ -344,7 +344,7 @@ TEST(ProfilerCategories, TheInfoTableMatchesTheNames)
         const ProfilerCategoryInfo* info = GetCategoryInfo(category);
         ASSERT_NE(info, nullptr) << category;
         EXPECT_EQ(info->index, category);
-        EXPECT_STREQ(info->name, GetProfilerCategoryName(category));
+        EXPECT_STREQ(info->name, GetCategoryName(category));
         EXPECT_NE(info->colour & 0xFFu, 0u) << category; // opaque
     }
     EXPECT_STREQ(GetCategoryInfo(kProfilerCategoryOverhead)->name, "Overhead");

@@ -73,9 +73,9 @@ TEST(ProfilerMarkerTest, UnitMarkersAreSetUpBeforeMain)
         ASSERT_TRUE(FindProfilerMarker(c.name, desc));
         EXPECT_EQ(desc.id, c.marker->id);
     }
-    EXPECT_STREQ(GetProfilerCategoryName(22), "Internal");
-    EXPECT_STREQ(GetProfilerCategoryName(17), "Overhead");
-    EXPECT_STREQ(GetProfilerCategoryName(27), "");
+    EXPECT_STREQ(GetCategoryName(22), "Internal");
+    EXPECT_STREQ(GetCategoryName(17), "Overhead");
+    EXPECT_STREQ(GetCategoryName(27), "");
 }
 
 // The marker is made once a process: its first use is shown in a fresh one.

@@ -629,7 +629,7 @@ TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
     LoadedThing* thing = Live<LoadedThing>(IDOf(path, 1));
     ASSERT_NE(thing, nullptr);
     thing->m_Value = 1000;
-    EXPECT_TRUE(ReloadFromDisk(Manager(), *thing));
+    EXPECT_TRUE(PersistentManagerReloadFromDisk(Manager(), *thing));
     EXPECT_EQ(thing->m_Value, 7);
     EXPECT_EQ(Live<LoadedThing>(IDOf(path, 1)), thing);
     EXPECT_EQ(AwakeCount(g_Awake.Snapshot(), thing->GetInstanceID()), 2u);
@@ -637,7 +637,7 @@ TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
     LogCapture capture;
     Object* runtime = ProduceObjectFromType(nullptr, LoadedThing::GetClassRuntimeType(), 0, kMemDefault,
                                             kCreateObjectDefault);
-    EXPECT_FALSE(ReloadFromDisk(Manager(), *runtime));
+    EXPECT_FALSE(PersistentManagerReloadFromDisk(Manager(), *runtime));
     EXPECT_EQ(capture.Count("Trying to reload asset from disk that is not stored on disk"), 1u);
     LoadedThing* other = Live<LoadedThing>(IDOf(path, 2));
     ASSERT_NE(other, nullptr);
@@ -645,7 +645,7 @@ TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
     // Still mapped, but its file is gone.
     std::filesystem::remove(path);
     Manager().UnloadUnusedStreams();
-    EXPECT_FALSE(ReloadFromDisk(Manager(), *other));
+    EXPECT_FALSE(PersistentManagerReloadFromDisk(Manager(), *other));
     EXPECT_EQ(capture.Count("Trying to reload asset but can't find object on disk"), 1u);
     EXPECT_EQ(capture.entries().back().instanceId, otherID);
     DeleteObjectInternal(runtime);

@@ -162,7 +162,7 @@ TEST(TransformChangeDispatch, TypeBoundSystemsFollowComponentsOfDerivedTypes)
     const int32_t bound =
         dispatch.RegisterTypeBoundSystem("bound", &base, TransformChangeMask::kWorldPosition);
     const uint64_t bit = uint64_t(1) << bound;
-    EXPECT_EQ(dispatch.GetTypeBoundSystems(), bit);
+    EXPECT_EQ(dispatch.GetTypeBoundChangeSystems(), bit);
     TransformHierarchy* h = TransformHierarchyCreate(1, kMemTransform);
     dispatch.ComponentAdded(h, 0, &derived);
     EXPECT_EQ(h->interestMasks[0], bit);
@@ -746,7 +746,7 @@ TEST_F(TransformClassInterest, TableAnswersDerivedAndLaterNumberedClasses)
     ASSERT_GE(colliders, 0);
     ASSERT_GE(boxes, 0);
     const uint64_t bitColliders = uint64_t(1) << colliders, bitBoxes = uint64_t(1) << boxes;
-    EXPECT_EQ(dispatch.GetTypeBoundSystems(), bitColliders | bitBoxes);
+    EXPECT_EQ(dispatch.GetTypeBoundChangeSystems(), bitColliders | bitBoxes);
     EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kWorldScale), bitBoxes);
     auto systemsOf = [&dispatch](const RuntimeTypeRecord* type)
     { return dispatch.GetTypeBoundSystemsFor(type); };

@@ -210,7 +210,7 @@ TEST_F(TrailRendererTest, AutoDestructionOnlyAfterTheTrailHadPoints)
     TrailRendererRemoveExpiredPoints(*trail, 3.0f, true);
     EXPECT_EQ(calls->GetPendingCallCount(), before + 1) << "asked once";
     const int32_t id = trail->GetGameObjectPtr()->GetInstanceID();
-    calls->ClearAll();
+    calls->ClearAllDelayedCalls();
     EXPECT_EQ(ObjectFromInstanceID(id), nullptr) << "the delayed destroy ran";
     SetManagerInContext(kManagerDelayedCallManager, nullptr);
 }
