@@ -60,10 +60,14 @@ bool HasProcessBarrier()
 }
 
 // A full barrier on every running thread of the process (only called when HasProcessBarrier()).
+// A process forked from the one that registered may not be registered itself: it registers then.
 bool ProcessBarrier()
 {
 #if defined(__linux__) && defined(__NR_membarrier)
-    return syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return true;
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
 #else
     return false;
 #endif
