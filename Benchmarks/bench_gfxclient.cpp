@@ -8,13 +8,21 @@
 // DisplayListCall: calling a recorded list of 200 commands with 16 patches (Engine) against recording
 // the same 200 commands again (Record), main-thread time per list.
 //
-// Where Command's main-thread time goes (perf samples, Release, the render thread draining at the
-// same time): writing the world matrix's 64-byte record into the ring 46%, the publication after
-// every draw (a draw is a publishing command: the write position's sequentially consistent store and
-// the reader's wake test, on a cache line the render thread reads) 22%, the draw and viewport
-// records 13% each, the blend state 2%. The records' cache lines are the ones the render thread reads
-// a moment later, so each write moves the line back from the other core; a direct virtual call to the
-// null device touches only its own state.
+// Where Command's time goes (perf samples, Release, the render thread draining at the same time).
+// Publication no longer fences: the write position is a release store, and the render thread issues
+// the process-wide memory barrier before it sleeps (19% of all samples, the main thread's largest
+// share, went to the fenced store before). Now, main thread: the viewport record 49% of its
+// samples, the draw record 38%, the world matrix 8%, the blend state 2%, the publication 1%. Nearly
+// all of it sits on one store each: the line the store goes to holds the last published record,
+// which the render thread has just read, so the store waits for the line to come back from the
+// other core. That is the cost of the two rules together: every draw publishes (so the render thread
+// reads up to the draw, into the line the next commands fill), and the commands cross to another
+// thread through memory. Render thread: its dispatch and the records' copies out of the ring 23%
+// (the loads miss: the lines were written on the other core a moment before), waiting for more 23%.
+// A direct virtual call on the null device touches only its own state.
+// The figure moves with the machine: when the render thread is starved (a loaded machine) the main
+// thread waits for ring space (stall_ms); when both run, the line transfers set the pace, and they
+// cost more when the two threads' cores are far apart. Measure it with `uptime` beside it.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -7,12 +7,15 @@
 // hand from the colours and object-to-world matrices, each inverse computed with glm's affine
 // inverse, as the engine must compute them from a block that holds only the object-to-world
 // matrices (its results are checked close to the engine's first).
-// Memcpy copies inverses computed beforehand, so it does less than the pack must; GlmInverse does
-// the same work (engine 3.2x Memcpy, 0.73x GlmInverse).
-// Where the engine's time goes (perf, Pack250/Engine): the world-to-object inverses 74% (four
-// matrices at a time, the rule that the pack computes each inverse from the object-to-world
-// matrix the call's block holds), the walk copying colours and matrices into the instance structs
-// 25%; no allocation. The gap to Memcpy is that inverse.
+// Memcpy copies inverses computed beforehand, so it does less than the pack must: the block the
+// engine packs from holds only the object-to-world matrices, and each world-to-object matrix must be
+// computed from its object-to-world matrix at pack time. GlmInverse does that same work (engine
+// 6.5x Memcpy, 0.71-0.75x GlmInverse in the same run: 1449 / 228 / 2045 ns).
+// Where the engine's time goes (perf, Pack250/Engine): the world-to-object inverses 78% (four
+// matrices at a time, with the singular-matrix test), the walk copying colours and matrices into the
+// instance structs 20%, the property walk and checks under 2%; no allocation (no allocator in the
+// samples). The gap to Memcpy is that inverse: the copy alone is about 1 ns an instance, the
+// inverse about 4.6 ns.
 // Pack250Half: the same values as float16 (the matrices as two own-value properties, 72 bytes per
 // instance), against the same copy of its bytes.
 #include <benchmark/benchmark.h>

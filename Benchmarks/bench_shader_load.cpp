@@ -8,13 +8,19 @@
 // built material whose shader declares 1, 8 or 64 of them, beside an absl::flat_hash_map of the same
 // IDs (find, insert_or_assign).
 //
-// Where ShaderBlobLoad's engine time goes (perf samples, Release): the 64 sub-program records kept in
-// their stored bytes and indexed (each record scanned for its end and keyword offsets) 24%, the
-// program chunk's LZ4 decompression 19% (all of ReadLz4's own work), the passes' post-read (keyword
-// sets registered, the name index) 10%, the stored strings read into engine strings 10%, keyword and
-// property-name look-ups 7%, the object table's insert and the shader's set-up and release the rest.
-// The references do not parse the stored form at all (the copy and the decompression only): the
-// parse of 64 variants' keyword sets and names is the work the ratio counts.
+// Where ShaderBlobLoad's engine time goes (perf samples, Release; 9.6 us engine, 2.6 us ReadLz4 on
+// the same run): the 64 sub-program records kept in their stored bytes and indexed (each record
+// copied once and scanned for its end and keyword offset; the stored form gives no record lengths,
+// so the next record's start is known only after the walk) 26%, the program chunk's LZ4
+// decompression 18% (all of ReadLz4's own work), the passes' post-read (keyword sets registered,
+// the name index) 10%, keyword look-ups and registration 8%, the stored strings read into engine
+// strings and their copies about 12%, counts, alignment and property names 8%, the allocator 3%,
+// the object table's insert and the shader's set-up and release the rest.
+// The references do not parse the stored form at all (the copy and the decompression only), so they
+// do less than the load must: the engine's work beyond ReadLz4's is the parse, about 73% of its
+// time. Of it, the keyword sets are registered at load (keywords register in the order the stored
+// passes name them, so that part cannot wait for first use: 18%), and every record's counts are
+// checked before its bytes are kept (26%).
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>

@@ -6,13 +6,16 @@
 // compiles and links the same GLSL stage sources with plain GLES calls on the same context, as
 // many times as the engine creates programs, querying the uniforms the engine binds.
 //
-// Where the engine's time goes (perf samples, Release): the driver's compile and link with its cache
-// (the GL library, its compression, the kernel) about 45%, close to all of the reference's time; the
-// engine's own reading and building of the runtime form (the 64 sub-programs kept and scanned, the
-// variants' keyword sets and parameters, the per-draw layouts) 30%; the C library 24%, of it the
-// allocator 11% (the runtime form's records). The reference reads the stored form no further than
-// a copy and the chunk's decompression, so the engine's parse of 64 variants is what lies between
-// the ratio and 1.
+// Where the engine's time goes (perf samples of the benchmark thread, Release; 121 us engine,
+// 74.9 us reference in the same run; the driver's cache and compile threads run beside both): the
+// stored form read 22%; the runtime form 55%, of it the first variant of each stage made on the GPU
+// (compile and link through the driver) 18.5 points and the 64 sub-programs built 31 points (every
+// variant's parameters, constant buffers, keyword set and per-draw layout, each made in order at
+// load because each can drop its variant and log at load: missing blob data, requirements, texture
+// and random-write limits); the shader's destruction 11%; the allocator about a tenth of all
+// samples. The reference reads the stored form no further than a copy and the chunk's
+// decompression and builds no sub-programs, so it does less than the load must: the 64 variants
+// built in order (about 37 us) are what keep the ratio above 1.3; without them it is about 1.1.
 #include <benchmark/benchmark.h>
 
 #include <lz4.h>

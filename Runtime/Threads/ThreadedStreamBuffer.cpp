@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -23,6 +29,47 @@ inline void CpuRelax()
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
+#endif
+}
+
+// The writer publishes after every draw, and the reader, once it has caught up, keeps reading the
+// published position's line. A sequentially consistent store there waits until the line is back on
+// the writer's core, on every publication. Only the reader's way to sleep needs that order (it
+// raises its flag, then looks at the position once more; the writer stores the position, then looks
+// at the flag). Where the process can make every one of its running threads execute a full barrier
+// (the kernel's private expedited memory barrier), the reader does that between its flag and its
+// last look, and the writer's publication is a plain release store: either the writer's store is
+// visible to that last look, or the writer's look at the flag comes after the barrier and sees the
+// flag. The answer is fixed on first use; without the barrier both sides keep the full order.
+bool HasProcessBarrier()
+{
+#if defined(__linux__) && defined(__NR_membarrier)
+    static const bool available = []
+    {
+        const long commands = syscall(__NR_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+        if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0 ||
+            (commands & MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0)
+            return false;
+        return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+               syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}
+
+// A full barrier on every running thread of the process (only called when HasProcessBarrier()).
+// A process forked from the one that registered may not be registered itself: it registers then.
+bool ProcessBarrier()
+{
+#if defined(__linux__) && defined(__NR_membarrier)
+    if (syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return true;
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+           syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
 #endif
 }
 
@@ -252,6 +299,8 @@ void ThreadedStreamBuffer::BlockReader(uint64_t lastSeenWritePosition)
 {
     std::atomic<uint32_t>& flag = m_Writer.otherWaiting;
     flag.store(1, std::memory_order_seq_cst);
+    if (HasProcessBarrier() && !ProcessBarrier())
+        ErrorStringMsg("ThreadedStreamBuffer: the process memory barrier failed");
     if (m_WritePosition.value.load(std::memory_order_seq_cst) != lastSeenWritePosition)
     {
         // Data arrived meanwhile: take the flag back ourselves and keep the count balanced.
@@ -353,7 +402,15 @@ void ThreadedStreamBuffer::BlockWriter(uint64_t lastSeenReadPosition)
 
 void ThreadedStreamBuffer::PublishWritePosition()
 {
-    m_WritePosition.value.store(m_Writer.base + m_Writer.offset, std::memory_order_seq_cst);
+    const uint64_t position = m_Writer.base + m_Writer.offset;
+    if (HasProcessBarrier())
+    {
+        // The sleeping reader's barrier orders this store before the flag's look that follows.
+        m_WritePosition.value.store(position, std::memory_order_release);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    else
+        m_WritePosition.value.store(position, std::memory_order_seq_cst);
 }
 
 void ThreadedStreamBuffer::PublishReadPosition()

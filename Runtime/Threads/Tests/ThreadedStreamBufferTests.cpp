@@ -1,6 +1,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -344,6 +345,55 @@ INSTANTIATE_TEST_SUITE_P(ThreadedStreamBuffer, ReaderBlocking,
                                            // Work done resets the count: 3 busy passes, then 10,000.
                                            ReaderBlockCase{ThreadedStreamBuffer::kDefaultSpinCount, 3,
                                                            10003}));
+
+// A reader that goes to sleep after every value (one pass) while the writer publishes the next value
+// the moment the previous one was taken: each publication races the reader's way to sleep, and a
+// publication that misses the sleeping reader leaves it asleep with a value in the ring.
+TEST(ThreadedStreamBuffer, EveryPublicationReachesAReaderOnItsWayToSleep)
+{
+    constexpr uint32_t kRounds = 20000;
+    CheckedStreamBuffer buffer(kLabel, ThreadedStreamBuffer::kModeThreaded, 4096);
+    buffer.SetSpinCount(1);
+    std::atomic<uint32_t> taken{0};
+    std::atomic<bool> readFailed{false};
+    std::thread reader(
+        [&]
+        {
+            for (uint32_t i = 0; i < kRounds; ++i)
+            {
+                uint32_t value = 0;
+                if (!buffer.ReadValueType(value) || value != i)
+                {
+                    readFailed = true;
+                    return;
+                }
+                taken.store(i + 1, std::memory_order_release);
+            }
+        });
+    uint32_t stuckAt = kRounds;
+    for (uint32_t i = 0; i < kRounds && stuckAt == kRounds; ++i)
+    {
+        ASSERT_TRUE(buffer.WriteValueType<uint32_t>(i));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (taken.load(std::memory_order_acquire) != i + 1 && !readFailed.load())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                stuckAt = i;
+                break;
+            }
+            std::this_thread::yield();
+        }
+    }
+    // A reader left asleep is woken by the values still owed to it, so the thread can be joined.
+    for (uint32_t i = stuckAt + 1; i < kRounds && stuckAt != kRounds; ++i)
+        buffer.WriteValueType<uint32_t>(i);
+    reader.join();
+    EXPECT_EQ(stuckAt, kRounds) << "value " << stuckAt << " was published but the reader slept on";
+    EXPECT_FALSE(readFailed.load());
+    EXPECT_EQ(taken.load(), kRounds);
+    EXPECT_TRUE(buffer.SignalsBalanced());
+}
 
 TEST(ThreadedStreamBuffer, FullRingBlocksTheWriterUntilTheReaderReleasesSpace)
 {
