@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -682,7 +683,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
         if (surface != nullptr)
             SurfaceOwners().FindOrInsert(surface).first->second = this;
     }
-    StoreColorSpace(sRGB ? 1 : 0);
+    TextureStoreColorSpace(*this, sRGB ? 1 : 0);
     UpdateTexelSizeAndMips(mipChain);
     ApplySettings();
     return true;

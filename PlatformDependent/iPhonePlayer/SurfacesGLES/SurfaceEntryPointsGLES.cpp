@@ -76,7 +76,7 @@ RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface,
     desc.internalFormat = internalFormat;
     if (texture != 0)
         desc.texture = surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID
-                                                                                : AllocateTextureID();
+                                                                                : AllocTextureID();
     if (surface != nullptr && surface->textureID != kNoTextureID && texture == 0)
         device->DeleteTexture(surface->textureID);
     if (surface != nullptr)

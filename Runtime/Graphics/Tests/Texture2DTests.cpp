@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -137,12 +138,30 @@ TEST_F(Texture2DTest, LinearRenderingUploadsSrgbTexturesInTheSrgbFormat)
 {
     device.SetUsesLinearColorSpace(true);
     Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);
-    texture->StoreColorSpace(1);
+    TextureStoreColorSpace(*texture, 1);
     texture->UploadTexture(0);
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].format, GetGraphicsFormat(kTexFormatRGBA32, true));
     EXPECT_NE(GetGraphicsFormat(kTexFormatRGBA32, true), GetGraphicsFormat(kTexFormatRGBA32, false));
     EXPECT_EQ(device.settings.back().params.colorSpace, 1);
+}
+
+// Storing the colour space leaves the device's settings alone; setting it re-sends them only when
+// the value changes.
+TEST_F(Texture2DTest, StoringTheColorSpaceDoesNotReapplyButSettingDoes)
+{
+    device.SetUsesLinearColorSpace(true);
+    Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);
+    texture->UploadTexture(0);
+    const size_t sent = device.settings.size();
+    TextureStoreColorSpace(*texture, 1);
+    EXPECT_EQ(device.settings.size(), sent);
+    EXPECT_EQ(texture->GetStoredColorSpace(), 1);
+    TextureSetColorSpace(*texture, 1);
+    EXPECT_EQ(device.settings.size(), sent) << "unchanged value";
+    TextureSetColorSpace(*texture, 0);
+    ASSERT_EQ(device.settings.size(), sent + 1);
+    EXPECT_EQ(device.settings.back().params.colorSpace, 0);
 }
 
 TEST_F(Texture2DTest, TheUnscaledTextureKeepsThePaddedImage)
@@ -266,7 +285,7 @@ TEST_F(Texture2DTest, EveryFieldSurvivesWriteThenReadThroughBothReaders)
     source->GetSettings().m_FilterMode = kTexFilterTrilinear;
     source->GetSettings().m_WrapV = kTexWrapMirror;
     source->StoreUsageMode(2);
-    source->StoreColorSpace(1);
+    TextureStoreColorSpace(*source, 1);
     source->SetStreamingMipmapsPriority(3);
     for (bool checked : {false, true})
     {
