@@ -84,7 +84,9 @@ bool FormatHasUsage(const RenderTextureCaps& caps, int graphicsFormat, int usage
            GraphicsCapsIsFormatSupported(*caps.formats, graphicsFormat, usage, 0);
 }
 
-int DepthGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usage)
+// The first depth graphics format of the chain for depthFormat that the device supports for usage
+// (the first of the chain when the capabilities hold no format table); 0 when none is.
+int PickSupportedGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usage)
 {
     const int chain16[] = {kGraphicsFormatD16, kGraphicsFormatD24S8, kGraphicsFormatD32S8};
     const int chain24[] = {kGraphicsFormatD24S8, kGraphicsFormatD32S8};
@@ -96,6 +98,12 @@ int DepthGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usag
             return chain[i];
     }
     return 0;
+}
+
+// Whether the device can make a render target of that size (both sides within its maximum).
+bool FitsRenderTargetSize(const RenderTextureCaps& caps, int width, int height)
+{
+    return width <= caps.maxRenderTextureSize && height <= caps.maxRenderTextureSize;
 }
 
 int ResolveFormat(int format, const RenderTextureCaps& caps)
@@ -206,7 +214,7 @@ bool ValidateRenderTextureDesc(RenderTextureDescriptor& d, const RenderTextureCa
             "RenderTexture.Create failed: cube maps must be power of two and width must match height");
         return false;
     }
-    while (d.width > caps.maxRenderTextureSize || d.height > caps.maxRenderTextureSize)
+    while (!FitsRenderTargetSize(caps, d.width, d.height))
     {
         if (!IsPowerOfTwo(d.width) || !IsPowerOfTwo(d.height))
         {
@@ -541,7 +549,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
         for (int s = canSample ? samples : 1; s > 1; s /= 2)
         {
             const int usage = UsageForSamples(s);
-            if (DepthGraphicsFormat(caps, d.depthFormat, usage) != 0 &&
+            if (PickSupportedGraphicsFormat(caps, d.depthFormat, usage) != 0 &&
                 FormatHasUsage(caps, colorGraphics, usage))
             {
                 accepted = s;
@@ -642,7 +650,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
     if ((d.flags & kRTFlagDefault) == 0)
         depthFlags |= kDepthNotDefault;
     const int depthGraphics = d.depthFormat != kDepthFormatNone
-                                  ? DepthGraphicsFormat(caps, d.depthFormat, UsageForSamples(samples))
+                                  ? PickSupportedGraphicsFormat(caps, d.depthFormat, UsageForSamples(samples))
                                   : 0;
     if (externalDepth != nullptr)
     {

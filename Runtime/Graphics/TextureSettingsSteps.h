@@ -15,3 +15,9 @@ inline void TextureStoreColorSpace(Texture& texture, int32_t space)
 void ApplyTextureSettingsToCurrentDevice(const GLTextureSettings& settings, TextureID id, int dimension,
                                          bool hasMipMap, int colorSpace, int shadowSamplingMode,
                                          bool nonPowerOfTwo);
+
+// The sampler settings back to their defaults (bilinear, no anisotropy, no bias, repeat wrapping).
+inline void GLTextureSettingsReset(GLTextureSettings& settings)
+{
+    settings = GLTextureSettings();
+}
