@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/ImagePixelAccess.h"
 #include "Runtime/Graphics/ImageSizeMath.h"
 #include "Runtime/Graphics/MipMapGeneration.h"
+#include "Runtime/Graphics/SharedTextureDataSteps.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
@@ -625,15 +626,21 @@ const uint8_t* Texture2D::GetMipData(int image, int mip, uint64_t* size) const
     return m_TexData->imageData.data() + offset;
 }
 
+bool SharedTextureDataMakeUnique(SharedTextureData*& data)
+{
+    if (data == nullptr || data->refCount.load(std::memory_order_acquire) == 1)
+        return true;
+    SharedTextureData* copy = SharedTextureDataClone(*data);
+    if (copy == nullptr)
+        return false;
+    SharedTextureDataRelease(data);
+    data = copy;
+    return true;
+}
+
 void Texture2D::MakeUnique()
 {
-    if (m_TexData == nullptr || m_TexData->refCount.load(std::memory_order_acquire) == 1)
-        return;
-    SharedTextureData* copy = SharedTextureDataClone(*m_TexData);
-    if (copy == nullptr)
-        return;
-    SharedTextureDataRelease(m_TexData);
-    m_TexData = copy;
+    SharedTextureDataMakeUnique(m_TexData);
 }
 
 bool Texture2D::SetSharedTextureData(SharedTextureData* data)

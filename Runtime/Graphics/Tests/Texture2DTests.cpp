@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
 #include "Runtime/Graphics/TextureSettingsSteps.h"
+#include "Runtime/Graphics/SharedTextureDataSteps.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -162,6 +164,35 @@ TEST_F(Texture2DTest, StoringTheColorSpaceDoesNotReapplyButSettingDoes)
     TextureSetColorSpace(*texture, 0);
     ASSERT_EQ(device.settings.size(), sent + 1);
     EXPECT_EQ(device.settings.back().params.colorSpace, 0);
+}
+
+// Copy-on-write of the shared pixels: a shared record is replaced by a private copy with the same
+// bytes (the other holder keeps the original, now held once); an unshared one, or none, stays.
+TEST_F(Texture2DTest, MakingSharedDataUniqueCopiesOnlyWhenShared)
+{
+    SharedTextureData* data = CreateSharedTextureData(4, 4, kTexFormatRGBA32, 64, 1, 1, true, true);
+    ASSERT_NE(data, nullptr);
+    SharedTextureData* const alone = data;
+    EXPECT_TRUE(SharedTextureDataMakeUnique(data));
+    EXPECT_EQ(data, alone) << "an unshared record is written in place";
+
+    SharedTextureData* other = data;
+    SharedTextureDataRetain(other);
+    ASSERT_EQ(other->refCount.load(), 2);
+    EXPECT_TRUE(SharedTextureDataMakeUnique(data));
+    ASSERT_NE(data, other);
+    EXPECT_EQ(data->refCount.load(), 1);
+    EXPECT_EQ(other->refCount.load(), 1);
+    ASSERT_EQ(data->imageData.size(), other->imageData.size());
+    EXPECT_TRUE(std::equal(data->imageData.begin(), data->imageData.end(), other->imageData.begin()));
+    data->imageData[0] = 0x11;
+    EXPECT_EQ(other->imageData[0], 0xCD) << "the other holder's pixels are untouched";
+    SharedTextureDataRelease(other);
+    SharedTextureDataRelease(data);
+
+    SharedTextureData* none = nullptr;
+    EXPECT_TRUE(SharedTextureDataMakeUnique(none));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Texture2DTest, TheUnscaledTextureKeepsThePaddedImage)
