@@ -784,6 +784,15 @@ void LevelLoader::Unload(bool restart, bool immediate)
     Stop();
     if (restart)
         ++m_RestartCount;
+    DestroyBoard(immediate);
+    TakeAll(true);
+    m_UndoStack->Clear();
+    m_HandChanged->Raise();
+    m_LevelUnloaded->Raise();
+}
+
+void LevelLoader::DestroyBoard(bool immediate)
+{
     Board* board = m_Board;
     Ball* ball = m_Ball;
     m_Board = nullptr;
@@ -802,10 +811,6 @@ void LevelLoader::Unload(bool restart, bool immediate)
         ball->UnregisterCommand();
         DestroyObject(ball->get_gameObject(), immediate);
     }
-    TakeAll(true);
-    m_UndoStack->Clear();
-    m_HandChanged->Raise();
-    m_LevelUnloaded->Raise();
 }
 
 void LevelLoader::OnDestroy()

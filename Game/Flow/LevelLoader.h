@@ -186,6 +186,10 @@ private:
     void Deal(scripting::List<CardData*>* cards);
     void DestroyBuilt(Board* board, Ball* ball, scripting::List<RazezAraruz::GameObject*>* made,
                       bool immediate);
+    // Unload's tear-down of the built level: every live block cleans up and its game object is
+    // destroyed (at once when `immediate`, else at the end of the frame), then the ball; the board
+    // and the ball are dropped first, so nothing reaches them while they go.
+    void DestroyBoard(bool immediate);
 };
 
 inline Board* LevelLoader::get_Board()

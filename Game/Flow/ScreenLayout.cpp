@@ -274,7 +274,7 @@ void TransitionLayout::Update()
 void TransitionLayout::Back()
 {
     GameRoot::PlaySoundIndex(kBackSound);
-    PlayTransition(true, DefaultTransitionColour());
+    PlayTransition(&GameEvent::MakeListener<&TransitionLayout::RaiseBackChosen>, DefaultTransitionColour());
 }
 
 void TransitionLayout::ChooseLevel(LevelData* level)
@@ -283,7 +283,8 @@ void TransitionLayout::ChooseLevel(LevelData* level)
         return;
     m_ChosenLevel = level;
     WorldPalette* palette = level->GetWorldPalette();
-    PlayTransition(false, Live(palette) ? palette->m_BaseColor : DefaultTransitionColour());
+    PlayTransition(&GameEvent::MakeListener<&TransitionLayout::RaiseLevelChosen>,
+                   Live(palette) ? palette->m_BaseColor : DefaultTransitionColour());
 }
 
 void TransitionLayout::OnHighlight(MenuButton*)
@@ -291,19 +292,16 @@ void TransitionLayout::OnHighlight(MenuButton*)
     PlayFocusSound();
 }
 
-void TransitionLayout::PlayTransition(bool back, RazezAraruz::Color colour)
+void TransitionLayout::PlayTransition(OnDone onDone, RazezAraruz::Color colour)
 {
     get_Subscriptions()->UnsubscribeAll();
     if (!Live(m_TransitionPanel))
     {
         // Without a transition panel the choice is reported at once.
-        back ? RaiseBackChosen() : RaiseLevelChosen();
+        eventdetail::CallListener(onDone(this), nullptr, 0);
         return;
     }
-    get_Subscriptions()->SubscribeMethod(m_TransitionPanel->get_Finished(), this,
-                                         back
-                                             ? &GameEvent::MakeListener<&TransitionLayout::RaiseBackChosen>
-                                             : &GameEvent::MakeListener<&TransitionLayout::RaiseLevelChosen>);
+    get_Subscriptions()->SubscribeMethod(m_TransitionPanel->get_Finished(), this, onDone);
     m_TransitionPanel->Play(Vector3{static_cast<float>(RazezAraruz::Screen::get_width()),
                                     static_cast<float>(RazezAraruz::Screen::get_height()), 0.0f},
                             colour, true);

@@ -131,9 +131,10 @@ struct TransitionLayout : ScreenLayout
     }
 
 private:
-    // Drops every subscription, then plays the closing wipe and raises BackChosen (back) or
-    // LevelChosen when it finishes.
-    void PlayTransition(bool back, RazezAraruz::Color colour);
+    // Drops every subscription, then plays the closing wipe in the colour and runs onDone (the
+    // handler raising BackChosen or LevelChosen) when it finishes.
+    using OnDone = GameEvent::ListenerMaker<TransitionLayout>;
+    void PlayTransition(OnDone onDone, RazezAraruz::Color colour);
     void HookBackButton(MenuButton* button);
 };
 

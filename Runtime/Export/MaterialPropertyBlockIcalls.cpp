@@ -10,6 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheetBuffers.h"
 
 namespace
 {
@@ -57,9 +58,7 @@ void MaterialPropertyBlock_SetMatrixImpl_Injected(ScriptingObjectPtr self, int32
 // The buffer's native block stands for its graphics handle; no buffer stores 0.
 void MaterialPropertyBlock_SetBufferImpl(ScriptingObjectPtr self, int32_t name, ScriptingObjectPtr buffer)
 {
-    ShaderPropertySheet& sheet = BlockSelf(self);
-    sheet.SetBuffer(name, reinterpret_cast<intptr_t>(OwnedPtrOfManagedObject(buffer)),
-                    kShaderPropertyNoFlags);
+    ShaderPropertySheetSetBufferObject(BlockSelf(self), name, OwnedPtrOfManagedObject(buffer));
 }
 // The texture is required: null, or a wrapper whose texture is gone, raises ArgumentNullException
 // for "value" and leaves the sheet as it was.

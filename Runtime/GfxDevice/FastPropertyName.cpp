@@ -29,7 +29,7 @@ struct NameEntry
 
 struct PropertyNameRegistry
 {
-    dynamic_array<NameEntry> byName{kMemShader};        // sorted by strcmp
+    dynamic_array<NameEntry> nameToIndex{kMemShader};   // sorted by strcmp
     dynamic_array<const char*> names{kMemDynamicArray}; // by dynamic ID
     // Companion IDs by dynamic ID * 3 + companion; kCompanionUnknown until first asked.
     dynamic_array<int32_t> companions{kMemDynamicArray};
@@ -89,7 +89,7 @@ void UnlockExclusive()
 // The first entry whose name is not less than name.
 const NameEntry* LowerBound(const PropertyNameRegistry& registry, const char* name)
 {
-    return std::lower_bound(registry.byName.begin(), registry.byName.end(), name,
+    return std::lower_bound(registry.nameToIndex.begin(), registry.nameToIndex.end(), name,
                             [](const NameEntry& entry, const char* key)
                             { return std::strcmp(entry.name, key) < 0; });
 }
@@ -97,7 +97,7 @@ const NameEntry* LowerBound(const PropertyNameRegistry& registry, const char* na
 const NameEntry* FindEntry(const PropertyNameRegistry& registry, const char* name)
 {
     const NameEntry* found = LowerBound(registry, name);
-    return found != registry.byName.end() && std::strcmp(found->name, name) == 0 ? found : nullptr;
+    return found != registry.nameToIndex.end() && std::strcmp(found->name, name) == 0 ? found : nullptr;
 }
 
 // The built-in ID of a name, or -1.
@@ -143,7 +143,7 @@ int32_t InsertLocked(PropertyNameRegistry& registry, char* copy, int32_t builtin
 {
     freeCopy = false;
     const NameEntry* at = LowerBound(registry, copy);
-    if (at != registry.byName.end() && std::strcmp(at->name, copy) == 0)
+    if (at != registry.nameToIndex.end() && std::strcmp(at->name, copy) == 0)
     {
         freeCopy = true;
         return at->id;
@@ -155,14 +155,14 @@ int32_t InsertLocked(PropertyNameRegistry& registry, char* copy, int32_t builtin
         return kFastPropertyNameUninitialized;
     }
     const int32_t id = dynamic ? registry.nextIndex : builtinID;
-    const size_t position = size_t(at - registry.byName.begin());
+    const size_t position = size_t(at - registry.nameToIndex.begin());
     if (dynamic && !registry.names.push_back(copy))
     {
         freeCopy = true;
         return kFastPropertyNameUninitialized;
     }
-    if (registry.byName.insert(registry.byName.begin() + position, NameEntry{copy, id}) ==
-        registry.byName.end())
+    if (registry.nameToIndex.insert(registry.nameToIndex.begin() + position, NameEntry{copy, id}) ==
+        registry.nameToIndex.end())
     {
         if (dynamic)
             registry.names.pop_back();
@@ -450,7 +450,7 @@ void DestroyPropertyNameRegistry()
     if (registry == nullptr)
         return;
     DestroyBuiltinParamNameMaps();
-    for (const NameEntry& entry : registry->byName)
+    for (const NameEntry& entry : registry->nameToIndex)
         FreeName(entry.name);
     registry->~PropertyNameRegistry();
     FREE_WITH_LABEL(kMemShader, registry);
@@ -492,7 +492,7 @@ void FastPropertyNameFindByHash(FastPropertyName* out, uint32_t hash)
     if (PropertyNameRegistry* registry = g_Registry.load(std::memory_order_acquire))
     {
         // Ascending name order; the last match wins.
-        for (const NameEntry& entry : registry->byName)
+        for (const NameEntry& entry : registry->nameToIndex)
         {
             if (FastPropertyNameHash(entry.name) == hash)
                 out->index = entry.id;

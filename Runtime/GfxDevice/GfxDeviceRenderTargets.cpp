@@ -481,7 +481,7 @@ bool GfxDevice::IsRenderTargetSizeSupported(int width, int height)
 
 TextureID GfxDevice::CreateTextureID()
 {
-    return AllocateTextureID();
+    return AllocTextureID();
 }
 
 void GfxDevice::FreeTextureID(TextureID texture)

@@ -101,7 +101,7 @@ struct TextureIDPoolCleanup
 } s_TextureIDPoolCleanup;
 } // namespace
 
-TextureID AllocateTextureID()
+TextureID AllocTextureID()
 {
     TextureIDPool& pool = Pool();
     pool.lock.Lock();

@@ -58,7 +58,7 @@ ResourceTable& GetGlobalTextureMap();
 void ClearGlobalTextureMap();
 
 // The process-wide texture-ID generator.
-TextureID AllocateTextureID();
+TextureID AllocTextureID();
 void ReleaseTextureID(TextureID id);
 // Empties the pool and frees its storage (the next ID is 11 again); process shut-down and tests.
 void ResetTextureIDPool();

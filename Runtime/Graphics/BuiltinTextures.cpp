@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Random.h"
@@ -104,7 +105,7 @@ Texture2D* Create2D(const char* name, int width, int height, TextureFormat forma
         DeleteObjectInternal(texture);
         return nullptr;
     }
-    texture->StoreColorSpace(colorSpace);
+    TextureStoreColorSpace(*texture, colorSpace);
     texture->GetSettings().m_Aniso = 0;
     FillPixels(*texture, fill);
     if (mips)
@@ -147,7 +148,7 @@ Cubemap* CreateSolidCubemap(const char* name, uint32_t value)
         DeleteObjectInternal(cube);
         return nullptr;
     }
-    cube->StoreColorSpace(1);
+    TextureStoreColorSpace(*cube, 1);
     if (SharedTextureData* data = cube->GetSharedData())
         for (int face = 0; face < kCubemapFaceCount; ++face)
         {
@@ -168,7 +169,7 @@ Kind* CreateSlicedDefault(const char* name, bool (*init)(Kind&))
     Kind* texture = Produce<Kind>(name, kBuiltinSolidTextureHideFlags);
     if (texture == nullptr)
         return nullptr;
-    texture->StoreColorSpace(1);
+    TextureStoreColorSpace(*texture, 1);
     if (!init(*texture) || texture->GetData() == nullptr)
     {
         DeleteObjectInternal(texture);

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferInstantiation.h"
@@ -83,7 +84,9 @@ bool FormatHasUsage(const RenderTextureCaps& caps, int graphicsFormat, int usage
            GraphicsCapsIsFormatSupported(*caps.formats, graphicsFormat, usage, 0);
 }
 
-int DepthGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usage)
+// The first depth graphics format of the chain for depthFormat that the device supports for usage
+// (the first of the chain when the capabilities hold no format table); 0 when none is.
+int PickSupportedGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usage)
 {
     const int chain16[] = {kGraphicsFormatD16, kGraphicsFormatD24S8, kGraphicsFormatD32S8};
     const int chain24[] = {kGraphicsFormatD24S8, kGraphicsFormatD32S8};
@@ -95,6 +98,12 @@ int DepthGraphicsFormat(const RenderTextureCaps& caps, int depthFormat, int usag
             return chain[i];
     }
     return 0;
+}
+
+// Whether the device can make a render target of that size (both sides within its maximum).
+bool FitsRenderTargetSize(const RenderTextureCaps& caps, int width, int height)
+{
+    return width <= caps.maxRenderTextureSize && height <= caps.maxRenderTextureSize;
 }
 
 int ResolveFormat(int format, const RenderTextureCaps& caps)
@@ -205,7 +214,7 @@ bool ValidateRenderTextureDesc(RenderTextureDescriptor& d, const RenderTextureCa
             "RenderTexture.Create failed: cube maps must be power of two and width must match height");
         return false;
     }
-    while (d.width > caps.maxRenderTextureSize || d.height > caps.maxRenderTextureSize)
+    while (!FitsRenderTargetSize(caps, d.width, d.height))
     {
         if (!IsPowerOfTwo(d.width) || !IsPowerOfTwo(d.height))
         {
@@ -540,7 +549,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
         for (int s = canSample ? samples : 1; s > 1; s /= 2)
         {
             const int usage = UsageForSamples(s);
-            if (DepthGraphicsFormat(caps, d.depthFormat, usage) != 0 &&
+            if (PickSupportedGraphicsFormat(caps, d.depthFormat, usage) != 0 &&
                 FormatHasUsage(caps, colorGraphics, usage))
             {
                 accepted = s;
@@ -641,7 +650,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
     if ((d.flags & kRTFlagDefault) == 0)
         depthFlags |= kDepthNotDefault;
     const int depthGraphics = d.depthFormat != kDepthFormatNone
-                                  ? DepthGraphicsFormat(caps, d.depthFormat, UsageForSamples(samples))
+                                  ? PickSupportedGraphicsFormat(caps, d.depthFormat, UsageForSamples(samples))
                                   : 0;
     if (externalDepth != nullptr)
     {
@@ -682,7 +691,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
         if (surface != nullptr)
             SurfaceOwners().FindOrInsert(surface).first->second = this;
     }
-    StoreColorSpace(sRGB ? 1 : 0);
+    TextureStoreColorSpace(*this, sRGB ? 1 : 0);
     UpdateTexelSizeAndMips(mipChain);
     ApplySettings();
     return true;

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/MipMapGeneration.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -45,7 +46,7 @@ void SlicedTexture::MainThreadCleanup()
 void SlicedTexture::Reset()
 {
     Texture::Reset();
-    m_TextureSettings = GLTextureSettings();
+    GLTextureSettingsReset(m_TextureSettings);
 }
 
 bool SlicedTexture::ReplaceData(uint64_t bytes, uint8_t fill, bool logFailure)

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -205,8 +206,16 @@ void Texture::ApplySettingsFor(TextureID id, bool hasMipMap, bool nonPowerOfTwo)
 {
     if (id == kNoTextureID || !IsGfxDeviceCreated())
         return;
-    ApplyTextureSettings(m_TextureSettings, GetGfxDevice(), id, GetDimension(), hasMipMap, GetActiveColorSpace(),
-                         GetShadowSamplingMode(), nonPowerOfTwo);
+    ApplyTextureSettingsToCurrentDevice(m_TextureSettings, id, GetDimension(), hasMipMap, GetActiveColorSpace(),
+                                        GetShadowSamplingMode(), nonPowerOfTwo);
+}
+
+void ApplyTextureSettingsToCurrentDevice(const GLTextureSettings& settings, TextureID id, int dimension,
+                                         bool hasMipMap, int colorSpace, int shadowSamplingMode,
+                                         bool nonPowerOfTwo)
+{
+    ApplyTextureSettings(settings, GetGfxDevice(), id, dimension, hasMipMap, colorSpace, shadowSamplingMode,
+                         nonPowerOfTwo);
 }
 
 void Texture::RegisterTextureID(TextureID id)
@@ -224,7 +233,7 @@ void Texture::UnregisterTextureID(TextureID id)
 TextureID Texture::AcquireTextureID()
 {
     s_TextureIDStorageRelease.Get();
-    const TextureID id = AllocateTextureID();
+    const TextureID id = AllocTextureID();
     if (id != kNoTextureID)
         g_HeldTextureIDs.fetch_add(1, std::memory_order_acq_rel);
     return id;
@@ -318,7 +327,7 @@ void TextureSetColorSpace(Texture& texture, int32_t space)
 {
     if (texture.GetStoredColorSpace() == space)
         return;
-    texture.StoreColorSpace(space);
+    TextureStoreColorSpace(texture, space);
     texture.ApplySettings();
 }
 

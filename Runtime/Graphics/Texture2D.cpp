@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/ImagePixelAccess.h"
 #include "Runtime/Graphics/ImageSizeMath.h"
 #include "Runtime/Graphics/MipMapGeneration.h"
+#include "Runtime/Graphics/SharedTextureDataSteps.h"
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
@@ -625,15 +626,21 @@ const uint8_t* Texture2D::GetMipData(int image, int mip, uint64_t* size) const
     return m_TexData->imageData.data() + offset;
 }
 
+bool SharedTextureDataMakeUnique(SharedTextureData*& data)
+{
+    if (data == nullptr || data->refCount.load(std::memory_order_acquire) == 1)
+        return true;
+    SharedTextureData* copy = SharedTextureDataClone(*data);
+    if (copy == nullptr)
+        return false;
+    SharedTextureDataRelease(data);
+    data = copy;
+    return true;
+}
+
 void Texture2D::MakeUnique()
 {
-    if (m_TexData == nullptr || m_TexData->refCount.load(std::memory_order_acquire) == 1)
-        return;
-    SharedTextureData* copy = SharedTextureDataClone(*m_TexData);
-    if (copy == nullptr)
-        return;
-    SharedTextureDataRelease(m_TexData);
-    m_TexData = copy;
+    SharedTextureDataMakeUnique(m_TexData);
 }
 
 bool Texture2D::SetSharedTextureData(SharedTextureData* data)
@@ -722,61 +729,76 @@ uint64_t DeviceSetImageSize(TextureFormat format, int mipCount, int deviceWidth,
     return ImageBytesFor(deviceWidth, deviceHeight, setFormat, setMips);
 }
 
-bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight,
-                   bool padded, uint8_t* destination)
+namespace
+{
+// One image and mip level of a device set (deviceWidth x deviceHeight in `target`, imageSize bytes
+// per image) filled from the source level closest in size: padded, the level at the top left with
+// its edges extended (block formats by whole blocks, zero padding); else scaled bilinearly. False
+// when the source holds too few bytes for that level; a level that cannot be decoded is left zero.
+bool CopyTextureDataImageMip(const TextureImageSource& source, uint8_t* destination, int deviceWidth,
+                             int deviceHeight, TextureFormat target, uint64_t imageSize, int image, int mip,
+                             bool padded)
 {
     const TextureFormat format = source.format;
     const bool block = IsCompressedTextureFormat(format);
+    const int dw = MipSize(deviceWidth, mip), dh = MipSize(deviceHeight, mip);
+    // The source level closest in size to the destination level (a set smaller than the data
+    // starts further down its chain).
+    const int level =
+        std::min(MipLevelsBetween(source.width, source.height, dw, dh), std::max(0, source.mipCount - 1));
+    const int sw = MipSize(source.width, level), sh = MipSize(source.height, level);
+    const uint64_t srcOffset =
+        uint64_t(image) * source.imageSize + ComputeMipChainSize(source.width, source.height, format, level);
+    const uint64_t srcBytes = ComputeImageSize(sw, sh, format);
+    if (srcOffset > source.size || srcBytes > source.size - srcOffset)
+        return false;
+    const uint8_t* src = source.data + srcOffset;
+    uint8_t* dst = destination + uint64_t(image) * imageSize +
+                   ComputeMipChainSize(deviceWidth, deviceHeight, target, mip);
+    if (block && padded)
+    {
+        CopyBlockImagePadded(format, src, sw, sh, dst, dw, dh, true);
+        return true;
+    }
+    const ImageReference dstRef =
+        ImageReferenceInit(dw, dh, GetTextureFormatRowBytes(dw, target), target, dst);
+    Image decoded;
+    ImageReference srcRef;
+    if (block)
+    {
+        if (!DecodeLevelToRGBA32(src, sw, sh, format, decoded))
+            return true;
+        srcRef = decoded;
+    }
+    else
+        srcRef = ImageReferenceInit(sw, sh, GetTextureFormatRowBytes(sw, format), format,
+                                    const_cast<uint8_t*>(src));
+    if (padded)
+    {
+        BlitImageAt(dstRef, 0, 0, srcRef);
+        ExtendImageEdges(dstRef, sw, sh);
+    }
+    else
+        BlitImage(srcRef, dstRef, kImageBlitBilinear);
+    return true;
+}
+} // namespace
+
+bool FillDeviceSet(const TextureImageSource& source, int mipCount, int deviceWidth, int deviceHeight,
+                   bool padded, uint8_t* destination)
+{
     TextureFormat target;
     int mips = 0;
     const uint64_t imageSize =
-        DeviceSetImageSize(format, mipCount, deviceWidth, deviceHeight, padded, target, mips);
+        DeviceSetImageSize(source.format, mipCount, deviceWidth, deviceHeight, padded, target, mips);
     if (imageSize == 0 || destination == nullptr)
         return false;
     std::memset(destination, 0, size_t(imageSize * uint64_t(source.imageCount)));
     for (int image = 0; image < source.imageCount; ++image)
         for (int mip = 0; mip < mips; ++mip)
-        {
-            const int dw = MipSize(deviceWidth, mip), dh = MipSize(deviceHeight, mip);
-            // The source level closest in size to the destination level (a set smaller than the
-            // data starts further down its chain).
-            const int level = std::min(MipLevelsBetween(source.width, source.height, dw, dh),
-                                       std::max(0, source.mipCount - 1));
-            const int sw = MipSize(source.width, level), sh = MipSize(source.height, level);
-            const uint64_t srcOffset = uint64_t(image) * source.imageSize +
-                                       ComputeMipChainSize(source.width, source.height, format, level);
-            const uint64_t srcBytes = ComputeImageSize(sw, sh, format);
-            if (srcOffset > source.size || srcBytes > source.size - srcOffset)
+            if (!CopyTextureDataImageMip(source, destination, deviceWidth, deviceHeight, target, imageSize,
+                                         image, mip, padded))
                 break;
-            const uint8_t* src = source.data + srcOffset;
-            uint8_t* dst = destination + uint64_t(image) * imageSize +
-                           ComputeMipChainSize(deviceWidth, deviceHeight, target, mip);
-            if (block && padded)
-            {
-                CopyBlockImagePadded(format, src, sw, sh, dst, dw, dh, true);
-                continue;
-            }
-            const ImageReference dstRef =
-                ImageReferenceInit(dw, dh, GetTextureFormatRowBytes(dw, target), target, dst);
-            Image decoded;
-            ImageReference srcRef;
-            if (block)
-            {
-                if (!DecodeLevelToRGBA32(src, sw, sh, format, decoded))
-                    continue;
-                srcRef = decoded;
-            }
-            else
-                srcRef = ImageReferenceInit(sw, sh, GetTextureFormatRowBytes(sw, format), format,
-                                            const_cast<uint8_t*>(src));
-            if (padded)
-            {
-                BlitImageAt(dstRef, 0, 0, srcRef);
-                ExtendImageEdges(dstRef, sw, sh);
-            }
-            else
-                BlitImage(srcRef, dstRef, kImageBlitBilinear);
-        }
     return true;
 }
 

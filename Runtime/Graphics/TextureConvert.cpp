@@ -44,8 +44,8 @@ bool CanRenderInto(int renderTextureFormat)
     if (renderTextureFormat < 0 || renderTextureFormat >= kRenderTextureFormatNone)
         return false;
     const int graphicsFormat = GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false);
-    return graphicsFormat != 0 &&
-           GraphicsCapsIsFormatSupported(GetGraphicsCaps(), graphicsFormat, int(kFormatUsageRender), 0);
+    // The usage is a bit number (3, rendering), not the usage mask.
+    return graphicsFormat != 0 && GraphicsCapsIsFormatSupported(GetGraphicsCaps(), graphicsFormat, 3, 0);
 }
 
 // What is drawn into the temporary for a cube source: every face, one face, or a refusal.

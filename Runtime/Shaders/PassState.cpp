@@ -367,6 +367,23 @@ void PassStateFindGlobalDependence(PassState& state, const ShaderPropertySheet& 
     state.dependsOnGlobals = !onlyLocal;
 }
 
+void MergeStateProperties(const dynamic_array<int32_t>& ids, dynamic_array<int32_t>& properties)
+{
+    for (int32_t id : ids)
+    {
+        int32_t* at = std::lower_bound(properties.begin(), properties.end(), id);
+        if (at == properties.end() || *at != id)
+            properties.insert(at, id);
+    }
+}
+
+void PassCollectStateProperties(ShaderScript::Pass& pass, const ShaderPropertySheet& shaderDefaults,
+                                dynamic_array<int32_t>& shaderProperties)
+{
+    PassStateFindGlobalDependence(pass.state, shaderDefaults);
+    MergeStateProperties(pass.stateProperties, shaderProperties);
+}
+
 int32_t PassStateTruncate(float value, int32_t low, int32_t high)
 {
     if (std::isnan(value))

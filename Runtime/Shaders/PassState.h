@@ -151,6 +151,12 @@ GfxStencilState PassStateStencilDesc(const PassState& state, const ShaderPropert
 
 // Sets dependsOnGlobals: whether a state value names a property the shader's defaults lack.
 void PassStateFindGlobalDependence(PassState& state, const ShaderPropertySheet& shaderDefaults);
+// A built pass's share of its shader's state properties: its dependsOnGlobals (against the
+// shader's default sheet), and its own stateProperties merged into the shader-wide list.
+void PassCollectStateProperties(ShaderScript::Pass& pass, const ShaderPropertySheet& shaderDefaults,
+                                dynamic_array<int32_t>& shaderProperties);
+// Adds ids to the ascending list properties, each once.
+void MergeStateProperties(const dynamic_array<int32_t>& ids, dynamic_array<int32_t>& properties);
 
 // Whether the device can blend as the literal values ask: separate per-target blending needs the
 // capability; per used target, min/max (operation 3 or 4) needs its capability, logical operations

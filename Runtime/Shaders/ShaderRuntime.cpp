@@ -657,7 +657,9 @@ IntShader* ShaderCreateRuntimeForm(const SerializedShader& parsed, dynamic_array
             // Passes borrowed by a use-pass were judged against their own shader's properties.
             for (Pass* pass : subShader->passes)
                 if (pass->refCount == 1)
-                    PassStateFindGlobalDependence(pass->state, compiled->defaultProperties);
+                    PassCollectStateProperties(*pass, compiled->defaultProperties, compiled->stateProperties);
+                else
+                    MergeStateProperties(pass->stateProperties, compiled->stateProperties);
             compiled->subShaders.push_back(subShader);
         }
     }

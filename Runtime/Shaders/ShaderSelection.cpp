@@ -356,12 +356,7 @@ void IntShaderFinish(IntShader& form, dynamic_array<PPtr<Shader>>& dependencies,
     form.stateProperties.clear();
     for (const SubShader* subShader : form.subShaders)
         for (const Pass* pass : subShader->passes)
-            for (int32_t id : pass->stateProperties)
-            {
-                int32_t* at = std::lower_bound(form.stateProperties.begin(), form.stateProperties.end(), id);
-                if (at == form.stateProperties.end() || *at != id)
-                    form.stateProperties.insert(at, id);
-            }
+            MergeStateProperties(pass->stateProperties, form.stateProperties);
 }
 
 int32_t IntShaderGetRenderQueue(const IntShader& form, int subShaderIndex)

@@ -696,7 +696,7 @@ bool DrawMetalTriangle(GfxDeviceMetal& device)
 // Clears a render texture, reads it back asynchronously and prints the status and the pixel.
 bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
 {
-    const TextureID id = AllocateTextureID();
+    const TextureID id = AllocTextureID();
     RenderSurfaceBase* target = device.CreateRenderColorSurface(
         id, 4, 4, 1, 1, 2, GetGraphicsFormatForRenderTextureFormat(7, false), 0);
     if (target == nullptr)

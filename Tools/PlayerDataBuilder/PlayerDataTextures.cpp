@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Texture2DArray.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
 #include "Tools/TextureTool/TextureTool.h"
 
 namespace
@@ -110,7 +111,7 @@ void ApplyCommon(const DescribedTexture& described, Texture& texture)
     GLTextureSettings& settings = texture.GetSettings();
     settings.m_FilterMode = described.filter;
     settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = described.wrap;
-    texture.StoreColorSpace(described.colorSpace);
+    TextureStoreColorSpace(texture, described.colorSpace);
     texture.SetName(described.name.c_str());
 }
 

@@ -75,8 +75,8 @@ RenderSurfaceBase* DurezCreateGLESSurface(RenderSurfaceBase* surface,
     desc.texture2D = texture;
     desc.internalFormat = internalFormat;
     if (texture != 0)
-        desc.texture = surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID
-                                                                                : AllocateTextureID();
+        desc.texture =
+            surface != nullptr && surface->textureID != kNoTextureID ? surface->textureID : AllocTextureID();
     if (surface != nullptr && surface->textureID != kNoTextureID && texture == 0)
         device->DeleteTexture(surface->textureID);
     if (surface != nullptr)

@@ -65,7 +65,7 @@ RenderSurfaceMetal* WrapTexture(const char* operation, const DurezSurfaceDescrip
     device->ReleaseThreadOwnership();
     if (surface == nullptr)
         return nullptr;
-    surface->textureID = AllocateTextureID();
+    surface->textureID = AllocTextureID();
     device->RegisterNativeTexture(surface->textureID, texture, kTexture2D);
     surface->width = description.width;
     surface->height = description.height;

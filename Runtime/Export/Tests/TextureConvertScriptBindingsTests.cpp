@@ -212,6 +212,20 @@ TEST_F(TextureConvertScriptBindings, ATwoDimensionalSourceIsDrawnOnceAndCopiedPe
     EXPECT_EQ(MaterialGetTexture(*blit, FastPropertyNameFromString("_MainTex")), source);
 }
 
+// A device that reports exactly sampling and rendering for its formats (no other usage bit) can
+// render into the destination's format: the render usage bit is the one looked at.
+TEST_F(TextureConvertScriptBindings, ADeviceReportingOnlySamplingAndRenderingConverts)
+{
+    for (uint32_t& bits : GetGraphicsCaps().formatCaps)
+        bits = kFormatUsageSample | kFormatUsageRender;
+    ::Texture2D* source = Make2D(8, kTexFormatRGBA32, false);
+    ::Texture2D* destination = Make2D(8, kTexFormatRGB565, false);
+    LogCapture capture;
+    EXPECT_TRUE(RA::Graphics::ConvertTexture(W(source), W(destination)));
+    EXPECT_EQ(capture.Count("Unsupported destination format in Graphics.ConvertTexture"), 0u);
+    EXPECT_EQ(device.drawnFaces, (std::vector<int>{-1}));
+}
+
 TEST_F(TextureConvertScriptBindings, ACubeSourceDrawsEveryFaceIntoACubeAndOneIntoACubeArray)
 {
     ::Cubemap* source = MakeCube(8);

@@ -291,13 +291,22 @@ int IndexIn(const int* list, int size, int format)
     return -1;
 }
 
+// The entry of a conversion matrix for the pair (a, b): a's index in listA and b's in listB select
+// table[ia × sizeB + ib]; a format missing from its list gives none.
+ImageRowFunction LookupFormatPair(int a, const int* listA, int sizeA, int b, const int* listB, int sizeB,
+                                  const ImageRowFunction* table)
+{
+    const int ia = IndexIn(listA, sizeA, a);
+    const int ib = IndexIn(listB, sizeB, b);
+    return ia < 0 || ib < 0 ? nullptr : table[size_t(ia * sizeB + ib)];
+}
+
 ImageRowFunction IntegerMatrixEntry(int s, int d)
 {
-    const int is = IndexIn(kIntegerList, kIntegerListSize, s);
-    const int id = IndexIn(kIntegerList, kIntegerListSize, d);
-    if (is <= 0 || id <= 0)  // index 0 is the placeholder, never a format
+    if (s == kIntegerList[0] || d == kIntegerList[0]) // index 0 is the placeholder, never a format
         return nullptr;
-    return kIntegerMatrix[size_t(is * kIntegerListSize + id)];
+    return LookupFormatPair(s, kIntegerList, kIntegerListSize, d, kIntegerList, kIntegerListSize,
+                            kIntegerMatrix.data());
 }
 
 // ---- float formats -------------------------------------------------------------------------
@@ -488,9 +497,7 @@ constexpr auto kFloatToInteger = MakeFloatToInteger(std::make_index_sequence<kFl
 
 ImageRowFunction FloatMatrixEntry(int s, int d)
 {
-    const int is = IndexIn(kFloatList, kFloatListSize, s);
-    const int id = IndexIn(kFloatList, kFloatListSize, d);
-    return is < 0 || id < 0 ? nullptr : kFloatMatrix[size_t(is * kFloatListSize + id)];
+    return LookupFormatPair(s, kFloatList, kFloatListSize, d, kFloatList, kFloatListSize, kFloatMatrix.data());
 }
 
 ImageRowFunction IntegerToFloatEntry(int d)

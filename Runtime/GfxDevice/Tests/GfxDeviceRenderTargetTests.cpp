@@ -354,10 +354,10 @@ TEST(GfxTextureIDs, TheRuntimeStaticReleaseEmptiesThePool)
 {
     ResetTextureIDPool();
     InitializeRuntimeStatics();
-    EXPECT_EQ(AllocateTextureID(), 11);
-    EXPECT_EQ(AllocateTextureID(), 12);
+    EXPECT_EQ(AllocTextureID(), 11);
+    EXPECT_EQ(AllocTextureID(), 12);
     ReleaseRuntimeStatics();
-    EXPECT_EQ(AllocateTextureID(), 11);
+    EXPECT_EQ(AllocTextureID(), 11);
     ResetTextureIDPool();
 }
 

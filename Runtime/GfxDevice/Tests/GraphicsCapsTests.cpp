@@ -2,14 +2,17 @@
 // usages, fallback chains and the script queries with numbers from outside the tables.
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "Runtime/GfxDevice/TextureFormatSampling.h"
 #include "Runtime/Shaders/GraphicsCapsScriptBindings.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -86,6 +89,42 @@ TEST(GraphicsCaps, TheDefaultsOfARecordNoDeviceFilled)
     const int32_t formats[6] = {4, 8, 48, 92, 90, 141};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(caps.defaultFormats[i], formats[i]) << i;
+}
+
+// A compressed format needs decoding exactly when the device cannot sample the graphics format of
+// the asked colour space; uncompressed formats never do, whatever the device reports.
+TEST(GraphicsCaps, WhichTextureFormatsNeedDecodingBeforeSampling)
+{
+    SavedCaps keep;
+    const int etc2Linear = GetGraphicsFormat(kTexFormatETC2_RGBA, false);
+    const int etc2Srgb = GetGraphicsFormat(kTexFormatETC2_RGBA, true);
+    ASSERT_EQ(etc2Srgb, 123);
+    ASSERT_NE(etc2Linear, etc2Srgb);
+    struct Case
+    {
+        const char* what;
+        TextureFormat format;
+        bool sRGB;
+        int sampled; // the one graphics format the device samples (0: none)
+        bool needs;
+    };
+    const Case cases[] = {
+        {"uncompressed, nothing sampled", kTexFormatRGBA32, true, 0, false},
+        {"compressed, nothing sampled", kTexFormatETC2_RGBA, false, 0, true},
+        {"linear asked, linear sampled", kTexFormatETC2_RGBA, false, etc2Linear, false},
+        {"sRGB asked, only linear sampled", kTexFormatETC2_RGBA, true, etc2Linear, true},
+        {"sRGB asked, sRGB sampled", kTexFormatETC2_RGBA, true, etc2Srgb, false},
+        {"linear asked, only sRGB sampled", kTexFormatETC2_RGBA, false, etc2Srgb, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GraphicsCaps& caps = GetGraphicsCaps();
+        std::fill(std::begin(caps.formatCaps), std::end(caps.formatCaps), 0u);
+        if (c.sampled != 0)
+            caps.formatCaps[c.sampled] = kFormatUsageSample;
+        EXPECT_EQ(TextureFormatNeedsDecompression(c.format, c.sRGB), c.needs);
+    }
 }
 
 TEST(GraphicsCaps, TheRequirementCheck)

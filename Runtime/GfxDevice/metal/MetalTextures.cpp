@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TextureFormatSampling.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
@@ -196,8 +197,7 @@ bool NeedsDecompression(int format)
         return false;
     if (MetalPixelFormatForTextureFormat(uint32_t(format), 0, nullptr) == 0)
         return true;
-    const int graphicsFormat = TextureFormatLinearGraphicsFormat(format);
-    return !GraphicsCapsIsFormatSupported(GetGraphicsCaps(), graphicsFormat, int(kFormatUsageSample), 0);
+    return TextureFormatNeedsDecompression(TextureFormat(format), false);
 }
 
 bool SameShape(const mtl::Texture& a, const mtl::Texture& b)

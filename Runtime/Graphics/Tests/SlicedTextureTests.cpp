@@ -85,6 +85,12 @@ TEST_F(SlicedTextureTest, CreationLimitsAndTheirMessages)
         {"ArrayBothSidesOutOfRangeNamesTheWidth",
          [](SlicedTextureTest& t) { return t.MakeKind<Texture2DArray>()->Init(0, 9999, 1, kTexFormatRGBA32, false); },
          "Texture2DArray has out of range width (got 0 max supported 4096)"},
+        {"ArrayHeightOutOfRange",
+         [](SlicedTextureTest& t) { return t.MakeKind<Texture2DArray>()->Init(32, 4097, 1, kTexFormatRGBA32, false); },
+         "Texture2DArray has out of range height (got 4097 max supported 4096)"},
+        {"ArrayBadFormat",
+         [](SlicedTextureTest& t) { return t.MakeKind<Texture2DArray>()->Init(4, 4, 1, TextureFormat(999), false); },
+         "Invalid texture format (999) for Texture2DArray"},
         {"ArrayWithoutSupport",
          [](SlicedTextureTest& t) {
              GetGraphicsCaps().has2DArrayTextures = false;
@@ -103,9 +109,21 @@ TEST_F(SlicedTextureTest, CreationLimitsAndTheirMessages)
         {"CubeArrayCountAboveTheSlices",
          [](SlicedTextureTest& t) { return t.MakeKind<CubemapArray>()->Init(8, 8, 4, kTexFormatRGBA32, true); },
          "TextureCubeArray has out of range cubemap count (got 4 max supported 2)"},
+        {"CubeArrayWidthOutOfRange",
+         [](SlicedTextureTest& t) { return t.MakeKind<CubemapArray>()->Init(5000, 8, 1, kTexFormatRGBA32, true); },
+         "TextureCubeArray has out of range width (got 5000 max supported 4096)"},
+        {"CubeArrayHeightOutOfRange",
+         [](SlicedTextureTest& t) { return t.MakeKind<CubemapArray>()->Init(8, 0, 1, kTexFormatRGBA32, true); },
+         "TextureCubeArray has out of range height (got 0 max supported 4096)"},
         {"CubeArrayBadFormat",
          [](SlicedTextureTest& t) { return t.MakeKind<CubemapArray>()->Init(8, 8, 1, TextureFormat(-3), true); },
          "Invalid texture format (-3) for TextureCubeArray"},
+        {"CubeArrayTooLarge",
+         [](SlicedTextureTest& t) {
+             GetGraphicsCaps().maxTextureArraySlices = 4096;
+             return t.MakeKind<CubemapArray>()->Init(4096, 4096, 6, kTexFormatRGBA32, false);
+         },
+         "TextureCubeArray is too large; only support up to 2GB sizes"},
         {"CubeArrayWithoutSupport",
          [](SlicedTextureTest& t) {
              GetGraphicsCaps().hasCubeArrayTextures = false;
@@ -124,6 +142,29 @@ TEST_F(SlicedTextureTest, CreationLimitsAndTheirMessages)
             EXPECT_EQ(capture.Count(c.message), 1u);
         else
             EXPECT_TRUE(capture.entries().empty());
+    }
+}
+
+// A reset puts every sampler setting back to its default, whatever the kind.
+TEST_F(SlicedTextureTest, ResetRestoresTheDefaultSamplerSettings)
+{
+    const GLTextureSettings defaults;
+    for (SlicedTexture* texture :
+         {static_cast<SlicedTexture*>(MakeKind<Texture3D>()), static_cast<SlicedTexture*>(MakeKind<Texture2DArray>()),
+          static_cast<SlicedTexture*>(MakeKind<CubemapArray>())})
+    {
+        GLTextureSettings& settings = texture->GetSettings();
+        settings.m_FilterMode = kTexFilterPoint;
+        settings.m_Aniso = 9;
+        settings.m_MipBias = -1.5f;
+        settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = kTexWrapMirror;
+        texture->Reset();
+        EXPECT_EQ(settings.m_FilterMode, defaults.m_FilterMode);
+        EXPECT_EQ(settings.m_Aniso, defaults.m_Aniso);
+        EXPECT_EQ(settings.m_MipBias, defaults.m_MipBias);
+        EXPECT_EQ(settings.m_WrapU, defaults.m_WrapU);
+        EXPECT_EQ(settings.m_WrapV, defaults.m_WrapV);
+        EXPECT_EQ(settings.m_WrapW, defaults.m_WrapW);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, Texture2DPixelIndices,
                                            IndexCase{"MipPastTheChain", 0, 4, "Invalid mip level"},
                                            IndexCase{"NegativeMip", 0, -1, "Invalid mip level"}),
                          [](const ::testing::TestParamInfo<IndexCase>& info) { return info.param.label; });
+
+// Each accessor names itself in the undefined-image error, with the last valid index.
+TEST_F(Texture2DPixelsTest, AnUndefinedImageIsReportedByTheAccessorThatWasCalled)
+{
+    Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);
+    ColorRGBAf colors[4];
+    struct Case
+    {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"SetPixel called on an undefined image (valid values are 0 - 0",
+         [&] { EXPECT_FALSE(Texture2DSetPixel(*texture, 2, 0, 0, ColorRGBAf())); }},
+        {"SetPixels called on an undefined image (valid values are 0 - 0",
+         [&] { EXPECT_FALSE(Texture2DSetPixels(*texture, 0, 0, 2, 2, colors, 4, 0, 3)); }},
+        {"GetPixelBilinear called on an undefined image (valid values are 0 - 0",
+         [&] { Texture2DGetPixelBilinear(*texture, -1, 0.5f, 0.5f); }},
+        {"GetPixels called on an undefined image (valid values are 0 - 0",
+         [&] { EXPECT_FALSE(Texture2DGetPixels(*texture, 0, 0, 2, 2, 0, colors, 1)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture capture;
+        c.call();
+        EXPECT_EQ(capture.Count(c.message), 1u);
+    }
+}
 
 TEST_F(Texture2DPixelsTest, ABlockPastTheLevelOrAShortColourArrayWritesNothing)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Graphics/ImageReference.h"
 #include "Runtime/Graphics/TextureImageSizes.h"
+#include "Runtime/Graphics/TextureSettingsSteps.h"
+#include "Runtime/Graphics/SharedTextureDataSteps.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -137,12 +140,59 @@ TEST_F(Texture2DTest, LinearRenderingUploadsSrgbTexturesInTheSrgbFormat)
 {
     device.SetUsesLinearColorSpace(true);
     Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);
-    texture->StoreColorSpace(1);
+    TextureStoreColorSpace(*texture, 1);
     texture->UploadTexture(0);
     ASSERT_EQ(device.uploads.size(), 1u);
     EXPECT_EQ(device.uploads[0].format, GetGraphicsFormat(kTexFormatRGBA32, true));
     EXPECT_NE(GetGraphicsFormat(kTexFormatRGBA32, true), GetGraphicsFormat(kTexFormatRGBA32, false));
     EXPECT_EQ(device.settings.back().params.colorSpace, 1);
+}
+
+// Storing the colour space leaves the device's settings alone; setting it re-sends them only when
+// the value changes.
+TEST_F(Texture2DTest, StoringTheColorSpaceDoesNotReapplyButSettingDoes)
+{
+    device.SetUsesLinearColorSpace(true);
+    Texture2D* texture = MakeFilled(4, 4, kTexFormatRGBA32, false);
+    texture->UploadTexture(0);
+    const size_t sent = device.settings.size();
+    TextureStoreColorSpace(*texture, 1);
+    EXPECT_EQ(device.settings.size(), sent);
+    EXPECT_EQ(texture->GetStoredColorSpace(), 1);
+    TextureSetColorSpace(*texture, 1);
+    EXPECT_EQ(device.settings.size(), sent) << "unchanged value";
+    TextureSetColorSpace(*texture, 0);
+    ASSERT_EQ(device.settings.size(), sent + 1);
+    EXPECT_EQ(device.settings.back().params.colorSpace, 0);
+}
+
+// Copy-on-write of the shared pixels: a shared record is replaced by a private copy with the same
+// bytes (the other holder keeps the original, now held once); an unshared one, or none, stays.
+TEST_F(Texture2DTest, MakingSharedDataUniqueCopiesOnlyWhenShared)
+{
+    SharedTextureData* data = CreateSharedTextureData(4, 4, kTexFormatRGBA32, 64, 1, 1, true, true);
+    ASSERT_NE(data, nullptr);
+    SharedTextureData* const alone = data;
+    EXPECT_TRUE(SharedTextureDataMakeUnique(data));
+    EXPECT_EQ(data, alone) << "an unshared record is written in place";
+
+    SharedTextureData* other = data;
+    SharedTextureDataRetain(other);
+    ASSERT_EQ(other->refCount.load(), 2);
+    EXPECT_TRUE(SharedTextureDataMakeUnique(data));
+    ASSERT_NE(data, other);
+    EXPECT_EQ(data->refCount.load(), 1);
+    EXPECT_EQ(other->refCount.load(), 1);
+    ASSERT_EQ(data->imageData.size(), other->imageData.size());
+    EXPECT_TRUE(std::equal(data->imageData.begin(), data->imageData.end(), other->imageData.begin()));
+    data->imageData[0] = 0x11;
+    EXPECT_EQ(other->imageData[0], 0xCD) << "the other holder's pixels are untouched";
+    SharedTextureDataRelease(other);
+    SharedTextureDataRelease(data);
+
+    SharedTextureData* none = nullptr;
+    EXPECT_TRUE(SharedTextureDataMakeUnique(none));
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(Texture2DTest, TheUnscaledTextureKeepsThePaddedImage)
@@ -266,7 +316,7 @@ TEST_F(Texture2DTest, EveryFieldSurvivesWriteThenReadThroughBothReaders)
     source->GetSettings().m_FilterMode = kTexFilterTrilinear;
     source->GetSettings().m_WrapV = kTexWrapMirror;
     source->StoreUsageMode(2);
-    source->StoreColorSpace(1);
+    TextureStoreColorSpace(*source, 1);
     source->SetStreamingMipmapsPriority(3);
     for (bool checked : {false, true})
     {

@@ -133,6 +133,10 @@ TEST(TextureDecompressionTest, Warnings)
     PrintDecompressionWarning(kTexFormatBC5);
     PrintDecompressionWarning(kTexFormatDXT5Crunched);
     PrintDecompressionWarning(kTexFormatPVRTC2BPP_RGBA);
+    PrintDecompressionWarning(kTexFormatEAC_RG_SNorm);
+    PrintDecompressionWarning(kTexFormatASTC8X8_RGB);
+    PrintDecompressionWarning(kTexFormatBC7);
+    PrintDecompressionWarning(kTexFormatDXT1);
     ASTCInternalErrorHook("a.cpp", 12);
     SetConsoleHook(nullptr);
     const std::vector<std::string> expected = {
@@ -142,6 +146,10 @@ TEST(TextureDecompressionTest, Warnings)
         "WARNING: BC4/BC5 texture format is not supported, decompressing texture\n",
         "WARNING: Crunch texture format is not supported, decompressing texture\n",
         "WARNING: PVRTC texture format is not supported, decompressing texture\n",
+        "WARNING: EAC texture format is not supported, decompressing texture\n",
+        "WARNING: ASTC texture format is not supported, decompressing texture\n",
+        "WARNING: BC6H/BC7 texture format is not supported, decompressing texture\n",
+        "WARNING: DXT texture format is not supported, decompressing texture\n",
         "ASTCenc: Internal error: File=a.cpp Line=12\n",
     };
     EXPECT_EQ(g_Console, expected);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -480,6 +481,31 @@ TEST_F(PassStateTest, AStateReadingAGlobalPropertyIsMadeAtEveryApplication)
     defaults.SetFloat(ID("_GlobalRef"), 0.0f);
     PassStateFindGlobalDependence(pass.state, defaults);
     EXPECT_FALSE(pass.state.dependsOnGlobals);
+}
+
+// Each built pass adds its state properties to the shader's list, which stays ascending without
+// duplicates across passes, and learns whether its state reads an undeclared (global) property.
+TEST_F(PassStateTest, CollectingStatePropertiesMergesIntoTheShaderList)
+{
+    Pass& first = MakePlainPass();
+    first.state.culling = Bound("_CollectCull");
+    Pass& second = MakePlainPass();
+    second.state.zTest = Bound("_CollectZTest");
+    const int32_t cull = ID("_CollectCull"), zTest = ID("_CollectZTest"), shared = ID("_CollectShared");
+    for (int32_t id : {std::min(cull, shared), std::max(cull, shared)})
+        first.stateProperties.push_back(id);
+    for (int32_t id : {std::min(zTest, shared), std::max(zTest, shared)})
+        second.stateProperties.push_back(id);
+    ShaderPropertySheet defaults;
+    defaults.SetFloat(cull, 2.0f);
+    dynamic_array<int32_t> shaderList{kMemShader};
+    PassCollectStateProperties(first, defaults, shaderList);
+    PassCollectStateProperties(second, defaults, shaderList);
+    std::vector<int32_t> expected{cull, zTest, shared};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(std::vector<int32_t>(shaderList.begin(), shaderList.end()), expected);
+    EXPECT_FALSE(first.state.dependsOnGlobals);
+    EXPECT_TRUE(second.state.dependsOnGlobals);
 }
 
 // A key without an entry (the cache empty at first) makes its states from the current sheets, and

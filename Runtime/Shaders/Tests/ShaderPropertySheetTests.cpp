@@ -2,6 +2,7 @@
 // conversion, offsets, hashes, flattening, the 1 MiB limit, copies, layout stamps and the global
 // state.
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheetBuffers.h"
 
 #include <cmath>
 #include <cstring>
@@ -256,6 +257,22 @@ TEST_F(SheetTest, ArrayCapsAndTheirWarnings)
     EXPECT_EQ(count, 2);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(lanes[i], 0u);
+}
+
+// A buffer object is stored as its native block's address; clearing it with no buffer leaves the
+// entry in place with handle 0 (a bound slot that reads as unset), not a stale handle.
+TEST_F(SheetTest, BufferObjectStoresItsBlockAndNoBufferStoresZero)
+{
+    ShaderPropertySheet sheet;
+    int block[4] = {};
+    ShaderPropertySheetSetBufferObject(sheet, 21, block);
+    intptr_t handle = 0;
+    ASSERT_TRUE(sheet.GetBuffer(21, &handle));
+    EXPECT_EQ(handle, reinterpret_cast<intptr_t>(block));
+    ShaderPropertySheetSetBufferObject(sheet, 21, nullptr);
+    ASSERT_TRUE(sheet.GetBuffer(21, &handle));
+    EXPECT_EQ(handle, 0);
+    EXPECT_EQ(sheet.GetNames().size(), 1u);
 }
 
 TEST_F(SheetTest, OffsetsStayValidWhenKindsAreInsertedBefore)

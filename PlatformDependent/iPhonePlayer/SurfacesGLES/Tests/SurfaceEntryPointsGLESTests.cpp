@@ -395,7 +395,7 @@ TEST_F(BlitToBackbufferGLES, ASecondSourceOfAnotherSizeRebindsTheSameRecord)
     ASSERT_NE(firstRecord, nullptr);
     // The ID pool makes its free list on the first ID given back: made now, so the counts below see
     // the records alone.
-    ReleaseTextureID(AllocateTextureID());
+    ReleaseTextureID(AllocTextureID());
     const int64_t recordsAfterFirst = GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice);
 
     DurezBlitToBackbuffer(second, m_DisplaySurface, nullptr);

@@ -273,7 +273,7 @@ class ComputeShaderThroughClient : public ComputeShaderRegistries
 {
 protected:
     // The id generator's free list, made once per process, is not this test's.
-    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    static void SetUpTestSuite() { ReleaseTextureID(AllocTextureID()); }
 };
 
 TEST_F(ComputeShaderThroughClient, ConstantBuffersBuffersAndTexturesReachTheKernelInEveryMode)

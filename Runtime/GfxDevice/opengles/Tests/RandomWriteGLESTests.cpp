@@ -33,7 +33,7 @@ class RandomWriteOnDriver : public ::testing::Test
 protected:
     // The texture-id generator's free list is made once per process, on the first id freed: made
     // before the tests so it is not taken for a test's leak.
-    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    static void SetUpTestSuite() { ReleaseTextureID(AllocTextureID()); }
     void SetUp() override
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);

@@ -150,7 +150,7 @@ TEST_F(RenderTextureOnGLES, TheBlitTexturesIDNamesTheSurfaceUntilItsCleanupUnbin
 
     // The ID pool makes its free list on the first ID given back: made now, so the count below sees
     // the record alone.
-    ReleaseTextureID(AllocateTextureID());
+    ReleaseTextureID(AllocTextureID());
     const int64_t recordsBefore = GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice);
     DeleteObjectInternal(blit);
     EXPECT_EQ(device->GetNativeTexturePointer(blitID), nullptr);

@@ -103,7 +103,7 @@ const std::vector<float> kFullQuad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
 class SurfacesOnDriver : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    static void SetUpTestSuite() { ReleaseTextureID(AllocTextureID()); }
     void SetUp() override
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);

@@ -221,7 +221,7 @@ struct Rgba
 // tests so it is not taken for a test's leak.
 void WarmTextureIDs()
 {
-    ReleaseTextureID(AllocateTextureID());
+    ReleaseTextureID(AllocTextureID());
 }
 
 class TexturesOnDriver : public ::testing::Test

@@ -251,7 +251,7 @@ class ThreadedClientOverGLES : public ::testing::Test
 {
 protected:
     // The id generator's free list, made once per process, is not this test's.
-    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    static void SetUpTestSuite() { ReleaseTextureID(AllocTextureID()); }
     void SetUp() override
     {
         ownsRegistry = CreatePropertyNameRegistry();
