@@ -280,14 +280,21 @@ std::unordered_map<int32_t, int32_t>& ColliderTransformRefCounts()
     return counts;
 }
 
-void SetColliderTransformInterest(GameObject* gameObject, bool interested)
+// The game object's place in its transform hierarchy; false when it has none.
+bool HierarchyPlaceOf(GameObject* gameObject, TransformAccess& access)
 {
     auto* transform =
         gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (access.hierarchy == nullptr)
+        return false;
+    access = TransformGetTransformAccess(*transform);
+    return access.hierarchy != nullptr;
+}
+
+void SetColliderTransformInterest(GameObject* gameObject, bool interested)
+{
+    TransformAccess access;
+    if (!HierarchyPlaceOf(gameObject, access))
         return;
     const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
     TransformChangeDispatch& changes = GetTransformChangeDispatch();
@@ -302,13 +309,8 @@ void SetColliderTransformInterest(GameObject* gameObject, bool interested)
 
 void PhysicsManager::SetBodyTransformInterest(Rigidbody& body, bool on)
 {
-    GameObject* gameObject = body.GetGameObjectPtr();
-    auto* transform =
-        gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
-    if (transform == nullptr)
-        return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    if (access.hierarchy == nullptr)
+    TransformAccess access;
+    if (!HierarchyPlaceOf(body.GetGameObjectPtr(), access))
         return;
     const PhysicsChangeHandles& handles = GetPhysicsChangeHandles();
     TransformChangeDispatch& changes = GetTransformChangeDispatch();
