@@ -365,7 +365,7 @@ void UpdateBounds(const ParticleSystem& system, ParticleStorage& storage, Partic
     PadToGroup(storage);
     const bool world = system.GetParameters().moveWithTransform == kParticleSimulationSpaceWorld;
     Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
-    if (s.proceduralCapable && !s.changedByScript)
+    if (s.proceduralCapable && !s.ParticleStateChangedByScript)
     {
         ProceduralBounds(system, s, low, high, renderer);
     }
