@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
@@ -634,7 +634,7 @@ uint32_t ChooseParticleMesh(uint32_t randomSeed, uint32_t meshCount)
 {
     if (meshCount <= 1)
         return 0;
-    RandomState state;
+    XorshiftRandom state;
     state.x = randomSeed + kMeshChoiceSeedOffset;
     state.y = state.x * kMeshChoiceMultiplier + 1;
     state.z = state.y * kMeshChoiceMultiplier + 1;

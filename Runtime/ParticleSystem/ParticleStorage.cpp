@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 
 namespace
 {
@@ -528,7 +528,7 @@ void SetCollectCollisionEvents(ParticleStorage& s, bool on)
 
 float ParticleRandom01(uint32_t seed, uint32_t stream)
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + stream);
     return RandomFloat01(state);
 }

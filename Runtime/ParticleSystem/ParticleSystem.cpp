@@ -218,7 +218,7 @@ uint32_t NextSeed()
 // The start delay as a fresh start draws it: at time 0 with the first value of the seed's generator.
 float DrawStartDelay(const ParticleSystemParameters& p)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, p.randomSeed);
     return std::max(MinMaxCurveEvaluate(p.startDelay, 0.0f, RandomFloat01(random)), 0.0f);
 }

@@ -842,7 +842,7 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         s.previousEmitterPosition = s.emitterPosition;
         if (s.time == 0.0f && s.cullTime == 0.0)
         {
-            RandomState random;
+            XorshiftRandom random;
             RandomSeed(random, p.randomSeed);
             s.startDelayRemaining =
                 std::max(MinMaxCurveEvaluate(p.startDelay, 0.0f, RandomFloat01(random)), 0.0f);

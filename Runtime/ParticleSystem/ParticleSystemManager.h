@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobTypes.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -62,7 +62,7 @@ public:
 
 private:
     dynamic_array<ParticleSystem*> m_Systems;
-    RandomState m_Random{};
+    XorshiftRandom m_Random{};
 };
 
 // The process' manager: made by ParticleSystemManagerCreate at start-up (the class initializer),

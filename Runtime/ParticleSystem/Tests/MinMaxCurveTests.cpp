@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -687,7 +687,7 @@ std::vector<float> Solve(float a, float b, float c, float d)
 
 TEST(PolynomialSolver, CubicRootsMatchLongDoubleRoots)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 20261231);
     int threeRootCases = 0, oneRootCases = 0;
     for (int i = 0; i < 400; ++i)

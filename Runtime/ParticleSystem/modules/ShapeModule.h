@@ -20,9 +20,9 @@
 #include "Runtime/BaseClasses/PPtrByName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -326,7 +326,7 @@ public:
 
     // Run-time state of emission, not stored. The generator of the shape draws (lane j serves the
     // j-th particle of each group of four).
-    RandomX4State random{};
+    XorshiftRandomX4 random{};
     // The walk positions of "radius" and "arc" (in turns for the arc) after and before the last advance.
     float radiusProgress = 0.0f;
     float previousRadiusProgress = 0.0f;

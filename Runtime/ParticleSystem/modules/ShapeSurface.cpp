@@ -306,7 +306,7 @@ struct LaneWords
     alignas(16) float unit[4];
 };
 
-LaneWords Draw(RandomX4State& random)
+LaneWords Draw(XorshiftRandomX4& random)
 {
     LaneWords d;
     const __m128i w = ShapeRandomStep(random);
@@ -335,7 +335,7 @@ void ZeroSample(ShapeSurfaceSample& out)
 }
 
 void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                      const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                      const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     CornerChannels channels;
     if (!SamplerReady(module, channels))
@@ -418,8 +418,8 @@ void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channe
 }
 
 template <bool Triangle>
-void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture, RandomX4State& random,
-                        ShapeSurfaceSample& out)
+void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture,
+                        XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     CornerChannels channels;
     if (!SamplerReady(module, channels))
@@ -479,13 +479,13 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
 }
 
 void SampleMeshEdge(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                    const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                    const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     SampleMeshWeighted<false>(module, texture, random, out);
 }
 
 void SampleMeshTriangle(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                        const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                        const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     SampleMeshWeighted<true>(module, texture, random, out);
 }

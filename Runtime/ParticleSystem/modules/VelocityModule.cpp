@@ -6,7 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -121,7 +121,7 @@ float EvaluateAs(EvalForm form, const MinMaxCurve& curve, float t, float r)
 // The first three outputs of a particle's sequence.
 void SequenceOf(uint32_t seed, uint32_t offset, float r[3])
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + offset);
     for (int axis = 0; axis < 3; ++axis)
         r[axis] = RandomFloat01(state);
