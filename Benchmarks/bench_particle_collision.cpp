@@ -345,7 +345,7 @@ void BM_BindingWrite1000_DirectField(benchmark::State& state)
                 case 1:
                     collision.m_Dampen.scalar = v;
                     MinMaxCurveUpdateOptimized(collision.m_Dampen);
-                    MinMaxCurveClamp01(collision.m_Dampen);
+                    MinMaxCurveSetScalarClampedUnit(collision.m_Dampen);
                     break;
                 case 2:
                     collision.radiusScale = ClampParticleFloatMin(v, 0.0001f);

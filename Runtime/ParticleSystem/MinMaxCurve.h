@@ -161,7 +161,7 @@ inline void MinMaxCurveSetScalarClampedBounce(MinMaxCurve& curve)
 {
     MinMaxCurveSetScalarClamped(curve, 0.0f, kParticleCurveBounceLimit);
 }
-inline void MinMaxCurveClamp01(MinMaxCurve& curve)
+inline void MinMaxCurveSetScalarClampedUnit(MinMaxCurve& curve)
 {
     MinMaxCurveSetScalarClamped(curve, 0.0f, 1.0f);
 }

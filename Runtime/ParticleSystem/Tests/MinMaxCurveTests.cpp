@@ -752,7 +752,7 @@ TEST(MinMaxCurve, ScalarClampHelpers)
         {MinMaxCurveSetScalarClampedPositive, -1.0f, 5.0f, 0.0f, 5.0f},
         {MinMaxCurveSetScalarClampedRotation, 5000.0f, -5000.0f, 1745.3292f, -1745.3292f},
         {MinMaxCurveSetScalarClampedBounce, 2.5f, nan, 2.0f, 0.0f},
-        {MinMaxCurveClamp01, nan, 0.5f, 0.0f, 0.5f},
+        {MinMaxCurveSetScalarClampedUnit, nan, 0.5f, 0.0f, 0.5f},
         {UVModuleClampFrameCurve, 1.0f, -0.5f, 0.9999f, 0.0f},
     };
     for (const auto& c : cases)

@@ -260,11 +260,11 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     for (int i = 0; i < kCollisionMaxPlanes; ++i)
         transfer.Transfer(planes[i], kPlaneNames[i]);
     transfer.Transfer(m_Dampen, "m_Dampen");
-    MinMaxCurveClamp01(m_Dampen);
+    MinMaxCurveSetScalarClampedUnit(m_Dampen);
     transfer.Transfer(m_Bounce, "m_Bounce");
     MinMaxCurveSetScalarClampedBounce(m_Bounce);
     transfer.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");
-    MinMaxCurveClamp01(m_EnergyLossOnCollision);
+    MinMaxCurveSetScalarClampedUnit(m_EnergyLossOnCollision);
     transfer.Transfer(minKillSpeed, "minKillSpeed");
     minKillSpeed = ClampParticleFloatMin(minKillSpeed, 0.0f);
     transfer.Transfer(maxKillSpeed, "maxKillSpeed");

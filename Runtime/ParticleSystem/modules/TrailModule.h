@@ -130,7 +130,7 @@ public:
         transfer.Transfer(ratio, "ratio");
         ratio = ClampParticleFloat(ratio, 0.0f, 1.0f);
         transfer.Transfer(lifetime, "lifetime");
-        MinMaxCurveClamp01(lifetime);
+        MinMaxCurveSetScalarClampedUnit(lifetime);
         transfer.Transfer(minVertexDistance, "minVertexDistance");
         minVertexDistance = ClampParticleFloatMin(minVertexDistance, 0.0f);
         transfer.Transfer(textureMode, "textureMode");
