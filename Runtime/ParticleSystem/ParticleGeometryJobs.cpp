@@ -127,7 +127,7 @@ void WriteQuadGeometry(ParticleGeometryJobData& job, const PreparedParticleData&
 
 // The layout slot's builder: the renderer's own layout, rebuilt when its key is cleared (or when
 // asked); mesh particles drawn instanced take the instanced list.
-ParticleVertexLayout BuildRendererVertexLayout(ParticleSystemRenderer& renderer, bool force)
+ParticleVertexLayout ParticleRendererUpdateLayout(ParticleSystemRenderer& renderer, bool force)
 {
     if (force || renderer.GetVertexLayoutWord() == 0)
         renderer.BuildVertexLayout(renderer.GetRenderMode() == ParticleRenderMode::kMesh &&
@@ -151,7 +151,7 @@ ParticleGeometryBlock* CreateGeometryBlock(size_t capacity)
     return block;
 }
 
-void ReleaseGeometryBlock(void* userData)
+void ParticleGeometryJobRelease(void* userData)
 {
     DeleteWithLabel(static_cast<ParticleGeometryBlock*>(userData), kMemTempJobAlloc);
 }
@@ -257,11 +257,11 @@ void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRo
     block->count = plan.rowCount;
     if (plan.rowCount == 0)
     {
-        ReleaseGeometryBlock(block);
+        ParticleGeometryJobRelease(block);
         return;
     }
     DynamicVBOChunkHandle chunk;
-    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(&RunGeometryRow, &ReleaseGeometryBlock, block,
+    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(&RunGeometryRow, &ParticleGeometryJobRelease, block,
                                                                 block->rows.data(), plan.rowCount,
                                                                 GfxPrimitiveType::Triangles, &chunk);
     for (size_t i = 0; i < count; ++i)
@@ -511,7 +511,7 @@ void RegisterParticleQuadWritersAndLayout()
     RegisterParticleQuadWriter(Kind::kHorizontal, ParticleQuadWriterSet::kGeneral, &WriteHorizontalQuads);
     RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kSimple, &WriteVerticalQuadsNoPivot);
     RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kGeneral, &WriteVerticalQuads);
-    RegisterParticleLayoutBuilder(&BuildRendererVertexLayout);
+    RegisterParticleLayoutBuilder(&ParticleRendererUpdateLayout);
 }
 
 void UnregisterParticleQuadWritersAndLayout()
