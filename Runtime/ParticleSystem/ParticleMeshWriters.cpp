@@ -441,8 +441,8 @@ void WriteBlockMotion(const WriterFrame& w, const MeshParticleTransform& t, size
 }
 
 template <bool kNormal, bool kTangent, bool kColor>
-void WriteMeshVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
-                       size_t particle, uint8_t*& cursor)
+void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
+                               size_t particle, uint8_t*& cursor)
 {
     const float(&m)[4][3] = t.matrix;
     const float(&r)[3][3] = t.rotation;
@@ -540,10 +540,10 @@ using VertexWriter = void (*)(const WriterFrame&, const MeshChannels&, const Mes
 VertexWriter SelectVertexWriter(bool normal, bool tangent, bool color)
 {
     static constexpr VertexWriter kWriters[8] = {
-        &WriteMeshVertices<false, false, false>, &WriteMeshVertices<false, false, true>,
-        &WriteMeshVertices<false, true, false>,  &WriteMeshVertices<false, true, true>,
-        &WriteMeshVertices<true, false, false>,  &WriteMeshVertices<true, false, true>,
-        &WriteMeshVertices<true, true, false>,   &WriteMeshVertices<true, true, true>,
+        &WriteMeshParticleVertices<false, false, false>, &WriteMeshParticleVertices<false, false, true>,
+        &WriteMeshParticleVertices<false, true, false>,  &WriteMeshParticleVertices<false, true, true>,
+        &WriteMeshParticleVertices<true, false, false>,  &WriteMeshParticleVertices<true, false, true>,
+        &WriteMeshParticleVertices<true, true, false>,   &WriteMeshParticleVertices<true, true, true>,
     };
     return kWriters[(normal ? 4 : 0) | (tangent ? 2 : 0) | (color ? 1 : 0)];
 }

@@ -1144,7 +1144,7 @@ TEST(ShapeEmission, SurfaceLoopUsesTheSamplerOfThePlacement)
         // No weights: nothing is emitted.
         EmitShape(m, *s, PlainCall(4));
         EXPECT_EQ(s->position[2][0], 0.0f);
-        m.weights.push_back(ShapeMeshWeight{1.0f, 0, 0, 0, 0});
+        m.weights.push_back(MeshWeightEntry{1.0f, 0, 0, 0, 0});
         EmitShape(m, *s, PlainCall(4));
         for (size_t j = 0; j < 4; ++j)
         {
