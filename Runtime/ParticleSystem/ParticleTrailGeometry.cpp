@@ -454,10 +454,11 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
         {
             const InitialModule& initial = modules.initial;
             if (initial.size3D)
-                z = SizeFactor(initial.startSize.scalar, initial.startSizeY.scalar, initial.startSizeZ.scalar,
-                               true, record.meshRenderMode != 0);
+                z = SizeFactor(MinMaxCurveMaxScalar(initial.startSize),
+                               MinMaxCurveMaxScalar(initial.startSizeY),
+                               MinMaxCurveMaxScalar(initial.startSizeZ), true, record.meshRenderMode != 0);
             else
-                z = initial.startSize.scalar;
+                z = MinMaxCurveMaxScalar(initial.startSize);
         }
         const float stripWidth = z * widthScale * trail.widthOverTrail.scalar;
         const size_t R = size_t(std::max(trail.ribbonCount, int32_t(1)));
