@@ -285,7 +285,7 @@ void RunTrails(benchmark::State& state)
     }
     if constexpr (kEngine)
     {
-        const ParticleTrailHistory& t = world.storage->trails;
+        const TrailStore& t = world.storage->trails;
         state.counters["ringSize"] = double(t.slots);
         state.counters["bytesPerPoint"] = double(sizeof(ParticleTrailPoint));
         state.counters["bytesPerParticle"] =

@@ -343,7 +343,7 @@ void ParticleBounds(const ParticleStorage& storage, Vector3f& low, Vector3f& hig
     }
     if (!storage.usesTrails)
         return;
-    const ParticleTrailHistory& trails = storage.trails;
+    const TrailStore& trails = storage.trails;
     const size_t slots = size_t(std::max(trails.slots, 1));
     const size_t tracked = std::min(count, trails.pointCount.size());
     for (size_t i = 0; i < tracked; ++i)

@@ -266,7 +266,7 @@ void WriteTrailPointVertices(uint8_t*& cursor, const Matrix4x4f& toWorld, bool l
     }
 }
 
-uint32_t RingMask(const ParticleTrailHistory& trails)
+uint32_t RingMask(const TrailStore& trails)
 {
     return uint32_t(std::max(trails.slots, kParticleTrailDefaultSlots)) - 1u;
 }
@@ -500,7 +500,7 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
     }
     else
     {
-        const ParticleTrailHistory& trails = particles.trails;
+        const TrailStore& trails = particles.trails;
         const uint32_t mask = RingMask(trails);
         const size_t ring = size_t(mask) + 1;
         const float now = trail.GetClock();
