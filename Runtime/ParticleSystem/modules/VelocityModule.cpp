@@ -386,16 +386,12 @@ void VelocityModule::Update(const ParticleSystemParameters& parameters, const Pa
                            (orbitalMode == kCurveModeConstant || orbitalMode == kCurveModeCurve);
     if (!orbitIdle)
     {
-        // The orbit turns in the system's local space: a world system takes positions there and the
-        // displacement back.
+        // The orbit turns in the system's local space, whatever space the curves are in: a world system
+        // takes positions there and the displacement back.
         Matrix4x4f direction, position;
-        Matrix4x4fSetIdentity(direction);
-        Matrix4x4fSetIdentity(position);
-        if (parameters.moveWithTransform == kParticleSimulationSpaceWorld)
-        {
-            direction = state.localToWorld;
-            position = state.worldToLocal;
-        }
+        ModuleSpaceMatricesWithTranslation(direction, position,
+                                           parameters.moveWithTransform == kParticleSimulationSpaceWorld,
+                                           false, state.localToWorld, state.worldToLocal);
         RunOrbitalKernels(*this, storage, first, end, direction, position, deltaTimes);
     }
 }
