@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
@@ -53,7 +53,7 @@ struct SizeWorld
         EnableSize(*storage);
         Enable3DSize(*storage);
         ParticleStorageResize(*storage, kCount);
-        RandomState random;
+        XorshiftRandom random;
         RandomSeed(random, 3);
         for (size_t i = 0; i < kCount; ++i)
         {
@@ -113,7 +113,7 @@ struct SheetWorld
     SheetWorld() : storage(ParticleStorageCreate(kMemParticles)), frames((kCount + 3) & ~size_t(3), 0.0f)
     {
         ParticleStorageResize(*storage, kCount);
-        RandomState random;
+        XorshiftRandom random;
         RandomSeed(random, 5);
         for (size_t i = 0; i < kCount; ++i)
         {
@@ -185,7 +185,7 @@ struct TrailWorld
         EnableTrails(*storage);
         ParticleStorageResize(*storage, kCount);
         TrailStoreResize(storage->trails, kCount, 8);
-        RandomState random;
+        XorshiftRandom random;
         RandomSeed(random, 5);
         for (size_t i = 0; i < kCount; ++i)
         {
@@ -285,7 +285,7 @@ void RunTrails(benchmark::State& state)
     }
     if constexpr (kEngine)
     {
-        const ParticleTrailHistory& t = world.storage->trails;
+        const TrailStore& t = world.storage->trails;
         state.counters["ringSize"] = double(t.slots);
         state.counters["bytesPerPoint"] = double(sizeof(ParticleTrailPoint));
         state.counters["bytesPerParticle"] =

@@ -18,9 +18,9 @@
 
 #include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleCollisionVoxelCache.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
@@ -45,7 +45,7 @@ struct Particles
 Particles MakeParticles()
 {
     Particles p;
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 5);
     for (int axis = 0; axis < 3; ++axis)
     {
@@ -200,7 +200,7 @@ struct Probe
 std::vector<Probe> MakeProbes(size_t count, uint32_t seed)
 {
     std::vector<Probe> probes(count);
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, seed);
     for (Probe& probe : probes)
     {
@@ -288,7 +288,7 @@ struct BindingTarget : BenchParticleSystemOnObject
 std::vector<float> MakeWrittenValues()
 {
     std::vector<float> values(kWrites);
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 9);
     for (float& v : values)
         v = RandomRangeFloat(random, -0.5f, 2.5f);
@@ -345,7 +345,7 @@ void BM_BindingWrite1000_DirectField(benchmark::State& state)
                 case 1:
                     collision.m_Dampen.scalar = v;
                     MinMaxCurveUpdateOptimized(collision.m_Dampen);
-                    MinMaxCurveClamp01(collision.m_Dampen);
+                    MinMaxCurveSetScalarClampedUnit(collision.m_Dampen);
                     break;
                 case 2:
                     collision.radiusScale = ClampParticleFloatMin(v, 0.0001f);

@@ -18,7 +18,7 @@
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -40,7 +40,7 @@ ParticleStorage* MakeStorage()
 {
     ParticleStorage* s = ParticleStorageCreate(kMemParticles);
     ParticleStorageResize(*s, kCount);
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 11);
     for (size_t i = 0; i < kCount; ++i)
     {
@@ -193,7 +193,7 @@ void SetUpNoise(NoiseModule& noise)
 
 void PlaceForNoise(ParticleStorage& s)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 23);
     for (size_t i = 0; i < kCount; ++i)
         for (int axis = 0; axis < 3; ++axis)

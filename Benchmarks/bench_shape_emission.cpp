@@ -17,7 +17,7 @@
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/ShapeEmission.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
@@ -76,7 +76,7 @@ float Unit(uint32_t word)
 void BM_Sphere100k_Scalar(benchmark::State& state)
 {
     ParticleStorage* s = MakeStorage();
-    RandomX4State random;
+    XorshiftRandomX4 random;
     RandomX4Seed(random, &kSeed);
     const float twoPi = 6.28318548f;
     const float inner = std::fmax(1.0f - kThickness, 0.001f);

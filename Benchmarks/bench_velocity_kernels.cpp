@@ -17,8 +17,8 @@
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -57,7 +57,7 @@ struct OrbitalWorld
     {
         ParticleStorageResize(*storage, kCount);
         EnableSpeedMultiplier(*storage);
-        RandomState random;
+        XorshiftRandom random;
         RandomSeed(random, 5);
         for (size_t i = 0; i < storage->GetCapacity(); ++i)
         {
@@ -114,7 +114,7 @@ struct OrbitalWorld
 // The first `count` factors of the particle's generator on one stream.
 void Factors(uint32_t seed, uint32_t stream, int count, float* out)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, seed + stream);
     for (int d = 0; d < count; ++d)
         out[d] = RandomFloat01(random);
@@ -202,7 +202,7 @@ struct LinearWorld
     LinearWorld() : storage(ParticleStorageCreate(kMemParticles))
     {
         ParticleStorageResize(*storage, kCount);
-        RandomState random;
+        XorshiftRandom random;
         RandomSeed(random, 9);
         for (size_t i = 0; i < storage->GetCapacity(); ++i)
         {

@@ -141,6 +141,13 @@ inline constexpr float kParticleCurveBounceLimit = 2.0f;
 // The last frame position below 1 (bits 0x3F7FF972).
 inline constexpr float kParticleFrameCurveLimit = 0.9999f;
 
+// The curve's upper scalar (the constant, or the multiplier of its curves), taken where one value
+// stands for the whole curve.
+inline float MinMaxCurveMaxScalar(const MinMaxCurve& curve)
+{
+    return curve.scalar;
+}
+
 // Clamps scalar to [lo, hi], rebuilds the optimized flag, then clamps minScalar the same way.
 void MinMaxCurveSetScalarClamped(MinMaxCurve& curve, float lo, float hi);
 // Raises scalar to at least lo, rebuilds the flag, then raises minScalar likewise.
@@ -161,7 +168,7 @@ inline void MinMaxCurveSetScalarClampedBounce(MinMaxCurve& curve)
 {
     MinMaxCurveSetScalarClamped(curve, 0.0f, kParticleCurveBounceLimit);
 }
-inline void MinMaxCurveClamp01(MinMaxCurve& curve)
+inline void MinMaxCurveSetScalarClampedUnit(MinMaxCurve& curve)
 {
     MinMaxCurveSetScalarClamped(curve, 0.0f, 1.0f);
 }

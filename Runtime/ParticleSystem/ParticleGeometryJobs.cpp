@@ -12,8 +12,8 @@
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
@@ -127,7 +127,7 @@ void WriteQuadGeometry(ParticleGeometryJobData& job, const PreparedParticleData&
 
 // The layout slot's builder: the renderer's own layout, rebuilt when its key is cleared (or when
 // asked); mesh particles drawn instanced take the instanced list.
-ParticleVertexLayout BuildRendererVertexLayout(ParticleSystemRenderer& renderer, bool force)
+ParticleVertexLayout ParticleRendererUpdateLayout(ParticleSystemRenderer& renderer, bool force)
 {
     if (force || renderer.GetVertexLayoutWord() == 0)
         renderer.BuildVertexLayout(renderer.GetRenderMode() == ParticleRenderMode::kMesh &&
@@ -151,7 +151,7 @@ ParticleGeometryBlock* CreateGeometryBlock(size_t capacity)
     return block;
 }
 
-void ReleaseGeometryBlock(void* userData)
+void ParticleGeometryJobRelease(void* userData)
 {
     DeleteWithLabel(static_cast<ParticleGeometryBlock*>(userData), kMemTempJobAlloc);
 }
@@ -257,11 +257,11 @@ void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRo
     block->count = plan.rowCount;
     if (plan.rowCount == 0)
     {
-        ReleaseGeometryBlock(block);
+        ParticleGeometryJobRelease(block);
         return;
     }
     DynamicVBOChunkHandle chunk;
-    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(&RunGeometryRow, &ReleaseGeometryBlock, block,
+    const JobFence fence = device.ScheduleDynamicVBOGeometryJob(&RunGeometryRow, &ParticleGeometryJobRelease, block,
                                                                 block->rows.data(), plan.rowCount,
                                                                 GfxPrimitiveType::Triangles, &chunk);
     for (size_t i = 0; i < count; ++i)
@@ -511,7 +511,7 @@ void RegisterParticleQuadWritersAndLayout()
     RegisterParticleQuadWriter(Kind::kHorizontal, ParticleQuadWriterSet::kGeneral, &WriteHorizontalQuads);
     RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kSimple, &WriteVerticalQuadsNoPivot);
     RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kGeneral, &WriteVerticalQuads);
-    RegisterParticleLayoutBuilder(&BuildRendererVertexLayout);
+    RegisterParticleLayoutBuilder(&ParticleRendererUpdateLayout);
 }
 
 void UnregisterParticleQuadWritersAndLayout()
@@ -634,7 +634,7 @@ uint32_t ChooseParticleMesh(uint32_t randomSeed, uint32_t meshCount)
 {
     if (meshCount <= 1)
         return 0;
-    RandomState state;
+    XorshiftRandom state;
     state.x = randomSeed + kMeshChoiceSeedOffset;
     state.y = state.x * kMeshChoiceMultiplier + 1;
     state.z = state.y * kMeshChoiceMultiplier + 1;

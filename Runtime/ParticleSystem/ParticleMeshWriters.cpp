@@ -189,14 +189,27 @@ Vector3f ComputeMeshParticlePivotOffset(const Vector3f& pivot, const Vector3f& b
     return Vector3f(2.0f * pivot.x * half.x, 2.0f * pivot.y * half.y, -(2.0f * pivot.z * half.z));
 }
 
-void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const ParticleFrameParams& params,
-                                   const Vector3f& pivotOffset, const ParticleStorage& particles,
-                                   const ParticleModuleSet& modules, const uint32_t (&indices)[4],
-                                   MeshParticleTransform (&out)[4])
+namespace
 {
-    const GatheredParticles g = Gather(particles, indices);
-    const LaneMatrix m = BroadcastMatrix(params.particleToWorld);
-    const V world = Add(m.Apply(g.position), Broadcast(params.particleToWorld.GetPosition()));
+// What every alignment shares: the gathered lanes, the particle-to-world matrix, the world positions
+// and the columns of each particle's own rotation.
+struct MeshParticleLanes
+{
+    GatheredParticles g;
+    LaneMatrix m;
+    V world;
+    V qc[3];
+};
+
+MeshParticleLanes PrepareMeshParticleLanes(const ParticleFrameParams& params,
+                                           const ParticleStorage& particles, const ParticleModuleSet& modules,
+                                           const uint32_t (&indices)[4])
+{
+    MeshParticleLanes lanes;
+    lanes.g = Gather(particles, indices);
+    const GatheredParticles& g = lanes.g;
+    lanes.m = BroadcastMatrix(params.particleToWorld);
+    lanes.world = Add(lanes.m.Apply(g.position), Broadcast(params.particleToWorld.GetPosition()));
 
     // The rotation: three angles (z first, then x, then y), or one angle about the particle's axis.
     LaneQuaternion q;
@@ -215,48 +228,20 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
         LaneSinCos(_mm_mul_ps(g.rotation.z, Set(0.5f)), s, c);
         q = LaneQuaternion{_mm_mul_ps(n.x, s), _mm_mul_ps(n.y, s), _mm_mul_ps(n.z, s), c};
     }
-    V qc[3];
-    QuaternionColumns(q, qc);
+    QuaternionColumns(q, lanes.qc);
+    return lanes;
+}
 
-    LaneMatrix basis;
-    const Matrix4x4f& camera = params.cameraToWorld;
-    switch (alignment)
-    {
-        case ParticleMeshAlignment::kView:
-            basis = BroadcastMatrix(camera);
-            basis.column[2] = Mul(basis.column[2], Set(-1.0f));
-            break;
-        case ParticleMeshAlignment::kWorld:
-            basis.column[0] = Broadcast(Vector3f(1.0f, 0.0f, 0.0f));
-            basis.column[1] = Broadcast(Vector3f(0.0f, 1.0f, 0.0f));
-            basis.column[2] = Broadcast(Vector3f(0.0f, 0.0f, 1.0f));
-            break;
-        case ParticleMeshAlignment::kLocal:
-            basis = BroadcastMatrix(params.alignment);
-            break;
-        case ParticleMeshAlignment::kFacing:
-        {
-            const V d = NormalizeOr(Sub(world, Broadcast(camera.GetPosition())), Vector3f(0.0f, 0.0f, 1.0f));
-            const V right = NormalizeOr(Cross(Broadcast(camera.GetAxisY()), d), Vector3f(1.0f, 0.0f, 0.0f));
-            basis.column[0] = right;
-            basis.column[1] = Cross(d, right);
-            basis.column[2] = d;
-            break;
-        }
-        default:
-        {
-            const V d = NormalizeOr(m.Apply(g.velocity), Vector3f(0.0f, 0.0f, 1.0f));
-            const V right = NormalizeOr(V{d.z, _mm_setzero_ps(), _mm_sub_ps(_mm_setzero_ps(), d.x)},
-                                        Vector3f(1.0f, 0.0f, 0.0f));
-            basis.column[0] = right;
-            basis.column[1] = Cross(d, right);
-            basis.column[2] = d;
-            break;
-        }
-    }
+// The particle's rotation carried into the basis of its alignment, scaled by its size, and moved to
+// its world position plus the scaled pivot offset.
+void FinishMeshParticleTransforms(const MeshParticleLanes& lanes, const LaneMatrix& basis,
+                                  const ParticleFrameParams& params, const Vector3f& pivotOffset,
+                                  MeshParticleTransform (&out)[4])
+{
+    const GatheredParticles& g = lanes.g;
     V rotation[3];
     for (int c = 0; c < 3; ++c)
-        rotation[c] = basis.Apply(qc[c]);
+        rotation[c] = basis.Apply(lanes.qc[c]);
 
     // A dead or killed particle (and a NaN age) collapses to its position.
     const __m128 alive = _mm_cmplt_ps(g.age, Set(100.0f));
@@ -266,31 +251,108 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
     V matrix[4];
     for (int c = 0; c < 3; ++c)
         matrix[c] = Mul(rotation[c], scale[c]);
-    matrix[3] = Add(world, Combine(rotation[0], _mm_mul_ps(scale[0], Set(pivotOffset.x)), rotation[1],
-                                   _mm_mul_ps(scale[1], Set(pivotOffset.y)), rotation[2],
-                                   _mm_mul_ps(scale[2], Set(pivotOffset.z))));
+    matrix[3] = Add(lanes.world, Combine(rotation[0], _mm_mul_ps(scale[0], Set(pivotOffset.x)), rotation[1],
+                                         _mm_mul_ps(scale[1], Set(pivotOffset.y)), rotation[2],
+                                         _mm_mul_ps(scale[2], Set(pivotOffset.z))));
 
-    alignas(16) float lanes[21][4];
+    alignas(16) float stored[21][4];
     for (int c = 0; c < 4; ++c)
     {
-        _mm_store_ps(lanes[3 * c], matrix[c].x);
-        _mm_store_ps(lanes[3 * c + 1], matrix[c].y);
-        _mm_store_ps(lanes[3 * c + 2], matrix[c].z);
+        _mm_store_ps(stored[3 * c], matrix[c].x);
+        _mm_store_ps(stored[3 * c + 1], matrix[c].y);
+        _mm_store_ps(stored[3 * c + 2], matrix[c].z);
     }
     for (int c = 0; c < 3; ++c)
     {
-        _mm_store_ps(lanes[12 + 3 * c], rotation[c].x);
-        _mm_store_ps(lanes[12 + 3 * c + 1], rotation[c].y);
-        _mm_store_ps(lanes[12 + 3 * c + 2], rotation[c].z);
+        _mm_store_ps(stored[12 + 3 * c], rotation[c].x);
+        _mm_store_ps(stored[12 + 3 * c + 1], rotation[c].y);
+        _mm_store_ps(stored[12 + 3 * c + 2], rotation[c].z);
     }
     for (int l = 0; l < 4; ++l)
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 3; ++r)
             {
-                out[l].matrix[c][r] = lanes[3 * c + r][l];
+                out[l].matrix[c][r] = stored[3 * c + r][l];
                 if (c < 3)
-                    out[l].rotation[c][r] = lanes[12 + 3 * c + r][l];
+                    out[l].rotation[c][r] = stored[12 + 3 * c + r][l];
             }
+}
+} // namespace
+
+void ComputeMeshParticleTransform(ParticleMeshAlignment alignment, const ParticleFrameParams& params,
+                                  const Vector3f& pivotOffset, const ParticleStorage& particles,
+                                  const ParticleModuleSet& modules, const uint32_t (&indices)[4],
+                                  MeshParticleTransform (&out)[4])
+{
+    const MeshParticleLanes lanes = PrepareMeshParticleLanes(params, particles, modules, indices);
+    LaneMatrix basis;
+    switch (alignment)
+    {
+        case ParticleMeshAlignment::kView:
+            basis = BroadcastMatrix(params.cameraToWorld);
+            basis.column[2] = Mul(basis.column[2], Set(-1.0f));
+            break;
+        case ParticleMeshAlignment::kWorld:
+            basis.column[0] = Broadcast(Vector3f(1.0f, 0.0f, 0.0f));
+            basis.column[1] = Broadcast(Vector3f(0.0f, 1.0f, 0.0f));
+            basis.column[2] = Broadcast(Vector3f(0.0f, 0.0f, 1.0f));
+            break;
+        default:
+            basis = BroadcastMatrix(params.alignment);
+            break;
+    }
+    FinishMeshParticleTransforms(lanes, basis, params, pivotOffset, out);
+}
+
+void ComputeFacingMeshParticleTransform(const ParticleFrameParams& params, const Vector3f& pivotOffset,
+                                        const ParticleStorage& particles, const ParticleModuleSet& modules,
+                                        const uint32_t (&indices)[4], MeshParticleTransform (&out)[4])
+{
+    const MeshParticleLanes lanes = PrepareMeshParticleLanes(params, particles, modules, indices);
+    const Matrix4x4f& camera = params.cameraToWorld;
+    const V d = NormalizeOr(Sub(lanes.world, Broadcast(camera.GetPosition())), Vector3f(0.0f, 0.0f, 1.0f));
+    const V right = NormalizeOr(Cross(Broadcast(camera.GetAxisY()), d), Vector3f(1.0f, 0.0f, 0.0f));
+    LaneMatrix basis;
+    basis.column[0] = right;
+    basis.column[1] = Cross(d, right);
+    basis.column[2] = d;
+    FinishMeshParticleTransforms(lanes, basis, params, pivotOffset, out);
+}
+
+void ComputeVelocityMeshParticleTransform(const ParticleFrameParams& params, const Vector3f& pivotOffset,
+                                          const ParticleStorage& particles, const ParticleModuleSet& modules,
+                                          const uint32_t (&indices)[4], MeshParticleTransform (&out)[4])
+{
+    const MeshParticleLanes lanes = PrepareMeshParticleLanes(params, particles, modules, indices);
+    const V d = NormalizeOr(lanes.m.Apply(lanes.g.velocity), Vector3f(0.0f, 0.0f, 1.0f));
+    const V right =
+        NormalizeOr(V{d.z, _mm_setzero_ps(), _mm_sub_ps(_mm_setzero_ps(), d.x)}, Vector3f(1.0f, 0.0f, 0.0f));
+    LaneMatrix basis;
+    basis.column[0] = right;
+    basis.column[1] = Cross(d, right);
+    basis.column[2] = d;
+    FinishMeshParticleTransforms(lanes, basis, params, pivotOffset, out);
+}
+
+void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const ParticleFrameParams& params,
+                                   const Vector3f& pivotOffset, const ParticleStorage& particles,
+                                   const ParticleModuleSet& modules, const uint32_t (&indices)[4],
+                                   MeshParticleTransform (&out)[4])
+{
+    switch (alignment)
+    {
+        case ParticleMeshAlignment::kView:
+        case ParticleMeshAlignment::kWorld:
+        case ParticleMeshAlignment::kLocal:
+            ComputeMeshParticleTransform(alignment, params, pivotOffset, particles, modules, indices, out);
+            break;
+        case ParticleMeshAlignment::kFacing:
+            ComputeFacingMeshParticleTransform(params, pivotOffset, particles, modules, indices, out);
+            break;
+        default:
+            ComputeVelocityMeshParticleTransform(params, pivotOffset, particles, modules, indices, out);
+            break;
+    }
 }
 
 // ---- Index copies ----
@@ -441,8 +503,8 @@ void WriteBlockMotion(const WriterFrame& w, const MeshParticleTransform& t, size
 }
 
 template <bool kNormal, bool kTangent, bool kColor>
-void WriteMeshVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
-                       size_t particle, uint8_t*& cursor)
+void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
+                               size_t particle, uint8_t*& cursor)
 {
     const float(&m)[4][3] = t.matrix;
     const float(&r)[3][3] = t.rotation;
@@ -540,10 +602,10 @@ using VertexWriter = void (*)(const WriterFrame&, const MeshChannels&, const Mes
 VertexWriter SelectVertexWriter(bool normal, bool tangent, bool color)
 {
     static constexpr VertexWriter kWriters[8] = {
-        &WriteMeshVertices<false, false, false>, &WriteMeshVertices<false, false, true>,
-        &WriteMeshVertices<false, true, false>,  &WriteMeshVertices<false, true, true>,
-        &WriteMeshVertices<true, false, false>,  &WriteMeshVertices<true, false, true>,
-        &WriteMeshVertices<true, true, false>,   &WriteMeshVertices<true, true, true>,
+        &WriteMeshParticleVertices<false, false, false>, &WriteMeshParticleVertices<false, false, true>,
+        &WriteMeshParticleVertices<false, true, false>,  &WriteMeshParticleVertices<false, true, true>,
+        &WriteMeshParticleVertices<true, false, false>,  &WriteMeshParticleVertices<true, false, true>,
+        &WriteMeshParticleVertices<true, true, false>,   &WriteMeshParticleVertices<true, true, true>,
     };
     return kWriters[(normal ? 4 : 0) | (tangent ? 2 : 0) | (color ? 1 : 0)];
 }

@@ -38,7 +38,22 @@ struct MeshParticleTransform
 Vector3f ComputeMeshParticlePivotOffset(const Vector3f& pivot, const Vector3f& boundsMin,
                                         const Vector3f& boundsMax);
 
-// The transforms of four particles (indices[l] for lane l) for an alignment.
+// The transforms of four particles (indices[l] for lane l). View, world and local alignment share one
+// basis: the camera's axes with z negated, the identity, or the local-alignment rotation.
+void ComputeMeshParticleTransform(ParticleMeshAlignment alignment, const ParticleFrameParams& params,
+                                  const Vector3f& pivotOffset, const ParticleStorage& particles,
+                                  const ParticleModuleSet& modules, const uint32_t (&indices)[4],
+                                  MeshParticleTransform (&out)[4]);
+// Facing: per particle, z points from the camera position to the particle, x is the camera's up axis
+// crossed with z.
+void ComputeFacingMeshParticleTransform(const ParticleFrameParams& params, const Vector3f& pivotOffset,
+                                        const ParticleStorage& particles, const ParticleModuleSet& modules,
+                                        const uint32_t (&indices)[4], MeshParticleTransform (&out)[4]);
+// Velocity: per particle, z along the world velocity, x horizontal (z.z, 0, -z.x).
+void ComputeVelocityMeshParticleTransform(const ParticleFrameParams& params, const Vector3f& pivotOffset,
+                                          const ParticleStorage& particles, const ParticleModuleSet& modules,
+                                          const uint32_t (&indices)[4], MeshParticleTransform (&out)[4]);
+// The form of the alignment (facing 3, velocity 4 and above, the shared basis otherwise).
 void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const ParticleFrameParams& params,
                                    const Vector3f& pivotOffset, const ParticleStorage& particles,
                                    const ParticleModuleSet& modules, const uint32_t (&indices)[4],

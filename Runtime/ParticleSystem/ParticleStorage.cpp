@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 
 namespace
 {
@@ -48,7 +48,7 @@ void ResizeBits(ParticleBitSet& bits, size_t oldCount, size_t count)
         bits.Set(i, false);
 }
 
-void ResizeTrails(ParticleTrailHistory& trails, size_t count)
+void ResizeTrails(TrailStore& trails, size_t count)
 {
     const size_t oldCount = trails.newest.size();
     const int32_t slots = std::max(trails.slots, kParticleTrailDefaultSlots);
@@ -64,7 +64,7 @@ void ResizeTrails(ParticleTrailHistory& trails, size_t count)
     }
 }
 
-void ReserveTrails(ParticleTrailHistory& trails, size_t capacity)
+void ReserveTrails(TrailStore& trails, size_t capacity)
 {
     trails.points.reserve(capacity * size_t(std::max(trails.slots, kParticleTrailDefaultSlots)));
     trails.newest.reserve(capacity);
@@ -185,7 +185,7 @@ void MoveOptionalParticleData(ParticleStorage& storage, size_t to, size_t from)
         storage.triggerBits.Set(to, storage.triggerBits.Get(from));
     if (storage.usesTrails)
     {
-        ParticleTrailHistory& t = storage.trails;
+        TrailStore& t = storage.trails;
         const size_t slots = size_t(std::max(t.slots, kParticleTrailDefaultSlots));
         std::copy(t.points.begin() + from * slots, t.points.begin() + (from + 1) * slots,
                   t.points.begin() + to * slots);
@@ -470,7 +470,7 @@ void EnableTrails(ParticleStorage& s)
         return;
     s.usesTrails = true;
     s.optionalDataInUse = true;
-    ParticleTrailHistory& t = s.trails;
+    TrailStore& t = s.trails;
     t.newest.resize(0);
     t.oldest.resize(0);
     t.pointCount.resize(0);
@@ -528,7 +528,7 @@ void SetCollectCollisionEvents(ParticleStorage& s, bool on)
 
 float ParticleRandom01(uint32_t seed, uint32_t stream)
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + stream);
     return RandomFloat01(state);
 }

@@ -45,12 +45,9 @@ struct ParticleTrailPoint
 };
 
 // Per particle a ring of `slots` points and its newest / oldest index and point count.
-struct ParticleTrailHistory
+struct TrailStore
 {
-    explicit ParticleTrailHistory(MemLabelId label)
-        : points(label), newest(label), oldest(label), pointCount(label)
-    {
-    }
+    explicit TrailStore(MemLabelId label) : points(label), newest(label), oldest(label), pointCount(label) {}
     dynamic_array<ParticleTrailPoint, 16> points;
     dynamic_array<int32_t, 16> newest;
     dynamic_array<int32_t, 16> oldest;
@@ -116,7 +113,7 @@ struct ParticleStorage
     dynamic_array<uint32_t> triggerLists[4];
     ParticleBitSet lightBits;
     ParticleBitSet triggerBits;
-    ParticleTrailHistory trails;
+    TrailStore trails;
 
     bool usesAxisOfRotation = false;
     bool usesRotationalSpeed = false;

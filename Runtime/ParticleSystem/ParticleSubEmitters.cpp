@@ -177,7 +177,7 @@ void MarkSubEmitterChildState(ParticleSystemState& state)
 {
     state.stopEmitting = true;
     state.isSubEmitterChild = true;
-    state.changedByScript = true;
+    state.ParticleStateChangedByScript = true;
 }
 
 void ParticleUpdateJobPrepareSubEmitters(ParticleUpdateJob& job)

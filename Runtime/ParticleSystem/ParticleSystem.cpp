@@ -218,7 +218,7 @@ uint32_t NextSeed()
 // The start delay as a fresh start draws it: at time 0 with the first value of the seed's generator.
 float DrawStartDelay(const ParticleSystemParameters& p)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, p.randomSeed);
     return std::max(MinMaxCurveEvaluate(p.startDelay, 0.0f, RandomFloat01(random)), 0.0f);
 }
@@ -298,7 +298,7 @@ void ParticleSystem::Play(bool fromScript)
             s.resetValue = 0.0f;
             s.time = 0.0f;
             s.cycleCount = 0;
-            s.changedByScript = false;
+            s.ParticleStateChangedByScript = false;
             s.forced3DRotation = false;
             s.forced3DSize = false;
             s.proceduralCapable = ComputeProceduralCapable(p, *m_Modules);
@@ -338,9 +338,9 @@ void ParticleSystem::Play(bool fromScript)
         s.firstUpdatePending = true;
         s.needsRestart = false;
         // A procedural system's bounds come from its settings: right from the start.
-        if (freshStart && s.proceduralCapable && !s.changedByScript)
+        if (freshStart && s.proceduralCapable && !s.ParticleStateChangedByScript)
             UpdateBounds(*this, *m_Particles, s);
-        if (s.culled && s.proceduralCapable && !s.changedByScript)
+        if (s.culled && s.proceduralCapable && !s.ParticleStateChangedByScript)
             return;
         JoinUpdateList(*this);
         return;
@@ -454,7 +454,7 @@ int32_t ParticleSystem::EstimateParticleCount() const
 bool ParticleSystem::TryCull(const ParticleFrameTime& time)
 {
     ParticleSystemState& s = *m_State;
-    if (s.culled || !s.proceduralCapable || s.changedByScript)
+    if (s.culled || !s.proceduralCapable || s.ParticleStateChangedByScript)
         return false;
     ParticleSystemSyncJobs(*this, false, time);
     s.culled = true;
@@ -549,7 +549,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;
-    s.changedByScript = false;
+    s.ParticleStateChangedByScript = false;
     s.forced3DRotation = false;
     s.forced3DSize = false;
     if (::IsPlaying() && m_Parameters->playOnAwake)
@@ -613,6 +613,7 @@ namespace
 {
 enum class HierarchyOperation
 {
+    kSimulate,
     kPlay,
     kPause,
     kStop,
@@ -624,8 +625,16 @@ void PauseSystem(ParticleSystem& system)
     system.Pause();
 }
 
+// What an operation passes on: the stop behaviour of a stop, the time and flags of a simulation.
+struct HierarchyArguments
+{
+    int32_t stopBehaviour = 0;
+    float t = 0.0f;
+    ParticleSimulateFlags flags = ParticleSimulateFlags::kNone;
+};
+
 void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyOperation operation,
-                             int32_t stopBehaviour, dynamic_array<ParticleSystem*>& visited)
+                             const HierarchyArguments& arguments, dynamic_array<ParticleSystem*>& visited)
 {
     if (ParticleSystem* system = SystemOf(&transform))
     {
@@ -638,7 +647,14 @@ void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyO
                 if (emitter == nullptr)
                     continue;
                 visited.push_back(emitter);
-                if (operation == HierarchyOperation::kPause)
+                // A sub-emitter starts with its parent's restart and is then driven by the parent's
+                // particles, so it is only brought back to time 0.
+                if (operation == HierarchyOperation::kSimulate)
+                {
+                    if (HasFlag(arguments.flags, ParticleSimulateFlags::kRestart))
+                        emitter->Simulate(0.0f, arguments.flags);
+                }
+                else if (operation == HierarchyOperation::kPause)
                     PauseSystem(*emitter);
                 else if (operation == HierarchyOperation::kStop)
                     emitter->Stop(kParticleStopEmittingAndClear);
@@ -651,6 +667,9 @@ void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyO
         {
             switch (operation)
             {
+                case HierarchyOperation::kSimulate:
+                    system->Simulate(arguments.t, arguments.flags);
+                    break;
                 case HierarchyOperation::kPlay:
                     system->Play(true);
                     break;
@@ -658,7 +677,7 @@ void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyO
                     PauseSystem(*system);
                     break;
                 case HierarchyOperation::kStop:
-                    system->Stop(stopBehaviour);
+                    system->Stop(arguments.stopBehaviour);
                     break;
                 case HierarchyOperation::kClear:
                     system->Clear();
@@ -670,35 +689,45 @@ void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyO
         return;
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.GetChild(i))
-            ApplyHierarchyOperation(*child, true, operation, stopBehaviour, visited);
+            ApplyHierarchyOperation(*child, true, operation, arguments, visited);
 }
 
 void RunHierarchyOperation(Transform& transform, bool withChildren, HierarchyOperation operation,
-                           int32_t stopBehaviour)
+                           const HierarchyArguments& arguments = {})
 {
     dynamic_array<ParticleSystem*> visited(kMemTempAlloc);
-    ApplyHierarchyOperation(transform, withChildren, operation, stopBehaviour, visited);
+    ApplyHierarchyOperation(transform, withChildren, operation, arguments, visited);
 }
 } // namespace
 
+void SimulateWithChildren(Transform& transform, bool withChildren, float t, ParticleSimulateFlags flags)
+{
+    HierarchyArguments arguments;
+    arguments.t = t;
+    arguments.flags = flags;
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kSimulate, arguments);
+}
+
 void ParticleSystemPlayWithChildren(Transform& transform, bool withChildren)
 {
-    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPlay, 0);
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPlay);
 }
 
 void ParticleSystemPauseWithChildren(Transform& transform, bool withChildren)
 {
-    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPause, 0);
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPause);
 }
 
 void ParticleSystemStopWithChildren(Transform& transform, bool withChildren, int32_t stopBehaviour)
 {
-    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kStop, stopBehaviour);
+    HierarchyArguments arguments;
+    arguments.stopBehaviour = stopBehaviour;
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kStop, arguments);
 }
 
 void ParticleSystemClearWithChildren(Transform& transform, bool withChildren)
 {
-    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kClear, 0);
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kClear);
 }
 
 void ParticleSystemSendScriptMessages(ParticleSystem& system)

@@ -151,6 +151,9 @@ public:
 // sub-emitter) and, withChildren, every descendant's, in child order. The sub-emitters of each
 // system met are marked visited first: Play leaves them alone, Pause pauses them, Stop stops and
 // clears them, Clear clears them.
+// The transform's system and, withChildren, every descendant's get Simulate (t, flags); each one's
+// sub-emitters are simulated to time 0 when flags restart, and are not simulated again as systems.
+void SimulateWithChildren(Transform& transform, bool withChildren, float t, ParticleSimulateFlags flags);
 void ParticleSystemPlayWithChildren(Transform& transform, bool withChildren);
 void ParticleSystemPauseWithChildren(Transform& transform, bool withChildren);
 void ParticleSystemStopWithChildren(Transform& transform, bool withChildren, int32_t stopBehaviour);

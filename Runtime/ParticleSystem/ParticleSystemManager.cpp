@@ -307,7 +307,7 @@ void ShareCollisionBudget(ParticleCollisionShare* shares, size_t count, int32_t 
     }
 }
 
-void ShareWorldCollisionBudget(ParticleSystemManager& manager, int32_t raycastBudget)
+void ParticleCollisionBudgetUpdate(ParticleSystemManager& manager, int32_t raycastBudget)
 {
     const size_t count = manager.GetCount();
     dynamic_array<ParticleCollisionShare> shares(kMemTempAlloc);
@@ -564,7 +564,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
-    ShareWorldCollisionBudget(manager, level != nullptr ? level->particleRaycastBudget : 4);
+    ParticleCollisionBudgetUpdate(manager, level != nullptr ? level->particleRaycastBudget : 4);
 
     WaitForManagerJobs();
     SyncPhysicsTransformsForQueries(manager);
@@ -704,14 +704,27 @@ void FlushColliderForces(ParticleSystemManager& manager)
     }
 }
 
+void UpdateTransformsAll(ParticleSystemManager& manager)
+{
+    for (size_t i = 0; i < manager.GetCount(); ++i)
+    {
+        ParticleSystem& system = *manager.GetSystem(i);
+        ParticleSystemState& s = system.GetState();
+        if (!s.rendererNeedsRefresh)
+            continue;
+        if (ParticleSystemRenderer* renderer = RendererOfSystem(system))
+            renderer->RefreshParticleData();
+        s.rendererNeedsRefresh = false;
+    }
+}
+
 void BeginUpdateAll()
 {
     ParticleSystemManager* manager = GetParticleSystemManagerPtr();
     if (manager == nullptr)
         return;
     const ParticleFrameTime time = ParticleFrameTimeFromTimeManager();
-    for (size_t i = 0; i < manager->GetCount(); ++i)
-        manager->GetSystem(i)->GetState().rendererNeedsRefresh = false;
+    UpdateTransformsAll(*manager);
     ScheduleAll(*manager, time, 1.0f);
     FlushColliderForces(*manager);
 }
@@ -829,7 +842,7 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         s.previousEmitterPosition = s.emitterPosition;
         if (s.time == 0.0f && s.cullTime == 0.0)
         {
-            RandomState random;
+            XorshiftRandom random;
             RandomSeed(random, p.randomSeed);
             s.startDelayRemaining =
                 std::max(MinMaxCurveEvaluate(p.startDelay, 0.0f, RandomFloat01(random)), 0.0f);

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/Jobs/JobTypes.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -62,7 +62,7 @@ public:
 
 private:
     dynamic_array<ParticleSystem*> m_Systems;
-    RandomState m_Random{};
+    XorshiftRandom m_Random{};
 };
 
 // The process' manager: made by ParticleSystemManagerCreate at start-up (the class initializer),
@@ -89,6 +89,10 @@ inline bool ParticleManagerJobsPending()
 void BeginUpdateAll();
 void EndUpdateAll();
 void UpdateAllComplete();
+// Main thread, first in BeginUpdateAll: a system whose settings changed what its renderer derives
+// from them (rendererNeedsRefresh) has the renderer refreshed. The emitter transforms themselves are
+// refreshed per system just before its job is built.
+void UpdateTransformsAll(ParticleSystemManager& manager);
 // The parts of BeginUpdateAll on given clocks.
 void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, float timeFactor);
 void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time);
@@ -138,4 +142,4 @@ struct ParticleCollisionShare
 };
 void ShareCollisionBudget(ParticleCollisionShare* shares, size_t count, int32_t budget);
 // Updates every listed system's collision countdown and budget (quality budget from the settings).
-void ShareWorldCollisionBudget(ParticleSystemManager& manager, int32_t raycastBudget);
+void ParticleCollisionBudgetUpdate(ParticleSystemManager& manager, int32_t raycastBudget);

@@ -687,7 +687,7 @@ void TrailSet(ParticleSystem& s, int32_t i, float v)
     {
         StoreCurveConstant(c, v);
         if (c.curve == &m.lifetime)
-            MinMaxCurveClamp01(m.lifetime);
+            MinMaxCurveSetScalarClampedUnit(m.lifetime);
         else
             MinMaxCurveSetScalarAtLeast(m.widthOverTrail, 0.0f);
     }

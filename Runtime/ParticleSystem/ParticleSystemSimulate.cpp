@@ -176,7 +176,7 @@ void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
         else
         {
             uint32_t windowFlags = stepFlags;
-            if (s.proceduralCapable && !s.changedByScript)
+            if (s.proceduralCapable && !s.ParticleStateChangedByScript)
                 windowFlags |= kParticleUpdateProcedural;
             UpdateImmediate(system, window, windowFlags, 0, time);
             if (!whole)

@@ -321,7 +321,7 @@ void ParticleSystem::Emit(int32_t count)
 void ParticleSystem::EmitParticle(const ParticleRecord& given)
 {
     ParticleSystemSyncJobs(*this, false);
-    m_State->changedByScript = true;
+    m_State->ParticleStateChangedByScript = true;
     ParticleRecord record = given;
     LimitLifetime(*this, record);
     if (!(record.remainingLifetime > 0.0f))
@@ -351,7 +351,7 @@ void ParticleSystem::EmitWithParameters(const ParticleEmitParameters& parameters
 {
     ParticleSystemSyncJobs(*this, false);
     ParticleSystemState& s = *m_State;
-    s.changedByScript = true;
+    s.ParticleStateChangedByScript = true;
     ParticleSystemPlayWithoutEmission(*this);
     UpdateArrays(*this);
     RequestArraysFor(*this, parameters.particle);

@@ -39,7 +39,7 @@ struct ParticleSystemState
     int32_t collisionQueryBudget = 0;
     bool isSubEmitterChild = false;
     bool proceduralCapable = true;
-    bool changedByScript = false;
+    bool ParticleStateChangedByScript = false;
     bool rendererNeedsRefresh = false;
     bool forced3DRotation = false;
     bool forced3DSize = false;

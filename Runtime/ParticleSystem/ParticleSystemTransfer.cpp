@@ -36,7 +36,7 @@ void ReadContents(TransferFunction& transfer, ParticleSystemParameters& paramete
     }
     modules.initial.legacyInheritVelocity = 0.0f;
     flags.proceduralCapable = ComputeProceduralCapable(parameters, modules);
-    flags.changedByScript = true;
+    flags.ParticleStateChangedByScript = true;
     if (parameters.moveWithTransform != space || parameters.scalingMode != scaling)
         flags.rendererNeedsRefresh = true;
 }

@@ -24,7 +24,7 @@ inline constexpr int kParticleSystemTransferVersion = 5;
 struct ParticleSystemReadFlags
 {
     bool proceduralCapable = true;
-    bool changedByScript = false;
+    bool ParticleStateChangedByScript = false;
     bool rendererNeedsRefresh = false;
 };
 

@@ -343,7 +343,7 @@ void ParticleBounds(const ParticleStorage& storage, Vector3f& low, Vector3f& hig
     }
     if (!storage.usesTrails)
         return;
-    const ParticleTrailHistory& trails = storage.trails;
+    const TrailStore& trails = storage.trails;
     const size_t slots = size_t(std::max(trails.slots, 1));
     const size_t tracked = std::min(count, trails.pointCount.size());
     for (size_t i = 0; i < tracked; ++i)
@@ -365,7 +365,7 @@ void UpdateBounds(const ParticleSystem& system, ParticleStorage& storage, Partic
     PadToGroup(storage);
     const bool world = system.GetParameters().moveWithTransform == kParticleSimulationSpaceWorld;
     Vector3f low(INFINITY, INFINITY, INFINITY), high(-INFINITY, -INFINITY, -INFINITY);
-    if (s.proceduralCapable && !s.changedByScript)
+    if (s.proceduralCapable && !s.ParticleStateChangedByScript)
     {
         ProceduralBounds(system, s, low, high, renderer);
     }

@@ -266,7 +266,7 @@ void WriteTrailPointVertices(uint8_t*& cursor, const Matrix4x4f& toWorld, bool l
     }
 }
 
-uint32_t RingMask(const ParticleTrailHistory& trails)
+uint32_t RingMask(const TrailStore& trails)
 {
     return uint32_t(std::max(trails.slots, kParticleTrailDefaultSlots)) - 1u;
 }
@@ -454,10 +454,11 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
         {
             const InitialModule& initial = modules.initial;
             if (initial.size3D)
-                z = SizeFactor(initial.startSize.scalar, initial.startSizeY.scalar, initial.startSizeZ.scalar,
-                               true, record.meshRenderMode != 0);
+                z = SizeFactor(MinMaxCurveMaxScalar(initial.startSize),
+                               MinMaxCurveMaxScalar(initial.startSizeY),
+                               MinMaxCurveMaxScalar(initial.startSizeZ), true, record.meshRenderMode != 0);
             else
-                z = initial.startSize.scalar;
+                z = MinMaxCurveMaxScalar(initial.startSize);
         }
         const float stripWidth = z * widthScale * trail.widthOverTrail.scalar;
         const size_t R = size_t(std::max(trail.ribbonCount, int32_t(1)));
@@ -499,7 +500,7 @@ size_t BuildParticleTrails(const ParticleTrailJobData& record, void* vertices, s
     }
     else
     {
-        const ParticleTrailHistory& trails = particles.trails;
+        const TrailStore& trails = particles.trails;
         const uint32_t mask = RingMask(trails);
         const size_t ring = size_t(mask) + 1;
         const float now = trail.GetClock();

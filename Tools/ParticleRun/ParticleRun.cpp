@@ -281,7 +281,7 @@ void HashSystem(XXH64_state_t& state, ParticleSystem& system)
     HashValue(state, uint8_t(p.usesTrails));
     if (!p.usesTrails)
         return;
-    const ParticleTrailHistory& trails = p.trails;
+    const TrailStore& trails = p.trails;
     const size_t ring = size_t(trails.slots);
     const size_t covered = std::min(count, trails.pointCount.size());
     for (size_t i = 0; i < covered; ++i)

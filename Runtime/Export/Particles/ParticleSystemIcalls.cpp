@@ -39,27 +39,6 @@ Transform* TransformOf(ParticleSystem& system)
     return static_cast<Transform*>(GameObjectQueryComponent(*gameObject, Transform::GetClassRuntimeType()));
 }
 
-ParticleSystem* SystemOfTransform(Transform& transform)
-{
-    GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return nullptr;
-    return static_cast<ParticleSystem*>(
-        GameObjectQueryComponent(*gameObject, ParticleSystem::GetClassRuntimeType()));
-}
-
-// The transform's system and, withChildren, every descendant's, in child order.
-void SimulateHierarchy(Transform& transform, bool withChildren, float t, ParticleSimulateFlags flags)
-{
-    if (ParticleSystem* system = SystemOfTransform(transform))
-        system->Simulate(t, flags);
-    if (!withChildren)
-        return;
-    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
-        if (Transform* child = transform.GetChild(i))
-            SimulateHierarchy(*child, true, t, flags);
-}
-
 bool ParticleSystem_get_isPlaying(ScriptingObjectPtr self)
 {
     return SystemEntry(self).IsPlaying();
@@ -108,7 +87,7 @@ void ParticleSystem_Simulate(ScriptingObjectPtr self, float t, bool withChildren
     if (fixedTimeStep)
         flags |= ParticleSimulateFlags::kFixedTimeStep;
     if (Transform* transform = TransformOf(system))
-        SimulateHierarchy(*transform, withChildren, t, flags);
+        SimulateWithChildren(*transform, withChildren, t, flags);
 }
 void ParticleSystem_Play(ScriptingObjectPtr self, bool withChildren)
 {

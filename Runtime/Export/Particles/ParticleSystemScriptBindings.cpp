@@ -131,7 +131,7 @@ void ParticleScriptWait(ParticleSystem& system)
 
 void ParticleScriptChanged(ParticleSystem& system)
 {
-    system.GetState().changedByScript = true;
+    system.GetState().ParticleStateChangedByScript = true;
 }
 
 ParticleSystem& ParticleSetterEntry(ScriptingObjectPtr system)

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 
@@ -35,7 +35,7 @@ OptimizedGradient TwoKeyForm(uint32_t first, uint32_t second, float t0, float t1
 }
 
 // A gradient of random keys in the given key mode.
-Gradient RandomGradient(RandomState& random, int32_t mode)
+Gradient RandomGradient(XorshiftRandom& random, int32_t mode)
 {
     Gradient g;
     GradientColorKey colors[8];
@@ -58,7 +58,7 @@ Gradient RandomGradient(RandomState& random, int32_t mode)
 }
 
 // Parameters around [0, 1], a few outside it and exact key-like values.
-float RandomParameter(RandomState& random)
+float RandomParameter(XorshiftRandom& random)
 {
     const uint32_t kind = RandomStep(random) % 16;
     if (kind == 0)
@@ -192,7 +192,7 @@ TEST(ColorKernels, MinMaxGradientModeCases)
 
 TEST(ColorKernels, FourLaneRandomMatchesParticleRandom01)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 99);
     for (int i = 0; i < 2500; ++i)
     {
@@ -209,7 +209,7 @@ TEST(ColorKernels, FourLaneRandomMatchesParticleRandom01)
 namespace
 {
 template <bool kMinFixed, bool kMaxFixed>
-void CheckMembers(RandomState& random)
+void CheckMembers(XorshiftRandom& random)
 {
     for (int i = 0; i < 10000; ++i)
     {
@@ -254,7 +254,7 @@ void CheckMembers(RandomState& random)
 
 TEST(ColorKernels, EveryMemberMatchesItsScalarReference)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 4242);
     CheckMembers<false, false>(random);
     CheckMembers<false, true>(random);
@@ -269,7 +269,7 @@ struct KernelFixture : ::testing::Test
     ParticleStorage* storage = ParticleStorageCreate(kMemParticles);
     ~KernelFixture() override { ParticleStorageRelease(storage); }
 
-    void Fill(size_t count, RandomState& random)
+    void Fill(size_t count, XorshiftRandom& random)
     {
         ParticleStorageResize(*storage, 0);
         int32_t granted = int32_t(count);
@@ -335,7 +335,7 @@ TEST_F(KernelFixture, BatchKernelsMatchTheScalarReference)
          [](const ParticleStorage& s, ColorRGBA32* c, const MinMaxGradient& g, const OptimizedGradient*,
             float a, float b) { ColorBySpeedApplyMinMaxGradient(s, c, g, a, b); }},
     };
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 7);
     for (const auto& k : kernels)
         for (size_t count : {size_t(0), size_t(1), size_t(5), size_t(64), size_t(301)})
@@ -380,7 +380,7 @@ TEST_F(KernelFixture, BatchKernelsMatchTheScalarReference)
 
 TEST_F(KernelFixture, SpeedParameterIsTheClampedScaledSpeed)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 3);
     Fill(4, random);
     const float v[4][3] = {{3, 4, 0}, {0, 0, 0}, {1, 2, 2}, {0, 0, 0.5f}};
@@ -402,7 +402,7 @@ TEST_F(KernelFixture, SpeedParameterIsTheClampedScaledSpeed)
 
 TEST_F(KernelFixture, ZeroParticlesLeaveColoursAlone)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 5);
     Fill(0, random);
     OptimizedGradient forms[2];

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
@@ -83,7 +83,7 @@ TEST(ColorModule, HalfALifeOnABlackToWhiteBlendIs127)
 
 TEST(ColorModule, EveryModeUsesTheKernelOfItsRule)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 5);
     constexpr size_t kCount = 1003;
     std::vector<float> ages(kCount);

@@ -22,7 +22,7 @@ EmissionState SeededState(uint32_t seed)
     return state;
 }
 
-bool SameRandom(const RandomState& a, const RandomState& b)
+bool SameRandom(const XorshiftRandom& a, const XorshiftRandom& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
@@ -203,7 +203,7 @@ TEST(EmissionModule, RandomDrawsPerSource)
     EXPECT_EQ(state.carry, before.carry);
 
     uint32_t continuous = 0;
-    RandomState expected = state.random;
+    XorshiftRandom expected = state.random;
     RandomStep(expected);
     EXPECT_EQ(EmissionModuleEmit(state, continuous, module, 0.0f, 0.1f, 1.0f), 0u);
     EXPECT_TRUE(SameRandom(state.random, expected)) << "the time source draws once with its rate off";
@@ -280,7 +280,7 @@ namespace
 struct EmissionModel
 {
     double carry = 0.0;
-    RandomState random{};
+    XorshiftRandom random{};
 
     static bool Fires(const BurstSpec& b, bool repeats, double from, double to)
     {

@@ -343,7 +343,7 @@ TEST(ForceModule, PerFrameRandomAdvancesThreeDrawsAGroupEvenForAConstant)
         MinMaxCurveInit(m.x, kCurveModeConstant, 1.0f);
         m.randomizePerFrame = true;
         ForceModuleSeedRandom(m, 31);
-        RandomX4State expected;
+        XorshiftRandomX4 expected;
         const uint32_t seed = 31;
         RandomX4Seed(expected, &seed);
         uint32_t out[4];

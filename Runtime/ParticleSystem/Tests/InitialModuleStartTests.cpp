@@ -235,11 +235,11 @@ TEST(InitialModuleStartProcedural, RecordAgesDecideWhatIsWritten)
     // A record whose particles are all older than their lifetime adds nothing.
     ProceduralEmission old = record;
     old.age = 1.0f;
-    const RandomX4State before = m.random;
+    const XorshiftRandomX4 before = m.random;
     InitialModuleStartProcedural(m, 5.0f, *h.s, Identity(), Vector3f(), old, writeIndex);
     EXPECT_EQ(writeIndex, 3u);
     // Only the lifetime draw was made for the skipped group.
-    RandomX4State expected = before;
+    XorshiftRandomX4 expected = before;
     uint32_t out[4];
     RandomX4Step(expected, out);
     EXPECT_EQ(m.random.w[0], expected.w[0]);

@@ -70,7 +70,7 @@ TEST(InitialModule, DefaultsAreTheResetValues)
     EXPECT_EQ(m.inherited.axisOfRotation[2], 1.0f);
     EXPECT_EQ(m.inherited.lifetimeMultiplier, 1.0f);
     // The four lanes start from seed 0 + 367·i.
-    RandomState lane1;
+    XorshiftRandom lane1;
     RandomSeed(lane1, 367);
     EXPECT_EQ(m.random.x[1], lane1.x);
     EXPECT_EQ(m.random.w[1], lane1.w);

@@ -133,7 +133,7 @@ TEST_F(LightsModuleTest, RandomDistributionDrawsOnlyWithARatio)
         ParticleStorage storage(kMemParticles);
         EnableLightBits(storage);
         ASSERT_TRUE(ParticleStorageResize(storage, 12));
-        const RandomState before = module.random;
+        const XorshiftRandom before = module.random;
         LightsModuleStart(module, storage, 0, 12);
         size_t lit = 0;
         for (size_t i = 0; i < 12; ++i)
@@ -472,7 +472,7 @@ TEST_F(LightsModuleTest, ResetRestoresTheDefaultsAndLetsTheTemplateAndNodesGo)
     EXPECT_EQ(held[0].lightData->GetRefCount(), 1) << "a node a camera holds lives on with the camera";
 
     LightsModuleResetSeed(lights, 1234u);
-    RandomState expected;
+    XorshiftRandom expected;
     RandomSeed(expected, 1234u);
     EXPECT_EQ(lights.random.x, expected.x);
     EXPECT_EQ(lights.random.w, expected.w);

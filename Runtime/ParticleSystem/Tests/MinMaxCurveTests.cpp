@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -687,7 +687,7 @@ std::vector<float> Solve(float a, float b, float c, float d)
 
 TEST(PolynomialSolver, CubicRootsMatchLongDoubleRoots)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 20261231);
     int threeRootCases = 0, oneRootCases = 0;
     for (int i = 0; i < 400; ++i)
@@ -752,7 +752,7 @@ TEST(MinMaxCurve, ScalarClampHelpers)
         {MinMaxCurveSetScalarClampedPositive, -1.0f, 5.0f, 0.0f, 5.0f},
         {MinMaxCurveSetScalarClampedRotation, 5000.0f, -5000.0f, 1745.3292f, -1745.3292f},
         {MinMaxCurveSetScalarClampedBounce, 2.5f, nan, 2.0f, 0.0f},
-        {MinMaxCurveClamp01, nan, 0.5f, 0.0f, 0.5f},
+        {MinMaxCurveSetScalarClampedUnit, nan, 0.5f, 0.0f, 0.5f},
         {UVModuleClampFrameCurve, 1.0f, -0.5f, 0.9999f, 0.0f},
     };
     for (const auto& c : cases)

@@ -456,6 +456,55 @@ TEST_F(ParticlePlaybackTest, HierarchyOperationsReachChildrenAndSubEmitters)
 
 namespace
 {
+// A simulation over a hierarchy: every system gets the time, but a system that is some system's
+// sub-emitter is only brought back to time 0, and only by a restart.
+TEST_F(ParticlePlaybackTest, SimulatingWithChildrenRestartsSubEmittersAtTimeZero)
+{
+    struct Case
+    {
+        const char* name;
+        ParticleSimulateFlags flags;
+        float time;    // a simulated system's time afterwards, from 0.25
+        float subTime; // the sub-emitter's
+    };
+    const Case cases[] = {
+        {"restart", ParticleSimulateFlags::kRestart, 0.5f, 0.0f},
+        {"no restart", ParticleSimulateFlags::kNone, 0.75f, 0.25f},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* root = MakeGameObject(true);
+        Transform* rootTransform = static_cast<Transform*>(GameObjectGetTransform(*root));
+        GameObject* sub = MakeGameObject(true, rootTransform);
+        GameObject* child = MakeGameObject(true, rootTransform);
+        ParticleSystem* rootSystem = SystemOf(root);
+        ParticleSystem* subSystem = SystemOf(sub);
+        ParticleSystem* childSystem = SystemOf(child);
+        SubModule& module = rootSystem->GetModules().sub;
+        module.enabled = true;
+        module.subEmitters.resize(1);
+        module.subEmitters[0].emitter = subSystem;
+        for (bool withChildren : {false, true})
+        {
+            for (ParticleSystem* system : {rootSystem, subSystem, childSystem})
+            {
+                system->Stop(kParticleStopEmittingAndClear);
+                system->GetState().time = 0.25f;
+            }
+            SimulateWithChildren(*rootTransform, withChildren, 0.5f, c.flags);
+            EXPECT_NEAR(rootSystem->GetState().time, c.time, 1e-4f) << c.name << withChildren;
+            EXPECT_NEAR(childSystem->GetState().time, withChildren ? c.time : 0.25f, 1e-4f)
+                << c.name << withChildren;
+            EXPECT_NEAR(subSystem->GetState().time, c.subTime, 1e-6f)
+                << c.name << withChildren << ": a sub-emitter is not simulated again as a child";
+        }
+        EXPECT_TRUE(childSystem->IsPaused()) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
 TEST_F(ParticlePlaybackTest, CollisionMessagesGoInPairsPerRunOfOneCollider)
 {
     ParticleSystem* system = MakeSystem();
@@ -542,9 +591,9 @@ TEST_F(ParticlePlaybackTest, CullingTakesACapableSystemOutOfTheUpdate)
     ASSERT_EQ(system->activeIndex, 0);
     ParticleFrameTime time = Frame(0.1f);
     time.now = 42.0;
-    system->GetState().changedByScript = true;
+    system->GetState().ParticleStateChangedByScript = true;
     EXPECT_FALSE(system->TryCull(time)) << "scripts touched it";
-    system->GetState().changedByScript = false;
+    system->GetState().ParticleStateChangedByScript = false;
     EXPECT_TRUE(system->TryCull(time));
     EXPECT_TRUE(system->GetState().culled);
     EXPECT_EQ(system->GetState().cullTime, 42.0);

@@ -731,10 +731,10 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
     r->BecameVisible();
     EXPECT_FALSE(system->GetState().culled);
     // A system scripts changed, or one that cannot be simulated in closed form, keeps updating.
-    system->GetState().changedByScript = true;
+    system->GetState().ParticleStateChangedByScript = true;
     r->BecameInvisible();
     EXPECT_FALSE(system->GetState().culled);
-    system->GetState().changedByScript = false;
+    system->GetState().ParticleStateChangedByScript = false;
     system->GetState().proceduralCapable = false;
     r->BecameInvisible();
     EXPECT_FALSE(system->GetState().culled);

@@ -603,7 +603,7 @@ TEST_F(ParticleSimulateTest, TheStepLoopRecordsTrailsAfterMovingAndClearsThemWhe
     for (size_t i = 0; i < 2; ++i)
     {
         SCOPED_TRACE(i);
-        const ParticleTrailHistory& t = storage.trails;
+        const TrailStore& t = storage.trails;
         ASSERT_EQ(t.pointCount[i], 4);
         const size_t ring = size_t(t.slots);
         const ParticleTrailPoint& newest = t.points[i * ring + size_t(t.newest[i])];

@@ -271,7 +271,7 @@ TEST_F(ParticleSpawnTest, EmitOfNothingLeavesAStoppedSystemStopped)
     EXPECT_EQ(system->GetParticleCount(), 5u);
     EXPECT_EQ(system->GetState().playState, kParticlePlayStatePlaying);
     EXPECT_TRUE(system->GetState().stopEmitting) << "script emission plays without emitting";
-    EXPECT_FALSE(system->GetState().changedByScript);
+    EXPECT_FALSE(system->GetState().ParticleStateChangedByScript);
 }
 
 TEST_F(ParticleSpawnTest, AGivenParticleKeepsNoMoreLifeThanItStartedWith)
@@ -288,7 +288,7 @@ TEST_F(ParticleSpawnTest, AGivenParticleKeepsNoMoreLifeThanItStartedWith)
     EXPECT_NEAR(s.agePercent[0], 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(s.invStartLifetime[0], 1.0f / 3.0f);
     EXPECT_EQ(s.color[0].b, 3);
-    EXPECT_TRUE(system->GetState().changedByScript);
+    EXPECT_TRUE(system->GetState().ParticleStateChangedByScript);
 
     ParticleRecord dead = r;
     dead.remainingLifetime = 0.0f;
@@ -401,7 +401,7 @@ TEST_F(ParticleSpawnTest, EmissionWithParametersKeepsWhatIsSet)
         EXPECT_EQ(s.velocity[1][i], 4.0f) << "a set velocity takes no start speed";
         EXPECT_EQ(s.startSize[0][i], 1.0f);
     }
-    EXPECT_TRUE(system->GetState().changedByScript);
+    EXPECT_TRUE(system->GetState().ParticleStateChangedByScript);
 }
 
 TEST_F(ParticleSpawnTest, ASubEmitterRequestOlderThanTheChildsLifetimeSpawnsNothing)

@@ -120,7 +120,7 @@ TEST_F(ParticleSystemTest, WrittenThenReadBothWays)
         EXPECT_EQ(target->GetModules().emission.m_BurstCount, 3);
         EXPECT_TRUE(MinMaxCurveEquals(target->GetModules().emission.m_Bursts[2].countCurve,
                                       written->GetModules().emission.m_Bursts[2].countCurve));
-        EXPECT_TRUE(target->GetReadFlags().changedByScript);
+        EXPECT_TRUE(target->GetReadFlags().ParticleStateChangedByScript);
         EXPECT_TRUE(target->GetReadFlags().rendererNeedsRefresh) << "the simulation space changed";
     }
 }
@@ -194,7 +194,7 @@ TEST_F(ParticleSystemTest, SerializedFileRoundTrip)
         EXPECT_TRUE(ParticleSystemParametersEqual(target->GetParameters(), written->GetParameters()));
         EXPECT_TRUE(target->GetModules().collision.enabled);
         EXPECT_EQ(target->GetModules().emission.m_BurstCount, 3);
-        EXPECT_TRUE(target->GetReadFlags().changedByScript);
+        EXPECT_TRUE(target->GetReadFlags().ParticleStateChangedByScript);
     }
     files.ReleaseAll();
 }
@@ -665,7 +665,7 @@ TEST_F(ParticleSystemTest, StoredFileReadsBackEveryField)
     ASSERT_NE(target, nullptr);
     SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, true, nullptr, nullptr, *target);
     ExpectSameSystem(*target, *expected);
-    EXPECT_TRUE(target->GetReadFlags().changedByScript);
+    EXPECT_TRUE(target->GetReadFlags().ParticleStateChangedByScript);
     EXPECT_TRUE(target->GetReadFlags().rendererNeedsRefresh)
         << "the simulation space differs from the default";
     EXPECT_FALSE(target->GetReadFlags().proceduralCapable) << "world space, collision and more";

@@ -151,7 +151,7 @@ TEST(ParticleSystemTransfer, BothReadsGiveBackWhatWasWritten)
         EXPECT_FALSE(target.modules.lights.enabled);
         EXPECT_EQ(target.modules.emission.m_BurstCount, 2);
         EXPECT_EQ(target.modules.emission.m_Bursts[1].cycleCount, 4);
-        EXPECT_TRUE(target.flags.changedByScript);
+        EXPECT_TRUE(target.flags.ParticleStateChangedByScript);
     }
 }
 
@@ -228,7 +228,7 @@ TEST(ParticleSystemTransfer, RendererRefreshOnlyForSpaceOrScaling)
             else
                 StreamedRead(written, live);
             EXPECT_EQ(live.flags.rendererNeedsRefresh, c.refresh) << c.name << (checked ? " (checked)" : "");
-            EXPECT_TRUE(live.flags.changedByScript) << c.name;
+            EXPECT_TRUE(live.flags.ParticleStateChangedByScript) << c.name;
         }
 }
 

@@ -794,7 +794,7 @@ TEST_F(ParticleUpdateTest, WorldCollisionBudgetsFollowQualityAndFrames)
         collision.quality = 1;
         manager.Add(*systems[i]);
     }
-    ShareWorldCollisionBudget(manager, 100);
+    ParticleCollisionBudgetUpdate(manager, 100);
     EXPECT_EQ(systems[0]->collisionBudget, 10);
     EXPECT_EQ(systems[1]->collisionBudget, 50);
     EXPECT_EQ(systems[2]->collisionBudget, 40);
@@ -806,7 +806,7 @@ TEST_F(ParticleUpdateTest, WorldCollisionBudgetsFollowQualityAndFrames)
     std::vector<int32_t> budgets;
     for (int frame = 0; frame < 10; ++frame)
     {
-        ShareWorldCollisionBudget(manager, 100);
+        ParticleCollisionBudgetUpdate(manager, 100);
         budgets.push_back(systems[0]->collisionBudget);
     }
     const std::vector<int32_t> expected = {0, 0, 0, 0, 10, 0, 0, 0, 0, 10};

@@ -235,7 +235,7 @@ TEST(ParticleTrailGeometry, PerParticleStripMatchesTheModelInEveryTextureMode)
             scene.storage->startSize[0][0] = 0.5f;
             scene.storage->color[0] =
                 ColorRGBA32(particleColor[0], particleColor[1], particleColor[2], particleColor[3]);
-            ParticleTrailHistory& h = scene.storage->trails;
+            TrailStore& h = scene.storage->trails;
             const int32_t ring = std::max(h.slots, kParticleTrailDefaultSlots);
             for (int32_t k = 0; k < 3; ++k)
             {
@@ -317,7 +317,7 @@ TEST(ParticleTrailGeometry, TheTrailEndsWhereItsPointOfTheTrailLifetimeWouldLie)
         Matrix4x4fSetIdentity(identity);
         trail.UpdateTrails(*scene.storage, 0, clock, identity, false);
         ASSERT_EQ(trail.GetClock(), clock);
-        ParticleTrailHistory& h = scene.storage->trails;
+        TrailStore& h = scene.storage->trails;
         // Slot 0 the oldest, slot 1 its successor (the newest).
         h.points[0].position = Vector3f(c.recorded == 2 ? 5.0f : 1.0f, 0.0f, 0.0f);
         h.points[0].time = c.recorded == 2 ? 1.0f : 2.0f;
@@ -356,7 +356,7 @@ TEST(ParticleTrailGeometry, WorldSpacePointsOfALocalSystemStartAtTheParticleOrIt
         scene.localToWorld = Translation(10.0f, 0.0f, 0.0f);
         scene.storage->position[0][0] = 0.5f;
         scene.storage->agePercent[0] = c.agePercent;
-        ParticleTrailHistory& h = scene.storage->trails;
+        TrailStore& h = scene.storage->trails;
         h.points[0].position = Vector3f(14.0f, 0.0f, 0.0f);
         h.points[1].position = Vector3f(12.0f, 0.0f, 0.0f);
         h.points[0].time = h.points[1].time = 0.0f;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/ShapeEmission.h"
@@ -67,7 +67,7 @@ void Seed(ShapeModule& module, uint32_t seed)
 // The draws of the generator the emitters use, for a model to replay: one step per call, all four lanes.
 struct Draws
 {
-    explicit Draws(const RandomX4State& start) : state(start) {}
+    explicit Draws(const XorshiftRandomX4& start) : state(start) {}
     std::array<double, 4> Next()
     {
         uint32_t words[4];
@@ -83,7 +83,7 @@ struct Draws
         RandomX4Step(state, words.data());
         return words;
     }
-    RandomX4State state;
+    XorshiftRandomX4 state;
 };
 
 struct Point
@@ -354,7 +354,7 @@ void Configure(ShapeModule& m, int32_t type, int32_t mode)
 
 TEST(ShapeLaneMath, FourLaneFormsEqualTheirReferencesBitForBit)
 {
-    RandomState random;
+    XorshiftRandom random;
     RandomSeed(random, 77);
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> inputs = {0.0f,       -0.0f,  1.0f,       -1.0f,
@@ -415,7 +415,7 @@ TEST(ShapeLaneMath, FormsFollowTheLibraryFunctions)
 
 TEST(ShapeEmission, RandomStepMatchesTheGenerator)
 {
-    RandomX4State a, b;
+    XorshiftRandomX4 a, b;
     const uint32_t seed = 12345;
     RandomX4Seed(a, &seed);
     b = a;
@@ -444,7 +444,7 @@ TEST(ShapeEmission, ConstructionSeedsTheGeneratorAndResetKeepsIt)
     }
     EXPECT_TRUE(m.enabled);
     Seed(m, 9);
-    const RandomX4State seeded = m.random;
+    const XorshiftRandomX4 seeded = m.random;
     m.arcProgress = 0.5f;
     m.previousRadiusProgress = 0.25f;
     m.type = kShapeBox;
@@ -499,7 +499,7 @@ TEST(ShapeEmission, TypesWithoutAnEmitterChangeNothing)
         ShapeModule m;
         m.type = type;
         Seed(m, 3);
-        const RandomX4State before = m.random;
+        const XorshiftRandomX4 before = m.random;
         Storage s(8);
         for (size_t i = 0; i < 8; ++i)
         {
@@ -526,7 +526,7 @@ TEST(ShapeEmission, TwoGroupsFromIndexEightOfThirteen)
     Matrix4x4f identity;
     Matrix4x4fSetIdentity(identity);
     const EmissionTiming timing;
-    RandomX4State expected = m.random;
+    XorshiftRandomX4 expected = m.random;
     m.Emit(state, *s, timing, identity, 8, 0, 5);
     // Two groups, three draws each.
     for (int i = 0; i < 6; ++i)
@@ -540,7 +540,7 @@ TEST(ShapeEmission, TwoGroupsFromIndexEightOfThirteen)
         EXPECT_EQ(s->velocity[2].data()[i], 1.0f) << i;
     }
     // Nothing at or past the count.
-    const RandomX4State after = m.random;
+    const XorshiftRandomX4 after = m.random;
     m.Emit(state, *s, timing, identity, 13, 0, 0);
     EXPECT_EQ(std::memcmp(&after, &m.random, sizeof after), 0);
 }
@@ -1087,7 +1087,7 @@ TEST(ShapeEmission, ChannelProductRounds)
 
 TEST(ShapeEmission, RandomWithSpreadSteps)
 {
-    RandomX4State random;
+    XorshiftRandomX4 random;
     const uint32_t seed = 31;
     RandomX4Seed(random, &seed);
     const LaneFlushToZeroScope flushToZero;
@@ -1114,8 +1114,8 @@ TEST(ShapeEmission, SurfaceLoopUsesTheSamplerOfThePlacement)
     struct Recorder
     {
         static void Sample(const ShapeModule&, const ShapeSurfaceData& surface,
-                           const ShapeSurfaceWhite& white, const ShapeTextureSampler*, RandomX4State& random,
-                           ShapeSurfaceSample& out)
+                           const ShapeSurfaceWhite& white, const ShapeTextureSampler*,
+                           XorshiftRandomX4& random, ShapeSurfaceSample& out)
         {
             ShapeRandomStep(random);
             const float x = white.colors32 ? 1.0f : 2.0f;
@@ -1144,7 +1144,7 @@ TEST(ShapeEmission, SurfaceLoopUsesTheSamplerOfThePlacement)
         // No weights: nothing is emitted.
         EmitShape(m, *s, PlainCall(4));
         EXPECT_EQ(s->position[2][0], 0.0f);
-        m.weights.push_back(ShapeMeshWeight{1.0f, 0, 0, 0, 0});
+        m.weights.push_back(MeshWeightEntry{1.0f, 0, 0, 0, 0});
         EmitShape(m, *s, PlainCall(4));
         for (size_t j = 0; j < 4; ++j)
         {

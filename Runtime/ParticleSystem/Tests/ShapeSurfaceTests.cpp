@@ -149,9 +149,9 @@ TEST(ShapeSurfacePieces, StripsBecomeListsByTheirRules)
     EXPECT_TRUE(out.empty());
 }
 
-std::vector<ShapeMeshWeight> Weights(size_t count)
+std::vector<MeshWeightEntry> Weights(size_t count)
 {
-    std::vector<ShapeMeshWeight> w(count);
+    std::vector<MeshWeightEntry> w(count);
     for (size_t i = 0; i < count; ++i)
         w[i].weight = float(count - i);
     return w;
@@ -161,11 +161,11 @@ TEST(ShapeSurfacePieces, LookupHoldsAtMostFiftyStartingPoints)
 {
     for (size_t count : {size_t(120), size_t(7), size_t(1)})
     {
-        const std::vector<ShapeMeshWeight> w = Weights(count);
+        const std::vector<MeshWeightEntry> w = Weights(count);
         float total = 0.0f;
-        for (const ShapeMeshWeight& e : w)
+        for (const MeshWeightEntry& e : w)
             total += e.weight;
-        dynamic_array<ShapeWeightLookupEntry> lookup;
+        dynamic_array<WeightLookupEntry> lookup;
         BuildWeightLookup(w.data(), w.size(), total, lookup);
         ASSERT_EQ(lookup.size(), std::min(count, size_t(50)));
         // Each entry is the running sum before its index, at or below its target.
@@ -181,7 +181,7 @@ TEST(ShapeSurfacePieces, LookupHoldsAtMostFiftyStartingPoints)
 }
 
 // The element a plain walk over the running sums picks.
-int32_t PlainChoice(const std::vector<ShapeMeshWeight>& w, float target)
+int32_t PlainChoice(const std::vector<MeshWeightEntry>& w, float target)
 {
     float sum = 0.0f;
     for (size_t i = 0; i < w.size(); ++i)
@@ -195,11 +195,11 @@ int32_t PlainChoice(const std::vector<ShapeMeshWeight>& w, float target)
 
 TEST(ShapeSurfacePieces, WeightedChoiceAgreesWithAPlainWalk)
 {
-    const std::vector<ShapeMeshWeight> w = Weights(120);
+    const std::vector<MeshWeightEntry> w = Weights(120);
     float total = 0.0f;
-    for (const ShapeMeshWeight& e : w)
+    for (const MeshWeightEntry& e : w)
         total += e.weight;
-    dynamic_array<ShapeWeightLookupEntry> lookup;
+    dynamic_array<WeightLookupEntry> lookup;
     BuildWeightLookup(w.data(), w.size(), total, lookup);
     int mismatches = 0;
     for (int k = 0; k <= 1000; ++k)
@@ -217,7 +217,7 @@ TEST(ShapeSurfacePieces, WeightedChoiceAgreesWithAPlainWalk)
     }
     EXPECT_EQ(mismatches, 0);
     // A table of a larger cache never sends the choice past the current entries.
-    const std::vector<ShapeMeshWeight> few = Weights(3);
+    const std::vector<MeshWeightEntry> few = Weights(3);
     EXPECT_LT(ChooseWeightedElement(few.data(), few.size(), lookup.data(), lookup.size(), 6.0f, 0.99f), 3);
 }
 
@@ -245,14 +245,14 @@ TEST(ShapeSurfacePieces, SearchedChoiceIsTheWalksChoice)
         SCOPED_TRACE(c.name);
         std::vector<float> sorted = c.weights;
         std::sort(sorted.begin(), sorted.end(), std::greater<float>());
-        std::vector<ShapeMeshWeight> w(sorted.size());
+        std::vector<MeshWeightEntry> w(sorted.size());
         float total = 0.0f;
         for (size_t i = 0; i < w.size(); ++i)
         {
             w[i].weight = sorted[i];
             total += sorted[i];
         }
-        dynamic_array<ShapeWeightLookupEntry> lookup;
+        dynamic_array<WeightLookupEntry> lookup;
         BuildWeightLookup(w.data(), w.size(), total, lookup);
         ShapeWeightSearch search(kMemParticles);
         BuildWeightSearch(w.data(), w.size(), lookup.data(), lookup.size(), search);
@@ -282,10 +282,10 @@ TEST(ShapeSurfacePieces, SearchedChoiceIsTheWalksChoice)
         EXPECT_EQ(mismatches, 0u);
     }
 
-    std::vector<ShapeMeshWeight> bad(3);
+    std::vector<MeshWeightEntry> bad(3);
     bad[0].weight = NAN;
     bad[1].weight = 2.0f;
-    dynamic_array<ShapeWeightLookupEntry> lookup;
+    dynamic_array<WeightLookupEntry> lookup;
     BuildWeightLookup(bad.data(), bad.size(), NAN, lookup);
     ShapeWeightSearch search(kMemParticles);
     BuildWeightSearch(bad.data(), bad.size(), lookup.data(), lookup.size(), search);
@@ -325,9 +325,9 @@ TEST(ShapeSurfacePieces, CornerWeights)
 
 TEST(ShapeSurfacePieces, SortPutsTheLargestFirst)
 {
-    std::vector<ShapeMeshWeight> w;
+    std::vector<MeshWeightEntry> w;
     for (int i = 0; i < 300; ++i)
-        w.push_back(ShapeMeshWeight{float((i * 37) % 101), i, i, i, 0});
+        w.push_back(MeshWeightEntry{float((i * 37) % 101), i, i, i, 0});
     SortMeshWeights(w.data(), w.data() + w.size());
     for (size_t i = 1; i < w.size(); ++i)
         EXPECT_GE(w[i - 1].weight, w[i].weight);

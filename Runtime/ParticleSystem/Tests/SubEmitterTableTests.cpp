@@ -293,7 +293,7 @@ TEST_F(SubEmitterTable, PreparationReadiesEveryChild)
         ParticleSystemState& s = child->GetState();
         s.stopEmitting = false;
         s.isSubEmitterChild = false;
-        s.changedByScript = false;
+        s.ParticleStateChangedByScript = false;
     }
     ASSERT_FALSE(rotating->GetParticles().usesRotationalSpeed);
 
@@ -309,7 +309,7 @@ TEST_F(SubEmitterTable, PreparationReadiesEveryChild)
         const ParticleSystemState& s = child->GetState();
         EXPECT_TRUE(s.stopEmitting);
         EXPECT_TRUE(s.isSubEmitterChild);
-        EXPECT_TRUE(s.changedByScript);
+        EXPECT_TRUE(s.ParticleStateChangedByScript);
     }
     EXPECT_EQ(parent->GetParticles().emitAccumulatorCount, 0) << "no birth entry, no accumulator";
 }

@@ -60,7 +60,7 @@ inline void Pass(std::vector<Point>& points, double now, double life, bool chose
 }
 
 // Particle p's ring oldest first, as recorded.
-inline std::vector<ParticleTrailPoint> Ring(const ParticleTrailHistory& trails, size_t p)
+inline std::vector<ParticleTrailPoint> Ring(const TrailStore& trails, size_t p)
 {
     std::vector<ParticleTrailPoint> out;
     const size_t ring = size_t(trails.slots);

@@ -52,7 +52,7 @@ struct TrailWorld
     TrailWorld& operator=(const TrailWorld&) = delete;
 
     void Pass(TrailModule& module, float step) { module.UpdateTrails(*storage, 0, step, Identity(), false); }
-    const ParticleTrailHistory& Trails() const { return storage->trails; }
+    const TrailStore& Trails() const { return storage->trails; }
 
     ParticleStorage* storage;
 };
@@ -67,8 +67,7 @@ TrailModule MakeModule(float ratio, float minVertexDistance, float lifetime)
     return m;
 }
 
-void ExpectRingEqualsModel(const ParticleTrailHistory& trails, size_t p,
-                           const std::vector<trail_model::Point>& model)
+void ExpectRingEqualsModel(const TrailStore& trails, size_t p, const std::vector<trail_model::Point>& model)
 {
     const std::vector<ParticleTrailPoint> ring = Ring(trails, p);
     ASSERT_EQ(ring.size(), model.size()) << "particle " << p;
@@ -129,7 +128,7 @@ TEST(TrailModule, RecordingFollowsTheModel)
                 mostPoints = std::max(mostPoints, model[i].size());
             }
         }
-        const ParticleTrailHistory& t = world.Trails();
+        const TrailStore& t = world.Trails();
         int32_t ring = kParticleTrailDefaultSlots;
         while (size_t(ring) < mostPoints)
             ring *= 2;
@@ -148,7 +147,7 @@ TEST(TrailModule, AFullRingDoublesEveryRingInOrder)
     } rings[] = {{0, 4}, {3, 4}, {2, 2}, {3, 1}, {1, 3}, {0, 0}};
     const size_t count = std::size(rings);
     TrailWorld world(count, 1000.0f);
-    ParticleTrailHistory& t = world.storage->trails;
+    TrailStore& t = world.storage->trails;
     ASSERT_EQ(t.slots, 4);
     std::vector<std::vector<ParticleTrailPoint>> before(count);
     for (size_t p = 0; p < count; ++p)
@@ -203,7 +202,7 @@ TEST(TrailModule, ExpiryCrossesTheRingsEnd)
     {
         SCOPED_TRACE(row.name);
         TrailWorld world(1, 10.0f);
-        ParticleTrailHistory& t = world.storage->trails;
+        TrailStore& t = world.storage->trails;
         const float times[] = {0.0f, 0.5f, 1.0f};
         for (int k = 0; k < 3; ++k)
             t.points[size_t((3 + k) % 4)].time = times[k];
@@ -233,7 +232,7 @@ TEST(TrailModule, TheLargestRingDropsItsOldestPoint)
             EXPECT_EQ(world.Trails().pointCount[0], kTrailMaxRingPoints);
         }
     }
-    const ParticleTrailHistory& t = world.Trails();
+    const TrailStore& t = world.Trails();
     EXPECT_EQ(t.slots, kTrailMaxRingPoints);
     EXPECT_EQ(t.points.size(), 2u * size_t(kTrailMaxRingPoints)) << "16 bytes a point, never past the cap";
     const std::vector<ParticleTrailPoint> ring = Ring(t, 0);

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -96,7 +96,7 @@ constexpr bool UsesRandom()
 // The first `count` outputs of the particle's generator for a stream, in [0, 1].
 void StreamRandom(uint32_t seed, uint32_t stream, float* out, int count)
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + stream);
     for (int k = 0; k < count; ++k)
         out[k] = RandomFloat01(state);

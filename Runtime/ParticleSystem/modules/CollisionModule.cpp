@@ -45,7 +45,7 @@ const char* const kPropertyNames[kCollisionModulePropertyCount] = {
     "CollisionModule.radiusScale",
     "CollisionModule.colliderForce"};
 
-void SeedOfZero(RandomX4State& random)
+void SeedOfZero(XorshiftRandomX4& random)
 {
     const uint32_t seeds[4] = {0, 0, 0, 0};
     RandomX4Seed(random, seeds);
@@ -260,11 +260,11 @@ void CollisionModule::Transfer(TransferFunction& transfer)
     for (int i = 0; i < kCollisionMaxPlanes; ++i)
         transfer.Transfer(planes[i], kPlaneNames[i]);
     transfer.Transfer(m_Dampen, "m_Dampen");
-    MinMaxCurveClamp01(m_Dampen);
+    MinMaxCurveSetScalarClampedUnit(m_Dampen);
     transfer.Transfer(m_Bounce, "m_Bounce");
     MinMaxCurveSetScalarClampedBounce(m_Bounce);
     transfer.Transfer(m_EnergyLossOnCollision, "m_EnergyLossOnCollision");
-    MinMaxCurveClamp01(m_EnergyLossOnCollision);
+    MinMaxCurveSetScalarClampedUnit(m_EnergyLossOnCollision);
     transfer.Transfer(minKillSpeed, "minKillSpeed");
     minKillSpeed = ClampParticleFloatMin(minKillSpeed, 0.0f);
     transfer.Transfer(maxKillSpeed, "maxKillSpeed");
@@ -573,7 +573,7 @@ namespace
 {
 // The three per-record curve values at normalised time 0, four records at a time: the generator
 // advances three times per group whatever the curve modes.
-void EvaluateResponseCurves(const CollisionParameters& parameters, RandomX4State& random, size_t padded,
+void EvaluateResponseCurves(const CollisionParameters& parameters, XorshiftRandomX4& random, size_t padded,
                             float* bounceFactor, float* lifetimeLoss, float* dampenFactor)
 {
     const MinMaxCurve* curves[3] = {parameters.bounce, parameters.energyLoss, parameters.dampen};
@@ -606,7 +606,7 @@ void EvaluateResponseCurves(const CollisionParameters& parameters, RandomX4State
 
 void CollisionModuleRespond(const ParticleCollisionRecords& records, ParticleUpdateJob& job,
                             ParticleStorage& storage, const CollisionParameters& parameters,
-                            RandomX4State& random, const float deltaTime[4])
+                            XorshiftRandomX4& random, const float deltaTime[4])
 {
     const size_t n = records.size();
     if (n == 0)

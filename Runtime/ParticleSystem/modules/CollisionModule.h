@@ -14,10 +14,10 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleCollisionQuery.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -89,7 +89,7 @@ public:
     // Made by the first world step at medium or low quality; freed with the module.
     ParticleCollisionVoxelCache* voxelCache = nullptr;
     // Draws for the random curve modes of the response.
-    RandomX4State random{};
+    XorshiftRandomX4 random{};
 };
 
 // A layer mask stored as "BitField" with one "m_Bits". A checked read of a version-1 mask holding
@@ -179,7 +179,7 @@ void CollisionModuleFindCachedCollisions(ParticleCollisionRecords& records, cons
 // Answers every record, from the last to the first.
 void CollisionModuleRespond(const ParticleCollisionRecords& records, ParticleUpdateJob& job,
                             ParticleStorage& storage, const CollisionParameters& parameters,
-                            RandomX4State& random, const float deltaTime[4]);
+                            XorshiftRandomX4& random, const float deltaTime[4]);
 // The storage's events in ascending order of their other instance ID.
 void SortCollisionEvents(ParticleStorage& storage);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -255,6 +254,11 @@ void ParticleSystemEmissionBurst::Transfer(TransferFunction& transfer)
 
 namespace
 {
+// The fields of the four fixed bursts of old files.
+constexpr const char* kOldBurstCountNames[4] = {"cnt0", "cnt1", "cnt2", "cnt3"};
+constexpr const char* kOldBurstCountMaxNames[4] = {"cntmax0", "cntmax1", "cntmax2", "cntmax3"};
+constexpr const char* kOldBurstTimeNames[4] = {"time0", "time1", "time2", "time3"};
+
 // Old count fields give slot i a constant count, or two constants when they differ.
 void SetOldBurstCount(MinMaxCurve& curve, int32_t low, int32_t high)
 {
@@ -335,14 +339,13 @@ void EmissionModule::Transfer(TransferFunction& transfer)
             // Four fixed bursts.
             for (int i = 0; i < 4; ++i)
             {
-                const std::string digit(1, char('0' + i));
                 ParticleSystemEmissionBurst& burst = m_Bursts[i];
                 int32_t low = SaturatingTruncate(burst.countCurve.minScalar);
                 int32_t high = SaturatingTruncate(burst.countCurve.scalar);
                 float when = burst.time;
-                transfer.Transfer(low, ("cnt" + digit).c_str());
-                transfer.Transfer(high, ("cntmax" + digit).c_str());
-                transfer.Transfer(when, ("time" + digit).c_str());
+                transfer.Transfer(low, kOldBurstCountNames[i]);
+                transfer.Transfer(high, kOldBurstCountMaxNames[i]);
+                transfer.Transfer(when, kOldBurstTimeNames[i]);
                 SetOldBurstCount(burst.countCurve, low, high);
                 burst.time = ClampParticleFloatMin(when, 0.0f);
             }
@@ -351,9 +354,8 @@ void EmissionModule::Transfer(TransferFunction& transfer)
         {
             for (int i = 0; i < 4; ++i)
             {
-                const std::string name = "cnt" + std::string(1, char('0' + i));
                 int32_t count = SaturatingTruncate(m_Bursts[i].countCurve.scalar);
-                transfer.Transfer(count, name.c_str());
+                transfer.Transfer(count, kOldBurstCountNames[i]);
                 SetOldBurstCount(m_Bursts[i].countCurve, count, count);
             }
         }

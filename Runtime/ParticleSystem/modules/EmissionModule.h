@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 inline constexpr int32_t kMaxEmissionBursts = 8;
@@ -59,7 +59,7 @@ struct EmissionState
 {
     float interval = 1.0f;
     float carry = 0.0f;
-    RandomState random{};
+    XorshiftRandom random{};
 };
 
 // Enabled, 10 a second over time, none over distance, no active bursts; every slot at time 0,

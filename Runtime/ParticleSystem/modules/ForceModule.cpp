@@ -59,14 +59,14 @@ ForceEval ChooseEval(const ForceModule& m)
 // The three fixed random values of a particle: a generator from its seed, three draws.
 void ParticleForceRandom(uint32_t seed, float r[3])
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + kForceRandomStream);
     for (int axis = 0; axis < 3; ++axis)
         r[axis] = RandomFloat01(state);
 }
 
 // One draw of the four lanes as floats in [0, 1].
-void DrawX4(RandomX4State& random, float out[4])
+void DrawX4(XorshiftRandomX4& random, float out[4])
 {
     uint32_t raw[4];
     RandomX4Step(random, raw);

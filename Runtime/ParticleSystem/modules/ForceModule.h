@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 struct Matrix4x4f;
@@ -53,7 +53,7 @@ public:
     MinMaxCurve z;
     bool inWorldSpace = false;
     bool randomizePerFrame = false;
-    RandomX4State random{};
+    XorshiftRandomX4 random{};
 };
 
 void ForceModuleInit(ForceModule& module);

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 struct ParticleStorage;
@@ -67,7 +67,7 @@ public:
     int32_t maxNumParticles = kInitialModuleDefaultMaxParticles;
     bool size3D = false;
     bool rotation3D = false;
-    RandomX4State random{};
+    XorshiftRandomX4 random{};
     InheritedStartValues inherited;
     // Not stored in the current form: filled by a checked read of old data only, and set back to 0
     // by the system's read once it has been moved.

@@ -19,8 +19,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/SharedLightData.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -86,7 +86,7 @@ public:
     MinMaxCurve intensityCurve;
     int32_t maxLights = kLightsModuleDefaultMaxLights;
 
-    RandomState random{};
+    XorshiftRandom random{};
     float ratioAccumulator = 0.0f;
     // Nodes made or kept in the current step (newest first), and nodes ready for reuse.
     ParticleLightList activeNodes;

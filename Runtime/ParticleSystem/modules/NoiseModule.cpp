@@ -8,7 +8,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/AnimationCurve.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/modules/NoiseSampling.h"
@@ -66,7 +66,7 @@ MinMaxCurve* PropertyCurve(NoiseModule& m, int index)
 // The first `count` outputs of the generator of seed + stream, in [0, 1].
 void StreamRandom(uint32_t seed, uint32_t stream, float* out, int count)
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + stream);
     for (int k = 0; k < count; ++k)
         out[k] = RandomFloat01(state);
@@ -399,7 +399,7 @@ void NoiseModuleBatches(uint32_t count, uint32_t& batches, uint32_t& stride)
 
 void NoiseModuleFieldOffsets(uint32_t randomSeed, float out[3])
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, randomSeed);
     for (int k = 0; k < 3; ++k)
         out[k] = float(RandomStep(state) & 0x7FFFFFu) * kRandomFloatScale;

@@ -52,7 +52,7 @@ LANE_INLINE void NormalizeOrForward(FloatLanes& x, FloatLanes& y, FloatLanes& z)
 }
 
 // A uniform unit direction from two draws: φ = 2π r1, z = 2 r2 − 1.
-LANE_INLINE void RandomUnitDirection(RandomX4State& random, FloatLanes out[3])
+LANE_INLINE void RandomUnitDirection(XorshiftRandomX4& random, FloatLanes out[3])
 {
     const FloatLanes r1 = ShapeRandomDraw(random);
     const FloatLanes r2 = ShapeRandomDraw(random);
@@ -138,7 +138,7 @@ LANE_INLINE FloatLanes Walk(const ModeParameter& p, const EmissionTiming& timing
 
 template <int Mode>
 LANE_INLINE FloatLanes ModeValue(const ModeParameter& p, const EmissionTiming& timing, FloatLanes k,
-                                 RandomX4State& random)
+                                 XorshiftRandomX4& random)
 {
     if constexpr (Mode == kMultiModeRandom)
         return RandomWithSpread(random, Splat(p.range), Splat(p.step));
@@ -192,7 +192,7 @@ ShapeFinishSettings WithoutAxes(const ShapeFinishSettings& s)
 
 // FinishShapeBatch, expanded into every emitter's loop.
 LANE_INLINE void FinishBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
-                             ShapeBatch& batch, RandomX4State& random);
+                             ShapeBatch& batch, XorshiftRandomX4& random);
 
 // The groups of four from the first new particle to the count: fill draws and writes the batch, then
 // the group is finished and, with a texture, coloured.
@@ -391,7 +391,7 @@ ShapeTransform ShapeMatrix(const Vector3f& position, const Vector3f& rotation, c
 namespace
 {
 LANE_INLINE void FinishBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
-                             ShapeBatch& batch, RandomX4State& random)
+                             ShapeBatch& batch, XorshiftRandomX4& random)
 {
     FloatLanes* d = batch.direction;
     FloatLanes* q = batch.position;
@@ -471,7 +471,7 @@ LANE_INLINE void FinishBatch(const ShapeFinishSettings& settings, ParticleStorag
 } // namespace
 
 void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
-                      ShapeBatch& batch, RandomX4State& random)
+                      ShapeBatch& batch, XorshiftRandomX4& random)
 {
     FinishBatch(settings, storage, index, batch, random);
 }
@@ -581,7 +581,7 @@ void ApplyShapeTextureColor(const ShapeTextureSampler& sampler, ParticleStorage&
     }
 }
 
-FloatLanes RandomWithSpread(RandomX4State& random, FloatLanes value, FloatLanes spread)
+FloatLanes RandomWithSpread(XorshiftRandomX4& random, FloatLanes value, FloatLanes spread)
 {
     const FloatLanes r = ShapeRandomDraw(random);
     if (_mm_cvtss_f32(spread) > 0.0f)

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/modules/ShapeLaneMath.h"
 
 class ShapeModule;
@@ -101,7 +101,7 @@ struct ShapeSurfaceData;
 // Places four points on the surface and draws from random as it needs.
 using ShapeSurfaceSampler = void (*)(const ShapeModule& module, const ShapeSurfaceData& surface,
                                      const ShapeSurfaceWhite& white, const ShapeTextureSampler* texture,
-                                     RandomX4State& random, ShapeSurfaceSample& out);
+                                     XorshiftRandomX4& random, ShapeSurfaceSample& out);
 
 // The sampling data of a mesh or sprite surface, built by the module's mesh cache: whether its colours
 // are 32-bit, and its samplers by "placementMode" (0 vertices, 1 edges, 2 triangles).
@@ -113,7 +113,7 @@ struct ShapeSurfaceData
 };
 
 // One step of the four lanes, as RandomX4Step, and its outputs as uniform values in [0, 1].
-LANE_INLINE __m128i ShapeRandomStep(RandomX4State& random)
+LANE_INLINE __m128i ShapeRandomStep(XorshiftRandomX4& random)
 {
     const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(random.x));
     const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(random.w));
@@ -134,7 +134,7 @@ LANE_INLINE FloatLanes ShapeRandomUnit(__m128i word)
     const __m128 low = _mm_cvtepi32_ps(_mm_and_si128(word, _mm_set1_epi32(0x7fffff)));
     return _mm_mul_ps(low, _mm_castsi128_ps(_mm_set1_epi32(int32_t(kShapeRandomUnitBits))));
 }
-LANE_INLINE FloatLanes ShapeRandomDraw(RandomX4State& random)
+LANE_INLINE FloatLanes ShapeRandomDraw(XorshiftRandomX4& random)
 {
     return ShapeRandomUnit(ShapeRandomStep(random));
 }
@@ -152,7 +152,7 @@ ShapeTransform ShapeMatrix(const Vector3f& position, const Vector3f& rotation, c
 // emitter transforms into the storage (positions increased, velocities set), then the rotation
 // alignment and the rotation axes.
 void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
-                      ShapeBatch& batch, RandomX4State& random);
+                      ShapeBatch& batch, XorshiftRandomX4& random);
 
 // The sampler of the module's cached texels; pixels stays null when there is no usable texture.
 void SetupTextureSampler(ShapeTextureSampler& sampler, const ShapeModule& module);
@@ -167,7 +167,7 @@ void ApplyTextureClip(ColorRGBA32& color, const ShapeTextureSampler& sampler);
 void ApplyShapeTextureColor(const ShapeTextureSampler& sampler, ParticleStorage& storage, size_t index,
                             const float u[4], const float v[4]);
 // value × r for one draw r, or with step spread > 0 a multiple of spread in [0, spread × ⌈value ÷ spread⌉].
-FloatLanes RandomWithSpread(RandomX4State& random, FloatLanes value, FloatLanes spread);
+FloatLanes RandomWithSpread(XorshiftRandomX4& random, FloatLanes value, FloatLanes spread);
 
 // 8-bit channel product with rounding: (c·t + 128 + ((c·t + 128) >> 8)) >> 8.
 inline uint8_t ShapeMultiplyChannel(uint8_t c, uint8_t t)

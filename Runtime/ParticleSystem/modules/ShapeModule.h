@@ -20,9 +20,9 @@
 #include "Runtime/BaseClasses/PPtrByName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -116,7 +116,7 @@ struct ShapeMeshUserNode : MeshUserNode
 
 // One element of a surface's emission cache: a triangle (its area) or a line segment (its length, its
 // second corner repeated), with the ordinal of its sub-mesh among those cached.
-struct ShapeMeshWeight
+struct MeshWeightEntry
 {
     float weight = 0.0f;
     int32_t index0 = 0;
@@ -169,7 +169,7 @@ struct ShapeSurfaceChannels
 inline constexpr int32_t kShapeWeightLookupSize = 50;
 
 // One entry of the coarse lookup over the sorted surface weights.
-struct ShapeWeightLookupEntry
+struct WeightLookupEntry
 {
     float cumulativeWeight = 0.0f;
     int32_t index = 0;
@@ -326,7 +326,7 @@ public:
 
     // Run-time state of emission, not stored. The generator of the shape draws (lane j serves the
     // j-th particle of each group of four).
-    RandomX4State random{};
+    XorshiftRandomX4 random{};
     // The walk positions of "radius" and "arc" (in turns for the arc) after and before the last advance.
     float radiusProgress = 0.0f;
     float previousRadiusProgress = 0.0f;
@@ -342,8 +342,8 @@ public:
     ShapeWeightSearch weightSearch;
     // The cached arrays, released in reverse order (texels first) before the speed curves of "arc"
     // and then "radius": the members are destroyed in reverse declaration order.
-    dynamic_array<ShapeMeshWeight> weights;
-    dynamic_array<ShapeWeightLookupEntry> weightLookup;
+    dynamic_array<MeshWeightEntry> weights;
+    dynamic_array<WeightLookupEntry> weightLookup;
     dynamic_array<ColorRGBA32> subMeshColors;
     dynamic_array<ColorRGBA32> texturePixels;
 };

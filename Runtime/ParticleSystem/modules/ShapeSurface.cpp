@@ -112,7 +112,7 @@ inline Corner FetchCornerAttributes(const CornerChannels& c, uint32_t vertex)
     return out;
 }
 
-int32_t CornerIndex(const ShapeMeshWeight& e, int corner)
+int32_t CornerIndex(const MeshWeightEntry& e, int corner)
 {
     return corner == 0 ? e.index0 : (corner == 1 ? e.index1 : e.index2);
 }
@@ -271,7 +271,7 @@ struct LaneOut
 };
 
 void FinishLane(const ShapeModule& module, const CornerChannels& channels, const ShapeTextureSampler* texture,
-                const ShapeMeshWeight& element, Corner& point, LaneOut& out, int lane)
+                const MeshWeightEntry& element, Corner& point, LaneOut& out, int lane)
 {
     ColorRGBA32 color = point.color;
     if (channels.color == nullptr)
@@ -306,7 +306,7 @@ struct LaneWords
     alignas(16) float unit[4];
 };
 
-LaneWords Draw(RandomX4State& random)
+LaneWords Draw(XorshiftRandomX4& random)
 {
     LaneWords d;
     const __m128i w = ShapeRandomStep(random);
@@ -335,7 +335,7 @@ void ZeroSample(ShapeSurfaceSample& out)
 }
 
 void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                      const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                      const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     CornerChannels channels;
     if (!SamplerReady(module, channels))
@@ -348,12 +348,12 @@ void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const 
     LaneWords corners{};
     if (module.elementKind > 0)
         corners = Draw(random);
-    const ShapeMeshWeight* picked[4];
+    const MeshWeightEntry* picked[4];
     Corner points[4];
     uint32_t vertices[4];
     for (int lane = 0; lane < 4; ++lane)
     {
-        const ShapeMeshWeight& e = module.weights[elements.word[lane] % count];
+        const MeshWeightEntry& e = module.weights[elements.word[lane] % count];
         const int corner =
             module.elementKind > 0 ? int(corners.word[lane] % uint32_t(module.elementKind)) : 0;
         picked[lane] = &e;
@@ -375,7 +375,7 @@ template <bool Triangle>
 void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channels, const LaneWords& pick,
                          const LaneWords& a, const LaneWords& b, ShapeSurfaceSample& out)
 {
-    const ShapeMeshWeight* weights = module.weights.data();
+    const MeshWeightEntry* weights = module.weights.data();
     const size_t count = module.weights.size();
     const float offset = module.m_MeshNormalOffset;
     const Vector3f up(0.0f, 0.0f, 1.0f);
@@ -388,7 +388,7 @@ void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channe
     LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
     {
-        const ShapeMeshWeight& e = weights[size_t(indices[lane])];
+        const MeshWeightEntry& e = weights[size_t(indices[lane])];
         Vector3f p[3];
         for (int k = 0; k < 3; ++k)
         {
@@ -418,8 +418,8 @@ void SamplePositionsOnly(const ShapeModule& module, const CornerChannels& channe
 }
 
 template <bool Triangle>
-void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture, RandomX4State& random,
-                        ShapeSurfaceSample& out)
+void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture,
+                        XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     CornerChannels channels;
     if (!SamplerReady(module, channels))
@@ -439,7 +439,7 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
         SamplePositionsOnly<Triangle>(module, channels, pick, a, b, out);
         return;
     }
-    const ShapeMeshWeight* picked[4];
+    const MeshWeightEntry* picked[4];
     for (int lane = 0; lane < 4; ++lane)
         picked[lane] = &module.weights[size_t(ChooseWeightedElementSearched(
             module.weights.data(), module.weights.size(), module.weightLookup.data(),
@@ -464,7 +464,7 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
     LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
     {
-        const ShapeMeshWeight& e = *picked[lane];
+        const MeshWeightEntry& e = *picked[lane];
         const Corner* corners = laneCorners[lane];
         float w[3];
         if constexpr (Triangle)
@@ -479,13 +479,13 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
 }
 
 void SampleMeshEdge(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                    const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                    const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     SampleMeshWeighted<false>(module, texture, random, out);
 }
 
 void SampleMeshTriangle(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
-                        const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
+                        const ShapeTextureSampler* texture, XorshiftRandomX4& random, ShapeSurfaceSample& out)
 {
     SampleMeshWeighted<true>(module, texture, random, out);
 }
@@ -622,13 +622,13 @@ ShapeSkinningHold::~ShapeSkinningHold()
 
 // ---- The cache's pieces --------------------------------------------------------------------------------
 
-void SortMeshWeights(ShapeMeshWeight* first, ShapeMeshWeight* last)
+void SortMeshWeights(MeshWeightEntry* first, MeshWeightEntry* last)
 {
     std::sort(first, last,
-              [](const ShapeMeshWeight& a, const ShapeMeshWeight& b) { return a.weight > b.weight; });
+              [](const MeshWeightEntry& a, const MeshWeightEntry& b) { return a.weight > b.weight; });
 }
 
-float AppendTriangleWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* positions, uint32_t stride,
+float AppendTriangleWeights(dynamic_array<MeshWeightEntry>& out, const uint8_t* positions, uint32_t stride,
                             uint32_t vertexCount, const uint32_t* indices, size_t triangleCount,
                             int32_t ordinal)
 {
@@ -643,13 +643,13 @@ float AppendTriangleWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* 
         const Vector3f b = ReadVector(positions, stride, i2) - p0;
         const Vector3f c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
         const float area = 0.5f * std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
-        out.push_back(ShapeMeshWeight{area, int32_t(i0), int32_t(i1), int32_t(i2), ordinal});
+        out.push_back(MeshWeightEntry{area, int32_t(i0), int32_t(i1), int32_t(i2), ordinal});
         sum += area;
     }
     return sum;
 }
 
-float AppendLineWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* positions, uint32_t stride,
+float AppendLineWeights(dynamic_array<MeshWeightEntry>& out, const uint8_t* positions, uint32_t stride,
                         uint32_t vertexCount, const uint32_t* indices, size_t segmentCount, int32_t ordinal)
 {
     float sum = 0.0f;
@@ -660,7 +660,7 @@ float AppendLineWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* posi
             continue;
         const Vector3f d = ReadVector(positions, stride, i1) - ReadVector(positions, stride, i0);
         const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        out.push_back(ShapeMeshWeight{length, int32_t(i0), int32_t(i1), int32_t(i1), ordinal});
+        out.push_back(MeshWeightEntry{length, int32_t(i0), int32_t(i1), int32_t(i1), ordinal});
         sum += length;
     }
     return sum;
@@ -695,8 +695,8 @@ void ShapeLineStripToSegments(const uint32_t* indices, size_t count, dynamic_arr
     }
 }
 
-void BuildWeightLookup(const ShapeMeshWeight* weights, size_t count, float totalWeight,
-                       dynamic_array<ShapeWeightLookupEntry>& out)
+void BuildWeightLookup(const MeshWeightEntry* weights, size_t count, float totalWeight,
+                       dynamic_array<WeightLookupEntry>& out)
 {
     out.clear();
     const size_t entries = std::min(count, size_t(kShapeWeightLookupSize));
@@ -731,7 +731,7 @@ inline size_t NearestLookupEntry(float r, size_t lookupCount)
 
 // The walk down from element i with sum the weights before it: the first element whose removal takes
 // the sum below the target (none: element 0).
-inline int32_t WalkDown(const ShapeMeshWeight* weights, size_t i, float sum, float target)
+inline int32_t WalkDown(const MeshWeightEntry* weights, size_t i, float sum, float target)
 {
     while (i >= 1)
     {
@@ -744,9 +744,8 @@ inline int32_t WalkDown(const ShapeMeshWeight* weights, size_t i, float sum, flo
 }
 } // namespace
 
-int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
-                              const ShapeWeightLookupEntry* lookup, size_t lookupCount, float totalWeight,
-                              float r)
+int32_t ChooseWeightedElement(const MeshWeightEntry* weights, size_t count, const WeightLookupEntry* lookup,
+                              size_t lookupCount, float totalWeight, float r)
 {
     const float target = totalWeight * r;
     float sum = 0.0f;
@@ -792,7 +791,7 @@ inline size_t FirstPassing(const float* values, size_t n, NotYet notYet)
 }
 } // namespace
 
-void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const ShapeWeightLookupEntry* lookup,
+void BuildWeightSearch(const MeshWeightEntry* weights, size_t count, const WeightLookupEntry* lookup,
                        size_t lookupCount, ShapeWeightSearch& out)
 {
     out.Clear();
@@ -835,8 +834,8 @@ void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const Shape
     out.downStart[lookupCount] = int32_t(out.down.size());
 }
 
-int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t count,
-                                      const ShapeWeightLookupEntry* lookup, size_t lookupCount,
+int32_t ChooseWeightedElementSearched(const MeshWeightEntry* weights, size_t count,
+                                      const WeightLookupEntry* lookup, size_t lookupCount,
                                       const ShapeWeightSearch& search, float totalWeight, float r)
 {
     if (lookupCount == 0 || search.sums.size() != count + 1 || search.downStart.size() != lookupCount + 1)

@@ -14,15 +14,15 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 // Sorts the weights largest first.
-void SortMeshWeights(ShapeMeshWeight* first, ShapeMeshWeight* last);
+void SortMeshWeights(MeshWeightEntry* first, MeshWeightEntry* last);
 
 // Appends the triangles (three indices each) or line segments (two each) of indices to out, with
 // their areas or lengths read from positions (vertexCount of them, stride bytes apart); an element
 // naming a vertex at or past vertexCount is left out. The sum of the weights appended.
-float AppendTriangleWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* positions, uint32_t stride,
+float AppendTriangleWeights(dynamic_array<MeshWeightEntry>& out, const uint8_t* positions, uint32_t stride,
                             uint32_t vertexCount, const uint32_t* indices, size_t triangleCount,
                             int32_t ordinal);
-float AppendLineWeights(dynamic_array<ShapeMeshWeight>& out, const uint8_t* positions, uint32_t stride,
+float AppendLineWeights(dynamic_array<MeshWeightEntry>& out, const uint8_t* positions, uint32_t stride,
                         uint32_t vertexCount, const uint32_t* indices, size_t segmentCount, int32_t ordinal);
 
 // The triangle list of a strip: windows with three different indices, every odd one with its first
@@ -33,20 +33,19 @@ void ShapeLineStripToSegments(const uint32_t* indices, size_t count, dynamic_arr
 
 // The coarse lookup over sorted weights: min(count, 50) entries, entry X the running sum and index
 // of the first weight whose running sum passes totalWeight ÷ entries × X.
-void BuildWeightLookup(const ShapeMeshWeight* weights, size_t count, float totalWeight,
-                       dynamic_array<ShapeWeightLookupEntry>& out);
+void BuildWeightLookup(const MeshWeightEntry* weights, size_t count, float totalWeight,
+                       dynamic_array<WeightLookupEntry>& out);
 // The element whose running weight passes totalWeight × r, started from the lookup (may be empty).
-int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
-                              const ShapeWeightLookupEntry* lookup, size_t lookupCount, float totalWeight,
-                              float r);
+int32_t ChooseWeightedElement(const MeshWeightEntry* weights, size_t count, const WeightLookupEntry* lookup,
+                              size_t lookupCount, float totalWeight, float r);
 // The search tables over weights and their lookup (built from the same weights); empty when a weight
 // is not a finite number or the lookup does not hold the running sums of these weights.
-void BuildWeightSearch(const ShapeMeshWeight* weights, size_t count, const ShapeWeightLookupEntry* lookup,
+void BuildWeightSearch(const MeshWeightEntry* weights, size_t count, const WeightLookupEntry* lookup,
                        size_t lookupCount, ShapeWeightSearch& out);
 // ChooseWeightedElement's element, found through the search tables (the walk itself where they are
 // empty or do not fit the weights and the lookup).
-int32_t ChooseWeightedElementSearched(const ShapeMeshWeight* weights, size_t count,
-                                      const ShapeWeightLookupEntry* lookup, size_t lookupCount,
+int32_t ChooseWeightedElementSearched(const MeshWeightEntry* weights, size_t count,
+                                      const WeightLookupEntry* lookup, size_t lookupCount,
                                       const ShapeWeightSearch& search, float totalWeight, float r);
 // The corner weights of edge placement at x = 3r: corner 0 to 1 over [0, 1), 1 to 2 over [1, 2), 2
 // back to 0 over [2, 3].

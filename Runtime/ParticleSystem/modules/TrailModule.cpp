@@ -14,13 +14,13 @@ bool IsPowerOfTwo(int32_t value)
     return value > 0 && (value & (value - 1)) == 0;
 }
 
-int32_t CurrentRingSize(const ParticleTrailHistory& trails)
+int32_t CurrentRingSize(const TrailStore& trails)
 {
     return std::max(trails.slots, kParticleTrailDefaultSlots);
 }
 } // namespace
 
-void TrailStoreClear(ParticleTrailHistory& trails)
+void TrailStoreClear(TrailStore& trails)
 {
     const int32_t ringSize = CurrentRingSize(trails);
     std::fill(trails.newest.begin(), trails.newest.end(), ringSize - 1);
@@ -28,7 +28,7 @@ void TrailStoreClear(ParticleTrailHistory& trails)
     std::fill(trails.pointCount.begin(), trails.pointCount.end(), 0);
 }
 
-bool TrailStoreResize(ParticleTrailHistory& trails, size_t particles, int32_t ringSize)
+bool TrailStoreResize(TrailStore& trails, size_t particles, int32_t ringSize)
 {
     const int32_t oldRing = CurrentRingSize(trails);
     const int32_t ring = ringSize == -1 ? oldRing : ringSize;
@@ -109,7 +109,7 @@ void TrailModule::UpdateTrails(ParticleStorage& storage, size_t first, float clo
 {
     if (!storage.usesTrails)
         return;
-    ParticleTrailHistory& trails = storage.trails;
+    TrailStore& trails = storage.trails;
     const size_t count = storage.GetParticleCount();
     if (trails.newest.size() < count ||
         trails.points.size() < trails.newest.size() * size_t(CurrentRingSize(trails)))

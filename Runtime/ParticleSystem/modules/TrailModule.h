@@ -44,16 +44,16 @@ inline bool TrailRingsMayDouble(size_t particles, int32_t ringSize)
 }
 
 struct ParticleStorage;
-struct ParticleTrailHistory;
+struct TrailStore;
 struct ParticleUpdateJob;
 
 // Empties every ring the history covers (newest R − 1, oldest 0, no points); the ring size stays.
-void TrailStoreClear(ParticleTrailHistory& trails);
+void TrailStoreClear(TrailStore& trails);
 // Covers `particles` slots with rings of `ringSize` points (−1: the current size, at least 4).
 // New slots get empty rings; a changed ring size moves each ring's points, oldest first, to the
 // start of its new ring. Sizes that are not a power of two, or above kTrailMaxRingPoints, are
 // refused (logged, false) and the history is left as it was.
-bool TrailStoreResize(ParticleTrailHistory& trails, size_t particles, int32_t ringSize);
+bool TrailStoreResize(TrailStore& trails, size_t particles, int32_t ringSize);
 
 class TrailModule : public ParticleSystemModule
 {
@@ -130,7 +130,7 @@ public:
         transfer.Transfer(ratio, "ratio");
         ratio = ClampParticleFloat(ratio, 0.0f, 1.0f);
         transfer.Transfer(lifetime, "lifetime");
-        MinMaxCurveClamp01(lifetime);
+        MinMaxCurveSetScalarClampedUnit(lifetime);
         transfer.Transfer(minVertexDistance, "minVertexDistance");
         minVertexDistance = ClampParticleFloatMin(minVertexDistance, 0.0f);
         transfer.Transfer(textureMode, "textureMode");

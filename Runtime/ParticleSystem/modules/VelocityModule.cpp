@@ -6,7 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
@@ -121,7 +121,7 @@ float EvaluateAs(EvalForm form, const MinMaxCurve& curve, float t, float r)
 // The first three outputs of a particle's sequence.
 void SequenceOf(uint32_t seed, uint32_t offset, float r[3])
 {
-    RandomState state;
+    XorshiftRandom state;
     RandomSeed(state, seed + offset);
     for (int axis = 0; axis < 3; ++axis)
         r[axis] = RandomFloat01(state);
@@ -386,16 +386,12 @@ void VelocityModule::Update(const ParticleSystemParameters& parameters, const Pa
                            (orbitalMode == kCurveModeConstant || orbitalMode == kCurveModeCurve);
     if (!orbitIdle)
     {
-        // The orbit turns in the system's local space: a world system takes positions there and the
-        // displacement back.
+        // The orbit turns in the system's local space, whatever space the curves are in: a world system
+        // takes positions there and the displacement back.
         Matrix4x4f direction, position;
-        Matrix4x4fSetIdentity(direction);
-        Matrix4x4fSetIdentity(position);
-        if (parameters.moveWithTransform == kParticleSimulationSpaceWorld)
-        {
-            direction = state.localToWorld;
-            position = state.worldToLocal;
-        }
+        ModuleSpaceMatricesWithTranslation(direction, position,
+                                           parameters.moveWithTransform == kParticleSimulationSpaceWorld,
+                                           false, state.localToWorld, state.worldToLocal);
         RunOrbitalKernels(*this, storage, first, end, direction, position, deltaTimes);
     }
 }

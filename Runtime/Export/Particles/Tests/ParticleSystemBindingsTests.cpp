@@ -290,13 +290,13 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         manager.Add(*system);
         ScheduleAll(manager, ParticleTestFrameTime(0.02f), 1.0f);
         ASSERT_TRUE(system->jobPending);
-        system->GetState().changedByScript = false;
+        system->GetState().ParticleStateChangedByScript = false;
         const IcallEntry* entry = EntryNamed(NameOf(row.text));
         ASSERT_NE(entry, nullptr);
         const Outcome outcome = InvokerFor(entry->typeText)->invoke(entry->function, wrapper);
         EXPECT_EQ(outcome.exception, nullptr);
         EXPECT_FALSE(system->jobPending);
-        EXPECT_TRUE(system->GetState().changedByScript);
+        EXPECT_TRUE(system->GetState().ParticleStateChangedByScript);
     }
     EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u + 47u + 14u + 1u + 12u + 15u)
         << "main, emission, shape, velocity and force, colour, size and rotation, noise, collision and "

@@ -75,12 +75,12 @@ TEST_F(ParticleBindings, EmittingNoParticlesChangesNothing)
         Call<Emit>(ps::INTERNAL_CALL_Emit)(self, count);
         EXPECT_EQ(system->GetParticleCount(), 0u);
         EXPECT_FALSE(system->IsPlaying()) << count;
-        EXPECT_FALSE(system->GetState().changedByScript);
+        EXPECT_FALSE(system->GetState().ParticleStateChangedByScript);
     }
     Call<Emit>(ps::INTERNAL_CALL_Emit)(self, 3);
     EXPECT_EQ(system->GetParticleCount(), 3u);
     EXPECT_TRUE(system->IsPlaying());
-    EXPECT_FALSE(system->GetState().changedByScript) << "the count-only emit leaves the flag";
+    EXPECT_FALSE(system->GetState().ParticleStateChangedByScript) << "the count-only emit leaves the flag";
 }
 
 TEST_F(ParticleBindings, HierarchyCallsReachChildSystemsOnlyWithChildren)
@@ -156,7 +156,7 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
     ASSERT_EQ(scripting::ObjectGetClass(managed), RazezAraruz::ParticleSystem::ManagedClass());
     managed->Emit(4);
     EXPECT_EQ(system->GetParticleCount(), 4u);
-    EXPECT_FALSE(system->GetState().changedByScript);
+    EXPECT_FALSE(system->GetState().ParticleStateChangedByScript);
 
     RazezAraruz::ParticleSystemEmitParams parameters{};
     parameters.particle.startLifetime = 3.0f;
@@ -164,15 +164,15 @@ TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
     parameters.m_StartLifetimeSet = true;
     managed->Emit(parameters, 2);
     EXPECT_EQ(system->GetParticleCount(), 6u);
-    EXPECT_TRUE(system->GetState().changedByScript);
+    EXPECT_TRUE(system->GetState().ParticleStateChangedByScript);
 
-    system->GetState().changedByScript = false;
+    system->GetState().ParticleStateChangedByScript = false;
     RazezAraruz::ParticleSystemParticle particle{};
     particle.startLifetime = 2.0f;
     particle.remainingLifetime = 1.5f;
     managed->Emit(particle);
     EXPECT_EQ(system->GetParticleCount(), 7u);
-    EXPECT_TRUE(system->GetState().changedByScript);
+    EXPECT_TRUE(system->GetState().ParticleStateChangedByScript);
 }
 
 // The deprecated five-argument Emit's record as the native system keeps it: the position and

@@ -235,7 +235,7 @@ TEST_F(SubEmitterCalls, AddAppendsEntriesStoredUncheckedAndRemoveKeepsTheOrder)
     EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterType)(self, 1), kSubEmitterManual);
     EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterProperties)(self, 1), -1);
     EXPECT_EQ(Call<IndexObjectGetter>(sub::GetSubEmitterSystem)(self, 2), Wrapper(c));
-    EXPECT_FALSE(parent->GetState().changedByScript) << "the list calls do not mark the system";
+    EXPECT_FALSE(parent->GetState().ParticleStateChangedByScript) << "the list calls do not mark the system";
 
     Call<RemoveCall>(sub::RemoveSubEmitter)(self, 1);
     ASSERT_EQ(Count(), 2);
@@ -247,7 +247,7 @@ TEST_F(SubEmitterCalls, AddAppendsEntriesStoredUncheckedAndRemoveKeepsTheOrder)
     EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterProperties)(self, 1),
               kSubEmitterInheritSize | kSubEmitterInheritLifetime);
     EXPECT_EQ(Call<IndexObjectGetter>(sub::GetSubEmitterSystem)(self, 0), Wrapper(a));
-    EXPECT_FALSE(parent->GetState().changedByScript);
+    EXPECT_FALSE(parent->GetState().ParticleStateChangedByScript);
 }
 
 TEST_F(SubEmitterCalls, AnIndexOutsideTheListRaisesBeforeAnythingChanges)
@@ -362,7 +362,7 @@ TEST_F(SubEmitterCalls, AddAndRemoveCompleteThePendingJobAndTheGettersDoNot)
     EXPECT_TRUE(parent->jobPending) << "getters do not wait";
     Call<RemoveCall>(sub::RemoveSubEmitter)(self, 0);
     EXPECT_FALSE(parent->jobPending) << "remove waits";
-    EXPECT_FALSE(parent->GetState().changedByScript);
+    EXPECT_FALSE(parent->GetState().ParticleStateChangedByScript);
 }
 
 TEST_F(ParticleBindings, TheManagedTextureSheetAndSubEmitterModulesActOnTheirSystem)
