@@ -266,7 +266,7 @@ void GradientEvaluate4(const Gradient& g, const float times[4], uint32_t out[4])
                     PackChannel(soa[8 + lane]) << 16 | PackChannel(soa[12 + lane]) << 24;
 }
 
-void GradientBuildOptimized(const Gradient& g, OptimizedGradient& out)
+void OptimizedGradientBuild(const Gradient& g, OptimizedGradient& out)
 {
     const size_t nc = ColorCount(g);
     const size_t na = AlphaCount(g);

@@ -101,7 +101,7 @@ void GradientEvaluateBlend4(float out[16], const Gradient& gradient, const float
 void GradientEvaluateFixed4(float out[16], const Gradient& gradient, const float times[4]);
 // Mode-selected evaluation packed into RGBA32 words.
 void GradientEvaluate4(const Gradient& gradient, const float times[4], uint32_t out[4]);
-void GradientBuildOptimized(const Gradient& gradient, OptimizedGradient& out);
+void OptimizedGradientBuild(const Gradient& gradient, OptimizedGradient& out);
 
 template <class TransferFunction>
 void Gradient::Transfer(TransferFunction& transfer)

@@ -96,9 +96,9 @@ void MinMaxGradientInit(MinMaxGradient& gradient, uint32_t mode)
 void MinMaxGradientPrepareKeys(const MinMaxGradient& gradient, OptimizedGradient out[2])
 {
     if (MinMaxGradientUsesMax(gradient.minMaxState) && gradient.maxGradient != nullptr)
-        GradientBuildOptimized(*gradient.maxGradient, out[0]);
+        OptimizedGradientBuild(*gradient.maxGradient, out[0]);
     if (MinMaxGradientUsesMin(gradient.minMaxState) && gradient.minGradient != nullptr)
-        GradientBuildOptimized(*gradient.minGradient, out[1]);
+        OptimizedGradientBuild(*gradient.minGradient, out[1]);
 }
 
 bool GradientEquals(const Gradient& a, const Gradient& b)

@@ -158,7 +158,7 @@ TEST(Gradient, OptimisedGradientOfTwoAndTwoKeys)
 {
     Gradient g;
     OptimizedGradient o;
-    GradientBuildOptimized(g, o);
+    OptimizedGradientBuild(g, o);
     EXPECT_EQ(o.count, 3);
     const float expected[4] = {0.0f, 1.0f, 1.0f, 1.0f};
     for (int i = 0; i < 4; ++i)
@@ -176,7 +176,7 @@ TEST(Gradient, OptimisedGradientOfTwoAndTwoKeys)
         alphas[i] = GradientAlphaKey{1.0f, 0.05f + i * 0.1f};
     }
     GradientSetKeys(g, keys, 8, alphas, 8);
-    GradientBuildOptimized(g, o);
+    OptimizedGradientBuild(g, o);
     EXPECT_EQ(o.count, 16);
     EXPECT_EQ(o.times[15], 1.0f);
     for (int i = 1; i < 16; ++i)
@@ -216,7 +216,7 @@ TEST(Gradient, StoredFormAndCorrectionsOnRead)
     uint32_t out[4];
     GradientEvaluate4(read, times, out);
     OptimizedGradient o;
-    GradientBuildOptimized(read, o);
+    OptimizedGradientBuild(read, o);
     EXPECT_LE(o.count, 16);
 }
 

@@ -237,8 +237,8 @@ void CheckMembers(XorshiftRandom& random)
         ASSERT_TRUE(Same(out, ref, 4)) << "mode " << g.minMaxState << " case " << i;
 
         OptimizedGradient forms[2];
-        GradientBuildOptimized(*g.maxGradient, forms[0]);
-        GradientBuildOptimized(*g.minGradient, forms[1]);
+        OptimizedGradientBuild(*g.maxGradient, forms[0]);
+        OptimizedGradientBuild(*g.minGradient, forms[1]);
         OptimizedGradientPairEvaluate4<kMinFixed, kMaxFixed>(out, forms, t, r);
         OptimizedGradientPairEvaluate4Reference<kMinFixed, kMaxFixed>(ref, forms, t, r);
         ASSERT_TRUE(Same(out, ref, 4)) << "pair, case " << i;
@@ -407,7 +407,7 @@ TEST_F(KernelFixture, ZeroParticlesLeaveColoursAlone)
     Fill(0, random);
     OptimizedGradient forms[2];
     Gradient g;
-    GradientBuildOptimized(g, forms[0]);
+    OptimizedGradientBuild(g, forms[0]);
     ColorRGBA32 colors[4] = {Gray(1), Gray(2), Gray(3), Gray(4)};
     ColorOverLifetimeApplyGradientBlend(*storage, colors, forms);
     EXPECT_EQ(colors[0], Gray(1));

@@ -111,8 +111,8 @@ TEST(MinMaxGradient, PrepareKeysWritesOnlyTheModesForms)
         MinMaxGradientPrepareKeys(g, out);
         // Entries past the keys are left as they were by the build, in both.
         OptimizedGradient expectedMax = untouched, expectedMin = untouched;
-        GradientBuildOptimized(*g.maxGradient, expectedMax);
-        GradientBuildOptimized(*g.minGradient, expectedMin);
+        OptimizedGradientBuild(*g.maxGradient, expectedMax);
+        OptimizedGradientBuild(*g.minGradient, expectedMin);
         const bool max = mode == 1 || mode == 3 || mode == 4;
         EXPECT_EQ(std::memcmp(&out[0], max ? &expectedMax : &untouched, sizeof(OptimizedGradient)), 0);
         EXPECT_EQ(std::memcmp(&out[1], mode == 3 ? &expectedMin : &untouched, sizeof(OptimizedGradient)), 0);
