@@ -693,6 +693,56 @@ CullResults::~CullResults()
             FREE_WITH_LABEL(kMemTempJobAlloc, m_VisibleRoom[l]);
 }
 
+void ResetCullResults(CullResults& results)
+{
+    // What destruction releases, in its order.
+    CullResultsSyncFences(results);
+    if (results.m_SharedScene != nullptr)
+        results.m_SharedScene->Release();
+    results.m_SharedScene = nullptr;
+    ReleaseOcclusionQuery(results);
+    ForgetShadowCasterCulling(results);
+    ReleaseSceneOcclusionView(results.m_OcclusionView);
+    for (VisibleIndexList& list : results.m_SceneOutput.visible)
+        FreeVisibleList(list);
+    // Then every value as a new one has it; lists are emptied, keeping their storage (and the
+    // visible rooms stay, as kept rooms do from one cull to the next).
+    auto empty = [](auto& list)
+    {
+        if (!list.empty())
+            list.resize(0);
+    };
+    results.m_SceneInput = SceneCullingInput();
+    results.m_Visible = RenderNodeCullingOutput();
+    empty(results.m_LODs.managers);
+    empty(results.m_LODs.arrays);
+    empty(results.m_LODs.sets);
+    results.m_OcclusionView = SceneOcclusionView();
+    empty(results.m_WillRenderObject);
+    for (dynamic_array<BaseRenderer*>& list : results.m_CallbackRenderers)
+        empty(list);
+    ClearCulledLights(results.m_CulledLights);
+    results.m_IsComplete = false;
+    empty(results.m_VisibleLightIndices);
+    results.m_LightInput = LightCullingInput();
+    empty(results.m_ExtraSpotLights);
+    empty(results.m_ExtraPointLights);
+    {
+        Mutex::AutoLock lock(results.m_ProbeSnapshot.lock);
+        empty(results.m_ProbeSnapshot.bounds);
+        empty(results.m_ProbeSnapshot.records);
+        results.m_ProbeSnapshot.defaultBlendData = ReflectionProbeBlendData();
+    }
+    empty(results.m_VisibleProbeIndices);
+    results.m_ProbeCullCount = 0;
+    results.m_ShadowmaskMode = 0;
+    SyncFence(results.m_ShadowCasterOcclusion.prepareFence);
+    results.m_ShadowCasterOcclusion.input = nullptr;
+    empty(results.m_ShadowCasterOcclusion.lists);
+    empty(results.m_ShadowCasterOcclusion.nodes);
+    empty(results.m_ShadowCasterOcclusion.corners);
+}
+
 void ForgetShadowCasterCulling(CullResults& results)
 {
     results.m_ShadowCasterRecords.reset();

@@ -228,6 +228,11 @@ struct CullResults
     CullResultsKeptStorage* m_Kept = nullptr;
 };
 
+// Brings used results back to what new ones hold, for the next cull into them: what destruction
+// releases is released (fences completed, the shared scene, occlusion query and view, the caster
+// culling), every value reset and every list emptied; storage (and kept storage) stays with them.
+void ResetCullResults(CullResults& results);
+
 // Frees the caster-culling records (completing their jobs) and the shadow-culling context.
 void ForgetShadowCasterCulling(CullResults& results);
 

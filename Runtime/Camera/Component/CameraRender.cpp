@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -320,6 +321,16 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     return true;
 }
 } // namespace
+
+void ResetCameraCullResults(CameraCullResults& results)
+{
+    ResetCullResults(results);
+    results.m_CameraParameters = CameraCullingParameters();
+    results.m_ReplacementShader = nullptr;
+    results.m_ReplacementTag.clear();
+    results.m_RenderingPath = 1;
+    results.m_ShadowCullingData = CameraCullingData();
+}
 
 bool CameraCull(Camera& camera, Shader* replacementShader, const core::string& replacementTag,
                 CameraCullResults& results)
@@ -813,10 +824,17 @@ private:
     RenderManagerPostRenderCallback m_Callback;
 };
 
-void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback)
+// The cull results of a walk: made for its first camera that culls and reset after each camera (as
+// results made per camera would be destroyed there), so that the walk does not make, clear and drop a
+// set per camera. A stereo camera culls into results of its own: the walk's are dropped first, so that
+// its eyes' cull results find the kept storage free, as they would after a camera's own results.
+using WalkCullResults = std::optional<CameraCullResults>;
+
+void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback, WalkCullResults& walkResults)
 {
     if (camera.IsActiveAndEnabled() && camera.GetStereoEnabled())
     {
+        walkResults.reset();
         // A camera drawn through the VR device culls and renders once per eye (or once for both
         // eyes in a single pass) into the device's eye textures.
         WalkEyeRenderFunction eyes(callback);
@@ -826,7 +844,9 @@ void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callba
         GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
         return;
     }
-    CameraCullResults results;
+    if (!walkResults.has_value())
+        walkResults.emplace();
+    CameraCullResults& results = *walkResults;
     if (camera.IsActiveAndEnabled())
         CameraCull(camera, results, 0);
     if (camera.IsActiveAndEnabled())
@@ -836,6 +856,7 @@ void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callba
         CameraRenderWithDefaultFunction(camera, results, context, kCameraRenderSetupViewport, callback);
     }
     GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);
+    ResetCameraCullResults(results);
 }
 
 // The stacks of the outermost walk, kept between frames, one set per kind of walk (main thread).
@@ -879,6 +900,7 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
     BuildCameraStacks(ids, count, stacks);
     RenderManager& manager = GetRenderManager();
     uint32_t rendered = 0;
+    WalkCullResults walkResults;
     for (size_t i = 0; i < stacks.size(); ++i)
     {
         CameraStackState state;
@@ -897,9 +919,11 @@ uint32_t RenderCamerasFromWalk(const int32_t* ids, size_t count, RenderManagerWa
                 continue;
             manager.SetCurrentCamera(&camera);
             CameraStackStateSetCurrentCamera(state, &camera);
-            RenderCameraFromWalk(camera, callback);
+            RenderCameraFromWalk(camera, callback, walkResults);
             ++rendered;
         }
+        // The stack's cameras are done with the results (and their kept storage).
+        walkResults.reset();
         CameraStackStateEndForVR(state);
         CameraStackStateReleaseBuiltins(state);
         manager.SetCurrentStackState(nullptr);

@@ -97,6 +97,9 @@ struct CameraCullResults : CullResults
     CameraCullResults(const CameraCullResults&) = delete;
     CameraCullResults& operator=(const CameraCullResults&) = delete;
 };
+// Brings used camera results back to what new ones hold (ResetCullResults, then the camera's values),
+// so that one set serves camera after camera.
+void ResetCameraCullResults(CameraCullResults& results);
 
 // One render of a camera after its cull: perform(camera, rendering path, results).
 class CameraPerformRenderFunction

@@ -1244,6 +1244,185 @@ TEST_F(CameraRenderTest, ACameraWalkOverLitRenderersAllocatesNothingPerFrameInTh
         registry.RemoveRenderer(renderer->GetSceneHandle());
 }
 
+// Two cameras over the lit grid of the test above: "Near" in front of the grid, "Far" behind the
+// row behind it, whose far plane ends before the grid (it sees the row alone).
+struct TwoCameraScene
+{
+    Camera* near = nullptr;
+    Camera* far = nullptr;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    ~TwoCameraScene()
+    {
+        for (const auto& renderer : renderers)
+            GetRendererRegistry().RemoveRenderer(renderer->GetSceneHandle());
+    }
+    std::vector<int> Adds() const
+    {
+        std::vector<int> adds;
+        for (const auto& renderer : renderers)
+            adds.push_back(renderer->addCalls.load());
+        return adds;
+    }
+};
+
+void PlaceTwoCameraScene(Camera* near, Camera* far, const std::function<GameObject*(const char*)>& newObject,
+                         TwoCameraScene& scene)
+{
+    scene.near = near;
+    scene.far = far;
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    near->SetFar(100.0f);
+    static_cast<Transform*>(GameObjectGetTransform(near->GetGameObject()))->SetPosition(Vector3f(0, 0, -20));
+    far->SetFar(30.0f);
+    static_cast<Transform*>(GameObjectGetTransform(far->GetGameObject()))->SetPosition(Vector3f(0, 0, -60));
+    const std::pair<LightType, Vector3f> lights[] = {{LightType::kDirectional, Vector3f(0, 10, 0)},
+                                                     {LightType::kPoint, Vector3f(-6, 0, 0)},
+                                                     {LightType::kPoint, Vector3f(6, 2, 0)}};
+    for (const auto& [type, position] : lights)
+    {
+        core::string error;
+        auto* light = static_cast<Light*>(
+            AddComponent(*newObject("Lamp"), Light::GetClassRuntimeType(), nullptr, &error));
+        ASSERT_NE(light, nullptr) << error.c_str();
+        light->SetType(type);
+        light->SetRange(5.0f);
+        static_cast<Transform*>(GameObjectGetTransform(light->GetGameObject()))->SetPosition(position);
+    }
+    RendererRegistry& registry = GetRendererRegistry();
+    for (int i = 0; i < 340; ++i)
+    {
+        scene.renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+        TestRenderer& renderer = *scene.renderers.back();
+        renderer.tag = i;
+        const Vector3f centre =
+            i < 320 ? Vector3f(float(i % 20) * 2.0f - 19.0f, float(i / 20) * 2.0f - 15.0f, 0.0f)
+                    : Vector3f(float(i - 330), 0.0f, -40.0f);
+        registry.AddRendererToScene(renderer);
+        ASSERT_GE(renderer.GetSceneHandle(), 0);
+        registry.SetBounds(renderer.GetSceneHandle(), AABB(centre, Vector3f(0.5f, 0.5f, 0.5f)));
+    }
+}
+
+// The cameras of one walk cull into one set of results, reset between them: each camera's render
+// builds the nodes it would build in a walk of its own, in either order, frame after frame.
+TEST_F(CameraRenderTest, CamerasOfOneWalkSeeWhatEachSeesInAWalkOfItsOwn)
+{
+    SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+    struct SourceScope
+    {
+        ~SourceScope() { SetShaderTimeSource(nullptr); }
+    } sourceScope;
+    TwoCameraScene scene;
+    PlaceTwoCameraScene(NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
+                        [this](const char* name) { return NewGameObject(name); }, scene);
+    if (HasFatalFailure())
+        return;
+    RenderManager& manager = GetRenderManager();
+    auto frameAdds = [&](bool nearOn, bool farOn)
+    {
+        scene.near->SetEnabled(nearOn);
+        scene.far->SetEnabled(farOn);
+        const std::vector<int> before = scene.Adds();
+        manager.RenderOffscreenCameras();
+        EXPECT_EQ(manager.RenderCameras(0), uint32_t(nearOn) + uint32_t(farOn));
+        std::vector<int> adds = scene.Adds();
+        for (size_t i = 0; i < adds.size(); ++i)
+            adds[i] -= before[i];
+        return adds;
+    };
+    frameAdds(true, true);
+    const std::vector<int> nearAlone = frameAdds(true, false);
+    const std::vector<int> farAlone = frameAdds(false, true);
+    int nearSeen = 0;
+    int farSeen = 0;
+    for (size_t i = 0; i < nearAlone.size(); ++i)
+    {
+        nearSeen += nearAlone[i];
+        farSeen += farAlone[i];
+        if (i < 320)
+            EXPECT_EQ(farAlone[i], 0) << "past the far camera's far plane: " << i;
+        else
+            EXPECT_EQ(nearAlone[i], 0) << "behind the near camera: " << i;
+    }
+    ASSERT_GT(nearSeen, 100);
+    ASSERT_GT(farSeen, 10);
+    for (float nearDepth : {0.0f, 2.0f})
+    {
+        // Near renders first, then second.
+        scene.near->SetDepth(nearDepth);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            const std::vector<int> both = frameAdds(true, true);
+            for (size_t i = 0; i < both.size(); ++i)
+                EXPECT_EQ(both[i], nearAlone[i] + farAlone[i]) << "renderer " << i << ", near depth " << nearDepth;
+        }
+    }
+}
+
+// Results reset after a cull hold what new ones hold, and the next camera's cull into them gives what
+// it gives into new results.
+TEST_F(CameraRenderTest, ResetCullResultsCullLikeNewOnes)
+{
+    TwoCameraScene scene;
+    PlaceTwoCameraScene(NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
+                        [this](const char* name) { return NewGameObject(name); }, scene);
+    if (HasFatalFailure())
+        return;
+    auto expectSame = [](const CameraCullResults& got, const CameraCullResults& want, const char* what)
+    {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(got.m_IsComplete, want.m_IsComplete);
+        EXPECT_EQ(got.m_RenderingPath, want.m_RenderingPath);
+        EXPECT_EQ(got.m_ReplacementShader, want.m_ReplacementShader);
+        EXPECT_EQ(got.m_ReplacementTag, want.m_ReplacementTag);
+        for (int l = 0; l < kRenderNodeVisibleListCount; ++l)
+        {
+            EXPECT_EQ(got.m_Visible.lists[l].size, want.m_Visible.lists[l].size) << l;
+            EXPECT_EQ(got.m_Visible.scenes[l].nodeCount, want.m_Visible.scenes[l].nodeCount) << l;
+            for (size_t i = 0; i < std::min(got.m_Visible.lists[l].size, want.m_Visible.lists[l].size); ++i)
+                EXPECT_EQ(got.m_Visible.lists[l].indices[i], want.m_Visible.lists[l].indices[i]) << l << " " << i;
+        }
+        for (int l = 0; l < kCullingNodeListCount; ++l)
+        {
+            EXPECT_EQ(got.m_SceneOutput.visible[l].count, want.m_SceneOutput.visible[l].count) << l;
+            EXPECT_EQ(got.m_SceneInput.lists[l].count, want.m_SceneInput.lists[l].count) << l;
+        }
+        EXPECT_EQ(got.m_CulledLights.lights.size(), want.m_CulledLights.lights.size());
+        EXPECT_EQ(got.m_CulledLights.directionalCount, want.m_CulledLights.directionalCount);
+        EXPECT_EQ(got.m_CulledLights.visiblePointCount, want.m_CulledLights.visiblePointCount);
+        EXPECT_EQ(got.m_CulledLights.hasMainLight, want.m_CulledLights.hasMainLight);
+        EXPECT_EQ(got.m_VisibleLightIndices.size(), want.m_VisibleLightIndices.size());
+        EXPECT_EQ(got.m_LODs.sets.size(), want.m_LODs.sets.size());
+        EXPECT_EQ(got.m_WillRenderObject.size(), want.m_WillRenderObject.size());
+        EXPECT_EQ(got.m_SharedScene, want.m_SharedScene);
+        EXPECT_EQ(got.m_ShadowCullContext, want.m_ShadowCullContext);
+        EXPECT_EQ(got.m_ShadowCasterRecordCount, want.m_ShadowCasterRecordCount);
+        EXPECT_EQ(got.m_OcclusionQuery, want.m_OcclusionQuery);
+        EXPECT_EQ(got.m_CameraParameters.culling.scene.cullingMask, want.m_CameraParameters.culling.scene.cullingMask);
+        EXPECT_EQ(got.m_CameraParameters.culling.scene.cullingPlaneCount,
+                  want.m_CameraParameters.culling.scene.cullingPlaneCount);
+    };
+    CameraCullResults shared;
+    ASSERT_TRUE(CameraCull(*scene.near, shared, 0));
+    ASSERT_GT(shared.m_Visible.lists[0].size + shared.m_Visible.lists[1].size, 100u);
+    ASSERT_EQ(shared.m_CulledLights.visiblePointCount, 2);
+    // A shared scene built from the cull is released by the reset.
+    GetSharedRendererScene(shared);
+    ASSERT_NE(shared.m_SharedScene, nullptr);
+    ResetCameraCullResults(shared);
+    {
+        CameraCullResults fresh;
+        expectSame(shared, fresh, "reset");
+    }
+    ASSERT_TRUE(CameraCull(*scene.far, shared, 0));
+    CameraCullResults fresh;
+    ASSERT_TRUE(CameraCull(*scene.far, fresh, 0));
+    EXPECT_EQ(fresh.m_CulledLights.visiblePointCount, 0);
+    EXPECT_EQ(fresh.m_CulledLights.directionalCount, 1);
+    expectSame(shared, fresh, "the far camera's cull");
+}
+
 // The frame's camera walks over an empty scene allocate nothing once the first frames have sized
 // what they keep, and leave the same device state as before.
 TEST_F(CameraRenderTest, TheCameraWalkAllocatesNothingPerFrameInTheSteadyState)
