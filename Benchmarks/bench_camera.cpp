@@ -32,6 +32,22 @@
 // objects and the cull results, about 22% of the walk, work the reference has no counterpart for)
 // with the device's matrices and built-in values kept exact. The walk allocates nothing in the
 // steady state (the walk list, its stacks and the render loop's context are kept).
+// Each camera used to make, zero and drop cull results of its own (about 5 KB, and the kept storage
+// traded in and out: construction 4.9%, destruction 4.7%, the zeroing inlined in the walk about 5%).
+// The walk now culls its cameras into one set, reset after each camera where the results were
+// destroyed (the same releases in the same order, then every value as new results hold it): 3.44x
+// and 3.34x before, 3.23x and 3.14x after in the same runs (medians of 5: 120 against 35 us and
+// 128 against 38 us before, 122 against 38 and 122 against 39 us after; load average about 20).
+// Where the walk's time goes now (perf, 64 cameras): the camera render 70%, of which the render loop
+// 40% (its two forward loops on empty queues 19%: the loop objects and their preparation 6%, the
+// view loads with the device's inverse view 4%; the after-opaque effects stage 11%, nearly all the
+// set-up the reference does too; the loop's context, input and shadow-data copy 7%), the first
+// set-up 11% and the final effects stage 8%; the cull 10%; the reset of the shared results 8% (the
+// camera's culling parameters and shadow-culling record, 2.7 KB, written back to their defaults 3%,
+// the base results' values and lists 4%); the stacks 3%. What keeps the walk above 2x: a camera
+// render runs its render loop (both forward loops and the after-opaque effects stage, with their
+// camera events and view loads) with nothing to draw, about 30% of the walk, and each camera's cull
+// starts from results as new as a cull of its own would have (8%).
 // Since the cull results borrow the storage kept from the last cull (which makes a populated
 // frame's cull allocate nothing), the walk is 3.35x (117 against 35 us, medians of 5, two runs;
 // 3.17x and 3.39x before in the same runs). Where its time goes now (perf, 64 cameras): the render loop

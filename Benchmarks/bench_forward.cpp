@@ -62,6 +62,12 @@
 // to the main thread, built there 8%). The rules that keep the frame above 1.5x stay those named above:
 // the pass applied again on draw-state and light-block changes and per additive light, the nodes
 // built for every visible renderer each frame, the sort by the full key.
+// The camera walk's one set of cull results, reset between cameras, leaves this one-camera frame
+// where it was: 2.41x and 2.44x before, 2.47x and 2.42x after in the same runs (1126 against 468,
+// 1057 against 433 us before; 1134 against 460, 1094 against 453 us after; medians of 5, load about
+// 19). The pass application was left as it is: whether a pass may go unapplied when only the light
+// block differs depends on what the device uploads at the pass (light textures travel with the
+// draw's pending properties) and was not settled here.
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its
