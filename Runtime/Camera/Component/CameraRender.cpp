@@ -830,7 +830,8 @@ private:
 // its eyes' cull results find the kept storage free, as they would after a camera's own results.
 using WalkCullResults = std::optional<CameraCullResults>;
 
-void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback, WalkCullResults& walkResults)
+void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callback,
+                          WalkCullResults& walkResults)
 {
     if (camera.IsActiveAndEnabled() && camera.GetStereoEnabled())
     {

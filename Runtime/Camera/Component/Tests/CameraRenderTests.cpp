@@ -1314,8 +1314,9 @@ TEST_F(CameraRenderTest, CamerasOfOneWalkSeeWhatEachSeesInAWalkOfItsOwn)
         ~SourceScope() { SetShaderTimeSource(nullptr); }
     } sourceScope;
     TwoCameraScene scene;
-    PlaceTwoCameraScene(NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
-                        [this](const char* name) { return NewGameObject(name); }, scene);
+    PlaceTwoCameraScene(
+        NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
+        [this](const char* name) { return NewGameObject(name); }, scene);
     if (HasFatalFailure())
         return;
     RenderManager& manager = GetRenderManager();
@@ -1355,7 +1356,8 @@ TEST_F(CameraRenderTest, CamerasOfOneWalkSeeWhatEachSeesInAWalkOfItsOwn)
         {
             const std::vector<int> both = frameAdds(true, true);
             for (size_t i = 0; i < both.size(); ++i)
-                EXPECT_EQ(both[i], nearAlone[i] + farAlone[i]) << "renderer " << i << ", near depth " << nearDepth;
+                EXPECT_EQ(both[i], nearAlone[i] + farAlone[i])
+                    << "renderer " << i << ", near depth " << nearDepth;
         }
     }
 }
@@ -1365,8 +1367,9 @@ TEST_F(CameraRenderTest, CamerasOfOneWalkSeeWhatEachSeesInAWalkOfItsOwn)
 TEST_F(CameraRenderTest, ResetCullResultsCullLikeNewOnes)
 {
     TwoCameraScene scene;
-    PlaceTwoCameraScene(NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
-                        [this](const char* name) { return NewGameObject(name); }, scene);
+    PlaceTwoCameraScene(
+        NewCamera("Near", 0.0f), NewCamera("Far", 1.0f),
+        [this](const char* name) { return NewGameObject(name); }, scene);
     if (HasFatalFailure())
         return;
     auto expectSame = [](const CameraCullResults& got, const CameraCullResults& want, const char* what)
@@ -1381,7 +1384,8 @@ TEST_F(CameraRenderTest, ResetCullResultsCullLikeNewOnes)
             EXPECT_EQ(got.m_Visible.lists[l].size, want.m_Visible.lists[l].size) << l;
             EXPECT_EQ(got.m_Visible.scenes[l].nodeCount, want.m_Visible.scenes[l].nodeCount) << l;
             for (size_t i = 0; i < std::min(got.m_Visible.lists[l].size, want.m_Visible.lists[l].size); ++i)
-                EXPECT_EQ(got.m_Visible.lists[l].indices[i], want.m_Visible.lists[l].indices[i]) << l << " " << i;
+                EXPECT_EQ(got.m_Visible.lists[l].indices[i], want.m_Visible.lists[l].indices[i])
+                    << l << " " << i;
         }
         for (int l = 0; l < kCullingNodeListCount; ++l)
         {
@@ -1399,7 +1403,8 @@ TEST_F(CameraRenderTest, ResetCullResultsCullLikeNewOnes)
         EXPECT_EQ(got.m_ShadowCullContext, want.m_ShadowCullContext);
         EXPECT_EQ(got.m_ShadowCasterRecordCount, want.m_ShadowCasterRecordCount);
         EXPECT_EQ(got.m_OcclusionQuery, want.m_OcclusionQuery);
-        EXPECT_EQ(got.m_CameraParameters.culling.scene.cullingMask, want.m_CameraParameters.culling.scene.cullingMask);
+        EXPECT_EQ(got.m_CameraParameters.culling.scene.cullingMask,
+                  want.m_CameraParameters.culling.scene.cullingMask);
         EXPECT_EQ(got.m_CameraParameters.culling.scene.cullingPlaneCount,
                   want.m_CameraParameters.culling.scene.cullingPlaneCount);
     };
