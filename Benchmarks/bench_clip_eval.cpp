@@ -368,7 +368,7 @@ void BM_PoseAccumulate8_Engine(benchmark::State& state)
         for (const HumanPose& pose : poses)
             HumanPoseAccumulate(sum, pose, 1.0f / kPoses);
         const float weight = 1.0f;
-        HumanPoseAccumulateEnd(sum, &weight);
+        HumanPoseFinish(sum, &weight);
         benchmark::DoNotOptimize(sum.m_DoFArray[0]);
     }
 }

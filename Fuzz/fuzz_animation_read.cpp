@@ -400,7 +400,7 @@ void Use(AvatarMask& mask)
     FuzzRequire((skeleton != nullptr) == !mask.GetElements().empty());
     if (skeleton != nullptr)
         FuzzRequire(skeleton->m_Count == mask.GetElements().size());
-    vovoraz::DestroySkeletonMask(skeleton, allocator);
+    vovoraz::SkeletonMaskDestroy(skeleton, allocator);
     const std::vector<uint8_t> first = WriteObjectBytes(mask, 0);
     AvatarMask* copy = NewMask();
     FuzzRequire(copy != nullptr);

@@ -381,7 +381,7 @@ void MixClip(const ClipMuscleConstant& clipConstant, uint32_t curveCount, const 
             SkeletonMask* mask = CreateSkeletonMask(2, elements, heap);
             if (mask != nullptr)
                 layers->SetLayerMask(1, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
-            DestroySkeletonMask(mask, heap);
+            SkeletonMaskDestroy(mask, heap);
         }
         const ValueArrayMask* inputGate = (mode & kGateByMask) != 0 ? gate : nullptr;
         EvaluateTree(*mixer, constant, inputGate, parameters[5]);

@@ -931,8 +931,8 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         vovoraz::ClipEvaluateHumanPose(*constant, input, values, motion, clipPose);
 
         vovoraz::HumanPose retargeted;
-        vovoraz::HumanPoseToSkeletonPose(human, clipPose, nullptr, vovoraz::xform{}, retargeted,
-                                         avatar.Local(), avatar.Global());
+        vovoraz::HumanPoseToSkeleton(human, clipPose, nullptr, vovoraz::xform{}, retargeted, avatar.Local(),
+                                     avatar.Global());
         roundTrip = std::max(roundTrip, MuscleRoundTrip(human, clipPose, avatar.Local()));
 
         vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
@@ -943,7 +943,7 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         hand.m_X.t = ReachableHandGoal(human, avatar.Global());
         hand.m_WeightT = 1.0f;
         // The IK pass brings the hand to its goal.
-        vovoraz::HumanEvaluateIK(human, retargeted, avatar.Local(), avatar.Global(), avatar.Scratch());
+        vovoraz::HumanSolveIK(human, retargeted, avatar.Local(), avatar.Global(), avatar.Scratch());
         vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
         const vovoraz::float3 reached =
             avatar.Global().m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
@@ -952,7 +952,7 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
 
         // The twist pass, then the human skeleton's pose into the avatar skeleton from its default pose.
         vovoraz::HumanApplyTwist(human, avatar.Local(), avatar.Scratch());
-        vovoraz::SkeletonPoseCopy(*stick.m_AvatarSkeletonPose, avatar.AvatarLocal());
+        vovoraz::CopySkeletonPose(*stick.m_AvatarSkeletonPose, avatar.AvatarLocal());
         vovoraz::SkeletonPoseScatter(avatar.Local(), avatar.AvatarLocal(), stick.m_HumanSkeletonIndexCount,
                                      stick.m_HumanSkeletonIndexArray.Get());
         vovoraz::SkeletonPoseComputeGlobal(*stick.m_AvatarSkeleton, avatar.AvatarLocal(),

@@ -518,7 +518,7 @@ void RootMotionJob(void* userData, unsigned index)
     vovoraz::AvatarInput& avatarInput = *avatar.m_Input;
     const vovoraz::HumanPoseMask mask = AnimationPlayableEvaluationInput::FullBodyMask();
     vovoraz::MotionOutput& motion = *job.m_Output->m_MotionOutput;
-    vovoraz::RootMotionResultReset(motion);
+    vovoraz::MotionReset(motion);
     AnimationFrameTime time;
     time.m_DeltaTime = avatarInput.m_DeltaTime;
     time.m_VelocityPerSecond = avatarInput.m_LinearVelocityBlending;
@@ -537,11 +537,10 @@ void RootMotionJob(void* userData, unsigned index)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *scratch.m_Values);
         vovoraz::ClearAnimationNodeMotion(scratch);
         playable->EvaluateRootMotion(constant, input, scratch);
-        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false,
-                                            mask);
+        vovoraz::MotionBlend(motion, *scratch.m_MotionOutput, source.m_Weight, true, false, mask);
         weightSum += source.m_Weight;
     }
-    vovoraz::RootMotionResultAccumulateEnd(motion, true, false, mask, &weightSum);
+    vovoraz::MotionFinishBlend(motion, true, false, mask, &weightSum);
     avatarInput.m_RootMotion = job.m_EveryRootMotion;
 
     // Per-step deltas become velocities over the step (none for a step of no time).
@@ -889,7 +888,7 @@ void WriteJobSkeleton(AnimatorJob& job)
     if (!job.m_Human)
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
-            vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
+            vovoraz::CopySkeletonPose(*constant.m_AvatarSkeletonPose, *pose);
         // The clips' curves on skeleton nodes over the default pose.
         if (job.m_Output != nullptr && job.m_Output->m_Values != nullptr)
         {

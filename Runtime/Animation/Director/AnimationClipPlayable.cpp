@@ -510,7 +510,7 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         }
     }
     if (motion && m_MotionScratch != nullptr)
-        RootMotionResultCopy(*m_MotionScratch, *output.m_MotionOutput, true, constant.m_IsHuman, FullMask());
+        MotionCopy(*m_MotionScratch, *output.m_MotionOutput, true, constant.m_IsHuman, FullMask());
 }
 
 void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
@@ -545,7 +545,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         return;
     }
     if (constant.m_RootMotion && m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
-        RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, true, false, FullMask());
+        MotionCopy(*output.m_MotionOutput, *m_MotionScratch, true, false, FullMask());
     const ValueArray* defaults = DefaultsFor(constant, input);
     ValueArrayFromClipOutput(defaults != nullptr ? *defaults : *output.m_Values, m_ClipOutput->m_Values,
                              *m_ClipBinding, sizeof(int32_t), *output.m_Values, *output.m_Mask,
@@ -582,7 +582,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         output.m_PlayableIK = output.m_PlayableIK || m_ApplyPlayableIK;
         output.m_HumanPresent = output.m_HumanPresent || m_HasMuscleCurves;
         if (m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
-            RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, false, true, FullMask());
+            MotionCopy(*output.m_MotionOutput, *m_MotionScratch, false, true, FullMask());
         const float length = ClipLength();
         ClipRootMotionInput rootInput;
         rootInput.m_Time = length != 0.0f ? static_cast<float>(GetTime()) / length : 0.0f;

@@ -79,7 +79,7 @@ SkeletonPose* ClonePose(const Skeleton& skeleton, const SkeletonPose& source,
 {
     SkeletonPose* copy = CreateSkeletonPose(skeleton, allocator);
     if (copy != nullptr)
-        SkeletonPoseCopy(source, *copy);
+        CopySkeletonPose(source, *copy);
     return copy;
 }
 

@@ -59,7 +59,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
 {
     const bool hasMotion = ClipHasMotionCurves(constant);
     const bool hasRoot = ClipHasRootCurves(constant);
-    RootMotionResultReset(result);
+    MotionReset(result);
     if (references != nullptr)
     {
         for (int i = 0; i < kReferenceCount; ++i)
@@ -226,7 +226,7 @@ void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMo
                              ? 0.0f
                              : (input.m_Time - input.m_PreviousTime) *
                                    (constant.m_StopTime - constant.m_StartTime) / std::fabs(input.m_Speed);
-    RootMotionSetVelocity(result, delta.t);
+    MotionSetDeltaPosition(result, delta.t);
     RootMotionSetAngularVelocity(result, delta.q);
     result.m_BodyX = relCur;
     result.m_MotionX = input.m_RemoveStartOffset ? XformInvMul(start, cur) : cur;

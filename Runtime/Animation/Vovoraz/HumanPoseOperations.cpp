@@ -173,7 +173,7 @@ void HumanPoseInit(HumanPose& pose)
     std::fill(std::begin(pose.m_TDoFArray), std::end(pose.m_TDoFArray), float3{});
 }
 
-void HumanPoseClear(HumanPose& pose)
+void HumanPoseReset(HumanPose& pose)
 {
     pose.m_RootX = xform{};
     pose.m_LookAtPosition = float3{};
@@ -282,7 +282,7 @@ void HumanPoseAccumulate(HumanPose& dst, const HumanPose& src, float w)
     ForEachValue(dst, src, [w](float& d, float s) { d += w * s; });
 }
 
-void HumanPoseAccumulateEnd(HumanPose& pose, const float* weightSum)
+void HumanPoseFinish(HumanPose& pose, const float* weightSum)
 {
     const float rest = std::clamp(1.0f - *weightSum, 0.0f, 1.0f);
     ForEachTransform(pose, pose,
@@ -291,7 +291,7 @@ void HumanPoseAccumulateEnd(HumanPose& pose, const float* weightSum)
                      });
 }
 
-void HumanPoseBlendOverride(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
+void HumanPoseBlendLayer(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
 {
     if (!(w > 0.0f))
         return;
@@ -311,7 +311,7 @@ void HumanPoseBlendOverride(HumanPose& dst, const HumanPose& src, float w, const
     ForEachMasked(dst, src, mask, true, transform, [w](float& d, float s) { d = (1.0f - w) * d + w * s; });
 }
 
-void HumanPoseBlendAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
+void HumanPoseBlendLayerAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
 {
     if (!(w > 0.0f))
         return;

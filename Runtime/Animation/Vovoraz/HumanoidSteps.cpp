@@ -153,8 +153,8 @@ void RetargetHumanPose(const AvatarConstant& constant, const AvatarInput& input,
     HumanPose& source = retarget ? *output.m_HumanPoseBaseOutput : scratch;
     HumanPoseCopy(source, *output.m_HumanPoseOutput, false);
     HumanPose& ikPose = *output.m_HumanPoseLayerOutput;
-    HumanPoseToSkeletonPose(human, source, nullptr, avatarX, ikPose, *workspace.m_BodySkeletonPoseWs,
-                            *workspace.m_BodySkeletonPoseWsA);
+    HumanPoseToSkeleton(human, source, nullptr, avatarX, ikPose, *workspace.m_BodySkeletonPoseWs,
+                        *workspace.m_BodySkeletonPoseWsA);
     ClearGoalWeights(ikPose);
     if (input.m_GoalIK)
     {
@@ -184,7 +184,7 @@ void EvaluateHumanIK(const AvatarConstant& constant, const AvatarInput& input, A
                 pose.m_GoalArray[g].m_HintT = HumanGoalHintPosition(human, global, g);
     }
     if (active)
-        HumanEvaluateIK(human, pose, local, global, *workspace.m_BodySkeletonPoseWsB);
+        HumanSolveIK(human, pose, local, global, *workspace.m_BodySkeletonPoseWsB);
     memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
     memory.m_RightFootX = pose.m_GoalArray[1].m_X;
     ClearGoalWeights(pose);
@@ -228,14 +228,11 @@ void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& i
     const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;
     const HumanPose& pose = *output.m_HumanPoseLayerOutput;
     SkeletonPose& working = *workspace.m_BodySkeletonPoseWsB;
-    SkeletonPoseCopy(*workspace.m_BodySkeletonPoseWs, working);
-    if (human.m_HasLeftHand && !human.m_LeftHandData.IsNull())
-        HandApplyFingerMuscles(*human.m_LeftHandData, humanSkeleton, pose.m_LeftHandPose, working);
-    if (human.m_HasRightHand && !human.m_RightHandData.IsNull())
-        HandApplyFingerMuscles(*human.m_RightHandData, humanSkeleton, pose.m_RightHandPose, working);
+    CopySkeletonPose(*workspace.m_BodySkeletonPoseWs, working);
+    HumanPoseToHumanSkeleton(human, pose, working);
 
     SkeletonPose& avatarPose = *output.m_SkeletonPoseOutput;
-    SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, avatarPose);
+    CopySkeletonPose(*constant.m_AvatarSkeletonPose, avatarPose);
     const uint32_t avatarCount = std::min(avatarSkeleton.m_NodeCount, avatarPose.m_Count);
     if (avatarCount == 0)
         return;
@@ -255,11 +252,31 @@ void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& i
         else
             avatarPose.m_Poses[root] = working.m_Poses[0];
     }
-    for (uint32_t i = 1; i < humanCount; ++i)
+    HumanSkeletonToAvatarSkeleton(avatarPose, working, humanCount, humanToAvatar);
+}
+
+void HumanPoseToHumanSkeleton(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local)
+{
+    if (human.m_HumanSkeleton.IsNull())
+        return;
+    const Skeleton& skeleton = *human.m_HumanSkeleton;
+    if (human.m_HasLeftHand && !human.m_LeftHandData.IsNull())
+        HandApplyFingerMuscles(*human.m_LeftHandData, skeleton, pose.m_LeftHandPose, local);
+    if (human.m_HasRightHand && !human.m_RightHandData.IsNull())
+        HandApplyFingerMuscles(*human.m_RightHandData, skeleton, pose.m_RightHandPose, local);
+}
+
+void HumanSkeletonToAvatarSkeleton(SkeletonPose& avatarPose, const SkeletonPose& humanPose, uint32_t count,
+                                   const int32_t* humanToAvatar)
+{
+    if (humanToAvatar == nullptr)
+        return;
+    const uint32_t n = std::min(count, humanPose.m_Count);
+    for (uint32_t i = 1; i < n; ++i)
     {
         const int32_t node = humanToAvatar[i];
-        if (node >= 0 && static_cast<uint32_t>(node) < avatarCount)
-            avatarPose.m_Poses[node] = working.m_Poses[i];
+        if (node >= 0 && static_cast<uint32_t>(node) < avatarPose.m_Count)
+            avatarPose.m_Poses[node] = humanPose.m_Poses[i];
     }
 }
 
@@ -271,7 +288,7 @@ void ComputeHumanRootMotion(const AvatarConstant& constant, const AvatarInput& i
     const HumanConstant& human = *constant.m_Human;
     RootMotionResult& motion = *output.m_MotionOutput;
     xform delta;
-    RootMotionDeltaX(delta, motion);
+    MotionGetDelta(delta, motion);
     const float dt = motion.m_DeltaTime;
     const xform& leftFoot = motion.m_LeftFootX;
     const xform& rightFoot = motion.m_RightFootX;
@@ -296,7 +313,7 @@ void ComputeHumanRootMotion(const AvatarConstant& constant, const AvatarInput& i
         // velocity written back (none) says.
         if (dt > 0.0f)
             delta.t = delta.t + (pivotWeight * input.m_FeetPivotFactor) * QuatRotate(delta.q, drift);
-        RootMotionSetVelocity(motion, delta.t);
+        MotionSetDeltaPosition(motion, delta.t);
     }
 
     const float speedSum = leftSpeed + rightSpeed;
@@ -320,7 +337,7 @@ void ApplyRootMotionDelta(const AvatarConstant& constant, const AvatarInput& inp
     if (output.m_MotionOutput == nullptr)
         return;
     xform delta;
-    RootMotionDeltaX(delta, *output.m_MotionOutput);
+    MotionGetDelta(delta, *output.m_MotionOutput);
     if (AvatarHasHumanSkeleton(constant))
         delta.t = constant.m_Human->m_HumanScale * delta.t;
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);

@@ -43,6 +43,14 @@ void EvaluateHumanIK(const AvatarConstant& constant, const AvatarInput& input, A
 // part of the human pose the IK pass leaves alone).
 void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
                             const xform& avatarX, AvatarWorkspace& workspace);
+// The parts of the human pose the IK pass leaves alone (the two hand poses' finger values) applied to
+// the human skeleton's local pose.
+void HumanPoseToHumanSkeleton(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local);
+// avatarPose[humanToAvatar[i]] = humanPose[i] for the human nodes 1 .. count-1 (node 0, the human root,
+// is placed by the caller under its avatar node's parents); unmapped (-1) and out-of-range avatar nodes
+// are skipped, and no more nodes are read than humanPose holds.
+void HumanSkeletonToAvatarSkeleton(SkeletonPose& avatarPose, const SkeletonPose& humanPose, uint32_t count,
+                                   const int32_t* humanToAvatar);
 // Gives the foot goal full weights and, when the input stabilises feet past the first evaluation,
 // limits its movement from the stored foot by how fast the body and the clip's foot move (stored back
 // as the foot); then offsets the goal sideways by the feet spacing. A step of no time leaves the stored

@@ -144,8 +144,8 @@ float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local
     return JointAnglesToMuscles(*axes, JointAnglesFromRotation(*axes, q));
 }
 
-void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
-                             const int32_t node)
+void ApplyMuscleRotation(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
+                         const int32_t node)
 {
     float4& q = local.m_Poses[static_cast<uint32_t>(node)].q;
     const Axes* axes = AxesOf(skeleton, node);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanConstant.h"
@@ -38,7 +39,7 @@ struct Rig
 
     Rig()
     {
-        RootMotionResultReset(motion);
+        MotionReset(motion);
         if (output != nullptr)
             output->m_MotionOutput = &motion;
     }
@@ -336,5 +337,51 @@ TEST(VovorazHumanoidSteps, SolvedSkeletonLandsOnTheAvatarNodesItDrives)
     rig.output->m_SkeletonPoseOutput->m_Poses[1].t = F3(9.0f, 9.0f, 9.0f);
     WriteHumanIKToSkeleton(generic, rig.input, *rig.output, rig.memory.m_AvatarX, *rig.workspace);
     EXPECT_EQ(rig.output->m_SkeletonPoseOutput->m_Poses[1].t.x, 9.0f);
+}
+} // namespace
+
+namespace
+{
+// Each human node i > 0 lands on avatar node index[i]; the root, unmapped nodes, avatar nodes past the
+// pose and human nodes past the count or the human pose are left alone.
+TEST(VovorazHumanoidSteps, HumanBonesScatterOntoTheAvatarNodesTheyDrive)
+{
+    using vovoraz_test::TestPose;
+    using vovoraz_test::TestSkeleton;
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> index; // human node -> avatar node
+        uint32_t count;
+        std::vector<float> expectX; // avatar node x after the write (-1: untouched)
+    };
+    const Case cases[] = {
+        {"identity map", {0, 1, 2, 3}, 4, {-1, 1, 2, 3, -1}},
+        {"the root is the caller's", {4, 3, 2, 1}, 4, {-1, 3, 2, 1, -1}},
+        {"unmapped node skipped", {0, -1, 2, 4}, 4, {-1, -1, 2, -1, 3}},
+        {"avatar node past the pose", {0, 7, 99, 1}, 4, {-1, 3, -1, -1, -1}},
+        {"count shorter than the human", {0, 1, 2, 3}, 2, {-1, 1, -1, -1, -1}},
+        {"count longer than the human pose", {0, 1, 2, 3, 4, 4}, 6, {-1, 1, 2, 3, -1}},
+        {"no nodes", {0}, 0, {-1, -1, -1, -1, -1}},
+    };
+    TestSkeleton humanSkeleton{{-1, 0, 1, 2}};
+    TestSkeleton avatarSkeleton{{-1, 0, 1, 2, 3}};
+    for (const Case& c : cases)
+    {
+        TestPose human{humanSkeleton.Get()};
+        TestPose avatar{avatarSkeleton.Get()};
+        for (uint32_t i = 0; i < 4; ++i)
+            human[i].t = F3(static_cast<float>(i), 0.0f, 0.0f);
+        for (uint32_t i = 0; i < 5; ++i)
+            avatar[i].t = F3(-1.0f, 0.0f, 0.0f);
+        HumanSkeletonToAvatarSkeleton(avatar.Get(), human.Get(), c.count, c.index.data());
+        for (uint32_t i = 0; i < 5; ++i)
+            EXPECT_EQ(avatar[i].t.x, c.expectX[i]) << c.name << ", avatar node " << i;
+    }
+    TestPose human{humanSkeleton.Get()};
+    TestPose avatar{avatarSkeleton.Get()};
+    avatar[1].t = F3(5.0f, 0.0f, 0.0f);
+    HumanSkeletonToAvatarSkeleton(avatar.Get(), human.Get(), 4, nullptr);
+    EXPECT_EQ(avatar[1].t.x, 5.0f) << "no index array, nothing written";
 }
 } // namespace
