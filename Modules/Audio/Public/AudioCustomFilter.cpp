@@ -58,8 +58,8 @@ void AudioCustomFilter::CreateDSP()
     if (m_DSP == nullptr)
     {
         SoundKit::DSPDescription description;
-        description.read = &AudioCustomFilter::Read;
-        description.release = &AudioCustomFilter::Release;
+        description.read = &AudioCustomFilter::CustomFilterRead;
+        description.release = &AudioCustomFilter::CustomFilterRelease;
         auto* record = NEW_WITH_LABEL(CustomFilterDSPData, kMemAudio)();
         record->filter = this;
         description.userData = record;
@@ -113,8 +113,8 @@ void AudioCustomFilter::ReleaseDSP()
     m_Domain = nullptr;
 }
 
-SoundKit::Result AudioCustomFilter::Read(SoundKit::DSPState* state, float* in, float* out,
-                                         unsigned int length, int inChannels, int outChannels)
+SoundKit::Result AudioCustomFilter::CustomFilterRead(SoundKit::DSPState* state, float* in, float* out,
+                                                     unsigned int length, int inChannels, int outChannels)
 {
     auto* record = state != nullptr ? static_cast<CustomFilterDSPData*>(state->pluginData) : nullptr;
     if (record == nullptr || record->tag != CustomFilterDSPData::kTag)
@@ -160,7 +160,7 @@ SoundKit::Result AudioCustomFilter::Read(SoundKit::DSPState* state, float* in, f
     return SoundKit::Result::Ok;
 }
 
-SoundKit::Result AudioCustomFilter::Release(SoundKit::DSPState* state)
+SoundKit::Result AudioCustomFilter::CustomFilterRelease(SoundKit::DSPState* state)
 {
     void* record = state != nullptr ? state->pluginData : nullptr;
     if (record == nullptr)

@@ -77,9 +77,9 @@ public:
     bool m_SavedBypassState = false;
 
     // The kit's callbacks of the unit.
-    static SoundKit::Result Read(SoundKit::DSPState* state, float* in, float* out, unsigned int length,
-                                 int inChannels, int outChannels);
-    static SoundKit::Result Release(SoundKit::DSPState* state);
+    static SoundKit::Result CustomFilterRead(SoundKit::DSPState* state, float* in, float* out,
+                                             unsigned int length, int inChannels, int outChannels);
+    static SoundKit::Result CustomFilterRelease(SoundKit::DSPState* state);
 
 private:
     SoundKit::DSP* m_DSP = nullptr;

@@ -753,9 +753,9 @@ void AudioManager::StartScheduledSources()
             SoundChannelInstance* channel = source->GetScheduledChannel();
             if (channel == nullptr || channel->GetKitChannel() == nullptr)
                 return;
-            if (source->m_ScheduledStart != 0.0)
+            if (source->m_ScheduledDelay != 0.0)
             {
-                const uint64_t start = ScheduledStartClock(source->m_ScheduledStart, GetOutputSampleRate(),
+                const uint64_t start = ScheduledStartClock(source->m_ScheduledDelay, GetOutputSampleRate(),
                                                            now, m_AccumulatedPausedClocks);
                 channel->setDelay(SoundKit::DelayType::DspClockStart, unsigned(start >> 32), unsigned(start));
                 source->m_HasScheduledStart = true;
@@ -811,7 +811,7 @@ void AudioManager::RemoveFromScheduledSources(AudioFrameMember* source)
 void AudioManager::ScheduleSource(AudioFrameMember* source, double startSeconds)
 {
     source->m_ScheduledNode.Unlink();
-    source->m_ScheduledStart = startSeconds;
+    source->m_ScheduledDelay = startSeconds;
     m_ScheduledSources.push_back(source->m_ScheduledNode);
 }
 

@@ -119,7 +119,7 @@ public:
     // `mixer` is going: a mixer routed into it lets its runtime and compiled data go (nothing by default).
     virtual void ReleaseIfRoutedInto(const AudioMixer* mixer) { (void)mixer; }
 
-    double m_ScheduledStart = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
+    double m_ScheduledDelay = 0.0;    // seconds: < 0 a delay from now, > 0 a time on the unpaused timeline
     bool m_HasScheduledStart = false; // the channel was given its start delay
     SoundListNode<AudioFrameMember> m_ListNode{this};
     SoundListNode<AudioFrameMember> m_ScheduledNode{this};

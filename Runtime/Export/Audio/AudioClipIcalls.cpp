@@ -5,6 +5,7 @@
 
 #include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioClipData.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -61,9 +62,10 @@ bool AudioClip_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t 
     if (offsetSamples < 0 || offsetSamples >= clip.GetSampleCount())
         ThrowArgumentException("AudioClip.GetData failed; the offset %d is outside the clip's %d samples.",
                                offsetSamples, clip.GetSampleCount());
-    if (length != 0)
-        clip.GetData(samples, length, offsetSamples);
-    return true;
+    if (length == 0)
+        return true;
+    return GetClipData(clip, samples, static_cast<uint32_t>(length / size_t(clip.GetChannelCount())),
+                       offsetSamples);
 }
 
 bool AudioClip_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t offsetSamples)
@@ -77,8 +79,8 @@ bool AudioClip_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t 
         ThrowArgumentException("%s", kAudioClipSetDataBadOffset);
     if (length == 0)
         ThrowArgumentException("%s", kAudioClipSetDataBadData);
-    clip.SetData(samples, length, offsetSamples);
-    return true;
+    return SetClipData(clip, samples, static_cast<uint32_t>(length / size_t(clip.GetChannelCount())),
+                       offsetSamples);
 }
 
 float AudioClip_get_length(ScriptingObjectPtr self)

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Modules/Audio/Limits/AudioClipLimits.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioClipData.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/AudioPluginEffects.h"
@@ -466,9 +467,11 @@ TEST_F(AudioClipTest, ConfigurationChangesNestTwiceAtMost)
 // the refusals that leave load state 4 with one error, the modified-clip list and the audio
 // disabled answers, and the audio types of file extensions.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <list>
 
 #include "Modules/Audio/Public/AudioManager.h"
@@ -831,6 +834,35 @@ TEST_F(AudioClipSoundTest, AwakeLoadsAPreloadedClipAndLeavesStreamsAndOthersForT
         clip->AwakeFromLoad(kAwakeAfterLoading);
         EXPECT_EQ(clip->GetClipLoadState(), c.state);
     }
+}
+
+// The sample calls count in frames: two channels and three samples per channel move six values, and
+// a refused call answers false without touching the buffer.
+TEST_F(AudioClipSoundTest, ClipDataCountsSamplesPerChannel)
+{
+    AudioClip* clip = RampClip();
+    ASSERT_EQ(clip->CreateUserSound(10, 2, 22050, false, "frames"), AudioClipDataResult::kDone);
+    const float values[8] = {0.25f, -0.25f, 0.5f, -0.5f, 0.75f, -0.75f, 0.125f, -0.125f};
+    ASSERT_TRUE(SetClipData(*clip, values, 3, 4));
+    float back[8];
+    std::fill(std::begin(back), std::end(back), 9.0f);
+    ASSERT_TRUE(GetClipData(*clip, back, 3, 4));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(back[i], values[i], 1.0f / 32768.0f) << i;
+    EXPECT_EQ(back[6], 9.0f) << "a seventh value is past three frames";
+    EXPECT_EQ(back[7], 9.0f);
+
+    std::fill(std::begin(back), std::end(back), 9.0f);
+    EXPECT_FALSE(GetClipData(*clip, back, 1, -1)) << "negative offset";
+    EXPECT_FALSE(SetClipData(*clip, values, 1, -1)) << "negative offset";
+    EXPECT_EQ(back[0], 9.0f);
+    EXPECT_FALSE(GetClipData(*clip, nullptr, 1, 0));
+    DestroyObjectImmediately(clip);
+
+    auto* empty = static_cast<AudioClip*>(NewObjectOfType(AudioClip::GetClassRuntimeType()));
+    EXPECT_FALSE(GetClipData(*empty, back, 1, 0)) << "a clip with no channels and no sound";
+    EXPECT_FALSE(SetClipData(*empty, values, 1, 0));
+    DestroyObjectImmediately(empty);
 }
 
 TEST_F(AudioClipSoundTest, LoadsAndUnloadsAgainstThePreloadSettingJoinTheModifiedList)

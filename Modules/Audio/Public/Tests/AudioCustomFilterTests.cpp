@@ -157,7 +157,8 @@ protected:
         SoundKit::DSPState state;
         state.instance = dsp;
         dsp->getUserData(&state.pluginData);
-        return AudioCustomFilter::Read(&state, in.data(), out.data(), frames, inChannels, outChannels);
+        return AudioCustomFilter::CustomFilterRead(&state, in.data(), out.data(), frames, inChannels,
+                                                   outChannels);
     }
     static bool Bypassed(SoundKit::DSP* dsp)
     {
