@@ -39,7 +39,10 @@ bool AnimationClip_get_empty(ScriptingObjectPtr self)
 bool AnimationClip_get_hasRootMotion(ScriptingObjectPtr self)
 {
     const vovoraz::ClipMuscleConstant* constant = Self(self).GetMuscleClip();
-    return constant != nullptr && vovoraz::ClipHasRootCurves(*constant);
+    if (constant == nullptr)
+        return false;
+    const vovoraz::ClipRootCurves curves = vovoraz::ClipConstantHasRootCurves(*constant);
+    return curves.m_Position || curves.m_Rotation;
 }
 void AnimationClip_Internal_CreateAnimationClip(ScriptingObjectPtr wrapper)
 {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AnimationClipQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
@@ -161,9 +162,9 @@ void AnimationClipPlayable::SetStateTime(float normalizedTime, bool parameterDri
 float AnimationClipPlayable::ClipLength() const
 {
     const ClipMuscleConstant* constant = m_ClipConstant;
-    if (constant == nullptr && m_Clip != nullptr)
+    if (constant == nullptr && AnimationClipHasMuscleClip(m_Clip))
         constant = m_Clip->GetMuscleClip();
-    return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+    return AnimationClipGetLength(constant);
 }
 
 size_t AnimationClipPlayable::ValueArrayBytes(const ValueArray& values)
@@ -249,9 +250,10 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
     if (clip != nullptr)
     {
         m_ClipConstant = entry->m_Constant;
-        m_HasMuscleCurves |= ClipHasHumanCurves(*m_ClipConstant);
+        const ClipRootCurves curves = ClipConstantHasRootCurves(*m_ClipConstant);
+        m_HasMuscleCurves |= curves.m_Muscles;
         // Root motion comes from the root curves or from motion curves made of the root transform.
-        m_HasRootCurves |= ClipHasRootCurves(*m_ClipConstant) || ClipHasMotionCurves(*m_ClipConstant);
+        m_HasRootCurves |= curves.m_Position || curves.m_Rotation || ClipHasMotionCurves(*m_ClipConstant);
         m_PreviousEventWeight = 0.0f;
         m_ClipBinding = &entry->m_Bindings;
         const uint32_t count =
@@ -640,7 +642,7 @@ void AnimationClipPlayable::ClampLeavingRecord(AnimationClipEventRecord& range) 
 void AnimationClipPlayable::CollectAnimationEvents(float weight,
                                                    dynamic_array<AnimationClipEventRecord>& ranges)
 {
-    if (m_Clip != nullptr && m_ClipConstant != nullptr && !m_Clip->GetEvents().empty())
+    if (m_Clip != nullptr && m_ClipConstant != nullptr && AnimationClipHasEvents(*m_Clip))
     {
         const bool entered = weight > 0.0f && m_PreviousEventWeight == 0.0f;
         const bool left = weight == 0.0f && m_PreviousEventWeight > 0.0f;

@@ -105,6 +105,15 @@ bool ClipHasHumanCurves(const ClipMuscleConstant& constant)
     return AnyMapped(constant, 14, ClipMuscleConstant::kIndexCount);
 }
 
+ClipRootCurves ClipConstantHasRootCurves(const ClipMuscleConstant& constant)
+{
+    ClipRootCurves curves;
+    curves.m_Position = AnyMapped(constant, 7, 10);
+    curves.m_Rotation = AnyMapped(constant, 10, 14);
+    curves.m_Muscles = ClipHasHumanCurves(constant);
+    return curves;
+}
+
 uint32_t ClipCurveCount(const ClipMuscleConstant& constant)
 {
     const Clip* clip = constant.m_Clip.Get();

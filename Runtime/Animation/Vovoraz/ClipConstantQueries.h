@@ -16,6 +16,15 @@ bool ClipHasMotionCurves(const ClipMuscleConstant& constant);
 bool ClipHasRootCurves(const ClipMuscleConstant& constant);
 // Any of the human curves 14..199 (goals, muscles, fingers, translations).
 bool ClipHasHumanCurves(const ClipMuscleConstant& constant);
+// Which of the root position curves (RootT, slots 7..9), root rotation curves (RootQ, 10..13) and
+// muscle curves (14..199) the clip maps. The clip has root motion when it has either root kind.
+struct ClipRootCurves
+{
+    bool m_Position = false;
+    bool m_Rotation = false;
+    bool m_Muscles = false;
+};
+ClipRootCurves ClipConstantHasRootCurves(const ClipMuscleConstant& constant);
 // The values of the clip's three stores together; 0 without a clip.
 uint32_t ClipCurveCount(const ClipMuscleConstant& constant);
 

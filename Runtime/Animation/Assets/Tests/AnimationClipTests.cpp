@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
+#include "Runtime/Animation/Assets/AnimationClipQueries.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
@@ -285,6 +286,26 @@ TEST_F(AnimationClipTest, ConstantQueriesAndTheirNeutralValues)
     EXPECT_EQ(clip->GetClipAllocator().GetHead(), nullptr) << "the allocator's blocks go with the constant";
     EXPECT_EQ(clip->GetMuscleClipPointer(), nullptr);
     EXPECT_EQ(clip->GetClipDuration(), 0.0f);
+}
+
+// The playables' questions: a constant held without a packed size is no muscle clip, the length is
+// the constant's own span whatever the clip's curves say, and one event makes an event list.
+TEST_F(AnimationClipTest, PlayableQueriesOfLengthConstantAndEvents)
+{
+    EXPECT_FALSE(AnimationClipHasMuscleClip(nullptr));
+    EXPECT_EQ(AnimationClipGetLength(nullptr), 0.0f);
+    AnimationClip* clip = NewClip();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(AnimationClipHasMuscleClip(clip));
+    EXPECT_FALSE(AnimationClipHasEvents(*clip));
+    vovoraz::ClipMuscleConstant* constant = GiveConstant(*clip, 0.75f, 2.0f, false);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_TRUE(AnimationClipHasMuscleClip(clip));
+    EXPECT_EQ(AnimationClipGetLength(constant), 1.25f) << "stop minus start, not the stop time";
+    clip->SetMuscleClip(constant, 0);
+    EXPECT_FALSE(AnimationClipHasMuscleClip(clip)) << "no packed size, no muscle clip";
+    AddCurveRecord(clip->GetEvents())->time = 0.5f;
+    EXPECT_TRUE(AnimationClipHasEvents(*clip));
 }
 
 TEST_F(AnimationClipTest, FiringGoesThroughTheSenderWithTheStepsContext)

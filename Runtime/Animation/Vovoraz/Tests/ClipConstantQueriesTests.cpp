@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/ClipValueAccess.h"
@@ -34,6 +35,33 @@ TEST(VovorazClipQueries, CurveKindsFollowTheIndexTable)
         EXPECT_EQ(ClipHasMotionCurves(constant), c.motion) << c.slot;
         EXPECT_EQ(ClipHasRootCurves(constant), c.root) << c.slot;
         EXPECT_EQ(ClipHasHumanCurves(constant), c.human) << c.slot;
+    }
+}
+
+// Root position and rotation are told apart at slot 10; motion curves are no root curves.
+TEST(VovorazClipQueries, RootCurvesSplitPositionRotationAndMuscles)
+{
+    struct Case
+    {
+        std::vector<int32_t> slots;
+        bool position, rotation, muscles;
+    };
+    const Case cases[] = {
+        {{}, false, false, false},  {{0, 3, 6}, false, false, false}, {{7}, true, false, false},
+        {{9}, true, false, false},  {{10}, false, true, false},       {{13}, false, true, false},
+        {{14}, false, false, true}, {{199}, false, false, true},      {{8, 12, 50}, true, true, true}};
+    for (const Case& c : cases)
+    {
+        ClipMuscleConstant constant;
+        ClipMuscleConstantInit(&constant);
+        for (int32_t slot : c.slots)
+            constant.m_IndexArray[slot] = 0;
+        const ClipRootCurves curves = ClipConstantHasRootCurves(constant);
+        const std::string at = ::testing::PrintToString(c.slots);
+        EXPECT_EQ(curves.m_Position, c.position) << at;
+        EXPECT_EQ(curves.m_Rotation, c.rotation) << at;
+        EXPECT_EQ(curves.m_Muscles, c.muscles) << at;
+        EXPECT_EQ(curves.m_Position || curves.m_Rotation, ClipHasRootCurves(constant)) << at;
     }
 }
 
