@@ -328,6 +328,18 @@ float JobDelta(const Animator& animator, float graphDelta)
     return graphDelta;
 }
 
+// The step's time into the avatar input (with how velocities blend), then the bound values the
+// animator reads before it evaluates.
+void SetStepDeltaTime(Animator& animator, float dt)
+{
+    if (vovoraz::AvatarInput* input = animator.GetAvatarData().m_Input)
+    {
+        input->m_DeltaTime = dt;
+        input->m_LinearVelocityBlending = animator.GetLinearVelocityBlending();
+    }
+    ReadBoundValues(animator.GetBindingCache(), AnimatorPropertyKind::kValue);
+}
+
 void FireAnimationEvents(AnimatorJob& job)
 {
     Animator& animator = *job.m_Animator;
@@ -677,13 +689,7 @@ void Prepare(PlayableOutput* const* outputs, size_t count, bool force)
     for (AnimatorJob& job : jobs)
     {
         Animator& animator = *job.m_Animator;
-        const float delta = JobDelta(animator, graphDelta);
-        if (vovoraz::AvatarInput* input = animator.GetAvatarData().m_Input)
-        {
-            input->m_DeltaTime = delta;
-            input->m_LinearVelocityBlending = animator.GetLinearVelocityBlending();
-        }
-        ReadBoundValues(animator.GetBindingCache(), AnimatorPropertyKind::kValue);
+        SetStepDeltaTime(animator, JobDelta(animator, graphDelta));
         // The last frame's readers of the pose finish before it changes.
         SyncFence(animator.GetJobFence());
         if (vovoraz::AvatarMemory* memory = animator.GetAvatarData().m_Memory)

@@ -119,6 +119,15 @@ void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::RuntimeBaseAlloc
     DeleteAvatarRecord(workspace, allocator);
 }
 
+SkeletonPose* CreateSkeletonPoseFromAvatar(const AvatarConstant& constant,
+                                           memory::RuntimeBaseAllocator& allocator)
+{
+    const Skeleton* avatar = constant.m_AvatarSkeleton.Get();
+    if (avatar == nullptr || avatar->m_NodeCount == 0)
+        return nullptr;
+    return CreateSkeletonPose(*avatar, allocator);
+}
+
 AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransformHierarchy,
                                  memory::RuntimeBaseAllocator& allocator)
 {
@@ -132,7 +141,7 @@ AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransfo
     if (hasNodes && (!hasTransformHierarchy || hasHuman))
         ok = (output->m_SkeletonPoseOutput = CreateSkeletonPose(*avatar, allocator)) != nullptr;
     if (ok && hasNodes && !hasTransformHierarchy)
-        ok = (output->m_SkeletonPoseDefault = CreateSkeletonPose(*avatar, allocator)) != nullptr;
+        ok = (output->m_SkeletonPoseDefault = CreateSkeletonPoseFromAvatar(constant, allocator)) != nullptr;
     if (ok && hasHuman)
     {
         ok = (output->m_HumanPoseBaseOutput = NewHumanPose(allocator)) != nullptr &&

@@ -107,6 +107,11 @@ AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& constant,
                                        memory::RuntimeBaseAllocator& allocator);
 void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::RuntimeBaseAllocator& allocator);
 
+// A pose of the avatar skeleton's node count; null without an avatar skeleton, for one of no nodes or
+// when the allocator refuses. Freed with DestroySkeletonPose.
+SkeletonPose* CreateSkeletonPoseFromAvatar(const AvatarConstant& constant,
+                                           memory::RuntimeBaseAllocator& allocator);
+
 // Without a transform hierarchy both skeleton poses are made when the avatar skeleton has nodes; with one
 // only the output pose, and only for an avatar with a human. Three human poses (HumanPoseInit) for an avatar
 // with a human. The dynamic values stay null.

@@ -296,6 +296,17 @@ TEST(VovorazAvatarRecords, OutputPosesFollowTheRigAndTheTransformHierarchy)
         {
             EXPECT_EQ(output->m_SkeletonPoseOutput->m_Count, uint32_t(c.avatarNodes)) << c.what;
         }
+        if (output->m_SkeletonPoseDefault != nullptr)
+        {
+            EXPECT_EQ(output->m_SkeletonPoseDefault->m_Count, uint32_t(c.avatarNodes)) << c.what;
+        }
+        SkeletonPose* fromAvatar = CreateSkeletonPoseFromAvatar(rig.constant, allocator);
+        EXPECT_EQ(fromAvatar != nullptr, c.avatarNodes > 0) << c.what;
+        if (fromAvatar != nullptr)
+        {
+            EXPECT_EQ(fromAvatar->m_Count, uint32_t(c.avatarNodes)) << c.what;
+        }
+        DestroySkeletonPose(fromAvatar, allocator);
         for (HumanPose* pose :
              {output->m_HumanPoseBaseOutput, output->m_HumanPoseOutput, output->m_HumanPoseLayerOutput})
         {
