@@ -176,11 +176,11 @@ void EvaluateMotion(const ClipMuscleConstant& constant, const float* parameters,
     const bool humanoid = (mode & kHumanoid) != 0;
     RootMotionResult result;
     xform references[kReferenceCount];
-    EvaluateClipRootMotion(constant, input, previous, current, result, humanoid, references);
+    ComputeClipMotion(constant, input, previous, current, result, humanoid, references);
     if (!humanoid)
         return;
     HumanPose pose{};
-    ClipEvaluateHumanPose(constant, input, current, result, pose);
+    HumanPoseFromClip(constant, input, current, result, pose);
     volatile float sink = pose.m_DoFArray[0] + result.m_Velocity.x + ClipLoopBlendWeight(constant, input);
     (void)sink;
 }

@@ -583,8 +583,8 @@ bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstan
             const float* previousValues = sampler.At(0, ClipTimeOf(clip, uPrevious));
             const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
             vovoraz::RootMotionResult result;
-            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false,
-                                            nullptr);
+            vovoraz::ComputeClipMotion(constant, input, previousValues, currentValues, result, false,
+                                       nullptr);
 
             const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
             const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
@@ -663,9 +663,9 @@ bool CheckHumanPose(const DescribedClip& clip, const vovoraz::ClipMuscleConstant
         input.m_Time = float(time);
         input.m_PreviousTime = float(time);
         vovoraz::RootMotionResult motion;
-        vovoraz::EvaluateClipRootMotion(constant, input, values, values, motion, true, nullptr);
+        vovoraz::ComputeClipMotion(constant, input, values, values, motion, true, nullptr);
         vovoraz::HumanPose pose{};
-        vovoraz::ClipEvaluateHumanPose(constant, input, values, motion, pose);
+        vovoraz::HumanPoseFromClip(constant, input, values, motion, pose);
         for (int m = 0; m < kHumanMuscleCount; ++m)
         {
             const Curve* curve = MuscleCurve(clip, kMuscleCurveMuscleStart + m);
@@ -926,9 +926,9 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         input.m_Time = time;
         input.m_PreviousTime = time;
         vovoraz::RootMotionResult motion;
-        vovoraz::EvaluateClipRootMotion(*constant, input, values, values, motion, true, nullptr);
+        vovoraz::ComputeClipMotion(*constant, input, values, values, motion, true, nullptr);
         vovoraz::HumanPose clipPose{};
-        vovoraz::ClipEvaluateHumanPose(*constant, input, values, motion, clipPose);
+        vovoraz::HumanPoseFromClip(*constant, input, values, motion, clipPose);
 
         vovoraz::HumanPose retargeted;
         vovoraz::HumanPoseToSkeleton(human, clipPose, nullptr, vovoraz::xform{}, retargeted, avatar.Local(),

@@ -469,8 +469,8 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         rootInput.m_CycleOffset = m_CycleOffset;
         rootInput.m_RemoveStartOffset = m_RemoveStartOffset;
         MotionOutput& result = *output.m_MotionOutput;
-        EvaluateClipRootMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
-                               result, constant.m_IsHuman, m_RootMotionScratch);
+        ComputeClipMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
+                          result, constant.m_IsHuman, m_RootMotionScratch);
         if (input.m_Time == nullptr || !input.m_Time->m_VelocityPerSecond)
         {
             const float dt = result.m_DeltaTime;
@@ -593,7 +593,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         rootInput.m_Mirror = m_Mirror;
         rootInput.m_CycleOffset = m_CycleOffset;
         const MotionOutput root = m_MotionScratch != nullptr ? *m_MotionScratch : MotionOutput();
-        ClipEvaluateHumanPose(*m_ClipConstant, rootInput, m_ClipOutput->m_Values, root, *output.m_HumanPose);
+        HumanPoseFromClip(*m_ClipConstant, rootInput, m_ClipOutput->m_Values, root, *output.m_HumanPose);
         for (HumanGoal& goal : output.m_HumanPose->m_GoalArray)
             goal.m_X = xform();
         if (output.m_SecondHumanPose != nullptr)

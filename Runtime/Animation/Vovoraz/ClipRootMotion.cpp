@@ -53,9 +53,9 @@ xform TanInterp(const xform& m, float u)
     return r;
 }
 
-void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                            const float* previousValues, const float* currentValues, RootMotionResult& result,
-                            bool humanoid, xform* references)
+void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+                       const float* previousValues, const float* currentValues, RootMotionResult& result,
+                       bool humanoid, xform* references)
 {
     const bool hasMotion = ClipHasMotionCurves(constant);
     const bool hasRoot = ClipHasRootCurves(constant);
