@@ -38,7 +38,7 @@ const WallBase& Base()
 }
 } // namespace
 
-uint64_t ConnectNowMs()
+uint64_t NowMs()
 {
     const WallBase& base = Base();
     const double since = (GetSecondsSinceFirstCall() - base.monotonicSeconds) * 1000.0;

@@ -1,7 +1,7 @@
 #pragma once
 // The connect client's clocks and its cloud user id.
 //
-// ConnectNowMs: wall-clock milliseconds for event time stamps that never go backwards when the
+// NowMs: wall-clock milliseconds for event time stamps that never go backwards when the
 // device clock is changed: the first call records the monotonic seconds and the wall clock (0 when
 // the system time cannot be read); every call gives that wall clock plus the monotonic time since,
 // in whole milliseconds.
@@ -22,7 +22,7 @@
 
 namespace RazezAraruz::Analytics
 {
-uint64_t ConnectNowMs();
+uint64_t NowMs();
 int32_t LocalTimeOffsetMs();
 
 // `cache` is the client's copy (empty until the first call).

@@ -64,14 +64,14 @@ struct HeaderField
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        header->Write(transfer);
+        header->WriteCommonHeader(transfer);
     }
 };
 } // namespace
 
 // ---- CommonHeader ----
 
-void CommonHeader::Write(JSONWrite& writer) const
+void CommonHeader::WriteCommonHeader(JSONWrite& writer) const
 {
     TransferText(writer, appId, "appid");
     TransferText(writer, userId, "userid");
@@ -104,7 +104,7 @@ void CommonHeader::Write(JSONWrite& writer) const
 std::string CommonHeader::ToText() const
 {
     JSONWrite writer;
-    Write(writer);
+    WriteCommonHeader(writer);
     core::string text;
     JSONWriteOutputToString(writer, text, false);
     return Std(text);
@@ -637,7 +637,7 @@ bool BaseDurezConnectClient::SendEvent(Event& event, bool immediate)
 bool BaseDurezConnectClient::MakeRecord(Event& event, const char* serviceName, int32_t protocolVersion,
                                         bool immediate)
 {
-    event.SetTimestamp(ConnectNowMs());
+    event.SetTimestamp(NowMs());
     core::string text;
     CloudWebService::SerializeEvent(event, text, uint32_t(protocolVersion > 0 ? protocolVersion : 0),
                                     serviceName);

@@ -80,7 +80,7 @@ struct CommonHeader
     bool serviceDisabled = false;
 
     // The members in their order, the optional ones only when set.
-    void Write(JSONWrite& writer) const;
+    void WriteCommonHeader(JSONWrite& writer) const;
     // The compact object text.
     std::string ToText() const;
 };

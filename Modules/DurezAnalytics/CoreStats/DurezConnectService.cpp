@@ -73,6 +73,11 @@ void DurezConnectService::SetSessionState(int32_t state)
         if (newSession)
             StartNewSession();
     }
+    NotifySessionStateChanged(newSession);
+}
+
+void DurezConnectService::NotifySessionStateChanged(bool newSession)
+{
     // A listener may add or remove one; the list is walked by index and each function copied.
     for (size_t i = 0; i < m_Listeners.size(); ++i)
     {

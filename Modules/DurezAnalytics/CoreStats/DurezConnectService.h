@@ -74,6 +74,8 @@ public:
 private:
     uint64_t Now() const;
     void StartNewSession();
+    // Every listener, in the order added, with the state, session id, elapsed time and newSession.
+    void NotifySessionStateChanged(bool newSession);
 
     Clock m_Clock;
     int32_t m_State = kSessionStopped;

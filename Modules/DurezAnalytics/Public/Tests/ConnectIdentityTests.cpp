@@ -34,8 +34,8 @@ uint64_t SystemMs()
 TEST(ConnectClock, TimeStampsFollowTheSystemClockAndNeverGoBack)
 {
     const uint64_t before = SystemMs();
-    const uint64_t first = ConnectNowMs();
-    const uint64_t second = ConnectNowMs();
+    const uint64_t first = NowMs();
+    const uint64_t second = NowMs();
     const uint64_t after = SystemMs();
     EXPECT_LE(first, second);
     // The base is read once; allow a generous second for the clocks' different readings.
