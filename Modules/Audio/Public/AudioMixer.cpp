@@ -341,7 +341,8 @@ bool AudioMixer::EnsureRuntime()
         ReleaseRuntime(); // made before the kit started: make it again over the kit
     if (m_Runtime != nullptr)
         return true;
-    // A mixer without its compiled data cannot make it here.
+    if (m_MixerConstant == nullptr)
+        m_MixerConstant = GenerateConstant();
     if (m_MixerConstant == nullptr || m_Refused)
         return false;
     m_Runtime = CreateRuntime(*m_MixerConstant, kit, GetStartSnapshotIndex(), m_EnableSuspend);

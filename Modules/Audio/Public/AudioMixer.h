@@ -84,6 +84,9 @@ public:
     void ExposeParameter(const std::string& name, float value);
 
     bool EnsureRuntime();
+    // A constant made from the authored mixer for one stored without it: none can be made at run time
+    // (null), so such a mixer makes no runtime.
+    std::unique_ptr<AudioMixerConstant> GenerateConstant() const { return nullptr; }
     bool SetFloat(const std::string& name, float value);
     bool ClearFloat(const std::string& name);
     bool GetFloat(const std::string& name, float& value);

@@ -540,12 +540,7 @@ void BuildKitGraph(const AudioMixerConstant& c, AudioMixerRuntime* rt, SoundKit:
             enumerated = true;
         }
         if (plugins != nullptr)
-            for (const auto& candidate : *plugins)
-                if (candidate->description != nullptr && candidate->name == pluginNames[j])
-                {
-                    pluginWrappers[j] = candidate.get();
-                    break;
-                }
+            pluginWrappers[j] = FindPluginEffectDefinition(*plugins, pluginNames[j]);
     }
     // Receivers of side-chain signals: the duck and receive effects, and plug-ins that are side-chain
     // targets (a send may name any of them).

@@ -438,6 +438,17 @@ std::vector<std::unique_ptr<AudioPluginWrapper>>* EnumeratePluginEffects(size_t&
     return &list;
 }
 
+const AudioPluginWrapper*
+FindPluginEffectDefinition(const std::vector<std::unique_ptr<AudioPluginWrapper>>& plugins, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& candidate : plugins)
+        if (candidate != nullptr && candidate->description != nullptr && candidate->name == name)
+            return candidate.get();
+    return nullptr;
+}
+
 void FindPluginEffects(uint64_t mask, std::vector<AudioPluginWrapper*>& out)
 {
     AudioManager* manager = GetAudioManagerPtr();

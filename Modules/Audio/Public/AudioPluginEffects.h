@@ -171,6 +171,10 @@ SoundKit::DSP* CreatePluginDSP(const AudioPluginWrapper& wrapper, SoundKit::Syst
 // Refreshes the audio manager's wrapper list from the registered libraries and returns it, with its
 // length in `count` (null and 0 when audio is disabled, there is no manager or no kit system).
 std::vector<std::unique_ptr<AudioPluginWrapper>>* EnumeratePluginEffects(size_t& count);
+// The first wrapper of plugins named name that holds a description; null when there is none or name
+// is null.
+const AudioPluginWrapper*
+FindPluginEffectDefinition(const std::vector<std::unique_ptr<AudioPluginWrapper>>& plugins, const char* name);
 // Appends every wrapper of the manager's list whose definition flags share a bit with the mask.
 void FindPluginEffects(uint64_t mask, std::vector<AudioPluginWrapper*>& out);
 

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,41 @@ TEST_F(AudioPluginEffectsTest, AStaleSideChainIsZeroedBeforeTheEffectAndAFreshOn
 // Enumerating twice keeps the same wrappers; a definition the library no longer lists loses its
 // wrapper on the next refresh, as does an entry no library gave; built-in wrappers stay. The flag
 // lookup and the manager's decoder and spatializer lookups read the list.
+// A mixer's plug-in effect resolves to the first listed wrapper of its name that has a description;
+// a wrapper whose description failed is passed over.
+TEST_F(AudioPluginEffectsTest, PluginEffectDefinitionsAreFoundByNameWithADescription)
+{
+    std::vector<std::unique_ptr<AudioPluginWrapper>> plugins;
+    auto* anyDescription = reinterpret_cast<AudioPluginDescription*>(alignof(std::max_align_t));
+    struct Entry
+    {
+        const char* name;
+        bool described;
+    };
+    for (const Entry& e :
+         {Entry{"Echo", false}, Entry{"Echo", true}, Entry{"Gain", true}, Entry{"Echo", true}})
+    {
+        plugins.push_back(std::make_unique<AudioPluginWrapper>());
+        plugins.back()->name = e.name;
+        plugins.back()->description = e.described ? anyDescription : nullptr;
+    }
+    struct Case
+    {
+        const char* name;
+        int expected; // index into plugins, -1 none
+    };
+    for (const Case& c :
+         {Case{"Echo", 1}, Case{"Gain", 2}, Case{"gain", -1}, Case{"", -1}, Case{nullptr, -1}})
+    {
+        const AudioPluginWrapper* found = FindPluginEffectDefinition(plugins, c.name);
+        EXPECT_EQ(found, c.expected < 0 ? nullptr : plugins[size_t(c.expected)].get())
+            << (c.name != nullptr ? c.name : "(null)");
+    }
+    EXPECT_EQ(FindPluginEffectDefinition({}, "Echo"), nullptr);
+    for (auto& plugin : plugins)
+        plugin->description = nullptr; // not a real description: nothing to release
+}
+
 TEST_F(AudioPluginEffectsTest, RefreshingTheListKeepsWrappersAndDropsRemovedPlugins)
 {
     auto builtin = std::make_unique<AudioPluginWrapper>();
