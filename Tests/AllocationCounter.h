@@ -1,7 +1,7 @@
 #pragma once
 // Counts the allocations made while it lives (for tests that show a steady state allocates nothing): through
-// the sanitizer's allocation hooks in sanitizer builds (every label is then served by the system heap), else
-// by wrapping every label's allocator.
+// the sanitizer's allocation hooks in sanitizer builds whose labels the system heap serves, else by wrapping
+// every label's allocator.
 
 #include <atomic>
 #include <memory>
@@ -37,11 +37,21 @@ public:
     AllocationCounter()
     {
 #if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
-        static const bool installed =
-            __sanitizer_install_malloc_and_free_hooks(&OnMallocHook, &OnFreeHook) != 0;
-        m_Hooked = installed;
-        g_HookCount.store(0);
-        g_HookCounting.store(m_Hooked);
+        // The hooks see each request only where the system heap serves every label (plain-malloc
+        // mode). Where the label map serves them (VANTOREL_HEAP=labels), they would count the map's
+        // own blocks instead of the engine's requests, so the labels are wrapped as in other builds.
+        bool hook = true;
+#if defined(ENGINE_ADDRESS_SANITIZER)
+        hook = GetMemoryManager().IsPlainMalloc();
+#endif
+        if (hook)
+        {
+            static const bool installed =
+                __sanitizer_install_malloc_and_free_hooks(&OnMallocHook, &OnFreeHook) != 0;
+            m_Hooked = installed;
+            g_HookCount.store(0);
+            g_HookCounting.store(m_Hooked);
+        }
 #endif
         if (m_Hooked)
             return;
@@ -72,8 +82,11 @@ public:
             return m_Count;
         m_Stopped = true;
 #if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
-        g_HookCounting.store(false);
-        m_Count += g_HookCount.load();
+        if (m_Hooked)
+        {
+            g_HookCounting.store(false);
+            m_Count += g_HookCount.load();
+        }
 #endif
         for (auto it = m_Replaced.rbegin(); it != m_Replaced.rend(); ++it)
             GetMemoryManager().ReplaceLabelAllocator(it->first, it->second);
