@@ -123,6 +123,14 @@ TEST_F(TextMeshSettingsTest, TheAssetIsLoadedOnceAndAgainAfterItIsDestroyed)
 
 TEST_F(TextMeshSettingsTest, WithoutAnAssetTheAccessorsAnswerDefaultsWithOneWarning)
 {
+    // The warning is given once until an asset is found again, and an earlier test (or an earlier
+    // round of this one) may have given it: an asset found once and lost starts the count afresh.
+    {
+        TMP_Settings* found = AddSettings();
+        ASSERT_EQ(TMP_Settings::get_current(), found);
+        m_Resources->m_Container.clear();
+        RazezAraruz::Object::DestroyImmediate(found);
+    }
     {
         LogCapture logs;
         EXPECT_EQ(TMP_Settings::TryGetDefaultFont(), nullptr);
