@@ -130,6 +130,20 @@ protected:
         RunFrames(1);
         PostContextTest::TearDown();
     }
+    // A post-process layer on the camera with the test's resources, its script destroyed with the test.
+    PostProcessLayer* AddLayerWithResources()
+    {
+        auto* layer = m_Camera->get_gameObject()->AddComponent<PostProcessLayer>();
+        if (layer == nullptr)
+            return nullptr;
+        Track(layer);
+        auto* script = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(layer));
+        if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
+            DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
+        layer->resources = m_Resources;
+        return layer;
+    }
+
     // The test device image-stores exactly these of the single-channel graphics formats R8 (5),
     // R16 float (45) and R32 float (49).
     static void ImageStores(std::initializer_list<int> formats)
@@ -813,13 +827,8 @@ TEST_F(AmbientOcclusionTest, TheMultiScaleTargetsTakeTheSingleChannelTheDeviceSt
 TEST_F(AmbientOcclusionTest, TheLayerBakesTheMultiScaleMapWithItsResources)
 {
     ImageStores({5, 45, 49});
-    auto* layer = m_Camera->get_gameObject()->AddComponent<PostProcessLayer>();
+    PostProcessLayer* layer = AddLayerWithResources();
     ASSERT_NE(layer, nullptr);
-    Track(layer);
-    auto* script = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(layer));
-    if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
-        DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
-    layer->resources = m_Resources;
     auto* own = layer->GetBundle<AmbientOcclusion>()->RendererAs<AmbientOcclusionEffectRenderer>();
     MsvoOcclusionMethod* method = own->MsvoMethod();
     method->SetResources(m_Resources);
@@ -849,13 +858,8 @@ TEST_F(AmbientOcclusionTest, TheLayerBakesFromAGivenDepthMapInvertedOrMultisampl
     // this test allocates nothing that outlives it).
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     ImageStores({5, 45, 49});
-    auto* layer = m_Camera->get_gameObject()->AddComponent<PostProcessLayer>();
+    PostProcessLayer* layer = AddLayerWithResources();
     ASSERT_NE(layer, nullptr);
-    Track(layer);
-    auto* script = static_cast<::MonoBehaviour*>(NativePtrFromManagedObject(layer));
-    if (script != nullptr && script->GetScriptPPtr().GetInstanceID() != 0)
-        DestroyAtTearDown(script->GetScriptPPtr().GetInstanceID());
-    layer->resources = m_Resources;
     MsvoOcclusionMethod* method =
         layer->GetBundle<AmbientOcclusion>()->RendererAs<AmbientOcclusionEffectRenderer>()->MsvoMethod();
     ASSERT_EQ(method->sheet, nullptr) << "the method has not rendered";
