@@ -159,7 +159,7 @@ analytics-golden: deps release-config
 	$(ANALYTICS_RUNS) -DWRITE=ON -P Tools/AnalyticsRun/CompareRuns.cmake && echo "wrote Tools/Analytics/*-run.events"
 
 # The camera sample (Tools/Cameras) written by the data builder, then played headless by camera-run for
-# 600 frames with WORKERS workers: its scene, frame, live-change and end lines are compared with
+# 2,040 frames with WORKERS workers: its scene, frame, live-change and end lines are compared with
 # Tools/Cameras/sample.run (any difference fails), then the run is repeated against the independent
 # model (--model --no-frames), which fails beyond its limits. `make cameras-golden` writes that file
 # anew from this run (after a change of the camera package that is meant to change the output).

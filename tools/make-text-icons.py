@@ -100,11 +100,23 @@ def png(width, height, rows):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
+USAGE = "usage: make-text-icons.py [OUT.png]   (default Tools/TextMesh/icons.png)"
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else "Tools/TextMesh/icons.png"
+    args = sys.argv[1:]
+    if args and args[0] in ("-h", "--help"):
+        print(USAGE)
+        return 0
+    if len(args) > 1 or (args and (args[0].startswith("-") or not args[0].endswith(".png"))):
+        print(f"make-text-icons: expected one output path ending in .png, got {' '.join(args)!r}\n{USAGE}",
+              file=sys.stderr)
+        return 2
+    out = args[0] if args else "Tools/TextMesh/icons.png"
     with open(out, "wb") as f:
         f.write(png(SIDE * len(ICONS), SIDE, pixels()))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
