@@ -2,8 +2,21 @@
 //   BM_RebuildImages1000/Engine: 1,000 sliced images (a 32-pixel sprite with an 8-pixel border,
 //     100 x 60 rects) marked dirty, then rebuilt by the canvas update into their canvas renderers'
 //     meshes (36 vertices each), against /PlainQuadLoop: the same nine-slice meshes written by a
-//     plain loop into one array and copied into 1,000 meshes through the same mesh setters. Goal:
-//     within 2x.
+//     plain loop into one array and copied into 1,000 meshes through the same mesh setters the
+//     vertex helper's fill uses (positions, colours, uv0 to uv3, normals, tangents, the triangles,
+//     the bounds), each mesh then handed to its own canvas renderer. Before the cases run, the
+//     plain loop's last mesh is compared byte for byte with the image's. Goal: within 2x.
+//     The plain side used to set positions, colours, uv0 and the triangles only and hand its
+//     meshes to no renderer: about half the work the engine's fill does. With the same work on both
+//     sides the engine's fill is mostly the mesh setters both share (about 60% of the engine's
+//     time: the channel layout and resize of each setter, the clear that first copies the mesh
+//     data the renderer still holds, the bounds); the image's own geometry is about 19%, of which
+//     the quads' writes into the helper (each stream grown once per quad) are 7%; the mesh
+//     modifiers' component query 4%; the rect read 5%.
+//     Figures (medians of 5, one run after another, load 27-35 on 15 cores): the old plain side,
+//     3319 us against 1060 us (3.1x); the plain side doing the same work, with the engine as it
+//     was, 2827 us against 1795 us (1.57x); with each quad's streams grown once, 2412 us against
+//     1803 us (1.34x).
 //   BM_MarkDirty10000/Engine: 10,000 graphic-rebuild marks in the canvas update registry (1,000
 //     images, each marked 10 times) and the queue cleared, against /StdUnorderedSet: the same
 //     10,000 pointers inserted into a std::unordered_set, then cleared. Goal: within 1.5x.
@@ -195,14 +208,16 @@ struct BenchEngine
             mesh->Construct();
             mesh->MarkDynamic();
             plainMeshes.push_back(mesh);
-            GameObject* plainObject = CreateGameObjectWithComponentsFlags("plain", true, 0, "Transform", nullptr);
+            GameObject* plainObject =
+                CreateGameObjectWithComponentsFlags("plain", true, 0, "Transform", nullptr);
             Component* renderer =
                 plainObject != nullptr
                     ? AddComponent(*plainObject, UI::CanvasRenderer::GetClassRuntimeType(), nullptr, &error)
                     : nullptr;
             if (renderer == nullptr)
                 return false;
-            plainRenderers.push_back(static_cast<RazezAraruz::CanvasRenderer*>(ManagedObjectForNative(renderer)));
+            plainRenderers.push_back(
+                static_cast<RazezAraruz::CanvasRenderer*>(ManagedObjectForNative(renderer)));
         }
         plain.Start();
         // The first update builds every mesh once; the cases then measure rebuilds.

@@ -11,8 +11,8 @@
 
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/CommandSignature.h"
-#include "Game/Console/ValueConverters.h"
 #include "Game/Console/Tests/ConsoleTestSupport.h"
+#include "Game/Console/ValueConverters.h"
 #include "Game/TextData/Json.h"
 #include "Tests/LogCapture.h"
 
@@ -204,17 +204,19 @@ TEST(ConsoleValueText, IntegersReadTheSameFromShortAndLongText)
         {u"1\u0131", false, 0}, // the low byte alone would read as "11"
         {u"-9223372036854775808", true, INT64_MIN},
         {u"9223372036854775808", false, 0},
-        {zeros32 + u"9", true, 9},            // 32 characters: the buffer's last slot
-        {zeros32 + u"42", true, 42},          // 33 characters: the string
-        {u"  " + zeros40 + u"-1", false, 0},  // long and malformed
-        {u" " + zeros40 + u"31 ", true, 31},  // long with blanks
+        {zeros32 + u"9", true, 9},           // 32 characters: the buffer's last slot
+        {zeros32 + u"42", true, 42},         // 33 characters: the string
+        {u"  " + zeros40 + u"-1", false, 0}, // long and malformed
+        {u" " + zeros40 + u"31 ", true, 31}, // long with blanks
     };
     for (const auto& c : cases)
     {
         std::int64_t value = 0;
         EXPECT_EQ(Game::ParseInteger(c.text, value), c.ok) << Game::ToUtf8(c.text);
         if (c.ok)
+        {
             EXPECT_EQ(value, c.value) << Game::ToUtf8(c.text);
+        }
     }
     std::uint8_t small = 1;
     EXPECT_TRUE(Game::ParseInteger(u"-0", small));

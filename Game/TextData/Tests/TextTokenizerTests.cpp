@@ -100,15 +100,16 @@ TEST(TextTokenizer, FlushIntoAReusedListHoldsOnlyTheNewText)
     EXPECT_EQ(kept.size(), 15u);
     const struct
     {
+        const char* name;
         std::u16string first, second;
         std::vector<std::string> tokens;
     } steps[] = {
-        {u"x,", u"", {"T:x@0:0", "S:,@0:1"}},
-        {u"p\\", u"", {"T:p@0:0"}},
-        {u",q", u"", {"S:,@0:0", "T:q@0:1"}},
-        {u"", u"", {}},
-        {u"r\\", u",s", {"T:r,s@0:0"}},
-        {u"\\\\,", u"t", {"T:\\@0:0", "S:,@0:1", "T:t@0:2"}},
+        {"short after long", u"x,", u"", {"T:x@0:0", "S:,@0:1"}},
+        {"trailing escape", u"p\\", u"", {"T:p@0:0"}},
+        {"separator first", u",q", u"", {"S:,@0:0", "T:q@0:1"}},
+        {"empty text", u"", u"", {}},
+        {"escape across chunks", u"r\\", u",s", {"T:r,s@0:0"}},
+        {"escaped backslash", u"\\\\,", u"t", {"T:\\@0:0", "S:,@0:1", "T:t@0:2"}},
     };
     for (const auto& step : steps)
     {
@@ -116,7 +117,7 @@ TEST(TextTokenizer, FlushIntoAReusedListHoldsOnlyTheNewText)
         if (!step.second.empty())
             tokenizer.Tokenize(step.second);
         tokenizer.FlushInto(kept);
-        EXPECT_EQ(Describe(kept), step.tokens) << Game::ToUtf8(step.first) << "|" << Game::ToUtf8(step.second);
+        EXPECT_EQ(Describe(kept), step.tokens) << step.name;
         // The plain flush after it agrees and finds nothing waiting.
         EXPECT_TRUE(tokenizer.Flush().empty());
     }

@@ -269,15 +269,17 @@ TEST_F(CollectionsTest, TheShortAddVertStoresTheDefaults)
 template <class T>
 bool SameStream(scripting::List<T>* a, scripting::List<T>* b)
 {
-    return a->m_Size == b->m_Size && std::memcmp(a->Data(), b->Data(), sizeof(T) * std::size_t(a->m_Size)) == 0;
+    return a->m_Size == b->m_Size &&
+           std::memcmp(a->Data(), b->Data(), sizeof(T) * std::size_t(a->m_Size)) == 0;
 }
 
 bool SameStreams(VertexHelper* a, VertexHelper* b)
 {
     return SameStream(a->m_Positions, b->m_Positions) && SameStream(a->m_Colors, b->m_Colors) &&
-           SameStream(a->m_Uv0, b->m_Uv0) && SameStream(a->m_Uv1, b->m_Uv1) && SameStream(a->m_Uv2, b->m_Uv2) &&
-           SameStream(a->m_Uv3, b->m_Uv3) && SameStream(a->m_Normals, b->m_Normals) &&
-           SameStream(a->m_Tangents, b->m_Tangents) && SameStream(a->m_Indices, b->m_Indices);
+           SameStream(a->m_Uv0, b->m_Uv0) && SameStream(a->m_Uv1, b->m_Uv1) &&
+           SameStream(a->m_Uv2, b->m_Uv2) && SameStream(a->m_Uv3, b->m_Uv3) &&
+           SameStream(a->m_Normals, b->m_Normals) && SameStream(a->m_Tangents, b->m_Tangents) &&
+           SameStream(a->m_Indices, b->m_Indices);
 }
 
 TEST_F(CollectionsTest, AQuadAddsWhatFourShortAddVertsAndTwoTrianglesAdd)
@@ -291,15 +293,13 @@ TEST_F(CollectionsTest, AQuadAddsWhatFourShortAddVertsAndTwoTrianglesAdd)
         int before; // vertices already in the helper
         bool otherDefaults;
     } cases[] = {
-        {"empty helper", 0, false},
-        {"after one quad", 4, false},
-        {"odd start", 3, false},
-        {"many before", 37, false},
-        {"changed defaults", 5, true},
+        {"empty helper", 0, false}, {"after one quad", 4, false},  {"odd start", 3, false},
+        {"many before", 37, false}, {"changed defaults", 5, true},
     };
     const Vector3 positions[4] = {Vector3{-1.5f, 2, 0.25f}, Vector3{-1.5f, 8, 0}, Vector3{6, 8, -0.0f},
                                   Vector3{6, 2, 3}};
-    const Vector2 uvs[4] = {Vector2{0, 0.125f}, Vector2{0, 0.75f}, Vector2{0.5f, 0.75f}, Vector2{0.5f, 0.125f}};
+    const Vector2 uvs[4] = {Vector2{0, 0.125f}, Vector2{0, 0.75f}, Vector2{0.5f, 0.75f},
+                            Vector2{0.5f, 0.125f}};
     const Color32 color{12, 34, 56, 78};
     RazezAraruz::UI::VertexHelperStatics* statics =
         scripting::StaticsOf<VertexHelper, RazezAraruz::UI::VertexHelperStatics>();
