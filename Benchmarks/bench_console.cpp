@@ -44,6 +44,19 @@
 // 4%. The rules that cost it:
 // each token keeps its text and position and each command its raw text (the parse serves
 // suggestions too), and the values reach Run as collected objects through the reflected call.
+// Next round: each parse let the tokenizer grow a new token list (the old one was moved out to the
+// parser), a pending command was moved once more into the by-value parameter of the run, and each
+// number was copied into a std::string before it was read. The parser now hands its cleared list
+// back at each flush (both keep their blocks), the run binds the caller's copy, and a number of up
+// to 32 characters is read from a stack buffer: side by side (medians of 5, load 27-35), 559 ns
+// against 85.9 ns (6.5x; 10.2x against the map dispatch at 54.6 ns) before and 343 ns against
+// 85.4 ns (4.0x; 6.6x against 51.8 ns) after. Where the rest goes
+// (perf, call graphs): the parse 35% (the command records 14%: each token's text and the raw
+// text copied, the name's word; the tokenizer's scan 11%: a token and a string per word and
+// separator; the records' destruction 3%); the conversion into collected values 16% (a box per
+// number, the argument array); the run through the reflected call and its result 7%; the binding
+// 4%; the group's pending list and the execution state about 10%. The rules that cost it are the
+// ones above: the tokens and raw text kept for suggestions, and the values boxed for the call.
 
 #include <benchmark/benchmark.h>
 

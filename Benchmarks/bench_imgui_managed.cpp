@@ -52,6 +52,16 @@
 // the script draws next, by the GUI or by graphics calls between two controls, lands over it in
 // call order. Merging draws would mean holding them back until the material, the clip or anyone
 // else's use of the device changes, which is a change to the device's drawing path, not the GUI's.
+// This round (perf, Release, call graphs; no change to this GUI; medians of 5 at load 27-35:
+// 155.6 us against 6.60 us, 23.6x, then 154.0 us against 6.92 us, 22.3x): the button's texture draw is
+// 74.6% of the time (the material's pass set and apply 21.4%; the dynamic chunk 7.8% acquired,
+// 14.6% drawn, its staging block allocated and freed through the labelled heap, with the pointer
+// registry's add and remove, about 11% of the whole; the property writes 9%; the geometry 3%).
+// The managed button outside the draw is 14.5%. Even with the GUI's own share at nothing the
+// texture draws alone stay near 19x the library's frame: the rule that costs it is that each
+// style background is drawn at its call as its own texture draw, geometry, material values, pass
+// and draw, in call order. What could still go, outside this GUI: the device's staging block per
+// chunk (a kept block would save about a tenth).
 //
 // Everything runs on the main thread (the collector scans its stack).
 

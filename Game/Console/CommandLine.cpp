@@ -88,8 +88,7 @@ std::vector<ParsedCommand> CommandLineParser::Parse()
             Next();
             isModifier = true;
         }
-        if (std::optional<ParsedCommand> command = ParseCommand(isModifier))
-            commands.push_back(std::move(*command));
+        ParseCommand(commands, isModifier);
     }
     if (commands.empty())
     {
@@ -100,9 +99,11 @@ std::vector<ParsedCommand> CommandLineParser::Parse()
     return commands;
 }
 
-std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
+void CommandLineParser::ParseCommand(std::vector<ParsedCommand>& commands, bool isModifier)
 {
-    std::optional<ParsedCommand> command;
+    // The command is built in its place at the end of the list once its first word is read; a
+    // throw leaves it half made, but the list goes with the failed parse.
+    ParsedCommand* command = nullptr;
     ArgumentToken* current = nullptr;
     bool inQuote = false;
     std::u16string raw;
@@ -117,11 +118,10 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
             switch (token.First())
             {
                 case u' ':
-                    if (command && previous != nullptr && previous->IsSeparator(u' '))
+                    if (command != nullptr && previous != nullptr && previous->IsSeparator(u' '))
                     {
-                        ArgumentToken empty;
+                        ArgumentToken& empty = command->arguments.emplace_back();
                         empty.start = token.column;
-                        command->arguments.push_back(std::move(empty));
                     }
                     current = nullptr;
                     break;
@@ -129,14 +129,14 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
                     inQuote = !inQuote;
                     break;
                 case u'-':
-                    if (command)
+                    if (command != nullptr)
                         command->raw = std::move(raw);
-                    return command; // the hyphen is the caller's
+                    return; // the hyphen is the caller's
                 case u';':
                     Next();
-                    if (command)
+                    if (command != nullptr)
                         command->raw = std::move(raw);
-                    return command;
+                    return;
                 default: // the equals sign
                     if (current == nullptr)
                         throw CommandParseException(CommandParseError::NameExpected, token);
@@ -146,13 +146,13 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
                     break;
             }
         }
-        else if (!command)
+        else if (command == nullptr)
         {
             ArgumentToken name(true);
             name.name = std::u16string(ArgumentToken::kCommandWord);
             name.text = token.text;
             name.start = token.column;
-            command.emplace(std::move(name), isModifier);
+            command = &commands.emplace_back(std::move(name), isModifier);
         }
         else
         {
@@ -160,8 +160,7 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
             {
                 if (command->arguments.empty())
                     command->arguments.reserve(kArgumentsReserved);
-                command->arguments.emplace_back();
-                current = &command->arguments.back();
+                current = &command->arguments.emplace_back();
             }
             current->start = token.column;
             current->text = token.text;
@@ -170,21 +169,19 @@ std::optional<ParsedCommand> CommandLineParser::ParseCommand(bool isModifier)
         raw.append(token.text);
         previous = &token;
     }
-    if (!command)
+    if (command == nullptr)
     {
         if (inQuote)
             throw CommandParseException(CommandParseError::UnclosedQuote, LastToken());
-        return std::nullopt;
+        return;
     }
     command->raw = std::move(raw);
     if (inQuote)
         throw CommandParseException(CommandParseError::UnclosedQuote, LastToken());
     if (previous != nullptr && previous->IsSeparator(u' '))
     {
-        ArgumentToken empty;
+        ArgumentToken& empty = command->arguments.emplace_back();
         empty.start = previous->column + 1;
-        command->arguments.push_back(std::move(empty));
     }
-    return command;
 }
 } // namespace Game

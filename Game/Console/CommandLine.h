@@ -102,7 +102,9 @@ private:
     // Room for this many arguments is made with a command's first one (lines seldom hold more).
     static constexpr std::size_t kArgumentsReserved = 4;
 
-    std::optional<ParsedCommand> ParseCommand(bool isModifier);
+    // Appends the next command to `commands`; nothing when the tokens up to the next semicolon or
+    // hyphen hold no word.
+    void ParseCommand(std::vector<ParsedCommand>& commands, bool isModifier);
 
     std::size_t m_LineLength = 0; // of the line being parsed
 };

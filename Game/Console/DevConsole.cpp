@@ -757,7 +757,7 @@ void DevConsole::ExecuteCommands(std::vector<ParsedCommand> commands)
             ParsedCommand command = std::move(state.pending.back());
             state.pending.pop_back();
             state.visibleEnd = state.pending.size();
-            ExecuteParsed(std::move(command));
+            ExecuteParsed(command);
         }
     };
     for (std::size_t i = 0; i < commands.size(); ++i)
@@ -804,11 +804,11 @@ void DevConsole::RepeatPendingGroup(std::int32_t count)
             // The entry sees only the entries written before it.
             ParsedCommand command = state.pending[k];
             state.visibleEnd = k;
-            ExecuteParsed(std::move(command));
+            ExecuteParsed(command);
         }
 }
 
-void DevConsole::ExecuteParsed(ParsedCommand parsed)
+void DevConsole::ExecuteParsed(ParsedCommand& parsed)
 {
     ExecutionScope scope(this);
     ExecutionState& state = scope.State();

@@ -312,8 +312,8 @@ struct DevConsole : scripting::Object
     void Execute(std::u16string_view line, bool addToHistory);
     void Execute(scripting::String* line, bool addToHistory);
     void ExecuteCommands(std::vector<ParsedCommand> commands);
-    // The command is taken by value: its arguments are bound in place.
-    void ExecuteParsed(ParsedCommand command);
+    // The caller's own copy of the command: its arguments are bound in place.
+    void ExecuteParsed(ParsedCommand& command);
     // One value per parameter of the signature (a managed object[] in declaration order) from the
     // command's bound arguments: an empty argument takes the parameter's default. Throws
     // NoConverterException and ConversionException.

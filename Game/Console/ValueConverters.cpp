@@ -104,11 +104,33 @@ scripting::Object* ConvertEnum(scripting::ClassRecord* type, std::u16string_view
 template <class T>
 bool ParseInteger(std::u16string_view text, T& value)
 {
+    // Any text an integer type reads back fits the buffer; longer text is read through a string
+    // (it fails or overflows the same way).
+    char buffer[32];
     std::string ascii;
-    if (!AsciiOf(text, ascii))
-        return false;
-    const char* begin = ascii.data();
-    const char* end = begin + ascii.size();
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    const std::u16string_view trimmed = TrimWhite(text);
+    if (trimmed.size() <= sizeof(buffer))
+    {
+        if (trimmed.empty())
+            return false;
+        for (std::size_t i = 0; i < trimmed.size(); ++i)
+        {
+            if (trimmed[i] >= 0x80)
+                return false;
+            buffer[i] = static_cast<char>(trimmed[i]);
+        }
+        begin = buffer;
+        end = buffer + trimmed.size();
+    }
+    else
+    {
+        if (!AsciiOf(text, ascii))
+            return false;
+        begin = ascii.data();
+        end = begin + ascii.size();
+    }
     bool negative = false;
     if (*begin == '+' || *begin == '-')
     {

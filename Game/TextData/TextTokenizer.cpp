@@ -69,7 +69,7 @@ TextTokenizer::TextTokenizer(bool trim) : m_Trim(trim)
 
 void TextTokenizer::Reset()
 {
-    m_Tokens = TokenList();
+    m_Tokens.clear();
     m_Buffer.clear();
     m_Pending.clear();
     m_Consumed = 0;
@@ -184,13 +184,20 @@ TextTokenizer& TextTokenizer::Tokenize(std::u16string_view text)
 
 TokenList TextTokenizer::Flush()
 {
+    TokenList tokens;
+    FlushInto(tokens);
+    return tokens;
+}
+
+void TextTokenizer::FlushInto(TokenList& tokens)
+{
     std::u16string rest = m_Pending;
     if (m_Consumed < m_Buffer.size())
         rest.append(m_Buffer, m_Consumed, std::u16string::npos);
     if (!rest.empty())
         m_Tokens.emplace_back(std::move(rest), TokenKind::Text, m_Line, m_Column);
-    TokenList tokens = std::move(m_Tokens);
+    // The list passed in comes back here with its old entries, which the reset drops.
+    tokens.swap(m_Tokens);
     Reset();
-    return tokens;
 }
 } // namespace Game

@@ -69,6 +69,10 @@ public:
     // The text still waiting becomes one last Text token (never trimmed), then the tokenizer resets
     // and hands over the list it built.
     TokenList Flush();
+    // As Flush, with the tokens handed over into `tokens` (its old entries dropped): the two lists'
+    // storage is exchanged, so a caller that clears and passes the same list each time keeps both
+    // blocks between texts instead of growing a new list for every one.
+    void FlushInto(TokenList& tokens);
     bool IsSeparator(char16_t c) const
     {
         if (c < 128)

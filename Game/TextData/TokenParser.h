@@ -77,7 +77,7 @@ public:
     // Throws the subclass's TokenParseException; the parser is cleared either way.
     T Finish()
     {
-        m_Tokens = m_Tokenizer->Flush();
+        m_Tokenizer->FlushInto(m_Tokens);
         m_Position = 0;
         struct ClearOnExit
         {
@@ -89,11 +89,15 @@ public:
 
 protected:
     virtual T Parse() = 0;
+    // The token list keeps its room for the next text unless a long text grew it past kKeptTokens.
     virtual void Clear()
     {
         m_Tokens.clear();
+        if (m_Tokens.capacity() > kKeptTokens)
+            TokenList().swap(m_Tokens);
         m_Position = 0;
     }
+    static constexpr std::size_t kKeptTokens = 256;
 
     const TextToken& Next()
     {

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/CommandSignature.h"
 #include "Game/Console/Tests/ConsoleTestSupport.h"
+#include "Game/Console/ValueConverters.h"
 #include "Game/TextData/Json.h"
 #include "Tests/LogCapture.h"
 
@@ -178,6 +180,51 @@ TEST_F(ConsoleTest, ValuesConvertToTheirParameterTypes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(console, c.line), c.results) << c.line;
+}
+
+TEST(ConsoleValueText, IntegersReadTheSameFromShortAndLongText)
+{
+    // Short text is read from a buffer on the stack, text past 32 characters through a string: both
+    // must trim blanks, refuse what is not ASCII, keep the sign rules and the type's range.
+    const std::u16string zeros32(31, u'0');
+    const std::u16string zeros40(40, u'0');
+    const struct
+    {
+        std::u16string text;
+        bool ok;
+        std::int64_t value;
+    } cases[] = {
+        {u"12", true, 12},
+        {u"  -7\t", true, -7},
+        {u"+5", true, 5},
+        {u"", false, 0},
+        {u"   ", false, 0},
+        {u"+", false, 0},
+        {u"12a", false, 0},
+        {u"1\u0131", false, 0}, // the low byte alone would read as "11"
+        {u"-9223372036854775808", true, INT64_MIN},
+        {u"9223372036854775808", false, 0},
+        {zeros32 + u"9", true, 9},           // 32 characters: the buffer's last slot
+        {zeros32 + u"42", true, 42},         // 33 characters: the string
+        {u"  " + zeros40 + u"-1", false, 0}, // long and malformed
+        {u" " + zeros40 + u"31 ", true, 31}, // long with blanks
+    };
+    for (const auto& c : cases)
+    {
+        std::int64_t value = 0;
+        EXPECT_EQ(Game::ParseInteger(c.text, value), c.ok) << Game::ToUtf8(c.text);
+        if (c.ok)
+        {
+            EXPECT_EQ(value, c.value) << Game::ToUtf8(c.text);
+        }
+    }
+    std::uint8_t small = 1;
+    EXPECT_TRUE(Game::ParseInteger(u"-0", small));
+    EXPECT_EQ(small, 0);
+    EXPECT_FALSE(Game::ParseInteger(u"256", small));
+    EXPECT_FALSE(Game::ParseInteger(zeros40 + u"256", small));
+    EXPECT_TRUE(Game::ParseInteger(zeros40 + u"255", small));
+    EXPECT_EQ(small, 255);
 }
 
 TEST_F(ConsoleTest, LinesRunTheirCommandsInOrder)

@@ -88,6 +88,41 @@ TEST(TextTokenizer, FlushStartsOver)
     EXPECT_EQ(Describe(tokenizer.Tokenize(u"d,").Flush()), (std::vector<std::string>{"T:d@0:0", "S:,@0:1"}));
 }
 
+TEST(TextTokenizer, FlushIntoAReusedListHoldsOnlyTheNewText)
+{
+    // One list passed back each time, as a parser does: a short text after a long one, a text
+    // with a trailing escape, an empty text and a chunked one must each yield exactly their own
+    // tokens, nothing left of the list's last contents or the tokenizer's last state.
+    CommaTokenizer tokenizer(false);
+    Game::TokenList kept;
+    tokenizer.Tokenize(u"aa,bb,cc,dd,ee,ff,gg,hh");
+    tokenizer.FlushInto(kept);
+    EXPECT_EQ(kept.size(), 15u);
+    const struct
+    {
+        const char* name;
+        std::u16string first, second;
+        std::vector<std::string> tokens;
+    } steps[] = {
+        {"short after long", u"x,", u"", {"T:x@0:0", "S:,@0:1"}},
+        {"trailing escape", u"p\\", u"", {"T:p@0:0"}},
+        {"separator first", u",q", u"", {"S:,@0:0", "T:q@0:1"}},
+        {"empty text", u"", u"", {}},
+        {"escape across chunks", u"r\\", u",s", {"T:r,s@0:0"}},
+        {"escaped backslash", u"\\\\,", u"t", {"T:\\@0:0", "S:,@0:1", "T:t@0:2"}},
+    };
+    for (const auto& step : steps)
+    {
+        tokenizer.Tokenize(step.first);
+        if (!step.second.empty())
+            tokenizer.Tokenize(step.second);
+        tokenizer.FlushInto(kept);
+        EXPECT_EQ(Describe(kept), step.tokens) << step.name;
+        // The plain flush after it agrees and finds nothing waiting.
+        EXPECT_TRUE(tokenizer.Flush().empty());
+    }
+}
+
 #define PROBE_CODES(X) X(First, 3) X(Second, -7) X(Third, 12)
 TEXTDATA_ENUM(ProbeCode, PROBE_CODES)
 #undef PROBE_CODES

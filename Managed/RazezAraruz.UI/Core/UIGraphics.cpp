@@ -288,19 +288,16 @@ void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color,
 {
     const Vector3 corners[4] = {Vector3{posMin.x, posMin.y, 0.0f}, Vector3{posMin.x, posMax.y, 0.0f},
                                 Vector3{posMax.x, posMax.y, 0.0f}, Vector3{posMax.x, posMin.y, 0.0f}};
-    const Vector3 uvs[4] = {Vector3{uvMin.x, uvMin.y, 0.0f}, Vector3{uvMin.x, uvMax.y, 0.0f},
-                            Vector3{uvMax.x, uvMax.y, 0.0f}, Vector3{uvMax.x, uvMin.y, 0.0f}};
-    AppendQuad(vh, corners, color, uvs);
+    const Vector2 uvs[4] = {Vector2{uvMin.x, uvMin.y}, Vector2{uvMin.x, uvMax.y}, Vector2{uvMax.x, uvMax.y},
+                            Vector2{uvMax.x, uvMin.y}};
+    vh->AddQuad(corners, color, uvs);
 }
 
 void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, const Vector3 uvs[4])
 {
-    const std::int32_t start = vh->get_currentVertCount();
-    for (int corner = 0; corner < 4; ++corner)
-        vh->AddVert(Vector3{positions[corner].x, positions[corner].y, positions[corner].z}, color,
-                    Vector2{uvs[corner].x, uvs[corner].y});
-    vh->AddTriangle(start, start + 1, start + 2);
-    vh->AddTriangle(start + 2, start + 3, start);
+    const Vector2 flat[4] = {Vector2{uvs[0].x, uvs[0].y}, Vector2{uvs[1].x, uvs[1].y},
+                             Vector2{uvs[2].x, uvs[2].y}, Vector2{uvs[3].x, uvs[3].y}};
+    vh->AddQuad(positions, color, flat);
 }
 
 void Graphic::Construct()

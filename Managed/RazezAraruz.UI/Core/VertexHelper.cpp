@@ -190,6 +190,37 @@ void VertexHelper::AddVert(UIVertex vertex)
     AddVert(vertex.position, vertex.color, vertex.uv0, vertex.uv1, vertex.normal, vertex.tangent);
 }
 
+void VertexHelper::AddQuad(const Vector3 positions[4], Color32 color, const Vector2 uvs[4])
+{
+    const std::int32_t start = get_currentVertCount();
+    const VertexHelperStatics* statics = Statics();
+    const Vector3 normal = statics->s_DefaultNormal;
+    const Vector4 tangent = statics->s_DefaultTangent;
+    Vector3* positionSlots = m_Positions->AddSlots(4);
+    Color32* colorSlots = m_Colors->AddSlots(4);
+    Vector2* uv0 = m_Uv0->AddSlots(4);
+    Vector2* uv1 = m_Uv1->AddSlots(4);
+    Vector2* uv2 = m_Uv2->AddSlots(4);
+    Vector2* uv3 = m_Uv3->AddSlots(4);
+    Vector3* normals = m_Normals->AddSlots(4);
+    Vector4* tangents = m_Tangents->AddSlots(4);
+    for (int i = 0; i < 4; ++i)
+    {
+        positionSlots[i] = positions[i];
+        colorSlots[i] = color;
+        uv0[i] = uvs[i];
+        uv1[i] = Vector2{0.0f, 0.0f};
+        uv2[i] = Vector2{0.0f, 0.0f};
+        uv3[i] = Vector2{0.0f, 0.0f};
+        normals[i] = normal;
+        tangents[i] = tangent;
+    }
+    std::int32_t* indices = m_Indices->AddSlots(6);
+    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+        indices[i] = start + order[i];
+}
+
 void VertexHelper::AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2)
 {
     m_Indices->Add(idx0);

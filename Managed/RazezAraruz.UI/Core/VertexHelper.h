@@ -43,6 +43,10 @@ struct VertexHelper : scripting::Object
     // An index outside the streams raises the list's index error.
     void PopulateUIVertex(UIVertex& vertex, std::int32_t i);
     void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
+    // Four vertices as the three-argument AddVert adds them (one colour, the default normal and
+    // tangent, zero uv1 to uv3) and the quad's triangles (start, +1, +2) and (+2, +3, start), each
+    // stream grown once for the four.
+    void AddQuad(const Vector3 positions[4], Color32 color, const Vector2 uvs[4]);
 
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.UI/Core/VertexHelper.members.inc"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
@@ -23,6 +24,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/StaticFields.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -261,6 +263,73 @@ TEST_F(CollectionsTest, TheShortAddVertStoresTheDefaults)
     EXPECT_EQ(vertex.uv3.y, 0.0f);
     helper->Dispose();
     EXPECT_EQ(helper->m_Positions, nullptr);
+}
+
+// Every stream of the helper, for comparing two helpers entry by entry.
+template <class T>
+bool SameStream(scripting::List<T>* a, scripting::List<T>* b)
+{
+    return a->m_Size == b->m_Size &&
+           std::memcmp(a->Data(), b->Data(), sizeof(T) * std::size_t(a->m_Size)) == 0;
+}
+
+bool SameStreams(VertexHelper* a, VertexHelper* b)
+{
+    return SameStream(a->m_Positions, b->m_Positions) && SameStream(a->m_Colors, b->m_Colors) &&
+           SameStream(a->m_Uv0, b->m_Uv0) && SameStream(a->m_Uv1, b->m_Uv1) &&
+           SameStream(a->m_Uv2, b->m_Uv2) && SameStream(a->m_Uv3, b->m_Uv3) &&
+           SameStream(a->m_Normals, b->m_Normals) && SameStream(a->m_Tangents, b->m_Tangents) &&
+           SameStream(a->m_Indices, b->m_Indices);
+}
+
+TEST_F(CollectionsTest, AQuadAddsWhatFourShortAddVertsAndTwoTrianglesAdd)
+{
+    // The graphics' quads go in four slots at a time: the helper must end as with four short
+    // AddVert calls and the two triangles, whatever it held before (the start index, a stream at
+    // the edge of its room) and with the class's default normal and tangent as they stand.
+    const struct
+    {
+        const char* name;
+        int before; // vertices already in the helper
+        bool otherDefaults;
+    } cases[] = {
+        {"empty helper", 0, false}, {"after one quad", 4, false},  {"odd start", 3, false},
+        {"many before", 37, false}, {"changed defaults", 5, true},
+    };
+    const Vector3 positions[4] = {Vector3{-1.5f, 2, 0.25f}, Vector3{-1.5f, 8, 0}, Vector3{6, 8, -0.0f},
+                                  Vector3{6, 2, 3}};
+    const Vector2 uvs[4] = {Vector2{0, 0.125f}, Vector2{0, 0.75f}, Vector2{0.5f, 0.75f},
+                            Vector2{0.5f, 0.125f}};
+    const Color32 color{12, 34, 56, 78};
+    RazezAraruz::UI::VertexHelperStatics* statics =
+        scripting::StaticsOf<VertexHelper, RazezAraruz::UI::VertexHelperStatics>();
+    for (const auto& c : cases)
+    {
+        VertexHelper* quad = VertexHelper::New();
+        VertexHelper* single = VertexHelper::New();
+        for (int i = 0; i < c.before; ++i)
+            for (VertexHelper* helper : {quad, single})
+                helper->AddVert(Vector3{float(i), 1, 2}, Color32{1, 2, 3, 4}, Vector2{0.5f, float(i)});
+        const Vector3 keptNormal = VertexHelper::DefaultNormal();
+        const Vector4 keptTangent = VertexHelper::DefaultTangent();
+        if (c.otherDefaults)
+        {
+            statics->s_DefaultNormal = Vector3{0, 1, 0};
+            statics->s_DefaultTangent = Vector4{0, 0, 1, 1};
+        }
+        quad->AddQuad(positions, color, uvs);
+        const std::int32_t start = single->get_currentVertCount();
+        for (int corner = 0; corner < 4; ++corner)
+            single->AddVert(positions[corner], color, uvs[corner]);
+        single->AddTriangle(start, start + 1, start + 2);
+        single->AddTriangle(start + 2, start + 3, start);
+        statics->s_DefaultNormal = keptNormal;
+        statics->s_DefaultTangent = keptTangent;
+        EXPECT_EQ(quad->get_currentVertCount(), c.before + 4) << c.name;
+        EXPECT_TRUE(SameStreams(quad, single)) << c.name;
+        quad->Dispose();
+        single->Dispose();
+    }
 }
 
 TEST_F(CollectionsTest, QuadsAndTriangleStreamsNumberTheirVertices)
