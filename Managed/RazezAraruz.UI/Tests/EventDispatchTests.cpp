@@ -641,7 +641,10 @@ SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
     builder.Implements<IPointerClickReceiver>();
 }
 
-SCRIPTING_CLASS(uitests::LateReceiverProbe, "UIFixture", "LateReceiverProbe", enginetests::kExportTestAssembly) {}
+SCRIPTING_CLASS(uitests::LateReceiverProbe, "UIFixture", "LateReceiverProbe",
+                enginetests::kExportTestAssembly)
+{
+}
 
 namespace uitests
 {

@@ -174,14 +174,19 @@ TEST_F(TransformAccessTest, AWalkAfterASiblingsSeesEveryAncestorAsItIsNow)
         {"another parent with the first one's values", h, 2, 6,
          [&] { TransformHierarchySetLocalTRS(h, 5, V3(a.position), a.rotation, V3(a.scale)); }},
         {"a parent's rotation not a number", h, 2, 3,
-         [&] { TransformHierarchySetLocalTRS(h, 1, V3(a.position), Quaternionf(kNaN, 0, 0, 1), V3(a.scale)); }},
+         [&]
+         { TransformHierarchySetLocalTRS(h, 1, V3(a.position), Quaternionf(kNaN, 0, 0, 1), V3(a.scale)); }},
         {"the rotation mended", h, 2, 3,
          [&] { TransformHierarchySetLocalTRS(h, 1, V3(a.position), a.rotation, V3(a.scale)); }},
         {"a walk in another tree", deep, 3, 10, [] {}},
         {"a level past the kept ones moved", deep, 10, 10,
-         [&] { TransformSetLocalPosition(TransformAccess{deep, 1}, Vector3f(4, 4, 4)); }},
+         [&] {
+             TransformSetLocalPosition(TransformAccess{deep, 1}, Vector3f(4, 4, 4));
+         }},
         {"the root of the deep chain turned", deep, 10, 9,
-         [&] { TransformSetLocalRotation(TransformAccess{deep, 0}, AxisAngle(Vector3f(1, 0, 0), 1.0f)); }},
+         [&] {
+             TransformSetLocalRotation(TransformAccess{deep, 0}, AxisAngle(Vector3f(1, 0, 0), 1.0f));
+         }},
         {"back in the first tree", h, 6, 2, [] {}},
     };
     for (const Step& step : steps)
