@@ -562,18 +562,36 @@ TEST_F(GraphicRaycasterTest, AncestorsMovedTurnedRescaledOrReparentedShowInTheNe
     };
     const Change changes[] = {
         {"the parent moved away",
-         [&] { panelTransform->set_localPosition(panelAt + R::Vector3(500, 0, 0)); },
+         [&] {
+             panelTransform->set_localPosition(panelAt + R::Vector3{500.0f, 0.0f, 0.0f});
+         },
          {}},
         {"the parent moved back", [&] { panelTransform->set_localPosition(panelAt); }, all},
         {"the grandparent moved away",
-         [&] { outerTransform->set_localPosition(outerAt + R::Vector3(0, 500, 0)); },
+         [&] {
+             outerTransform->set_localPosition(outerAt + R::Vector3{0.0f, 500.0f, 0.0f});
+         },
          {}},
         {"the grandparent moved back", [&] { outerTransform->set_localPosition(outerAt); }, all},
-        {"the parent halved", [&] { panelTransform->set_localScale(R::Vector3(0.5f, 0.5f, 1.0f)); }, {}},
-        {"the parent's size back", [&] { panelTransform->set_localScale(R::Vector3(1.0f, 1.0f, 1.0f)); },
+        {"the parent halved",
+         [&] {
+             panelTransform->set_localScale(R::Vector3{0.5f, 0.5f, 1.0f});
+         },
+         {}},
+        {"the parent's size back",
+         [&] {
+             panelTransform->set_localScale(R::Vector3{1.0f, 1.0f, 1.0f});
+         },
          all},
-        {"the grandparent halved", [&] { outerTransform->set_localScale(R::Vector3(0.5f, 1.0f, 1.0f)); }, {}},
-        {"the grandparent's size back", [&] { outerTransform->set_localScale(R::Vector3(1.0f, 1.0f, 1.0f)); },
+        {"the grandparent halved",
+         [&] {
+             outerTransform->set_localScale(R::Vector3{0.5f, 1.0f, 1.0f});
+         },
+         {}},
+        {"the grandparent's size back",
+         [&] {
+             outerTransform->set_localScale(R::Vector3{1.0f, 1.0f, 1.0f});
+         },
          all},
         {"the parent turned away",
          [&] { panelTransform->set_localRotation(R::Quaternion::Euler(0.0f, 180.0f, 0.0f)); },
