@@ -113,12 +113,12 @@ constexpr size_t kKeptLevelSteps = 8;
 
 struct KeptLevelMatrix
 {
-    TransformTRS values;
-    Matrix4x4f matrix;
+    TransformTRS values{};
+    Matrix4x4f matrix{};
     bool filled = false;
 };
 
-thread_local KeptLevelMatrix t_KeptLevels[kKeptLevelSteps];
+constinit thread_local KeptLevelMatrix t_KeptLevels[kKeptLevelSteps];
 
 bool SameBits(const TransformTRS& a, const TransformTRS& b)
 {
