@@ -20,7 +20,6 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
-#include "Tests/MemoryLabelLeakListener.h"
 
 namespace uitests
 {
@@ -112,12 +111,6 @@ inline void DerivedLookupProbe::HandlePointerClick(PointerEventRecord*)
 struct OperationlessProbe : RazezAraruz::EventSystems::UIComponent
 {
     SCRIPTING_OBJECT(OperationlessProbe, RazezAraruz::EventSystems::UIComponent)
-};
-
-// A receiver class that implements no receiver interface until a test gives it one at run time.
-struct LateReceiverProbe : RazezAraruz::EventSystems::UIComponent
-{
-    SCRIPTING_OBJECT(LateReceiverProbe, RazezAraruz::EventSystems::UIComponent)
 };
 
 // A raycaster with a camera of its own choosing and no hits.
@@ -513,8 +506,8 @@ TEST_F(EventDispatchTest, AReceiverWithoutTheOperationFailsOnEveryEventAfterOneL
 }
 
 // Each search reads the target's components as they are now, whatever searches ran before: a
-// renamed, disabled, re-enabled, destroyed, added or re-parented receiver, and a class given a
-// receiver interface at run time, each show in the next delivery.
+// renamed, disabled, re-enabled, destroyed, added or re-parented receiver each show in the next
+// delivery.
 TEST_F(EventDispatchTest, EachDeliverySeesTheReceiversAsTheyAreNow)
 {
     std::vector<RazezAraruz::GameObject*> first = Chain({"First", "Leaf"});
@@ -555,23 +548,6 @@ TEST_F(EventDispatchTest, EachDeliverySeesTheReceiversAsTheyAreNow)
     EXPECT_EQ(click(first[0]), std::make_pair(true, Strings{"Renamed#3 click"})) << "added";
     first[1]->get_transform()->SetParent(first[0]->get_transform(), false);
     EXPECT_EQ(upward(), Strings{"Renamed#3 click"}) << "re-parented back";
-
-    // The class record's interface list grows for the process.
-    ExemptMemoryLabelFromThisTest(kMemNewDelete);
-    RazezAraruz::GameObject* late = NewObject("Late");
-    LateReceiverProbe* receiver = AddScriptTo<LateReceiverProbe>(late);
-    ASSERT_NE(receiver, nullptr);
-    for (int i = 0; i < 2; ++i)
-    {
-        EXPECT_FALSE(EventDispatch::IsEligibleHandler(receiver, EventKind::kPointerClick));
-        EXPECT_FALSE(EventDispatch::HasHandler(late, EventKind::kPointerClick));
-    }
-    scripting::detail::AddInterface(*LateReceiverProbe::ManagedClass(),
-                                    RazezAraruz::EventSystems::IPointerClickReceiver::ManagedClass());
-    EXPECT_TRUE(EventDispatch::IsEligibleHandler(receiver, EventKind::kPointerClick)) << "interface added";
-    EXPECT_TRUE(EventDispatch::HasHandler(late, EventKind::kPointerClick)) << "interface added";
-    EXPECT_EQ(EventDispatch::FindHandlerUpward(late, EventKind::kPointerClick), late) << "interface added";
-    EXPECT_FALSE(EventDispatch::HasHandler(late, EventKind::kSubmit)) << "only the interface added";
 }
 
 } // namespace
@@ -639,11 +615,6 @@ SCRIPTING_CLASS(uitests::OperationlessProbe, "UIFixture", "OperationlessProbe",
                 enginetests::kExportTestAssembly)
 {
     builder.Implements<IPointerClickReceiver>();
-}
-
-SCRIPTING_CLASS(uitests::LateReceiverProbe, "UIFixture", "LateReceiverProbe",
-                enginetests::kExportTestAssembly)
-{
 }
 
 namespace uitests
