@@ -80,6 +80,31 @@
 // about 11%), the two casts (30%) and the hover walk (9%). Against the direct call the tap stays
 // hundreds of times slower by what a tap must do: two event-system updates, a cast, and enter,
 // down, up, click and exit each delivered through a handler search of the objects' components.
+// Later round: each thread keeps the level matrix it built for each step above a walk's start,
+// keyed by every bit of that level's local values, so the images under one canvas build the
+// canvas's level once per cast, not once per image; the product is still formed level by level, so
+// every matrix keeps its bits. A rect read skips its pending-change walk when its hierarchy has
+// nothing pending (the hierarchy's combined changed mask lacks the rect system's bit). A plain form
+// that keeps its levels the same way measured slower (40.5 us against 38.6 us: its level matrix
+// costs less to build than to look up), so the plain form goes on building every level. Side by
+// side (medians of 5, load 20-34): the cast 140.5 us against 38.2 us (3.68x) and 132.8 us against
+// 35.9 us (3.70x) before, 127.1 us against 37.2 us (3.42x) and 127.2 us against 38.1 us (3.33x)
+// after; the tap 3.09 us against 133 ns (23.2x; 999x against the direct call's 3.09 ns) and 3.33 us
+// against 136 ns (24.5x; 1095x) before, 3.33 us against 138 ns (24.1x; 1077x) and 3.44 us against
+// 139 ns (24.8x; 1075x) after (neither lever is on the tap's path in any measurable amount). By
+// perf share after, the cast: the rect test 38% (the world matrix composed through the transform
+// access 15%: the graphic's own level matrix 5.5%, the multiply 6.2%, the walk 3.4%; the corners
+// and the quad test 14%; the rect read 6%, of it the pending-change step with the queueing of the
+// hierarchy that every read ends with 4.7%); the graphic's own raycast 25%, of it the listing of
+// the graphic's own object's components 9%; the reversed test's world rotation 7%; liveness tests
+// 4%. What keeps the cast above 3x: every component of the graphic's own object is listed through
+// the engine's component query on every cast (no other graphic shares that object); the world
+// matrix is composed from the levels on every call (the transforms keep no world values); every
+// rect read applies the pending changes and queues its hierarchy. The tap: the handler search of
+// each delivery lists every component of the target and tests each against the kind's receiver
+// interface, 21% (a per-class memo of those interface answers measured no gain, 3.39 us against
+// 3.36 us and 3.33 us against 3.79 us, within the machine's noise, and was not kept); the two
+// casts 31%; the hover walk 9%.
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the canvas
 // is updated once, so every image has its draw depth, before the cases run. main runs every case on

@@ -47,6 +47,19 @@
 // drive operation may add, remove or re-order components, and the next fetch must see it), and
 // the framework sees no signal of a changed component list it could check in place of a fetch.
 // That rule, through the engine's generic component query, is the 41% that keeps the goal missed.
+// Later round: every rect read applies the pending moves of its subtree first, and that walk
+// visited every slot of the subtree even when none was pending (a read of a group's rect visited
+// all of its children): 8.9% of the rebuild in the walk's own time. It is skipped now when the
+// hierarchy's combined changed mask lacks the rect system's bit, which every slot's bit is also
+// set in. Side by side (medians of 5, load 20-34): 646.3 us against 111.3 us (5.80x) and 656.5 us
+// against 113.1 us (5.80x) before, 624.4 us against 110.0 us (5.67x) and 641.5 us against 113.2 us
+// (5.67x) after. By perf share after: the component query behind each fetch 29%; the rect writes
+// and their change propagation 23%, of it the pending-change step and the queueing of the
+// hierarchy that each read and write ends with 9%; the pooled lists' acquire, clear and release
+// 11%; the size resolution over the sources 8%. The rule that keeps the goal missed is unchanged:
+// each pass and each size query fetches the rect's components afresh into a pooled list, since a
+// layout operation is component code that may add, remove or reorder components (the passes also
+// read the child count afresh at every step).
 //
 // The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the groups
 // and elements are made by adding the script components to active objects with rect transforms.

@@ -559,7 +559,10 @@ void RectTransform::ApplyPendingChanges(RectTransform& transform, bool notify)
         return;
     const uint64_t bit = GlobalSystemBit();
     bool ranUpdates = false;
-    if (bit != 0)
+    // Every bit set in a slot's changed mask is also set in the hierarchy's combined mask, so when
+    // the combined mask lacks the bit no slot of the subtree carries it and the walk would find
+    // nothing to clear or update.
+    if (bit != 0 && (h->combinedChangedMask & bit) != 0)
     {
         int32_t top = access.index;
         for (int32_t p = h->parentIndices[top]; p >= 0 && (h->changedMasks[p] & bit) != 0;

@@ -1,6 +1,7 @@
 #include "Runtime/Transform/TransformAccess.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -100,6 +101,42 @@ private:
     dynamic_array<int32_t> m_Heap;
     size_t m_Count = 0;
 };
+
+// The level matrices of the ancestors that the last local-to-world walks of this thread met, one
+// per step above the walk's start. Siblings share their ancestors, so the walk from the next
+// sibling finds each ancestor's local values as they were and takes the matrix built from them
+// instead of building it again. An entry serves only values equal to its own bit for bit (the
+// unused fourth lanes included), so what it gives is exactly the matrix those values build: a
+// transform moved, turned, rescaled or given another parent meets other values, or the same
+// values in which case the matrix is the same, and nothing kept can be out of date.
+constexpr size_t kKeptLevelSteps = 8;
+
+struct KeptLevelMatrix
+{
+    TransformTRS values{};
+    Matrix4x4f matrix{};
+    bool filled = false;
+};
+
+constinit thread_local KeptLevelMatrix t_KeptLevels[kKeptLevelSteps];
+
+bool SameBits(const TransformTRS& a, const TransformTRS& b)
+{
+    return std::memcmp(&a, &b, sizeof(TransformTRS)) == 0;
+}
+
+// The translation, rotation and scale matrix of an ancestor `step` levels above the start of a
+// walk (0 for the parent), taken from this thread's kept levels when its values are the kept ones.
+const Matrix4x4f& AncestorLevelMatrix(const TransformTRS& t, size_t step)
+{
+    KeptLevelMatrix& kept = t_KeptLevels[step < kKeptLevelSteps ? step : kKeptLevelSteps - 1];
+    if (kept.filled && SameBits(kept.values, t))
+        return kept.matrix;
+    Matrix4x4fSetTRS(kept.matrix, V3(t.position), t.rotation, V3(t.scale));
+    kept.values = t;
+    kept.filled = true;
+    return kept.matrix;
+}
 
 bool Begin(const TransformAccess& a)
 {
@@ -388,12 +425,7 @@ void TransformGetLocalToWorldMatrix(const TransformAccess& a, Matrix4x4f& out)
     size_t steps = 0;
     for (int32_t p = h->parentIndices[a.index]; p >= 0 && steps < h->capacity;
          p = h->parentIndices[p], ++steps)
-    {
-        const TransformTRS& t = h->localValues[p];
-        Matrix4x4f level;
-        Matrix4x4fSetTRS(level, V3(t.position), t.rotation, V3(t.scale));
-        Matrix4x4fMultiplyAffine(level, out, out);
-    }
+        Matrix4x4fMultiplyAffine(AncestorLevelMatrix(h->localValues[p], steps), out, out);
 }
 
 void TransformGetLocalToWorldMatrix(Matrix4x4f& out, const TransformAccess& a)

@@ -505,6 +505,51 @@ TEST_F(EventDispatchTest, AReceiverWithoutTheOperationFailsOnEveryEventAfterOneL
     EXPECT_EQ(log.Count("ArgumentNullException"), 3u) << "each event's failure is logged";
 }
 
+// Each search reads the target's components as they are now, whatever searches ran before: a
+// renamed, disabled, re-enabled, destroyed, added or re-parented receiver each show in the next
+// delivery.
+TEST_F(EventDispatchTest, EachDeliverySeesTheReceiversAsTheyAreNow)
+{
+    std::vector<RazezAraruz::GameObject*> first = Chain({"First", "Leaf"});
+    RazezAraruz::GameObject* second = NewObject("Second");
+    DispatchProbe* probe = AddProbe(first[0], 1);
+    AddProbe(second, 2);
+    ASSERT_NE(probe, nullptr);
+    PointerEventRecord* pointer = NewPointer();
+    using Strings = std::vector<std::string>;
+    const auto click = [&](RazezAraruz::GameObject* target)
+    {
+        g_Dispatched.clear();
+        const bool reached = EventDispatch::Send(target, pointer, EventDispatch::pointerClickCall);
+        return std::make_pair(reached, g_Dispatched);
+    };
+    const auto upward = [&]
+    {
+        g_Dispatched.clear();
+        EventDispatch::SendUpward(first[1], pointer, EventDispatch::pointerClickCall);
+        return g_Dispatched;
+    };
+    // Warm: every search below has been made once before the change it checks.
+    EXPECT_EQ(click(first[0]), std::make_pair(true, Strings{"First#1 click"}));
+    EXPECT_EQ(upward(), Strings{"First#1 click"});
+
+    first[0]->set_name(scripting::StringNew("Renamed"));
+    EXPECT_EQ(click(first[0]), std::make_pair(true, Strings{"Renamed#1 click"})) << "renamed";
+    probe->set_enabled(false);
+    EXPECT_EQ(click(first[0]), std::make_pair(false, Strings{})) << "disabled";
+    EXPECT_EQ(EventDispatch::FindHandlerUpward(first[1], EventKind::kPointerClick), nullptr) << "disabled";
+    probe->set_enabled(true);
+    EXPECT_EQ(click(first[0]), std::make_pair(true, Strings{"Renamed#1 click"})) << "enabled again";
+    first[1]->get_transform()->SetParent(second->get_transform(), false);
+    EXPECT_EQ(upward(), Strings{"Second#2 click"}) << "re-parented";
+    RazezAraruz::Object::DestroyImmediate(probe);
+    EXPECT_EQ(click(first[0]), std::make_pair(false, Strings{})) << "destroyed";
+    AddProbe(first[0], 3);
+    EXPECT_EQ(click(first[0]), std::make_pair(true, Strings{"Renamed#3 click"})) << "added";
+    first[1]->get_transform()->SetParent(first[0]->get_transform(), false);
+    EXPECT_EQ(upward(), Strings{"Renamed#3 click"}) << "re-parented back";
+}
+
 } // namespace
 } // namespace uitests
 

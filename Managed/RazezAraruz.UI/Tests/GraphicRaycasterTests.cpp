@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -515,6 +516,108 @@ TEST_F(GraphicRaycasterTest, ChangesToSharedAncestorsShowInTheNextCast)
     EXPECT_EQ(names(), Names{}) << "under a mask the point is outside of";
     mask->set_enabled(false);
     EXPECT_EQ(names(), (Names{"A", "B", "C"})) << "the mask disabled";
+}
+
+// Casts from the graphics of one parent follow one another; each move, turn, rescale or new parent
+// of an ancestor, two levels up or one, shows in the next cast without a frame between.
+TEST_F(GraphicRaycasterTest, AncestorsMovedTurnedRescaledOrReparentedShowInTheNextCast)
+{
+    Hits* hits = Hits::New(16);
+    ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
+    ASSERT_NE(raycaster, nullptr);
+    R::GameObject* canvas = raycaster->get_gameObject();
+    R::GameObject* outer = NewRect("Outer", canvas, 0.0f, 0.0f, 400.0f);
+    R::GameObject* panel = NewRect("Panel", outer, 0.0f, 0.0f, 400.0f);
+    R::GameObject* aside = NewRect("Aside", canvas, 1000.0f, 0.0f, 400.0f);
+    Image* a = NewImage("A", panel);
+    Image* b = NewImage("B", panel);
+    Image* c = NewImage("C", panel);
+    ASSERT_TRUE(a && b && c);
+    Frame();
+    // 40 of the 50 units from the images' centre to their right edge.
+    R::Vector2 point = Centre(a->get_gameObject());
+    point.x += 40.0f;
+    auto names = [&]
+    {
+        Cast(raycaster, point, hits);
+        std::vector<std::string> out;
+        for (R::GameObject* o : Objects(hits))
+            out.push_back(scripting::StringToUtf8(o->get_name()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    const Names all{"A", "B", "C"};
+    ASSERT_EQ(names(), all);
+
+    R::Transform* panelTransform = panel->get_transform();
+    R::Transform* outerTransform = outer->get_transform();
+    const R::Vector3 panelAt = panelTransform->get_localPosition();
+    const R::Vector3 outerAt = outerTransform->get_localPosition();
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        Names expected;
+    };
+    const Change changes[] = {
+        {"the parent moved away",
+         [&] {
+             panelTransform->set_localPosition(panelAt + R::Vector3{500.0f, 0.0f, 0.0f});
+         },
+         {}},
+        {"the parent moved back", [&] { panelTransform->set_localPosition(panelAt); }, all},
+        {"the grandparent moved away",
+         [&] {
+             outerTransform->set_localPosition(outerAt + R::Vector3{0.0f, 500.0f, 0.0f});
+         },
+         {}},
+        {"the grandparent moved back", [&] { outerTransform->set_localPosition(outerAt); }, all},
+        {"the parent halved",
+         [&] {
+             panelTransform->set_localScale(R::Vector3{0.5f, 0.5f, 1.0f});
+         },
+         {}},
+        {"the parent's size back",
+         [&] {
+             panelTransform->set_localScale(R::Vector3{1.0f, 1.0f, 1.0f});
+         },
+         all},
+        {"the grandparent halved",
+         [&] {
+             outerTransform->set_localScale(R::Vector3{0.5f, 1.0f, 1.0f});
+         },
+         {}},
+        {"the grandparent's size back",
+         [&] {
+             outerTransform->set_localScale(R::Vector3{1.0f, 1.0f, 1.0f});
+         },
+         all},
+        {"the parent turned away",
+         [&] { panelTransform->set_localRotation(R::Quaternion::Euler(0.0f, 180.0f, 0.0f)); },
+         {}},
+        {"the parent turned back", [&] { panelTransform->set_localRotation(R::Quaternion::get_identity()); },
+         all},
+        {"B given a parent aside",
+         [&]
+         {
+             b->get_transform()->SetParent(aside->get_transform(), false);
+             Frame();
+         },
+         {"A", "C"}},
+        {"B back under the parent",
+         [&]
+         {
+             b->get_transform()->SetParent(panelTransform, false);
+             Frame();
+         },
+         all},
+    };
+    for (const Change& change : changes)
+    {
+        change.apply();
+        EXPECT_EQ(names(), change.expected) << change.what;
+    }
 }
 
 // A filter that blocks its graphic's parent while the cast is under way: the graphics asked after

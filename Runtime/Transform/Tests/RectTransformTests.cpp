@@ -242,6 +242,50 @@ TEST_F(RectTransformTest, MovingTheTransformUpdatesTheAnchoredPosition)
     ExpectRect(byLoop->GetRectInParentSpace(), 360, 250, 100, 100);
 }
 
+// A move made through the transform is applied by the next read of the rect whatever ran between:
+// a read of a sibling (which applies its own pending changes only), the change dispatch handing
+// the moves to another system (which rebuilds the hierarchy's combined mask from its slots), or a
+// move of the parent as well (the pending changes are then applied from the parent down).
+TEST_F(RectTransformTest, AMoveIsAppliedByTheNextReadWhateverRanBetween)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t other = dispatch.RegisterSystem("test world positions", TransformChangeMask::kWorldPosition);
+    ASSERT_NE(other, kTransformChangeSystemNone);
+    struct Case
+    {
+        const char* what;
+        void (*between)(RectTransform& sibling, RectTransform& parent, RectTransform& moved, int32_t system);
+    };
+    const Case cases[] = {
+        {"nothing", [](RectTransform&, RectTransform&, RectTransform&, int32_t) {}},
+        {"a sibling read", [](RectTransform& sibling, RectTransform&, RectTransform&, int32_t)
+         { UI::RectTransformGetRect(sibling); }},
+        {"another system handed the moves",
+         [](RectTransform&, RectTransform&, RectTransform&, int32_t system)
+         {
+             dynamic_array<TransformAccess> changed(kMemTempAlloc);
+             EXPECT_GT(GetTransformChangeDispatch().GetAndClearChangedTransforms(system, changed), 0u);
+         }},
+        {"the parent moved as well", [](RectTransform&, RectTransform& parent, RectTransform&, int32_t)
+         { parent.SetLocalPosition(Vector3f(5, 5, 0)); }},
+    };
+    for (const Case& c : cases)
+    {
+        RectTransform* screen = Screen();
+        RectTransform* sibling = Rect("Sibling", screen);
+        RectTransform* moved = Rect("Moved", screen);
+        UI::RectTransformGetRect(*sibling);
+        UI::RectTransformGetRect(*moved);
+        const TransformAccess access = moved->GetAccess();
+        dispatch.SetSystemInterested(access.hierarchy, access.index, other, true);
+        moved->SetLocalPosition(Vector3f(410, 300, 0));
+        c.between(*sibling, *screen, *moved, other);
+        EXPECT_EQ(UI::RectTransformGetAnchoredPosition(*moved), Vector2f(10, 0)) << c.what;
+        ExpectRect(UI::RectTransformGetRect(*moved), -50, -50, 100, 100);
+    }
+    dispatch.UnregisterSystem(&other);
+}
+
 TEST_F(RectTransformTest, WithoutARectParentTheRectIsCentredOnThePivot)
 {
     Transform* plain = Node<Transform>("Plain");
@@ -429,7 +473,8 @@ TEST_F(RectTransformTest, RemovalSendsTheMessageDownTheHierarchy)
         if (gReceived[i].rfind("OnRectTransformRemoved ", 0) == 0)
             lastRemoval = i + 1;
     EXPECT_EQ(lastRemoval >= 3u && FakeEngine::messagesBeforeReapply[0] >= lastRemoval, true)
-        << "last removal message " << lastRemoval << ", reapply after " << FakeEngine::messagesBeforeReapply[0];
+        << "last removal message " << lastRemoval << ", reapply after "
+        << FakeEngine::messagesBeforeReapply[0];
     EXPECT_FALSE(TransformHierarchyChangeDispatch::GetSystemInterested(
         h, slot, RectTransform::GetReplacedHierarchyChangeSystem()));
     // The children now lay out without a rect parent, where they were.

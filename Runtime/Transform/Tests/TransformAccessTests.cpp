@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "Runtime/Math/Matrix3x3.h"
@@ -18,6 +20,11 @@ Quaternionf AxisAngle(const Vector3f& axis, float angle)
 {
     const Vector3f a = Normalize(axis) * std::sin(angle * 0.5f);
     return Quaternionf(a.x, a.y, a.z, std::cos(angle * 0.5f));
+}
+
+Vector3f V3(const Vector4f& v)
+{
+    return Vector3f(v.x, v.y, v.z);
 }
 
 void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
@@ -111,6 +118,90 @@ TEST_F(TransformAccessTest, WorldValuesAgreeWithMatrixProduct)
     TransformGetPositionAndRotation(At(2), position, rotation);
     EXPECT_EQ(position, TransformGetPosition(At(2)));
     EXPECT_EQ(rotation, TransformGetRotation(At(2)));
+}
+
+// The local-to-world matrix composed level by level with nothing kept between walks: each level's
+// matrix built from its values and multiplied onto the product from the left, the parent first.
+Matrix4x4f ComposedAfresh(const TransformHierarchy* h, int32_t slot)
+{
+    Matrix4x4f out;
+    const TransformTRS& own = h->localValues[slot];
+    Matrix4x4fSetTRS(out, Vector3f(own.position.x, own.position.y, own.position.z), own.rotation,
+                     Vector3f(own.scale.x, own.scale.y, own.scale.z));
+    for (int32_t p = h->parentIndices[slot]; p >= 0; p = h->parentIndices[p])
+    {
+        const TransformTRS& t = h->localValues[p];
+        Matrix4x4f level;
+        Matrix4x4fSetTRS(level, Vector3f(t.position.x, t.position.y, t.position.z), t.rotation,
+                         Vector3f(t.scale.x, t.scale.y, t.scale.z));
+        Matrix4x4fMultiplyAffine(level, out, out);
+    }
+    return out;
+}
+
+TEST_F(TransformAccessTest, AWalkAfterASiblingsSeesEveryAncestorAsItIsNow)
+{
+    // Tree: 0 -> 1 -> {2, 3, 4}, 0 -> 5 -> 6. Deep: a chain of eleven, deeper than the levels kept.
+    h = MakeTestTree({-1, 0, 1, 1, 1, 0, 5});
+    TransformHierarchy* deep = MakeTestTree({-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(deep, nullptr);
+    for (int32_t slot = 0; slot < 7; ++slot)
+        TransformHierarchySetLocalTRS(h, slot, Vector3f(0.5f * slot, 1.0f - slot, 0.25f),
+                                      AxisAngle(Vector3f(1, float(slot), 2), 0.3f * slot),
+                                      Vector3f(1.0f + 0.1f * slot, 1, 0.5f));
+    for (int32_t slot = 0; slot < 11; ++slot)
+        TransformHierarchySetLocalTRS(deep, slot, Vector3f(1, 0.1f * slot, 0),
+                                      AxisAngle(Vector3f(0, 0, 1), 0.05f * slot), Vector3f(1.1f, 0.9f, 1));
+    const TransformTRS a = h->localValues[1];
+    struct Step
+    {
+        const char* what;
+        TransformHierarchy* tree;
+        int32_t warm, walked; // the walk that fills the kept levels, then the walk checked
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", h, 2, 3, [] {}},
+        {"the parent moved", h, 2, 3, [&] { TransformSetLocalPosition(At(1), Vector3f(3, -1, 2)); }},
+        {"the parent turned", h, 3, 4,
+         [&] { TransformSetLocalRotation(At(1), AxisAngle(Vector3f(0, 1, 1), 2.0f)); }},
+        {"the parent rescaled", h, 4, 2, [&] { TransformSetLocalScale(At(1), Vector3f(2, 0.5f, -1)); }},
+        {"the parent's scale flattened", h, 2, 3, [&] { TransformSetLocalScale(At(1), Vector3f(0, 1, 1)); }},
+        {"the grandparent moved", h, 3, 4, [&] { TransformSetLocalPosition(At(0), Vector3f(-7, 0, 9)); }},
+        {"the grandparent rescaled", h, 4, 2, [&] { TransformSetLocalScale(At(0), Vector3f(0.5f, 3, 1)); }},
+        {"a walk under another parent", h, 2, 6, [] {}},
+        {"another parent with the first one's values", h, 2, 6,
+         [&] { TransformHierarchySetLocalTRS(h, 5, V3(a.position), a.rotation, V3(a.scale)); }},
+        {"a parent's rotation not a number", h, 2, 3,
+         [&]
+         { TransformHierarchySetLocalTRS(h, 1, V3(a.position), Quaternionf(kNaN, 0, 0, 1), V3(a.scale)); }},
+        {"the rotation mended", h, 2, 3,
+         [&] { TransformHierarchySetLocalTRS(h, 1, V3(a.position), a.rotation, V3(a.scale)); }},
+        {"a walk in another tree", deep, 3, 10, [] {}},
+        {"a level past the kept ones moved", deep, 10, 10,
+         [&] {
+             TransformSetLocalPosition(TransformAccess{deep, 1}, Vector3f(4, 4, 4));
+         }},
+        {"the root of the deep chain turned", deep, 10, 9,
+         [&] {
+             TransformSetLocalRotation(TransformAccess{deep, 0}, AxisAngle(Vector3f(1, 0, 0), 1.0f));
+         }},
+        {"back in the first tree", h, 6, 2, [] {}},
+    };
+    for (const Step& step : steps)
+    {
+        Matrix4x4f warm, walked;
+        TransformGetLocalToWorldMatrix(TransformAccess{step.tree, step.warm}, warm);
+        step.change();
+        TransformGetLocalToWorldMatrix(TransformAccess{step.tree, step.walked}, walked);
+        const Matrix4x4f expected = ComposedAfresh(step.tree, step.walked);
+        EXPECT_EQ(std::memcmp(walked.m_Data, expected.m_Data, sizeof(expected.m_Data)), 0)
+            << step.what << ": m[12..14] " << walked.m_Data[12] << " " << walked.m_Data[13] << " "
+            << walked.m_Data[14] << " against " << expected.m_Data[12] << " " << expected.m_Data[13] << " "
+            << expected.m_Data[14];
+    }
+    TransformHierarchyDestroy(deep);
 }
 
 TEST_F(TransformAccessTest, NoScaleMatricesUseWorldPositionAndRotation)
