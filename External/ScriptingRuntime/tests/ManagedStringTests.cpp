@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ConstantString.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -115,4 +119,45 @@ TEST(ManagedString, BadSourcesGiveNullWithAnError)
     EXPECT_NE(StringNewWithLength(nullptr, 0), nullptr) << "an empty string needs no source";
     EXPECT_TRUE(StringEqualsUtf8(StringNew("same"), "same"));
     EXPECT_FALSE(StringEqualsUtf8(StringNew("same"), "other"));
+}
+
+TEST(ConstantString, OneKeptStringPerTextThroughCollections)
+{
+    // The same characters at two addresses are one text; a collection keeps the string (the handle
+    // is a root), so later calls give the same object and allocate nothing.
+    static const char kName[] = "ConstantString.test-name";
+    const std::string copy = kName;
+    String* first = ConstantString(kName);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StringToUtf8(first), kName);
+    CollectGarbage();
+    const std::size_t before = HeapAllocatedBytes();
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ(ConstantString(kName), first);
+        ASSERT_EQ(ConstantString(copy.c_str()), first);
+    }
+    EXPECT_EQ(HeapAllocatedBytes(), before);
+    EXPECT_NE(ConstantString("ConstantString.other-name"), first);
+    EXPECT_EQ(ConstantString(nullptr), nullptr);
+}
+
+TEST(ConstantStringDeathTest, TextsPastTheTableStillGetTheirString)
+{
+    // Filling the table is the process's for good, so it runs in a child of its own: past the room
+    // every text still gets a string holding it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Each text is made once and outlives its use, as the table requires.
+            static std::string texts[kConstantStringCapacity + 8];
+            for (int i = 0; i < kConstantStringCapacity + 8; ++i)
+                texts[i] = "ConstantString.fill-" + std::to_string(i);
+            bool ok = true;
+            for (int round = 0; round < 2; ++round)
+                for (int i = 0; i < kConstantStringCapacity + 8; ++i)
+                    ok = ok && StringToUtf8(ConstantString(texts[i].c_str())) == texts[i];
+            std::_Exit(ok ? 0 : 1); // no exit handlers: the runtime is the parent's
+        },
+        ::testing::ExitedWithCode(0), "");
 }

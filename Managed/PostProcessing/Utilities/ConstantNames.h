@@ -1,17 +1,14 @@
 #pragma once
 // The managed strings of the stack's constant names: keywords, property and sample names that a
-// frame hands to managed calls. Each is made on first use and kept for the process by a strong
-// handle, so a steady frame allocates no string for them; the text must outlive the program's use
-// (a literal or a named constant). Past the table's room a name gets a new string each call (still
-// correct, only not kept).
-//
-// Threads: main thread only.
+// frame hands to managed calls, kept by the scripting runtime's constant-string table
+// (ScriptingRuntime/ConstantString.h), so a steady frame allocates no string for them.
 
-#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ConstantString.h"
 
 namespace Vantorel::Post
 {
-inline constexpr int kConstantNameCapacity = 64;
-
-scripting::String* ConstantName(const char* name);
+inline scripting::String* ConstantName(const char* name)
+{
+    return scripting::ConstantString(name);
+}
 } // namespace Vantorel::Post

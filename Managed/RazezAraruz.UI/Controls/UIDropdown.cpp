@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -216,7 +217,7 @@ void Dropdown::set_value(std::int32_t value)
     // Outside play with no options the bounds cross (0 .. -1): below 0 gives 0, anything else -1.
     m_SelectedIndex = count == 0 ? (value < 0 ? 0 : -1) : std::clamp(value, 0, count - 1);
     RefreshShownValue();
-    UISystemProfilerApi::AddMarker(scripting::StringNew(kDropdownValueMarkerName), this);
+    UISystemProfilerApi::AddMarker(scripting::ConstantString(kDropdownValueMarkerName), this);
     get_onValueChanged()->Invoke(m_SelectedIndex);
 }
 

@@ -31,6 +31,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -503,14 +504,14 @@ std::uint16_t InputField::PassBuilt(const inputfieldchars::Units& built, std::ui
 
 void InputField::RaiseValueChanged()
 {
-    UISystemProfilerApi::AddMarker(scripting::StringNew(kInputFieldValueMarkerName), this);
+    UISystemProfilerApi::AddMarker(scripting::ConstantString(kInputFieldValueMarkerName), this);
     if (m_OnValueChanged != nullptr)
         m_OnValueChanged->Invoke(m_Text);
 }
 
 void InputField::RaiseEndEdit()
 {
-    UISystemProfilerApi::AddMarker(scripting::StringNew(kInputFieldEndEditMarkerName), this);
+    UISystemProfilerApi::AddMarker(scripting::ConstantString(kInputFieldEndEditMarkerName), this);
     if (m_OnEndEdit != nullptr)
         m_OnEndEdit->Invoke(m_Text);
 }

@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -479,7 +480,7 @@ void ScrollRect::LateUpdate()
         Vector2::op_Inequality(m_Content->get_anchoredPosition(), m_PrevPosition))
     {
         SyncScrollbars(offset);
-        UISystemProfilerApi::AddMarker(scripting::StringNew(kScrollRectValueMarkerName), this);
+        UISystemProfilerApi::AddMarker(scripting::ConstantString(kScrollRectValueMarkerName), this);
         get_onValueChanged()->Invoke(get_normalizedPosition());
         RememberState();
     }

@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -130,7 +131,7 @@ void Scrollbar::SetValue(float input, bool notify)
     RefreshVisuals();
     if (notify)
     {
-        UISystemProfilerApi::AddMarker(scripting::StringNew(kScrollbarValueMarkerName), this);
+        UISystemProfilerApi::AddMarker(scripting::ConstantString(kScrollbarValueMarkerName), this);
         get_onValueChanged()->Invoke(stepped);
     }
 }

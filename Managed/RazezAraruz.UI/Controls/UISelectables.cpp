@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -620,7 +621,7 @@ void Button::InvokeClick()
 {
     if (!IsOperational() || !IsInteractable())
         return;
-    UISystemProfilerApi::AddMarker(scripting::StringNew(kButtonClickMarkerName), this);
+    UISystemProfilerApi::AddMarker(scripting::ConstantString(kButtonClickMarkerName), this);
     InvokeEachLogged(get_onClick(), this);
 }
 

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
 #include "ScriptingRuntime/Registration.h"
@@ -163,7 +164,7 @@ void Slider::SetValueBody(float input, bool notify)
     RefreshVisuals();
     if (notify)
     {
-        UISystemProfilerApi::AddMarker(scripting::StringNew(kSliderValueMarkerName), this);
+        UISystemProfilerApi::AddMarker(scripting::ConstantString(kSliderValueMarkerName), this);
         get_onValueChanged()->Invoke(clamped);
     }
 }
@@ -349,7 +350,7 @@ void Slider::OnDidApplyAnimationPropertiesOfSlider()
     RefreshVisuals();
     if (oldFraction != get_normalizedValue())
     {
-        UISystemProfilerApi::AddMarker(scripting::StringNew(kSliderValueMarkerName), this);
+        UISystemProfilerApi::AddMarker(scripting::ConstantString(kSliderValueMarkerName), this);
         get_onValueChanged()->Invoke(m_Value);
     }
 }

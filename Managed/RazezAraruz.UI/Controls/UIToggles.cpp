@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -70,7 +71,7 @@ void Toggle::SetIsOn(bool value, bool notify)
     PlayCheckEffect(checkTransition == CheckTransition::None);
     if (notify)
     {
-        UISystemProfilerApi::AddMarker(scripting::StringNew(kToggleValueMarkerName), this);
+        UISystemProfilerApi::AddMarker(scripting::ConstantString(kToggleValueMarkerName), this);
         get_onValueChanged()->Invoke(m_IsOn);
     }
 }

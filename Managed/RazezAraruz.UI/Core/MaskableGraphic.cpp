@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "ScriptingRuntime/ConstantString.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -146,7 +147,7 @@ void MaskableGraphic::UpdateCull(bool cull)
     if (renderer == nullptr || renderer->get_cull() == cull)
         return;
     renderer->set_cull(cull);
-    UISystemProfilerApi::AddMarker(scripting::StringNew(kCullStateMarkerName), this);
+    UISystemProfilerApi::AddMarker(scripting::ConstantString(kCullStateMarkerName), this);
     if (m_OnCullStateChanged != nullptr)
         m_OnCullStateChanged->Invoke(cull);
     OnCullingChanged();

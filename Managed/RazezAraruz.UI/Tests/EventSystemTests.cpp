@@ -506,14 +506,14 @@ TEST_F(EventSystemTest, ATapOnAButtonInTheSteadyStateAllocatesNothing)
     ASSERT_EQ(clicks->m_Clicks, 2);
     const std::size_t heapBefore = scripting::HeapAllocatedBytes();
     enginetests::AllocationCounter counter;
-    for (int round = 0; round < 4; ++round)
+    for (int round = 0; round < 256; ++round)
     {
         update(true);
         update(false);
     }
     EXPECT_EQ(counter.Stop(), 0);
     EXPECT_EQ(scripting::HeapAllocatedBytes(), heapBefore);
-    EXPECT_EQ(clicks->m_Clicks, 6) << "every tap clicked";
+    EXPECT_EQ(clicks->m_Clicks, 258) << "every tap clicked";
 }
 
 TEST_F(EventSystemTest, ATouchTapOnAButtonAllocatesNothingNativeAndAtMostItsRecords)
