@@ -10,17 +10,22 @@
 //     The clip loops, as its states do (before, every frame after the first second sampled the held
 //     last key).
 //     Where the time goes (perf, 1 worker, share of the busy samples of the main thread and the worker,
-//     the worker's idle loop left out; about 3.4 us of frame an animator on the loaded machine): the
-//     pose evaluations 47% (the controller's layer mixer, the state mixers and clip nodes over the
-//     default values and masks; the clips' sampling, in the root-motion pass the animator runs before
-//     the full one, 16% of it), the state machines 18%, the hierarchy writes 11%, the job collection
-//     (run by both steps, each animator's avatar root found by its instance id and its transform access
-//     taken) 7%, the job system's own work about 5%, the rest of the prepare and write steps on the main
+//     the worker's idle loop left out; 3 to 5 us of frame an animator on the loaded machine): the pose
+//     evaluations 47% (the controller's layer mixer, the state mixers and clip nodes over the default
+//     values and masks; the clips' sampling, in the root-motion pass the animator runs before the full
+//     one, about 16% of it), the state machines 18%, the hierarchy writes 12%, the job collection (run
+//     by both steps: each animator's avatar root found by its instance id, its source playable walked)
+//     2.5%, the job system's own work about 5%, the rest of the prepare and write steps on the main
 //     thread (delta times and fence waits, events, state-machine messages, root motion, property
-//     writes, in job order) the remainder. Those ordered main-thread steps and the two collections are
-//     about an eighth of the frame, nearly the whole of the goal's 2/3 of the loop's time even if the
-//     jobs cost nothing: the goal stays out of reach. The update allocates nothing in a steady frame
-//     (its working lists are kept from frame to frame).
+//     writes, in job order) the remainder. The collection took every bound transform's hierarchy
+//     access again in both steps, reading 40,000 Transform objects a frame that were rarely in cache
+//     (4.2% of the samples); the binding cache now keeps the accesses while no transform has taken or
+//     left a hierarchy slot since it took them (0.04%). Those ordered main-thread steps around one job
+//     an animator, with the two collections, are about an eighth of the frame, nearly the whole of the
+//     goal's 2/3 of the loop's time even if the jobs cost nothing, and every pose passes through the
+//     playable graph's nodes, each evaluated into its own output and accumulated by its parent: the
+//     goal stays out of reach. The update allocates nothing in a steady frame (its working lists are
+//     kept from frame to frame).
 //   Animators1000/PlainCurveLoop: the same work on one thread without the engine: per animator its own
 //     state machines (each layer's state time, the "Go" trigger tested, the 0.1 s transition to Move and
 //     its blend when it is set), then the same 20 curves evaluated for each layer's state, layer 1

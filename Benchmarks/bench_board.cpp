@@ -42,16 +42,21 @@
 // may have moved since the last walk (LongWalk's ratio was 4.58 with that, Loop999's 2.26). main also
 // checks that every move ends at the same point on both sides.
 //
-// Where BallPlay's engine time goes now (perf samples, Release, LongWalk; 3.1x to 3.2x by CPU time):
-// the blocks' world positions read through the managed Transform 27% (the binding's receiver check,
-// hierarchy access and job fence 12%, the parent chain itself 15%; each block is read once per walk,
-// about 60 blocks), the run coroutine started and stopped (Play starts it and runs its first step,
-// which starts the spin; Stop ends both and cancels their delayed calls) 12%, the managed move
-// objects (taken from the step pool, the pool refilled from the previous walk, their allocation
-// and the moves' own construction past the points) about 17%, the blocks' leave members 8%, the
-// finalizers run after each walk 2%. The move records must carry the points of the blocks'
-// transforms as they are when the walk is planned, and Play must start the run coroutine: those two
-// rules are 39% of the engine's time, and the reasons LongWalk stays just above 3x.
+// Where BallPlay's engine time goes now (perf samples of the engine case, Release, LongWalk; 3.1x to
+// 3.3x by CPU time on a loaded machine): the blocks' world positions read through the managed
+// Transform 31% (the managed property, its internal call and the cached transform 10%; the hierarchy
+// access, slot check and the two job-fence waits 4%; the parent chain itself 16%; each block is read
+// once per walk: 61 reads, about 20 ns each), the run coroutine started and stopped 14% (Play starts
+// it and runs its first step, which starts the spin; Stop ends both and cancels their delayed calls;
+// the record's and the managed Coroutine object's allocation, the enumerator's handle and the
+// delayed-call queue about a quarter of it), the managed move objects (taken from the step pool, the
+// pool refilled from the previous walk, their construction past the points) about 20%, the blocks'
+// leave members 9%, the finalizers run after each walk 2%. The move records must carry the points of
+// the blocks' transforms as they are when the walk is planned, each read checked and waited for as
+// every managed transform read is, and Play must start the run coroutine: those rules are 45% of the
+// engine's time, and the reasons LongWalk stays just above 3x. Keeping ended coroutine records for
+// the next start saved no measurable time (the allocation is a small part of a start) and would keep
+// memory past a coroutine's end.
 
 #include <benchmark/benchmark.h>
 

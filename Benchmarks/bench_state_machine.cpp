@@ -11,16 +11,21 @@
 //   the engine must (it had weighed them once per controller and reused them for every layer and state, which
 //   only works because this bench's trees are alike: about 13% of its time).
 //
-// Where Controllers64's engine time goes (perf samples, Release, 4.6-4.8x): the value arrays' float
-// entries, accumulation, blend and finish per mixer about 31% (each mixer walks its inputs' value
-// arrays in separate passes: the float entries, the vector accumulation, the float accumulation, the
-// finish); the mixers' and the layer mixer's walk of their inputs (weights, effective inputs,
-// active-input tests) about 15%; the clips' sampling, in the root-motion pass the animator runs before
-// the full one, 15%; the blend trees (2D freeform weights, leaf weights and times) 13%; the state
-// machines about 12%. A completed transition no longer allocates: the clips of the tree it leaves
-// behind set their memory aside and take it again when their state comes back (the allocation share
-// fell from about 4% to 0.2%). The per-node passes over the playable graph's value arrays and masks
-// keep it above 1.5x; the reference mixes in one loop per tree.
+// Where Controllers64's engine time goes (perf samples, Release, 4.4-4.8x on a loaded machine): the
+// value arrays' float entries, accumulation, blend and finish per mixer about 31% (each mixer walks its
+// inputs' value arrays in separate passes: Accumulate 10.6%, the clips' float entries 6.4%, the float
+// accumulation 3.5%, Finish 3.0%, the float finish 2.2%, Blend 2.6%, mask fills and masked copies
+// 2.6%); the mixers' and the layer mixer's walk of their inputs (weights, effective inputs,
+// active-input tests) about 16%; the clips' sampling, in the root-motion pass the animator runs before
+// the full one, 13%; the blend trees (2D freeform weights, leaf weights and times) 13%; the state
+// machines about 12%. A completed transition does not allocate: the clips of the tree it leaves behind
+// set their memory aside and take it again when their state comes back. What keeps it above 1.5x:
+// every active input of a mixer is evaluated into a node output of its own and then accumulated into
+// the mixer's sums with its weight, the sums finished against the defaults afterwards (per-node passes
+// over the playable graph's value arrays and masks, about 44% with the walk); the reference mixes in
+// one loop per tree. Accumulating a clip straight into its mixer's sums would skip one store and
+// reload per value, but the clip's own write carries the write-defaults source, the input's gate,
+// root, loop-pose, additive and humanoid paths, each of which such a path must reproduce bit for bit.
 
 #include <benchmark/benchmark.h>
 

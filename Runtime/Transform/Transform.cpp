@@ -17,9 +17,19 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformPlacement.h"
+
+std::atomic<uint64_t> g_TransformPlacementChanges{0};
 
 namespace
 {
+// Every hierarchy slot a transform takes or leaves goes through here (see TransformPlacement.h).
+void Place(Transform& transform, TransformHierarchy* hierarchy, int32_t slot)
+{
+    transform.SetHierarchyInternal(hierarchy, slot);
+    NoteTransformPlacementChange();
+}
+
 MessageIdentifier s_OnBeforeTransformParentChanged("OnBeforeTransformParentChanged", kMessageSendToScripts);
 MessageIdentifier s_OnTransformParentChanged("OnTransformParentChanged", kMessageSendToScripts);
 MessageIdentifier s_OnTransformChildrenChanged("OnTransformChildrenChanged", kMessageSendToScripts);
@@ -241,7 +251,7 @@ void ReleaseTransformsOfRun(TransformHierarchy* h, int32_t first, uint32_t count
         if (Transform* t = h->transforms[s])
         {
             TransformPullSerializedTRS(*t);
-            t->SetHierarchyInternal(nullptr, -1);
+            Place(*t, nullptr, -1);
         }
     }
 }
@@ -365,8 +375,8 @@ void ServiceTakeOverTransform(Component* oldComponent, Component* newComponent)
     {
         Sync(h);
         h->transforms[old.GetSlotInternal()] = &replacement;
-        replacement.SetHierarchyInternal(h, old.GetSlotInternal());
-        old.SetHierarchyInternal(nullptr, -1);
+        Place(replacement, h, old.GetSlotInternal());
+        Place(old, nullptr, -1);
     }
     ReplaceInParent(old, replacement);
     MoveChildren(old, replacement);
@@ -544,8 +554,7 @@ void Transform::MainThreadCleanup()
     for (Transform* child : m_Children)
         if (child != nullptr && child->GetParent() == this)
             child->SetParentInternal(nullptr);
-    m_Hierarchy = nullptr;
-    m_Slot = -1;
+    Place(*this, nullptr, -1);
     Super::MainThreadCleanup();
 }
 
@@ -791,7 +800,7 @@ void TransformRebindSubtree(TransformHierarchy* h, int32_t slot)
         Transform* t = h->transforms[s];
         if (t == nullptr)
             continue;
-        t->SetHierarchyInternal(h, s);
+        Place(*t, h, s);
         Transform* parent = t->GetParent();
         h->parentIndices[s] = (s == 0 || parent == nullptr) ? -1 : parent->GetSlotInternal();
     }
@@ -921,7 +930,7 @@ bool TransformRebuildFromCopy(TransformHierarchy* h, Transform* const* sourceTra
     {
         Transform& copy = *h->transforms[s];
         Transform& source = *sourceTransforms[s];
-        copy.SetHierarchyInternal(h, s);
+        Place(copy, h, s);
         TransformPullSerializedTRS(copy);
         Transform::TransformList& children = copy.GetChildrenInternal();
         children.clear();
@@ -989,7 +998,7 @@ void TransformBuildHierarchy(Transform& transform)
                  Transform* parent = t.GetParent();
                  h->parentIndices[slot] = slot == 0 ? -1 : parent->GetSlotInternal();
                  h->transforms[slot] = &t;
-                 t.SetHierarchyInternal(h, slot);
+                 Place(t, h, slot);
                  if (TransformHierarchyIsValidSlot(old, oldSlot))
                  {
                      Sync(old);
@@ -1050,7 +1059,7 @@ void TransformDestroyHierarchy(Transform& root)
     Sync(h);
     if (h->subtreeSizes[0] != 0)
         ReleaseTransformsOfRun(h, 0, h->subtreeSizes[0]);
-    root.SetHierarchyInternal(nullptr, -1);
+    Place(root, nullptr, -1);
     TransformHierarchyDestroy(h);
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformPlacement.h"
 
 namespace
 {
@@ -143,9 +144,15 @@ void AddBoundProperty(AnimatorBindingCache& cache, const AnimatorBoundProperty& 
 
 void RefreshTransformAccess(AnimatorBindingCache& cache)
 {
+    // No transform has changed its hierarchy slot since the accesses were taken: they are current,
+    // and the transforms themselves need not be read (they are rarely in cache by then).
+    const uint64_t placements = TransformPlacementChangeCount();
+    if (cache.m_AccessPlacements != 0 && cache.m_AccessPlacements == placements)
+        return;
     for (AnimatorBoundTransform& bound : cache.m_Transforms)
         if (bound.m_Transform != nullptr)
             bound.m_Access = TransformGetTransformAccess(*bound.m_Transform);
+    cache.m_AccessPlacements = placements;
 }
 
 void WriteBoundTransformChanges(AnimatorBindingCache& cache)

@@ -89,6 +89,9 @@ struct AnimatorBindingCache
     dynamic_array<AnimatorBoundProperty> m_Properties{kMemAnimation};
     AnimationClip* m_DefaultClip = nullptr;
     bool m_DefaultClipDirty = false;
+    // The transform placement count (TransformPlacementChangeCount) when m_Transforms' accesses were
+    // last taken; 0: never. Entries added later take their access as they are added.
+    uint64_t m_AccessPlacements = 0;
 };
 
 // One entry of the binding constant's property tables: words 0 and 1 are the path hash and attribute

@@ -13,6 +13,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Transform/TransformPlacement.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -298,6 +299,7 @@ protected:
             {
                 Transform* t = static_cast<Transform*>(o);
                 t->SetHierarchyInternal(nullptr, -1);
+                NoteTransformPlacementChange();
                 t->SetParentInternal(nullptr);
                 t->GetChildrenInternal().clear();
             }

@@ -220,6 +220,61 @@ TEST_F(AnimatorBindingCacheTest, DestroyedTransformsAndTargetsAreEmptiedInPlace)
     EXPECT_EQ(GetObjectEventNodeCount(), before - 2) << "the root's transform and target callbacks";
 }
 
+TEST_F(AnimatorBindingCacheTest, KeptAccessesFollowTransformsThatTakeAnotherSlot)
+{
+    GameObject* other = NewGameObject("Other");
+    GameObject* second = NewGameObject("Second");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(second, nullptr);
+    Transform& rootTransform = TransformOf(*root);
+    Transform& childTransform = TransformOf(*child);
+    Transform& secondTransform = TransformOf(*second);
+    ASSERT_TRUE(
+        TransformSetParent(secondTransform, &rootTransform, TransformSetParentMode::kLocalPositionStays));
+    AddBoundTransform(cache, rootTransform);
+    AddBoundTransform(cache, childTransform);
+    AddBoundTransform(cache, secondTransform);
+    RefreshTransformAccess(cache);
+
+    struct Move
+    {
+        const char* what;
+        Transform* moved;
+        void (*run)(Transform& moved, Transform& root, Transform& other);
+    };
+    const Move moves[] = {
+        {"the child under another root", &childTransform,
+         [](Transform& t, Transform&, Transform& o)
+         { TransformSetParent(t, &o, TransformSetParentMode::kLocalPositionStays); }},
+        {"the child a root of its own", &childTransform,
+         [](Transform& t, Transform&, Transform&)
+         { TransformSetParent(t, nullptr, TransformSetParentMode::kLocalPositionStays); }},
+        {"the child back under the root", &childTransform,
+         [](Transform& t, Transform& r, Transform&)
+         { TransformSetParent(t, &r, TransformSetParentMode::kLocalPositionStays); }},
+        {"the root with both children under another root", &rootTransform,
+         [](Transform& t, Transform&, Transform& o)
+         { TransformSetParent(t, &o, TransformSetParentMode::kLocalPositionStays); }},
+    };
+    for (const Move& move : moves)
+    {
+        const TransformAccess before = TransformGetTransformAccess(*move.moved);
+        move.run(*move.moved, rootTransform, TransformOf(*other));
+        ASSERT_NE(TransformGetTransformAccess(*move.moved), before)
+            << move.what << ": the slot did not change";
+        RefreshTransformAccess(cache);
+        for (size_t i = 0; i < cache.m_Transforms.size(); ++i)
+        {
+            const AnimatorBoundTransform& bound = cache.m_Transforms[i];
+            EXPECT_EQ(bound.m_Access, TransformGetTransformAccess(*bound.m_Transform))
+                << move.what << ", entry " << i;
+        }
+        // Nothing moved since: the accesses stay as they are.
+        RefreshTransformAccess(cache);
+        EXPECT_EQ(cache.m_Transforms[1].m_Access, TransformGetTransformAccess(childTransform)) << move.what;
+    }
+}
+
 TEST_F(AnimatorBindingCacheTest, DefaultValuesClipIsHiddenAndMadeOnce)
 {
     EXPECT_EQ(GetDefaultValuesClip(cache), nullptr) << "nothing bound, no clip";

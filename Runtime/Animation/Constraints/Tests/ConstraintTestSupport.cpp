@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Transform/TransformPlacement.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 IMPLEMENT_OBJECT_CLASS(TestConstraint, 9741, "", kObjectClassAbstract)
@@ -89,6 +90,7 @@ void ConstraintSceneTest::DeleteAllObjects()
         {
             Transform* t = static_cast<Transform*>(o);
             t->SetHierarchyInternal(nullptr, -1);
+            NoteTransformPlacementChange();
             t->SetParentInternal(nullptr);
             t->GetChildrenInternal().clear();
         }
