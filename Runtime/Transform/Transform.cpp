@@ -23,11 +23,11 @@ std::atomic<uint64_t> g_TransformPlacementChanges{0};
 
 namespace
 {
-// Every hierarchy slot a transform takes or leaves goes through here (see TransformPlacement.h).
+// Every hierarchy slot a transform takes or leaves goes through here; the setter counts the change
+// (TransformPlacement.h).
 void Place(Transform& transform, TransformHierarchy* hierarchy, int32_t slot)
 {
     transform.SetHierarchyInternal(hierarchy, slot);
-    NoteTransformPlacementChange();
 }
 
 MessageIdentifier s_OnBeforeTransformParentChanged("OnBeforeTransformParentChanged", kMessageSendToScripts);

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformPlacement.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -112,10 +113,12 @@ public:
     // The hierarchy slot; null and -1 until the tree's hierarchy is built.
     TransformHierarchy* GetHierarchyInternal() const { return m_Hierarchy; }
     int32_t GetSlotInternal() const { return m_Slot; }
+    // Counted (TransformPlacement.h), so holders of many accesses know when to take them again.
     void SetHierarchyInternal(TransformHierarchy* hierarchy, int32_t slot)
     {
         m_Hierarchy = hierarchy;
         m_Slot = slot;
+        NoteTransformPlacementChange();
     }
 
     // The serialized copy of the local values.

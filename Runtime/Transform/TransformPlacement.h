@@ -3,8 +3,8 @@
 // A count of the times any transform took or left a hierarchy slot (its hierarchy and slot set, by
 // the hierarchy code or by whoever sets them directly). An access taken from a transform
 // (TransformGetTransformAccess) stays current while the count is unchanged, so a holder of many
-// accesses can skip taking them again. Whoever calls Transform::SetHierarchyInternal outside the
-// hierarchy code notes the change too.
+// accesses can skip taking them again. Transform::SetHierarchyInternal, the one setter of a
+// transform's hierarchy and slot, counts every change.
 
 #include <atomic>
 #include <cstdint>
