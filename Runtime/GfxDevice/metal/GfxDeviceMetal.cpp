@@ -139,9 +139,9 @@ mtl::ClearColor ToClear(const ColorRGBAf& c)
 
 mtl::LoadAction LoadFrom(uint8_t action)
 {
-    return action == 1   ? mtl::LoadAction::Clear
-           : action == 2 ? mtl::LoadAction::DontCare
-                         : mtl::LoadAction::Load;
+    return action == 1   ? mtl::LoadActionClear
+           : action == 2 ? mtl::LoadActionDontCare
+                         : mtl::LoadActionLoad;
 }
 
 bool SameTargets(const RenderTargetSetup& a, const RenderTargetSetup& b)
@@ -630,8 +630,8 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
         AttachLevelSlice(*surface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice, a);
         const bool clearing = (clearFlags & 1) != 0;
         a.setClearColor(ToClear(clearing ? color : m_ClearColors[i]));
-        a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.colorLoadAction[i]));
-        a.setStoreAction(deferred ? mtl::StoreAction::Unknown
+        a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.colorLoadAction[i]));
+        a.setStoreAction(deferred ? mtl::StoreActionUnknown
                                   : MetalStoreActionFor(m_Targets.colorStoreAction[i], surface->metalFlags,
                                                         bool(resolve), storeAndResolve));
         a.setResolveTexture(resolve);
@@ -654,11 +654,11 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
                              a);
             const bool clearing = (clearFlags & 2) != 0;
             a.setClearDepth(clearing ? depth : m_ClearDepth);
-            a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.depthLoadAction));
-            a.setStoreAction(m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreAction::DontCare
-                                                                                : mtl::StoreAction::Store);
+            a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.depthLoadAction));
+            a.setStoreAction(m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreActionDontCare
+                                                                                : mtl::StoreActionStore);
             if (deferred)
-                a.setStoreAction(mtl::StoreAction::Unknown);
+                a.setStoreAction(mtl::StoreActionUnknown);
             pass.setDepthAttachment(a);
         }
         mtl::Texture stencilTexture = resolveOnly && depthSurface->stencilResolveTexture
@@ -673,10 +673,10 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
                              a);
             const bool clearing = (clearFlags & 4) != 0;
             a.setClearStencil(uint32_t(clearing ? stencil : m_ClearStencil));
-            a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.depthLoadAction));
-            a.setStoreAction(deferred                                             ? mtl::StoreAction::Unknown
-                             : m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreAction::DontCare
-                                                                                  : mtl::StoreAction::Store);
+            a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.depthLoadAction));
+            a.setStoreAction(deferred                                             ? mtl::StoreActionUnknown
+                             : m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreActionDontCare
+                                                                                  : mtl::StoreActionStore);
             pass.setStencilAttachment(a);
         }
     }

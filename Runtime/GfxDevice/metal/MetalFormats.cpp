@@ -195,15 +195,15 @@ mtl::TextureType MetalTextureTypeForDimension(int dimension, bool cubeArrays)
     switch (dimension)
     {
         case 3:
-            return mtl::TextureType::Type3D;
+            return mtl::TextureType3D;
         case 4:
-            return mtl::TextureType::TypeCube;
+            return mtl::TextureTypeCube;
         case 5:
-            return mtl::TextureType::Type2DArray;
+            return mtl::TextureType2DArray;
         case 6:
-            return cubeArrays ? mtl::TextureType::TypeCubeArray : mtl::TextureType::Type2D;
+            return cubeArrays ? mtl::TextureTypeCubeArray : mtl::TextureType2D;
         default:
-            return mtl::TextureType::Type2D;
+            return mtl::TextureType2D;
     }
 }
 

@@ -231,24 +231,24 @@ inline constexpr DataType DataTypeBool2 = 54;
 inline constexpr DataType DataTypeBool3 = 55;
 inline constexpr DataType DataTypeBool4 = 56;
 
-enum class TextureType : uint32_t
+enum TextureType : uint32_t
 {
-    Type1D = 0,
-    Type1DArray = 1,
-    Type2D = 2,
-    Type2DArray = 3,
-    Type2DMultisample = 4,
-    TypeCube = 5,
-    TypeCubeArray = 6,
-    Type3D = 7,
+    TextureType1D = 0,
+    TextureType1DArray = 1,
+    TextureType2D = 2,
+    TextureType2DArray = 3,
+    TextureType2DMultisample = 4,
+    TextureTypeCube = 5,
+    TextureTypeCubeArray = 6,
+    TextureType3D = 7,
 };
 
-enum class StorageMode : uint32_t
+enum StorageMode : uint32_t
 {
-    Shared = 0,
-    Managed = 1,
-    Private = 2,
-    Memoryless = 3,
+    StorageModeShared = 0,
+    StorageModeManaged = 1,
+    StorageModePrivate = 2,
+    StorageModeMemoryless = 3,
 };
 
 enum TextureUsage : uint32_t
@@ -259,38 +259,38 @@ enum TextureUsage : uint32_t
     TextureUsagePixelFormatView = 16,
 };
 
-enum class LoadAction : uint32_t
+enum LoadAction : uint32_t
 {
-    DontCare = 0,
-    Load = 1,
-    Clear = 2,
+    LoadActionDontCare = 0,
+    LoadActionLoad = 1,
+    LoadActionClear = 2,
 };
 
-enum class StoreAction : uint32_t
+enum StoreAction : uint32_t
 {
-    DontCare = 0,
-    Store = 1,
-    MultisampleResolve = 2,
-    StoreAndMultisampleResolve = 3,
-    Unknown = 4,
+    StoreActionDontCare = 0,
+    StoreActionStore = 1,
+    StoreActionMultisampleResolve = 2,
+    StoreActionStoreAndMultisampleResolve = 3,
+    StoreActionUnknown = 4,
 };
 
-enum class CommandBufferStatus : uint32_t
+enum CommandBufferStatus : uint32_t
 {
-    NotEnqueued = 0,
-    Enqueued = 1,
-    Committed = 2,
-    Scheduled = 3,
-    Completed = 4,
-    Error = 5,
+    CommandBufferStatusNotEnqueued = 0,
+    CommandBufferStatusEnqueued = 1,
+    CommandBufferStatusCommitted = 2,
+    CommandBufferStatusScheduled = 3,
+    CommandBufferStatusCompleted = 4,
+    CommandBufferStatusError = 5,
 };
 
-enum class PurgeableState : uint32_t
+enum PurgeableState : uint32_t
 {
-    KeepCurrent = 1,
-    NonVolatile = 2,
-    Volatile = 3,
-    Empty = 4,
+    PurgeableStateKeepCurrent = 1,
+    PurgeableStateNonVolatile = 2,
+    PurgeableStateVolatile = 3,
+    PurgeableStateEmpty = 4,
 };
 
 // Resource options: the storage mode sits in bits 4-7.

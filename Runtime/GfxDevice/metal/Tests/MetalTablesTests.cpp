@@ -315,27 +315,26 @@ TEST(MetalFormats, VertexAndAttributeFormats)
 
 TEST(MetalStoreActions, TableOverResolveAndFlags)
 {
-    using S = mtl::StoreAction;
     const struct
     {
         int store;
         uint32_t flags;
         bool resolve;
         bool storeAndResolve;
-        S expected;
+        mtl::StoreAction expected;
     } cases[] = {
-        {0, 0, false, true, S::Store},
-        {1, 0, false, true, S::Store},
-        {2, 0, false, true, S::Store},
-        {3, 0, false, true, S::DontCare},
-        {0, 0, true, true, S::StoreAndMultisampleResolve},
-        {0, 0, true, false, S::MultisampleResolve},
-        {1, 0, true, true, S::MultisampleResolve},
-        {3, 0, true, true, S::MultisampleResolve},
-        {2, 0, true, false, S::MultisampleResolve},
-        {1, kMetalSurfaceResolveOnly, true, false, S::Store},
-        {1, kMetalSurfaceResolveOnly, true, true, S::MultisampleResolve},
-        {7, 0, false, true, S::DontCare},
+        {0, 0, false, true, mtl::StoreActionStore},
+        {1, 0, false, true, mtl::StoreActionStore},
+        {2, 0, false, true, mtl::StoreActionStore},
+        {3, 0, false, true, mtl::StoreActionDontCare},
+        {0, 0, true, true, mtl::StoreActionStoreAndMultisampleResolve},
+        {0, 0, true, false, mtl::StoreActionMultisampleResolve},
+        {1, 0, true, true, mtl::StoreActionMultisampleResolve},
+        {3, 0, true, true, mtl::StoreActionMultisampleResolve},
+        {2, 0, true, false, mtl::StoreActionMultisampleResolve},
+        {1, kMetalSurfaceResolveOnly, true, false, mtl::StoreActionStore},
+        {1, kMetalSurfaceResolveOnly, true, true, mtl::StoreActionMultisampleResolve},
+        {7, 0, false, true, mtl::StoreActionDontCare},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MetalStoreActionFor(c.store, c.flags, c.resolve, c.storeAndResolve), c.expected)
