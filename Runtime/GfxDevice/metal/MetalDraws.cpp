@@ -756,7 +756,7 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
     // index buffer follows them, the vertex streams keep the vertex stage's slots.
     const uint32_t tessSlot = std::min<uint32_t>(program.Header().tessBufferIndex, kMetalBufferSlots - 4);
     const int streamBase = VertexStreamBase();
-    const bool ownFactors = program.TessFactorStepFunction() != 0;
+    const bool ownFactors = program.TessFactorStepFunction() != mtl::TessellationFactorStepFunctionConstant;
     const size_t hullStride = size_t(std::max(program.controlPointStride, 1u)) * controlPoints;
     const size_t patchDataStride = std::max(program.patchDataStride, 1u);
     const uint32_t groupPatches = std::max(program.Header().patchesPerThreadgroup, 1u);

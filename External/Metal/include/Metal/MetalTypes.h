@@ -293,6 +293,77 @@ enum PurgeableState : uint32_t
     PurgeableStateEmpty = 4,
 };
 
+// Pipeline blending.
+enum BlendFactor : uint32_t
+{
+    BlendFactorZero = 0,
+    BlendFactorOne = 1,
+    BlendFactorSourceColor = 2,
+    BlendFactorOneMinusSourceColor = 3,
+    BlendFactorSourceAlpha = 4,
+    BlendFactorOneMinusSourceAlpha = 5,
+    BlendFactorDestinationColor = 6,
+    BlendFactorOneMinusDestinationColor = 7,
+    BlendFactorDestinationAlpha = 8,
+    BlendFactorOneMinusDestinationAlpha = 9,
+    BlendFactorSourceAlphaSaturated = 10,
+};
+
+enum BlendOperation : uint32_t
+{
+    BlendOperationAdd = 0,
+    BlendOperationSubtract = 1,
+    BlendOperationReverseSubtract = 2,
+    BlendOperationMin = 3,
+    BlendOperationMax = 4,
+};
+
+// Sampler settings.
+enum SamplerMinMagFilter : uint32_t
+{
+    SamplerMinMagFilterNearest = 0,
+    SamplerMinMagFilterLinear = 1,
+};
+
+enum SamplerMipFilter : uint32_t
+{
+    SamplerMipFilterNotMipmapped = 0,
+    SamplerMipFilterNearest = 1,
+    SamplerMipFilterLinear = 2,
+};
+
+enum SamplerAddressMode : uint32_t
+{
+    SamplerAddressModeClampToEdge = 0,
+    SamplerAddressModeMirrorClampToEdge = 1,
+    SamplerAddressModeRepeat = 2,
+    SamplerAddressModeMirrorRepeat = 3,
+    SamplerAddressModeClampToZero = 4,
+};
+
+// Tessellation pipelines.
+enum TessellationPartitionMode : uint32_t
+{
+    TessellationPartitionModePow2 = 0,
+    TessellationPartitionModeInteger = 1,
+    TessellationPartitionModeFractionalOdd = 2,
+    TessellationPartitionModeFractionalEven = 3,
+};
+
+enum TessellationFactorStepFunction : uint32_t
+{
+    TessellationFactorStepFunctionConstant = 0,
+    TessellationFactorStepFunctionPerPatch = 1,
+    TessellationFactorStepFunctionPerInstance = 2,
+    TessellationFactorStepFunctionPerPatchAndPerInstance = 3,
+};
+
+enum Winding : uint32_t
+{
+    WindingClockwise = 0,
+    WindingCounterClockwise = 1,
+};
+
 // Resource options: the storage mode sits in bits 4-7.
 inline constexpr uint32_t ResourceStorageModeShared = 0;
 inline constexpr uint32_t ResourceStorageModePrivate = 32;

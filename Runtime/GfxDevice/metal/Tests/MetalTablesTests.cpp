@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalPipelines.h"
 
 namespace
 {
@@ -311,6 +312,20 @@ TEST(MetalFormats, VertexAndAttributeFormats)
     EXPECT_EQ(format, 0u);
     EXPECT_EQ(MetalAttributeFormatForDataType(15, &format), 64u); // float4x4
     EXPECT_EQ(MetalAttributeFormatForDataType(18, &format), 8u);  // half3: 6 rounded up
+}
+
+// Blend factor codes (zero, one, dst colour, src colour, one-minus-dst colour, src alpha,
+// one-minus-src colour, dst alpha, one-minus-dst alpha, src alpha saturated, one-minus-src alpha)
+// into the platform's numbers; unknown codes give zero. Operation codes 0..4 keep their number, the
+// rest add.
+TEST(MetalBlendTables, CodesMapToThePlatformNumbers)
+{
+    const uint32_t factors[13] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5, 0, 0};
+    for (uint8_t code = 0; code < 13; ++code)
+        EXPECT_EQ(MetalBlendFactorFor(code), factors[code]) << int(code);
+    EXPECT_EQ(MetalBlendFactorFor(255), 0u);
+    for (uint8_t code = 0; code < 40; ++code)
+        EXPECT_EQ(MetalBlendOperationFor(code), code <= 4 ? code : 0u) << int(code);
 }
 
 TEST(MetalStoreActions, TableOverResolveAndFlags)
