@@ -107,7 +107,7 @@ int MipCount(const mtl::Texture& texture)
 }
 
 // Level, slice and depth plane of an attachment from the active mip, face and slice.
-void AttachLevelSlice(const RenderSurfaceMetal& surface, int mip, int face, int slice,
+void MetalAttachLevelSlice(const RenderSurfaceMetal& surface, int mip, int face, int slice,
                       mtl::RenderPassAttachmentDescriptor& attachment)
 {
     const mtl::Texture texture = attachment.texture();
@@ -552,6 +552,11 @@ void GfxDeviceMetalBase::DiscardContents(RenderSurfaceBase*& surface)
     if (surface == nullptr)
         return;
     surface->loadAction = kLoadActionDontCare;
+    MetalMarkDontCare(surface);
+}
+
+void GfxDeviceMetalBase::MetalMarkDontCare(const RenderSurfaceBase* surface)
+{
     for (int i = 0; i < m_Targets.colorCount && i < kMaxSupportedRenderTargets; ++i)
         if (m_Targets.color[i] == surface)
             m_Targets.colorStoreAction[i] = kStoreActionDontCare;
@@ -627,7 +632,7 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
             resolve = mtl::Texture();
         }
         a.setTexture(target);
-        AttachLevelSlice(*surface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice, a);
+        MetalAttachLevelSlice(*surface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice, a);
         const bool clearing = (clearFlags & 1) != 0;
         a.setClearColor(ToClear(clearing ? color : m_ClearColors[i]));
         a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.colorLoadAction[i]));
@@ -650,7 +655,7 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
         {
             mtl::RenderPassAttachmentDescriptor a = MakeAttachment(false);
             a.setTexture(depthTexture);
-            AttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
+            MetalAttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
                              a);
             const bool clearing = (clearFlags & 2) != 0;
             a.setClearDepth(clearing ? depth : m_ClearDepth);
@@ -669,7 +674,7 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
             mtl::RenderPassAttachmentDescriptor a =
                 MetalClass(MetalClassSlot::RenderPassStencilAttachmentDescriptor).makeAttachmentDescriptor();
             a.setTexture(stencilTexture);
-            AttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
+            MetalAttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
                              a);
             const bool clearing = (clearFlags & 4) != 0;
             a.setClearStencil(uint32_t(clearing ? stencil : m_ClearStencil));
@@ -991,6 +996,11 @@ void GfxDeviceMetal::BeforeCommit()
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    MetalClearImpl(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceMetal::MetalClearImpl(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
     // Inside an open pass the clear draws; otherwise it becomes the next pass's load actions.
     if (m_Commands.passOpen)
