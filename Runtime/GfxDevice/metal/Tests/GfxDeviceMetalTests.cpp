@@ -246,6 +246,48 @@ TEST_F(MetalDevice, IdenticalTargetsOpenOnePass)
     device->DestroyRenderSurface(base);
 }
 
+// Discarding a surface makes its next load don't care; only where it is bound does its store action
+// in the active targets become don't care too (colour and depth alike).
+TEST_F(MetalDevice, DiscardingMarksTheBoundSurfacesStoreDontCare)
+{
+    Make();
+    RenderSurfaceMetal* bound = Surface(true, 16, 16, 1, 2, 0, 7);
+    RenderSurfaceMetal* unbound = Surface(true, 16, 16, 1, 2, 0, 7);
+    RenderSurfaceMetal* depth = Surface(false, 16, 16, 1, 2, 0, 2);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(unbound, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RenderTargetSetup setup = Targets(bound, depth);
+    setup.colorStoreAction[0] = kStoreActionStore;
+    setup.depthStoreAction = kStoreActionStore;
+    device->SetRenderTargets(setup);
+
+    const struct
+    {
+        RenderSurfaceBase* surface;
+        int colorStore, depthStore;
+    } steps[] = {
+        {unbound, kStoreActionStore, kStoreActionStore},
+        {bound, kStoreActionDontCare, kStoreActionStore},
+        {depth, kStoreActionDontCare, kStoreActionDontCare},
+    };
+    for (const auto& step : steps)
+    {
+        RenderSurfaceBase* surface = step.surface;
+        device->DiscardContents(surface);
+        EXPECT_EQ(step.surface->loadAction, kLoadActionDontCare);
+        EXPECT_EQ(device->ActiveTargets().colorStoreAction[0], step.colorStore);
+        EXPECT_EQ(device->ActiveTargets().depthStoreAction, step.depthStore);
+    }
+    RenderSurfaceBase* none = nullptr;
+    device->DiscardContents(none); // nothing to mark
+
+    device->SetRenderTargets(Targets(&device->BackBufferColor(), &device->BackBufferDepth()));
+    for (RenderSurfaceBase* s : {static_cast<RenderSurfaceBase*>(bound), static_cast<RenderSurfaceBase*>(unbound),
+                                 static_cast<RenderSurfaceBase*>(depth)})
+        device->DestroyRenderSurface(s);
+}
+
 TEST_F(MetalDevice, ResolveOnlyWithoutStoreAndResolveRendersSingleSampled)
 {
     mtl::DeviceProfile profile;
