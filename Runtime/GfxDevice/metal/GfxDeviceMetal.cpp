@@ -177,6 +177,11 @@ GfxDeviceMetal* GetGfxDeviceMetal()
     return g_MetalDevice;
 }
 
+mtl::CommandBuffer MetalCurrentCommandBuffer()
+{
+    return g_MetalDevice ? g_MetalDevice->CommandState().commandBuffer : mtl::CommandBuffer();
+}
+
 bool GfxDeviceMetalBase::PassFormatKey::operator<(const PassFormatKey& other) const
 {
     return std::memcmp(bytes, other.bytes, sizeof(bytes)) < 0;

@@ -136,6 +136,9 @@ uint32_t MetalFrameCounter();
 uint32_t MetalLastCompletedFrame();
 // The one real Metal device (null while none exists).
 class GfxDeviceMetal* GetGfxDeviceMetal();
+// The real device's current command buffer (nil without a device or outside a frame): the one the
+// application layer presents its drawable on and native plug-ins encode into.
+mtl::CommandBuffer MetalCurrentCommandBuffer();
 
 class GfxDeviceMetalBase : public GfxThreadableDevice
 {
