@@ -132,8 +132,8 @@ void BM_DrawSubmit_KitDirect(benchmark::State& state)
     mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
     mtl::RenderPassAttachmentDescriptor color = mtl::RenderPassAttachmentDescriptor::Make();
     color.setTexture(target);
-    color.setLoadAction(mtl::LoadAction::Clear);
-    color.setStoreAction(mtl::StoreAction::Store);
+    color.setLoadAction(mtl::LoadActionClear);
+    color.setStoreAction(mtl::StoreActionStore);
     pass.setColorAttachment(0, color);
     mtl::Buffer constants = device.newBuffer(kDraws * 64, 0);
     mtl::Buffer index = device.newBuffer(12, 0);

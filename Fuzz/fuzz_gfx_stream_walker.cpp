@@ -33,7 +33,7 @@ const std::vector<uint8_t>& Sample()
         writer.WriteArray(textures, sizeof(textures));
         const uint8_t constants[7] = {1, 2, 3, 4, 5, 6, 7};
         writer.Write(GfxRecord::UpdateConstantBuffer{1, 8, 7});
-        writer.WriteDataBlock(constants, sizeof(constants), false);
+        writer.WriteBufferData(constants, sizeof(constants), false);
         // A display-list call with its values (the list pointer is never followed).
         GfxRecord::CallDisplayList call{};
         call.patchBytes = sizeof(constants);
@@ -51,7 +51,7 @@ const std::vector<uint8_t>& Sample()
         chunk.vertexStride = 7;
         chunk.vertexCount = 1;
         writer.Write(chunk);
-        writer.WriteDataBlock(constants, sizeof(constants), false);
+        writer.WriteBufferData(constants, sizeof(constants), false);
         GfxRecord::DynamicVBODraw draw{};
         draw.count = 1;
         writer.Write(draw);

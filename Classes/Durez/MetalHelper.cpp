@@ -252,7 +252,7 @@ void CreateRenderingSurfaceMTL(DurezDisplaySurfaceMTL& surface)
     if (surface.msaaSampleCount > 1)
     {
         mtl::TextureDescriptor aa = descriptor.copy();
-        aa.setTextureType(mtl::TextureType::Type2DMultisample);
+        aa.setTextureType(mtl::TextureType2DMultisample);
         aa.setSampleCount(SampleCountFor(surface));
         surface.targetAAColorTexture = surface.device.newTexture(aa);
         surface.targetAAColorTexture.setLabel("targetAAColorRT");
@@ -284,7 +284,7 @@ void CreateDepthBufferMTL(DurezDisplaySurfaceMTL& surface)
         descriptor.setUsage(kSurfaceTextureUsage);
         if (surface.msaaSampleCount > 1)
         {
-            descriptor.setTextureType(mtl::TextureType::Type2DMultisample);
+            descriptor.setTextureType(mtl::TextureType2DMultisample);
             descriptor.setSampleCount(SampleCountFor(surface));
         }
         return surface.device.newTexture(descriptor);

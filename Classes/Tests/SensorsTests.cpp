@@ -101,8 +101,8 @@ TEST_F(SensorsTest, GyroscopeOffReportsZeroAndTheIdentityAttitude)
     motion.attitude = {0.5, 0.5, 0.5, 0.5};
     ASSERT_TRUE(PushScriptedDeviceMotion(motion));
     ASSERT_TRUE(PushScriptedGyro({{1.0, 1.0, 1.0}, 1.0}));
-    GetMotionInput().SetAttitude(9.0f, 9.0f, 9.0f, 9.0f);
-    GetMotionInput().SetRotationRate(9.0f, 9.0f, 9.0f);
+    GetMotionInput().SetGyroAttitude(9.0f, 9.0f, 9.0f, 9.0f);
+    GetMotionInput().SetGyroRotationRate(9.0f, 9.0f, 9.0f);
     for (int frame = 0; frame < 2; ++frame)
     {
         SampleGyroscope();
@@ -177,7 +177,7 @@ TEST(SensorRemap, NoManagerMeansNothingReportedAndZeroMotion)
 {
     EXPECT_EQ(GetSensorMotionManager(), nullptr);
     EXPECT_FALSE(GyroscopeAvailable());
-    GetMotionInput().SetGravity(3.0f, 3.0f, 3.0f);
+    GetMotionInput().SetGyroGravity(3.0f, 3.0f, 3.0f);
     SampleAccelerometer();
     SampleGyroscope();
     EXPECT_EQ(GetMotionInput().GetGravity().x, 0.0f);

@@ -30,7 +30,7 @@ std::string Trim(const std::string& s)
 }
 
 // One stage's regions out of `text` (into `block`); the rest stays in `text`.
-void ExtractStage(const char* name, std::string& text, std::string& block)
+void ExtractShaderSection(const char* name, std::string& text, std::string& block)
 {
     const core::string source(text.data(), text.size());
     core::string extracted;
@@ -76,7 +76,7 @@ GlslStageSources SplitGlslStages(const std::string& text)
     GlslStageSources out;
     std::string rest = text;
     for (int stage = kGlslStageVertex; stage < kGlslStageCount; ++stage)
-        ExtractStage(kStageNames[stage], rest, out.stage[stage]);
+        ExtractShaderSection(kStageNames[stage], rest, out.stage[stage]);
     for (int stage = kGlslStageVertex; stage < kGlslStageCount; ++stage)
     {
         std::string& source = out.stage[stage];

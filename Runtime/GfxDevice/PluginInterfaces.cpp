@@ -79,9 +79,9 @@ struct ProfilerCallbacksState
     ~ProfilerCallbacksState();
 
     Mutex categoryLock;
-    CallbackSlot<PluginProfilerCategoryCallback> categories[kPluginProfilerCallbackSlots];
+    CallbackSlot<PluginProfilerCategoryCallback> categoryCallbacks[kPluginProfilerCallbackSlots];
     Mutex markerLock;
-    CallbackSlot<PluginProfilerMarkerCallback> markers[kPluginProfilerCallbackSlots];
+    CallbackSlot<PluginProfilerMarkerCallback> markerCallbacks[kPluginProfilerCallbackSlots];
 };
 
 RuntimeStatic<ProfilerCallbacksState> s_ProfilerCallbacks(kMemProfiler, "GfxDevice",
@@ -109,10 +109,10 @@ ProfilerCallbacksState::~ProfilerCallbacksState()
     ProfilerMarkerRegistry* profiler = GetProfilerMarkerRegistry();
     if (profiler == nullptr)
         return;
-    for (auto& slot : categories)
+    for (auto& slot : categoryCallbacks)
         if (slot.used)
             profiler->RemoveCategoryListener(&CategoryHook, &slot);
-    for (auto& slot : markers)
+    for (auto& slot : markerCallbacks)
         if (slot.used)
             profiler->RemoveMarkerCreatedListener(&MarkerHook, &slot);
 }
@@ -161,7 +161,7 @@ int AddCategoryCreatedCallback(PluginProfilerCategoryCallback callback, void* us
     ProfilerCallbacksState* state = s_ProfilerCallbacks.Get();
     if (state == nullptr)
         return -1;
-    return AddToSlots(state->categoryLock, state->categories, callback, userData,
+    return AddToSlots(state->categoryLock, state->categoryCallbacks, callback, userData,
                       [](ProfilerMarkerRegistry& p, void* slot)
                       { p.AddCategoryListener(&CategoryHook, slot); });
 }
@@ -171,7 +171,7 @@ int RemoveCategoryCreatedCallback(PluginProfilerCategoryCallback callback, void*
     ProfilerCallbacksState* state = s_ProfilerCallbacks.Get();
     if (state == nullptr)
         return -1;
-    return RemoveFromSlots(state->categoryLock, state->categories, callback, userData,
+    return RemoveFromSlots(state->categoryLock, state->categoryCallbacks, callback, userData,
                            [](ProfilerMarkerRegistry& p, void* slot)
                            { p.RemoveCategoryListener(&CategoryHook, slot); });
 }
@@ -181,7 +181,7 @@ int AddMarkerCreatedCallback(PluginProfilerMarkerCallback callback, void* userDa
     ProfilerCallbacksState* state = s_ProfilerCallbacks.Get();
     if (state == nullptr)
         return -1;
-    return AddToSlots(state->markerLock, state->markers, callback, userData,
+    return AddToSlots(state->markerLock, state->markerCallbacks, callback, userData,
                       [](ProfilerMarkerRegistry& p, void* slot)
                       { p.AddMarkerCreatedListener(&MarkerHook, slot); });
 }
@@ -191,7 +191,7 @@ int RemoveMarkerCreatedCallback(PluginProfilerMarkerCallback callback, void* use
     ProfilerCallbacksState* state = s_ProfilerCallbacks.Get();
     if (state == nullptr)
         return -1;
-    return RemoveFromSlots(state->markerLock, state->markers, callback, userData,
+    return RemoveFromSlots(state->markerLock, state->markerCallbacks, callback, userData,
                            [](ProfilerMarkerRegistry& p, void* slot)
                            { p.RemoveMarkerCreatedListener(&MarkerHook, slot); });
 }

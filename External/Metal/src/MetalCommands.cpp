@@ -207,8 +207,8 @@ bool CheckAttachment(const RenderPassAttachmentDescriptor& attachment, const cha
         }
     }
     if (t.storage->samples > 1 && a->resolveTexture == Texture() &&
-        (a->storeAction == StoreAction::MultisampleResolve ||
-         a->storeAction == StoreAction::StoreAndMultisampleResolve))
+        (a->storeAction == StoreActionMultisampleResolve ||
+         a->storeAction == StoreActionStoreAndMultisampleResolve))
     {
         Refuse(std::string(what) + ": a resolve store action without a resolve texture");
         return false;
@@ -221,16 +221,16 @@ void RunAttachment(const RenderPassAttachmentDescriptor& attachment)
     const PassAttachmentObject* a = attachment.Get();
     if (!a || !a->texture)
         return;
-    if (a->loadAction == LoadAction::Clear)
+    if (a->loadAction == LoadActionClear)
         ClearAttachment(*a);
     switch (a->storeAction)
     {
-        case StoreAction::MultisampleResolve:
-        case StoreAction::StoreAndMultisampleResolve:
+        case StoreActionMultisampleResolve:
+        case StoreActionStoreAndMultisampleResolve:
             if (a->resolveTexture)
                 ResolveAttachment(*a);
             break;
-        case StoreAction::Unknown:
+        case StoreActionUnknown:
             Refuse("end of pass: a store action was left unknown");
             break;
         default:
@@ -485,7 +485,7 @@ EncoderObject::~EncoderObject()
 bool CommandBufferObject::CanOpenEncoder(const char* what)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (status != CommandBufferStatus::NotEnqueued && status != CommandBufferStatus::Enqueued)
+    if (status != CommandBufferStatusNotEnqueued && status != CommandBufferStatusEnqueued)
     {
         Refuse(std::string(what) + ": the command buffer was committed");
         return false;
@@ -509,7 +509,7 @@ CommandBuffer CommandQueue::commandBuffer()
 
 CommandBufferStatus CommandBuffer::status() const
 {
-    return m ? m->Status() : CommandBufferStatus::NotEnqueued;
+    return m ? m->Status() : CommandBufferStatusNotEnqueued;
 }
 
 void CommandBuffer::enqueue()
@@ -518,9 +518,9 @@ void CommandBuffer::enqueue()
         return;
     {
         std::lock_guard<std::mutex> lock(m->mutex);
-        if (m->status != CommandBufferStatus::NotEnqueued)
+        if (m->status != CommandBufferStatusNotEnqueued)
             return;
-        m->status = CommandBufferStatus::Enqueued;
+        m->status = CommandBufferStatusEnqueued;
     }
     GpuEnqueue(*this);
 }
@@ -532,7 +532,7 @@ void CommandBuffer::commit()
     enqueue();
     {
         std::lock_guard<std::mutex> lock(m->mutex);
-        if (m->status != CommandBufferStatus::Enqueued)
+        if (m->status != CommandBufferStatusEnqueued)
         {
             Refuse("commit: the command buffer was committed already");
             return;
@@ -540,7 +540,7 @@ void CommandBuffer::commit()
         if (m->openEncoder && !m->openEncoder->ended)
             Refuse("commit: an encoder is still open");
         m->openEncoder = nullptr;
-        m->status = CommandBufferStatus::Committed;
+        m->status = CommandBufferStatusCommitted;
     }
     m->changed.notify_all();
     GpuNotifyCommitted();
@@ -551,12 +551,12 @@ void CommandBuffer::waitUntilScheduled() const
     if (!m)
         return;
     std::unique_lock<std::mutex> lock(m->mutex);
-    if (m->status < CommandBufferStatus::Committed)
+    if (m->status < CommandBufferStatusCommitted)
     {
         Refuse("waitUntilScheduled: the command buffer was not committed");
         return;
     }
-    m->changed.wait(lock, [&] { return m->status >= CommandBufferStatus::Scheduled; });
+    m->changed.wait(lock, [&] { return m->status >= CommandBufferStatusScheduled; });
 }
 
 void CommandBuffer::waitUntilCompleted() const
@@ -564,12 +564,12 @@ void CommandBuffer::waitUntilCompleted() const
     if (!m)
         return;
     std::unique_lock<std::mutex> lock(m->mutex);
-    if (m->status < CommandBufferStatus::Committed)
+    if (m->status < CommandBufferStatusCommitted)
     {
         Refuse("waitUntilCompleted: the command buffer was not committed");
         return;
     }
-    m->changed.wait(lock, [&] { return m->status >= CommandBufferStatus::Completed; });
+    m->changed.wait(lock, [&] { return m->status >= CommandBufferStatusCompleted; });
 }
 
 void CommandBuffer::addCompletedHandler(std::function<void(CommandBuffer)> handler)
@@ -577,7 +577,7 @@ void CommandBuffer::addCompletedHandler(std::function<void(CommandBuffer)> handl
     if (!m || !handler)
         return;
     std::lock_guard<std::mutex> lock(m->mutex);
-    if (m->status >= CommandBufferStatus::Committed)
+    if (m->status >= CommandBufferStatusCommitted)
     {
         Refuse("addCompletedHandler: the command buffer was committed");
         return;
@@ -743,7 +743,7 @@ void RenderCommandEncoder::setColorStoreAction(StoreAction action, uint32_t inde
     if (!Recording(m, "setColorStoreAction"))
         return;
     RenderPassAttachmentDescriptor a = m->pass.colorAttachment(int(index));
-    if (!a || a.storeAction() != StoreAction::Unknown)
+    if (!a || a.storeAction() != StoreActionUnknown)
     {
         Refuse("setColorStoreAction: the attachment's store action was not deferred");
         return;
@@ -757,7 +757,7 @@ void RenderCommandEncoder::setDepthStoreAction(StoreAction action)
     if (!Recording(m, "setDepthStoreAction"))
         return;
     RenderPassAttachmentDescriptor a = m->pass.depthAttachment();
-    if (!a || a.storeAction() != StoreAction::Unknown)
+    if (!a || a.storeAction() != StoreActionUnknown)
     {
         Refuse("setDepthStoreAction: the attachment's store action was not deferred");
         return;
@@ -771,7 +771,7 @@ void RenderCommandEncoder::setStencilStoreAction(StoreAction action)
     if (!Recording(m, "setStencilStoreAction"))
         return;
     RenderPassAttachmentDescriptor a = m->pass.stencilAttachment();
-    if (!a || a.storeAction() != StoreAction::Unknown)
+    if (!a || a.storeAction() != StoreActionUnknown)
     {
         Refuse("setStencilStoreAction: the attachment's store action was not deferred");
         return;

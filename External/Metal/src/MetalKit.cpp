@@ -65,14 +65,14 @@ void RunNextBuffer(GpuState& gpu)
                       [&]
                       {
                           return !gpu.held && !gpu.queue.empty() &&
-                                 gpu.queue.front().Get()->Status() == CommandBufferStatus::Committed;
+                                 gpu.queue.front().Get()->Status() == CommandBufferStatusCommitted;
                       });
         buffer = gpu.queue.front();
         gpu.queue.pop_front();
         gpu.running = true;
     }
     CommandBufferObject* object = buffer.Get();
-    object->SetStatus(CommandBufferStatus::Scheduled);
+    object->SetStatus(CommandBufferStatusScheduled);
     std::vector<std::function<void()>> work;
     std::vector<std::function<void(CommandBuffer)>> handlers;
     {
@@ -82,7 +82,7 @@ void RunNextBuffer(GpuState& gpu)
     }
     for (auto& step : work)
         step();
-    object->SetStatus(CommandBufferStatus::Completed);
+    object->SetStatus(CommandBufferStatusCompleted);
     for (auto& handler : handlers)
         handler(buffer);
 }
@@ -322,7 +322,7 @@ bool KitWaitIdle(int timeoutMs)
                                  if (gpu.running)
                                      return false;
                                  for (const CommandBuffer& buffer : gpu.queue)
-                                     if (buffer.Get()->Status() == CommandBufferStatus::Committed)
+                                     if (buffer.Get()->Status() == CommandBufferStatusCommitted)
                                          return false;
                                  return true;
                              });

@@ -46,11 +46,11 @@ class TextureObject : public Object
 public:
     std::shared_ptr<TextureStorage> storage;
     Handle<TextureObject> parent;
-    TextureType type = TextureType::Type2D;
+    TextureType type = TextureType2D;
     PixelFormat format = 0;
     uint32_t baseLevel = 0, levelCount = 1, baseSlice = 0, sliceCount = 1;
     uint32_t arrayLength = 1;
-    StorageMode storageMode = StorageMode::Shared;
+    StorageMode storageMode = StorageModeShared;
     uint32_t usage = TextureUsageShaderRead;
     bool framebufferOnly = false;
 
@@ -78,8 +78,8 @@ public:
     std::mutex mutex;
     size_t size = 0;
     size_t used = 0;
-    StorageMode storageMode = StorageMode::Private;
-    PurgeableState purgeable = PurgeableState::NonVolatile;
+    StorageMode storageMode = StorageModePrivate;
+    PurgeableState purgeable = PurgeableStateNonVolatile;
 };
 
 class FenceObject : public Object
@@ -89,11 +89,11 @@ class FenceObject : public Object
 class TextureDescriptorObject : public Object
 {
 public:
-    TextureType type = TextureType::Type2D;
+    TextureType type = TextureType2D;
     PixelFormat format = PixelFormatRGBA8Unorm;
     uint32_t width = 1, height = 1, depth = 1, levels = 1, arrayLength = 1, samples = 1;
     uint32_t usage = TextureUsageShaderRead;
-    StorageMode storageMode = StorageMode::Shared;
+    StorageMode storageMode = StorageModeShared;
 };
 
 class PassAttachmentObject : public Object
@@ -102,8 +102,8 @@ public:
     Texture texture;
     Texture resolveTexture;
     uint32_t level = 0, slice = 0, depthPlane = 0;
-    LoadAction loadAction = LoadAction::DontCare;
-    StoreAction storeAction = StoreAction::DontCare;
+    LoadAction loadAction = LoadActionDontCare;
+    StoreAction storeAction = StoreActionDontCare;
     ClearColor clearColor;
     double clearDepth = 1.0;
     uint32_t clearStencil = 0;
@@ -176,7 +176,7 @@ class HeapDescriptorObject : public Object
 {
 public:
     size_t size = 0;
-    StorageMode storageMode = StorageMode::Private;
+    StorageMode storageMode = StorageModePrivate;
 };
 
 enum class EncoderKind
@@ -226,7 +226,7 @@ class CommandBufferObject : public Object
 public:
     std::mutex mutex;
     std::condition_variable changed;
-    CommandBufferStatus status = CommandBufferStatus::NotEnqueued;
+    CommandBufferStatus status = CommandBufferStatusNotEnqueued;
     std::vector<std::function<void()>> work;
     std::vector<std::function<void(CommandBuffer)>> handlers;
     EncoderObject* openEncoder = nullptr; // not owned: the encoder clears it when it goes

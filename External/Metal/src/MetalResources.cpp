@@ -57,12 +57,12 @@ uint32_t SlicesOf(TextureType type, uint32_t arrayLength)
 {
     switch (type)
     {
-        case TextureType::TypeCube:
+        case TextureTypeCube:
             return 6;
-        case TextureType::TypeCubeArray:
+        case TextureTypeCubeArray:
             return 6 * arrayLength;
-        case TextureType::Type1DArray:
-        case TextureType::Type2DArray:
+        case TextureType1DArray:
+        case TextureType2DArray:
             return arrayLength;
         default:
             return 1;
@@ -104,7 +104,7 @@ Texture Texture::FromNative(void* native)
 
 TextureType Texture::textureType() const
 {
-    return m ? m->type : TextureType::Type1D;
+    return m ? m->type : TextureType1D;
 }
 PixelFormat Texture::pixelFormat() const
 {
@@ -136,7 +136,7 @@ uint32_t Texture::sampleCount() const
 }
 StorageMode Texture::storageMode() const
 {
-    return m ? m->storageMode : StorageMode::Shared;
+    return m ? m->storageMode : StorageModeShared;
 }
 uint32_t Texture::usage() const
 {
@@ -160,7 +160,7 @@ void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice
 {
     if (!m)
         return;
-    if (!bytes || m->storageMode == StorageMode::Private || m->storageMode == StorageMode::Memoryless ||
+    if (!bytes || m->storageMode == StorageModePrivate || m->storageMode == StorageModeMemoryless ||
         m->storage->samples > 1)
     {
         Refuse("replaceRegion: no bytes, or a texture the CPU cannot write");
@@ -181,7 +181,7 @@ void Texture::getBytes(void* out, size_t bytesPerRow, size_t bytesPerImage, cons
 {
     if (!m)
         return;
-    if (!out || m->storageMode == StorageMode::Private || m->storageMode == StorageMode::Memoryless ||
+    if (!out || m->storageMode == StorageModePrivate || m->storageMode == StorageModeMemoryless ||
         m->storage->samples > 1 || m->framebufferOnly)
     {
         Refuse("getBytes: no destination, or a texture the CPU cannot read");
@@ -218,8 +218,8 @@ Texture Texture::newTextureView(PixelFormat format, TextureType type, Range leve
     view->levelCount = levels.length;
     view->baseSlice = m->baseSlice + slices.location;
     view->sliceCount = slices.length;
-    view->arrayLength = (type == TextureType::Type2DArray || type == TextureType::Type1DArray) ? slices.length
-                        : type == TextureType::TypeCubeArray ? slices.length / 6
+    view->arrayLength = (type == TextureType2DArray || type == TextureType1DArray) ? slices.length
+                        : type == TextureTypeCubeArray ? slices.length / 6
                                                              : 1;
     view->storageMode = m->storageMode;
     view->usage = m->usage;
@@ -288,7 +288,7 @@ void HeapDescriptor::setStorageMode(StorageMode mode)
 }
 StorageMode HeapDescriptor::storageMode() const
 {
-    return m ? m->storageMode : StorageMode::Shared;
+    return m ? m->storageMode : StorageModeShared;
 }
 
 size_t Heap::size() const
@@ -325,10 +325,10 @@ Buffer Heap::newBuffer(size_t length, uint32_t options)
 PurgeableState Heap::setPurgeableState(PurgeableState state)
 {
     if (!m)
-        return PurgeableState::KeepCurrent;
+        return PurgeableStateKeepCurrent;
     std::lock_guard<std::mutex> lock(m->mutex);
     const PurgeableState old = m->purgeable;
-    if (state != PurgeableState::KeepCurrent)
+    if (state != PurgeableStateKeepCurrent)
         m->purgeable = state;
     return old;
 }
@@ -370,7 +370,7 @@ TextureDescriptor TextureDescriptor::copy() const
     {                                                                                                        \
         return m ? m->field : nilValue;                                                                      \
     }
-MTL_DESC_FIELD(setTextureType, textureType, TextureType, type, TextureType::Type1D)
+MTL_DESC_FIELD(setTextureType, textureType, TextureType, type, TextureType1D)
 MTL_DESC_FIELD(setPixelFormat, pixelFormat, PixelFormat, format, 0)
 MTL_DESC_FIELD(setWidth, width, uint32_t, width, 0)
 MTL_DESC_FIELD(setHeight, height, uint32_t, height, 0)
@@ -379,7 +379,7 @@ MTL_DESC_FIELD(setMipmapLevelCount, mipmapLevelCount, uint32_t, levels, 0)
 MTL_DESC_FIELD(setArrayLength, arrayLength, uint32_t, arrayLength, 0)
 MTL_DESC_FIELD(setSampleCount, sampleCount, uint32_t, samples, 0)
 MTL_DESC_FIELD(setUsage, usage, uint32_t, usage, 0)
-MTL_DESC_FIELD(setStorageMode, storageMode, StorageMode, storageMode, StorageMode::Shared)
+MTL_DESC_FIELD(setStorageMode, storageMode, StorageMode, storageMode, StorageModeShared)
 #undef MTL_DESC_FIELD
 
 RenderPassAttachmentDescriptor RenderPassAttachmentDescriptor::Make()
@@ -407,8 +407,8 @@ RenderPassAttachmentDescriptor RenderPassAttachmentDescriptor::copy() const
 MTL_ATTACH_FIELD(setLevel, level, uint32_t, level, 0)
 MTL_ATTACH_FIELD(setSlice, slice, uint32_t, slice, 0)
 MTL_ATTACH_FIELD(setDepthPlane, depthPlane, uint32_t, depthPlane, 0)
-MTL_ATTACH_FIELD(setLoadAction, loadAction, LoadAction, loadAction, LoadAction::DontCare)
-MTL_ATTACH_FIELD(setStoreAction, storeAction, StoreAction, storeAction, StoreAction::DontCare)
+MTL_ATTACH_FIELD(setLoadAction, loadAction, LoadAction, loadAction, LoadActionDontCare)
+MTL_ATTACH_FIELD(setStoreAction, storeAction, StoreAction, storeAction, StoreActionDontCare)
 MTL_ATTACH_FIELD(setClearDepth, clearDepth, double, clearDepth, 0.0)
 MTL_ATTACH_FIELD(setClearStencil, clearStencil, uint32_t, clearStencil, 0)
 #undef MTL_ATTACH_FIELD
@@ -787,7 +787,7 @@ Texture Device::newTexture(const TextureDescriptor& descriptor)
         Refuse("newTexture: format or size not supported");
         return Texture();
     }
-    const bool multisample = d.type == TextureType::Type2DMultisample;
+    const bool multisample = d.type == TextureType2DMultisample;
     if ((multisample && (d.samples < 2 || !supportsTextureSampleCount(d.samples) || d.levels != 1)) ||
         (!multisample && d.samples != 1))
     {
@@ -795,7 +795,7 @@ Texture Device::newTexture(const TextureDescriptor& descriptor)
         return Texture();
     }
     uint32_t fullChain = 1;
-    for (uint32_t side = std::max({d.width, d.height, d.type == TextureType::Type3D ? d.depth : 1u});
+    for (uint32_t side = std::max({d.width, d.height, d.type == TextureType3D ? d.depth : 1u});
          side > 1; side >>= 1)
         ++fullChain;
     if (d.levels > fullChain)
@@ -807,7 +807,7 @@ Texture Device::newTexture(const TextureDescriptor& descriptor)
     storage->format = d.format;
     storage->width = d.width;
     storage->height = d.height;
-    storage->depth = d.type == TextureType::Type3D ? d.depth : 1;
+    storage->depth = d.type == TextureType3D ? d.depth : 1;
     storage->levels = d.levels;
     storage->slices = SlicesOf(d.type, d.arrayLength);
     storage->samples = multisample ? d.samples : 1;

@@ -40,7 +40,7 @@ protected:
         d.setUsage(mtl::TextureUsageRenderTarget | mtl::TextureUsageShaderRead);
         if (samples > 1)
         {
-            d.setTextureType(mtl::TextureType::Type2DMultisample);
+            d.setTextureType(mtl::TextureType2DMultisample);
             d.setSampleCount(samples);
         }
         return device.newTexture(d);
@@ -59,8 +59,8 @@ protected:
         mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
         mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
         a.setTexture(target);
-        a.setLoadAction(mtl::LoadAction::Clear);
-        a.setStoreAction(mtl::StoreAction::Store);
+        a.setLoadAction(mtl::LoadActionClear);
+        a.setStoreAction(mtl::StoreActionStore);
         pass.setColorAttachment(0, a);
         return pass;
     }
@@ -72,7 +72,7 @@ protected:
         mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
         a.setTexture(target);
         a.setResolveTexture(resolve);
-        a.setLoadAction(mtl::LoadAction::Clear);
+        a.setLoadAction(mtl::LoadActionClear);
         a.setClearColor(color);
         a.setStoreAction(store);
         pass.setColorAttachment(0, a);
@@ -103,7 +103,7 @@ TEST(MetalKitAbsent, AbsentByDefaultAndNilDoesNothing)
     mtl::CommandBuffer nilBuffer;
     nilBuffer.commit();
     nilBuffer.waitUntilCompleted();
-    EXPECT_EQ(nilBuffer.status(), mtl::CommandBufferStatus::NotEnqueued);
+    EXPECT_EQ(nilBuffer.status(), mtl::CommandBufferStatusNotEnqueued);
     mtl::RenderCommandEncoder nilEncoder;
     nilEncoder.setViewport({});
     nilEncoder.endEncoding();
@@ -145,7 +145,7 @@ TEST_F(MetalKit, CommittedBuffersCompleteInOrderOnTheGpuThread)
             [&, i](mtl::CommandBuffer done)
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                EXPECT_EQ(done.status(), mtl::CommandBufferStatus::Completed);
+                EXPECT_EQ(done.status(), mtl::CommandBufferStatusCompleted);
                 order.push_back(i);
                 gpuThread = std::this_thread::get_id();
             });
@@ -165,7 +165,7 @@ TEST_F(MetalKit, HeldGpuRunsNothingUntilReleased)
     std::atomic<bool> done{false};
     cb.addCompletedHandler([&](mtl::CommandBuffer) { done = true; });
     cb.commit();
-    EXPECT_EQ(cb.status(), mtl::CommandBufferStatus::Committed);
+    EXPECT_EQ(cb.status(), mtl::CommandBufferStatusCommitted);
     EXPECT_FALSE(done.load());
     mtl::KitHoldGPU(false);
     cb.waitUntilCompleted();
@@ -187,7 +187,7 @@ TEST_F(MetalKit, ClearsEncodeEachFormat)
     for (const Case& c : cases)
     {
         mtl::Texture t = MakeTexture(c.format, 8, 8);
-        RunClearPass(t, color, mtl::Texture(), mtl::StoreAction::Store);
+        RunClearPass(t, color, mtl::Texture(), mtl::StoreActionStore);
         EXPECT_EQ(ReadTexel(t, 7, 7) & (c.format == mtl::PixelFormatR8Unorm ? 0xFFu : 0xFFFFFFFFu),
                   c.expected)
             << "format " << c.format;
@@ -201,7 +201,7 @@ TEST_F(MetalKit, MultisampleResolveAveragesSamples)
     mtl::Texture single = MakeTexture(mtl::PixelFormatRGBA8Unorm, 4, 4);
     ASSERT_TRUE(ms);
     EXPECT_EQ(ms.sampleCount(), 4u);
-    RunClearPass(ms, {1.0, 0.0, 0.5, 1.0}, single, mtl::StoreAction::MultisampleResolve);
+    RunClearPass(ms, {1.0, 0.0, 0.5, 1.0}, single, mtl::StoreActionMultisampleResolve);
     EXPECT_EQ(ReadTexel(single, 2, 1), 0xFF8000FFu);
     // The CPU cannot read a multisampled texture.
     uint32_t texel = 0;
@@ -271,13 +271,13 @@ TEST_F(MetalKit, ViewsShareStorage)
 {
     mtl::TextureDescriptor d =
         mtl::TextureDescriptor::texture2DDescriptor(mtl::PixelFormatRGBA8Unorm, 2, 2, true);
-    d.setTextureType(mtl::TextureType::Type2DArray);
+    d.setTextureType(mtl::TextureType2DArray);
     d.setArrayLength(3);
     mtl::Texture array = device.newTexture(d);
     ASSERT_TRUE(array);
     EXPECT_EQ(array.sliceCount(), 3u);
     mtl::Texture view =
-        array.newTextureView(mtl::PixelFormatRGBA8Unorm, mtl::TextureType::Type2D, {1, 1}, {2, 1});
+        array.newTextureView(mtl::PixelFormatRGBA8Unorm, mtl::TextureType2D, {1, 1}, {2, 1});
     ASSERT_TRUE(view);
     EXPECT_EQ(view.width(), 1u);
     const uint32_t texel = 0x11223344u;
@@ -286,7 +286,7 @@ TEST_F(MetalKit, ViewsShareStorage)
     array.getBytes(&back, 4, 4, mtl::Region::Make2D(0, 0, 1, 1), 1, 2);
     EXPECT_EQ(back, texel);
     EXPECT_FALSE(array.newTextureView(mtl::PixelFormatR8Unorm));
-    EXPECT_FALSE(array.newTextureView(mtl::PixelFormatRGBA8Unorm, mtl::TextureType::Type2D, {0, 1}, {2, 2}));
+    EXPECT_FALSE(array.newTextureView(mtl::PixelFormatRGBA8Unorm, mtl::TextureType2D, {0, 1}, {2, 2}));
 }
 
 TEST_F(MetalKit, LayerHandsOutThreeDrawablesAndPresentsTheirTextures)
@@ -313,7 +313,7 @@ TEST_F(MetalKit, LayerHandsOutThreeDrawablesAndPresentsTheirTextures)
     EXPECT_FALSE(layer.nextDrawable());
     EXPECT_EQ(layer.drawablesInUse(), 3);
 
-    RunClearPass(d[0].texture(), {0.0, 0.0, 1.0, 1.0}, mtl::Texture(), mtl::StoreAction::Store);
+    RunClearPass(d[0].texture(), {0.0, 0.0, 1.0, 1.0}, mtl::Texture(), mtl::StoreActionStore);
     mtl::CommandBuffer cb = queue.commandBuffer();
     cb.presentDrawable(d[0]);
     d[0] = mtl::Drawable();
@@ -396,15 +396,15 @@ TEST_F(MetalKit, DeferredStoreActionsMustBeChosenBeforeTheEnd)
     mtl::RenderPassAttachmentDescriptor a = mtl::RenderPassAttachmentDescriptor::Make();
     a.setTexture(ms);
     a.setResolveTexture(single);
-    a.setLoadAction(mtl::LoadAction::Clear);
+    a.setLoadAction(mtl::LoadActionClear);
     a.setClearColor({0, 1, 0, 1});
-    a.setStoreAction(mtl::StoreAction::Unknown);
+    a.setStoreAction(mtl::StoreActionUnknown);
     pass.setColorAttachment(0, a);
     mtl::CommandBuffer cb = queue.commandBuffer();
     mtl::RenderCommandEncoder e = cb.renderCommandEncoder(pass);
     // The encoder took a copy: changing the descriptor now changes nothing.
-    a.setStoreAction(mtl::StoreAction::DontCare);
-    e.setColorStoreAction(mtl::StoreAction::MultisampleResolve, 0);
+    a.setStoreAction(mtl::StoreActionDontCare);
+    e.setColorStoreAction(mtl::StoreActionMultisampleResolve, 0);
     e.drawPrimitives(3, 0, 3);
     e.endEncoding();
     cb.commit();

@@ -68,31 +68,31 @@ void ReportAcceleration(float x, float y, float z, double timestamp)
 void ReportGyroRawRotationRate(int gyro, float x, float y, float z)
 {
     if (gyro == 0)
-        GetMotionInput().SetRotationRate(x, y, z);
+        GetMotionInput().SetGyroRotationRate(x, y, z);
 }
 
 void ReportGyroRotationRate(int gyro, float x, float y, float z)
 {
     if (gyro == 0)
-        GetMotionInput().SetRotationRateUnbiased(x, y, z);
+        GetMotionInput().SetGyroRotationRateUnbiased(x, y, z);
 }
 
 void ReportGyroUserAcceleration(int gyro, float x, float y, float z)
 {
     if (gyro == 0)
-        GetMotionInput().SetUserAcceleration(x, y, z);
+        GetMotionInput().SetGyroUserAcceleration(x, y, z);
 }
 
 void ReportGyroGravity(int gyro, float x, float y, float z)
 {
     if (gyro == 0)
-        GetMotionInput().SetGravity(x, y, z);
+        GetMotionInput().SetGyroGravity(x, y, z);
 }
 
 void ReportGyroAttitude(int gyro, float x, float y, float z, float w)
 {
     if (gyro == 0)
-        GetMotionInput().SetAttitude(x, y, z, w);
+        GetMotionInput().SetGyroAttitude(x, y, z, w);
 }
 
 void StopOrientationNotifications()

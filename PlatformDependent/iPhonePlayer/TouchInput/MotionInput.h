@@ -43,11 +43,11 @@ public:
     // False (out untouched) past the count.
     bool GetAccelerationEvent(size_t index, AccelerationEvent& out) const;
 
-    void SetRotationRate(float x, float y, float z) { m_RotationRate = {x, y, z}; }
-    void SetRotationRateUnbiased(float x, float y, float z) { m_RotationRateUnbiased = {x, y, z}; }
-    void SetUserAcceleration(float x, float y, float z) { m_UserAcceleration = {x, y, z}; }
-    void SetGravity(float x, float y, float z) { m_Gravity = {x, y, z}; }
-    void SetAttitude(float x, float y, float z, float w) { m_Attitude = {x, y, z, w}; }
+    void SetGyroRotationRate(float x, float y, float z) { m_RotationRate = {x, y, z}; }
+    void SetGyroRotationRateUnbiased(float x, float y, float z) { m_RotationRateUnbiased = {x, y, z}; }
+    void SetGyroUserAcceleration(float x, float y, float z) { m_UserAcceleration = {x, y, z}; }
+    void SetGyroGravity(float x, float y, float z) { m_Gravity = {x, y, z}; }
+    void SetGyroAttitude(float x, float y, float z, float w) { m_Attitude = {x, y, z, w}; }
     MotionVector GetRotationRate() const { return m_RotationRate; }
     MotionVector GetRotationRateUnbiased() const { return m_RotationRateUnbiased; }
     MotionVector GetUserAcceleration() const { return m_UserAcceleration; }

@@ -63,7 +63,7 @@ void MetalWaitForCommandBuffer(GfxDeviceMetal& device, BufferMetal& buffer, mtl:
 {
     MetalCommandState& state = device.CommandState();
     const mtl::CommandBufferStatus status = commandBuffer.status();
-    if (status == mtl::CommandBufferStatus::NotEnqueued || status == mtl::CommandBufferStatus::Enqueued)
+    if (status == mtl::CommandBufferStatusNotEnqueued || status == mtl::CommandBufferStatusEnqueued)
     {
         if (state.passOpen)
             device.MetalEndPass(true);
@@ -71,7 +71,7 @@ void MetalWaitForCommandBuffer(GfxDeviceMetal& device, BufferMetal& buffer, mtl:
         MetalCommit(state, MetalCommitWait::None);
         MetalEnsureCommandBuffer(state);
     }
-    if (commandBuffer.status() < mtl::CommandBufferStatus::Completed)
+    if (commandBuffer.status() < mtl::CommandBufferStatusCompleted)
         commandBuffer.waitUntilCompleted();
     if (buffer.pendingInCurrentCommands)
     {

@@ -107,7 +107,7 @@ int MipCount(const mtl::Texture& texture)
 }
 
 // Level, slice and depth plane of an attachment from the active mip, face and slice.
-void AttachLevelSlice(const RenderSurfaceMetal& surface, int mip, int face, int slice,
+void MetalAttachLevelSlice(const RenderSurfaceMetal& surface, int mip, int face, int slice,
                       mtl::RenderPassAttachmentDescriptor& attachment)
 {
     const mtl::Texture texture = attachment.texture();
@@ -139,9 +139,9 @@ mtl::ClearColor ToClear(const ColorRGBAf& c)
 
 mtl::LoadAction LoadFrom(uint8_t action)
 {
-    return action == 1   ? mtl::LoadAction::Clear
-           : action == 2 ? mtl::LoadAction::DontCare
-                         : mtl::LoadAction::Load;
+    return action == 1   ? mtl::LoadActionClear
+           : action == 2 ? mtl::LoadActionDontCare
+                         : mtl::LoadActionLoad;
 }
 
 bool SameTargets(const RenderTargetSetup& a, const RenderTargetSetup& b)
@@ -175,6 +175,11 @@ uint32_t MetalLastCompletedFrame()
 GfxDeviceMetal* GetGfxDeviceMetal()
 {
     return g_MetalDevice;
+}
+
+mtl::CommandBuffer MetalCurrentCommandBuffer()
+{
+    return g_MetalDevice ? g_MetalDevice->CommandState().commandBuffer : mtl::CommandBuffer();
 }
 
 bool GfxDeviceMetalBase::PassFormatKey::operator<(const PassFormatKey& other) const
@@ -552,6 +557,11 @@ void GfxDeviceMetalBase::DiscardContents(RenderSurfaceBase*& surface)
     if (surface == nullptr)
         return;
     surface->loadAction = kLoadActionDontCare;
+    MetalMarkDontCare(surface);
+}
+
+void GfxDeviceMetalBase::MetalMarkDontCare(const RenderSurfaceBase* surface)
+{
     for (int i = 0; i < m_Targets.colorCount && i < kMaxSupportedRenderTargets; ++i)
         if (m_Targets.color[i] == surface)
             m_Targets.colorStoreAction[i] = kStoreActionDontCare;
@@ -627,11 +637,11 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
             resolve = mtl::Texture();
         }
         a.setTexture(target);
-        AttachLevelSlice(*surface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice, a);
+        MetalAttachLevelSlice(*surface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice, a);
         const bool clearing = (clearFlags & 1) != 0;
         a.setClearColor(ToClear(clearing ? color : m_ClearColors[i]));
-        a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.colorLoadAction[i]));
-        a.setStoreAction(deferred ? mtl::StoreAction::Unknown
+        a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.colorLoadAction[i]));
+        a.setStoreAction(deferred ? mtl::StoreActionUnknown
                                   : MetalStoreActionFor(m_Targets.colorStoreAction[i], surface->metalFlags,
                                                         bool(resolve), storeAndResolve));
         a.setResolveTexture(resolve);
@@ -650,15 +660,15 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
         {
             mtl::RenderPassAttachmentDescriptor a = MakeAttachment(false);
             a.setTexture(depthTexture);
-            AttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
+            MetalAttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
                              a);
             const bool clearing = (clearFlags & 2) != 0;
             a.setClearDepth(clearing ? depth : m_ClearDepth);
-            a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.depthLoadAction));
-            a.setStoreAction(m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreAction::DontCare
-                                                                                : mtl::StoreAction::Store);
+            a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.depthLoadAction));
+            a.setStoreAction(m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreActionDontCare
+                                                                                : mtl::StoreActionStore);
             if (deferred)
-                a.setStoreAction(mtl::StoreAction::Unknown);
+                a.setStoreAction(mtl::StoreActionUnknown);
             pass.setDepthAttachment(a);
         }
         mtl::Texture stencilTexture = resolveOnly && depthSurface->stencilResolveTexture
@@ -669,14 +679,14 @@ void GfxDeviceMetalBase::MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& c
             mtl::RenderPassAttachmentDescriptor a =
                 MetalClass(MetalClassSlot::RenderPassStencilAttachmentDescriptor).makeAttachmentDescriptor();
             a.setTexture(stencilTexture);
-            AttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
+            MetalAttachLevelSlice(*depthSurface, m_Targets.mipLevel, m_Targets.cubemapFace, m_Targets.depthSlice,
                              a);
             const bool clearing = (clearFlags & 4) != 0;
             a.setClearStencil(uint32_t(clearing ? stencil : m_ClearStencil));
-            a.setLoadAction(clearing ? mtl::LoadAction::Clear : LoadFrom(m_Targets.depthLoadAction));
-            a.setStoreAction(deferred                                             ? mtl::StoreAction::Unknown
-                             : m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreAction::DontCare
-                                                                                  : mtl::StoreAction::Store);
+            a.setLoadAction(clearing ? mtl::LoadActionClear : LoadFrom(m_Targets.depthLoadAction));
+            a.setStoreAction(deferred                                             ? mtl::StoreActionUnknown
+                             : m_Targets.depthStoreAction == kStoreActionDontCare ? mtl::StoreActionDontCare
+                                                                                  : mtl::StoreActionStore);
             pass.setStencilAttachment(a);
         }
     }
@@ -991,6 +1001,11 @@ void GfxDeviceMetal::BeforeCommit()
 }
 
 void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    MetalClearImpl(clearFlags, color, depth, stencil);
+}
+
+void GfxDeviceMetal::MetalClearImpl(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
     // Inside an open pass the clear draws; otherwise it becomes the next pass's load actions.
     if (m_Commands.passOpen)

@@ -136,6 +136,9 @@ uint32_t MetalFrameCounter();
 uint32_t MetalLastCompletedFrame();
 // The one real Metal device (null while none exists).
 class GfxDeviceMetal* GetGfxDeviceMetal();
+// The real device's current command buffer (nil without a device or outside a frame): the one the
+// application layer presents its drawable on and native plug-ins encode into.
+mtl::CommandBuffer MetalCurrentCommandBuffer();
 
 class GfxDeviceMetalBase : public GfxThreadableDevice
 {
@@ -259,6 +262,8 @@ public:
     void MetalBeginPass(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
     void MetalEnsurePass();
     void MetalEndPass(bool keepTargets);
+    // Where the surface is bound, its store action in the active targets becomes don't care.
+    void MetalMarkDontCare(const RenderSurfaceBase* surface);
 
     MetalCommandState& CommandState() { return m_Commands; }
     const RenderTargetSetup& ActiveTargets() const { return m_Targets; }
@@ -432,6 +437,8 @@ public:
                              int width, int height);
     static void MetalFreeReadPixels(ImageReference& image);
 
+    // The device's clear: a draw inside an open pass, else the next pass's load actions.
+    void MetalClearImpl(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil);
     // Clears inside an open pass by drawing a far-plane quad with the internal clear programs.
     void MetalClearByDraw(uint32_t clearFlags, const ColorRGBAf& color);
     struct InternalClearPrograms;

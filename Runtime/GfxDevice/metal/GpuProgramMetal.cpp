@@ -205,7 +205,7 @@ mtl::Function GpuProgramMetal::GetFunction(const MetalRemapKey& key)
         mtl::Function kernel = library.newFunction("patchKernel");
         if (kernel)
         {
-            m_TessFactorStepFunction = 1;
+            m_TessFactorStepFunction = mtl::TessellationFactorStepFunctionPerPatch;
             m_PatchKernel = kernel;
         }
     }

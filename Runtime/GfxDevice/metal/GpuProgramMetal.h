@@ -92,7 +92,7 @@ public:
     MetalShaderBlobHeader& Header() { return m_Header; }
     const std::string& Source() const { return m_Source; }
     const std::string& EntryName() const { return m_EntryName; }
-    uint32_t TessFactorStepFunction() const { return m_TessFactorStepFunction; }
+    mtl::TessellationFactorStepFunction TessFactorStepFunction() const { return m_TessFactorStepFunction; }
     size_t FunctionCount() const { return m_Functions.size(); }
     std::string name;
     uint32_t controlPointStride = 0;
@@ -102,7 +102,8 @@ public:
 
 private:
     MetalShaderBlobHeader m_Header;
-    uint32_t m_TessFactorStepFunction = 0;
+    mtl::TessellationFactorStepFunction m_TessFactorStepFunction =
+        mtl::TessellationFactorStepFunctionConstant;
     std::string m_Source;
     std::string m_EntryName;
     std::unordered_map<uint64_t, mtl::Function> m_Functions;

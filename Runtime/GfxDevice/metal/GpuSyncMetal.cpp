@@ -47,7 +47,7 @@ bool GfxDeviceMetalBase::IsGpuSyncRecordComplete(const GpuSyncRecord& record)
     if (!m_GpuSyncBuffers.Find(handle, buffer) || !buffer)
         return true;
     const mtl::CommandBufferStatus status = buffer.status();
-    return status == mtl::CommandBufferStatus::Completed || status == mtl::CommandBufferStatus::Error;
+    return status == mtl::CommandBufferStatusCompleted || status == mtl::CommandBufferStatusError;
 }
 
 void GfxDeviceMetalBase::ReleaseGpuSyncRecordHandle(GpuSyncRecord& record)

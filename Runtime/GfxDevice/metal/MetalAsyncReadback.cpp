@@ -140,7 +140,7 @@ void GfxDeviceMetal::MetalRequestReadback(AsyncReadbackDataMetal& record,
         if (entry == nullptr || !entry->texture)
             return; // nothing to read: the status stays as it was
         const mtl::Texture texture = entry->texture;
-        const bool volume = texture.textureType() == mtl::TextureType::Type3D;
+        const bool volume = texture.textureType() == mtl::TextureType3D;
         const int level = request.mipLevel;
         const uint32_t slices = volume ? texture.depth() * texture.arrayLength() : texture.sliceCount();
         const int64_t levelWidth =

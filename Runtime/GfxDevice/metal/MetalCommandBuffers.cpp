@@ -76,20 +76,20 @@ mtl::StoreAction MetalStoreActionFor(int storeAction, uint32_t metalFlags, bool 
     else if (storeAction == 1 || storeAction == 2)
         index = 0;
     if ((metalFlags & kMetalSurfaceResolveOnly) && !storeAndResolve)
-        return mtl::StoreAction::Store;
+        return mtl::StoreActionStore;
     if (index == 2)
-        return storeAndResolve ? mtl::StoreAction::StoreAndMultisampleResolve
-                               : mtl::StoreAction::MultisampleResolve;
+        return storeAndResolve ? mtl::StoreActionStoreAndMultisampleResolve
+                               : mtl::StoreActionMultisampleResolve;
     if (index > 3)
-        return mtl::StoreAction::DontCare;
+        return mtl::StoreActionDontCare;
     switch (index)
     {
         case 0:
-            return mtl::StoreAction::Store;
+            return mtl::StoreActionStore;
         case 1:
-            return mtl::StoreAction::MultisampleResolve;
+            return mtl::StoreActionMultisampleResolve;
         default:
-            return mtl::StoreAction::DontCare;
+            return mtl::StoreActionDontCare;
     }
 }
 
@@ -100,22 +100,22 @@ void MetalEndRenderEncoder(MetalCommandState& state, const MetalDeferredStores* 
         for (int i = 0; i < stores->colorCount && i < 8; ++i)
         {
             mtl::RenderPassAttachmentDescriptor a = state.passDescriptor.colorAttachment(i);
-            if (a && a.texture() && a.storeAction() == mtl::StoreAction::Unknown)
+            if (a && a.texture() && a.storeAction() == mtl::StoreActionUnknown)
                 state.renderEncoder.setColorStoreAction(
                     MetalStoreActionFor(stores->colorStore[i], stores->colorMetalFlags[i],
                                         bool(a.resolveTexture()), stores->storeAndResolve),
                     uint32_t(i));
         }
         mtl::RenderPassAttachmentDescriptor depth = state.passDescriptor.depthAttachment();
-        if (depth && depth.texture() && depth.storeAction() == mtl::StoreAction::Unknown)
+        if (depth && depth.texture() && depth.storeAction() == mtl::StoreActionUnknown)
             state.renderEncoder.setDepthStoreAction(depth.resolveTexture()
-                                                        ? mtl::StoreAction::MultisampleResolve
-                                                    : stores->depthStore == 3 ? mtl::StoreAction::DontCare
-                                                                              : mtl::StoreAction::Store);
+                                                        ? mtl::StoreActionMultisampleResolve
+                                                    : stores->depthStore == 3 ? mtl::StoreActionDontCare
+                                                                              : mtl::StoreActionStore);
         mtl::RenderPassAttachmentDescriptor stencil = state.passDescriptor.stencilAttachment();
-        if (stencil && stencil.texture() && stencil.storeAction() == mtl::StoreAction::Unknown)
-            state.renderEncoder.setStencilStoreAction(stores->depthStore == 3 ? mtl::StoreAction::DontCare
-                                                                              : mtl::StoreAction::Store);
+        if (stencil && stencil.texture() && stencil.storeAction() == mtl::StoreActionUnknown)
+            state.renderEncoder.setStencilStoreAction(stores->depthStore == 3 ? mtl::StoreActionDontCare
+                                                                              : mtl::StoreActionStore);
     }
     state.passDescriptor = mtl::RenderPassDescriptor();
     state.renderEncoder.endEncoding();

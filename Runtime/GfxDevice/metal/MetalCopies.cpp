@@ -39,10 +39,10 @@ uint32_t SlicesOf(const mtl::Texture& t)
 {
     switch (t.textureType())
     {
-        case mtl::TextureType::Type1DArray:
-        case mtl::TextureType::Type2DArray:
+        case mtl::TextureType1DArray:
+        case mtl::TextureType2DArray:
             return t.arrayLength();
-        case mtl::TextureType::TypeCube:
+        case mtl::TextureTypeCube:
             return 6;
         default:
             return 1;
@@ -142,7 +142,7 @@ void MetalBlitTexture(MetalFinalBlitter& blitter, GfxDeviceMetal& device, const 
                       uint32_t destinationMip, bool aspectFit)
 {
     mtl::Texture source = sourceTexture;
-    if (sourceSlice != 0 || sourceMip != 0 || source.textureType() != mtl::TextureType::Type2D)
+    if (sourceSlice != 0 || sourceMip != 0 || source.textureType() != mtl::TextureType2D)
     {
         if (!GetGraphicsCapsMetal().hasTextureViews)
         {
@@ -150,7 +150,7 @@ void MetalBlitTexture(MetalFinalBlitter& blitter, GfxDeviceMetal& device, const 
                          "skipping blit\n");
             return;
         }
-        source = source.newTextureView(source.pixelFormat(), mtl::TextureType::Type2D, {sourceMip, 1},
+        source = source.newTextureView(source.pixelFormat(), mtl::TextureType2D, {sourceMip, 1},
                                        {sourceSlice, 1});
     }
     device.MetalEndPass(true);
@@ -170,9 +170,9 @@ void MetalBlitTexture(MetalFinalBlitter& blitter, GfxDeviceMetal& device, const 
     color.setTexture(target);
     color.setSlice(destinationSlice);
     color.setLevel(destinationMip);
-    color.setLoadAction(viewport ? mtl::LoadAction::Clear : mtl::LoadAction::DontCare);
+    color.setLoadAction(viewport ? mtl::LoadActionClear : mtl::LoadActionDontCare);
     color.setClearColor({0, 0, 0, 1});
-    color.setStoreAction(mtl::StoreAction::Store);
+    color.setStoreAction(mtl::StoreActionStore);
     pass.setColorAttachment(0, color);
     MetalCommandState& commands = device.CommandState();
     MetalEnsureCommandBuffer(commands);

@@ -756,7 +756,7 @@ void GfxDeviceMetal::MetalDrawTessellated(const MetalDrawState& state, BufferMet
     // index buffer follows them, the vertex streams keep the vertex stage's slots.
     const uint32_t tessSlot = std::min<uint32_t>(program.Header().tessBufferIndex, kMetalBufferSlots - 4);
     const int streamBase = VertexStreamBase();
-    const bool ownFactors = program.TessFactorStepFunction() != 0;
+    const bool ownFactors = program.TessFactorStepFunction() != mtl::TessellationFactorStepFunctionConstant;
     const size_t hullStride = size_t(std::max(program.controlPointStride, 1u)) * controlPoints;
     const size_t patchDataStride = std::max(program.patchDataStride, 1u);
     const uint32_t groupPatches = std::max(program.Header().patchesPerThreadgroup, 1u);
@@ -889,6 +889,40 @@ const uint32_t* CpuArguments(const BufferMetal& buffer, uint32_t offset, uint32_
         return nullptr;
     return reinterpret_cast<const uint32_t*>(buffer.contents + buffer.offset + at);
 }
+
+// Encodes an indirect draw whose arguments sit `argsOffset` bytes after the argument buffer's hidden
+// counter; where the GPU cannot draw indirectly the arguments are read here, only from inside the
+// buffer's readable contents (the draw is skipped otherwise).
+void MetalDrawIndirectArgs(mtl::RenderCommandEncoder& encoder, uint32_t type, const BufferMetal* index,
+                           const BufferMetal& arguments, uint32_t argsOffset, ComputeBufferID args)
+{
+    const uint32_t indexType = index && index->desc.stride == 4 ? 1 : 0;
+    if (GetGraphicsCapsMetal().hasFamily3v1Features2)
+    {
+        const size_t offset = arguments.offset + arguments.counterOffset + argsOffset;
+        if (index != nullptr)
+            encoder.drawIndexedPrimitivesIndirect(type, indexType, index->buffer, index->offset,
+                                                  arguments.buffer, offset);
+        else
+            encoder.drawPrimitivesIndirect(type, arguments.buffer, offset);
+        return;
+    }
+    // Without indirect draws the arguments are read here, only from inside readable contents.
+    const uint32_t* words = CpuArguments(arguments, argsOffset, index ? 2 : 3);
+    if (words == nullptr)
+    {
+        ErrorStringMsg(
+            "Metal: indirect draw arguments at %u lie outside the readable contents of buffer %d; the "
+            "draw is skipped\n",
+            argsOffset, args);
+        return;
+    }
+    if (index != nullptr)
+        encoder.drawIndexedPrimitives(type, words[0], indexType, index->buffer, index->offset,
+                                      std::max(words[1], 1u), 0, 0);
+    else
+        encoder.drawPrimitives(type, words[2], words[0], std::max(words[1], 1u));
+}
 } // namespace
 
 void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
@@ -910,32 +944,7 @@ void GfxDeviceMetal::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStr
     BufferMetal* index = static_cast<BufferMetal*>(indexBuffer);
     arguments.frame = MetalFrameCounter();
     const uint32_t type = PrimitiveTypeFor(topology);
-    const uint32_t indexType = index && index->desc.stride == 4 ? 1 : 0;
-    if (GetGraphicsCapsMetal().hasFamily3v1Features2)
-    {
-        const size_t offset = arguments.offset + arguments.counterOffset + argsOffset;
-        if (index != nullptr)
-            m_Commands.renderEncoder.drawIndexedPrimitivesIndirect(type, indexType, index->buffer,
-                                                                   index->offset, arguments.buffer, offset);
-        else
-            m_Commands.renderEncoder.drawPrimitivesIndirect(type, arguments.buffer, offset);
-        return;
-    }
-    // Without indirect draws the arguments are read here, only from inside readable contents.
-    const uint32_t* words = CpuArguments(arguments, argsOffset, index ? 2 : 3);
-    if (words == nullptr)
-    {
-        ErrorStringMsg(
-            "Metal: indirect draw arguments at %u lie outside the readable contents of buffer %d; the "
-            "draw is skipped\n",
-            argsOffset, args);
-        return;
-    }
-    if (index != nullptr)
-        m_Commands.renderEncoder.drawIndexedPrimitives(type, words[0], indexType, index->buffer,
-                                                       index->offset, std::max(words[1], 1u), 0, 0);
-    else
-        m_Commands.renderEncoder.drawPrimitives(type, words[2], words[0], std::max(words[1], 1u));
+    MetalDrawIndirectArgs(m_Commands.renderEncoder, type, index, arguments, argsOffset, args);
 }
 
 void GfxDeviceMetal::DrawNullGeometry(int topology, int vertexCount, int instanceCount)

@@ -4,6 +4,8 @@
 
 #include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 
+using namespace mtl;
+
 namespace
 {
 struct TextureFormatRow
@@ -15,21 +17,113 @@ struct TextureFormatRow
 };
 
 const TextureFormatRow kTextureFormats[] = {
-    {1, 1, 1, 1},       {2, 13, 42, 42},    {13, 13, 42, 42},   {3, 4, 70, 71},     {5, 4, 70, 71},
-    {8, 4, 70, 71},     {4, 4, 70, 71},     {6, 0, 125, 125},   {20, 0, 125, 125},  {7, 7, 40, 40},
-    {9, 9, 20, 20},     {14, 14, 80, 81},   {15, 15, 25, 25},   {16, 16, 65, 65},   {17, 17, 115, 115},
-    {18, 18, 55, 55},   {19, 19, 105, 105}, {21, 21, 240, 240}, {22, 22, 93, 93},   {30, 30, 160, 161},
-    {31, 31, 164, 165}, {32, 32, 162, 163}, {33, 33, 166, 167}, {34, 0, 180, 181},  {45, 0, 180, 181},
-    {41, 41, 170, 170}, {42, 42, 172, 172}, {43, 43, 174, 174}, {44, 44, 176, 176}, {46, 46, 182, 183},
-    {47, 47, 178, 179}, {48, 0, 204, 186},  {54, 0, 204, 186},  {49, 0, 206, 188},  {55, 0, 206, 188},
-    {50, 0, 208, 190},  {56, 0, 208, 190},  {51, 0, 212, 194},  {57, 0, 212, 194},  {52, 0, 216, 198},
-    {58, 0, 216, 198},  {53, 0, 218, 200},  {59, 0, 218, 200},  {62, 62, 30, 31},   {63, 63, 10, 11},
+    {1, 1, mtl::PixelFormatA8Unorm, mtl::PixelFormatA8Unorm},
+    {2, 13, mtl::PixelFormatABGR4Unorm, mtl::PixelFormatABGR4Unorm},
+    {13, 13, mtl::PixelFormatABGR4Unorm, mtl::PixelFormatABGR4Unorm},
+    {3, 4, mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB},
+    {5, 4, mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB},
+    {8, 4, mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB},
+    {4, 4, mtl::PixelFormatRGBA8Unorm, mtl::PixelFormatRGBA8Unorm_sRGB},
+    {6, 0, mtl::PixelFormatRGBA32Float, mtl::PixelFormatRGBA32Float},
+    {20, 0, mtl::PixelFormatRGBA32Float, mtl::PixelFormatRGBA32Float},
+    {7, 7, mtl::PixelFormatB5G6R5Unorm, mtl::PixelFormatB5G6R5Unorm},
+    {9, 9, mtl::PixelFormatR16Unorm, mtl::PixelFormatR16Unorm},
+    {14, 14, mtl::PixelFormatBGRA8Unorm, mtl::PixelFormatBGRA8Unorm_sRGB},
+    {15, 15, mtl::PixelFormatR16Float, mtl::PixelFormatR16Float},
+    {16, 16, mtl::PixelFormatRG16Float, mtl::PixelFormatRG16Float},
+    {17, 17, mtl::PixelFormatRGBA16Float, mtl::PixelFormatRGBA16Float},
+    {18, 18, mtl::PixelFormatR32Float, mtl::PixelFormatR32Float},
+    {19, 19, mtl::PixelFormatRG32Float, mtl::PixelFormatRG32Float},
+    {21, 21, mtl::PixelFormatGBGR422, mtl::PixelFormatGBGR422},
+    {22, 22, mtl::PixelFormatRGB9E5Float, mtl::PixelFormatRGB9E5Float},
+    {30, 30, mtl::PixelFormatPVRTC_RGB_2BPP, mtl::PixelFormatPVRTC_RGB_2BPP_sRGB},
+    {31, 31, mtl::PixelFormatPVRTC_RGBA_2BPP, mtl::PixelFormatPVRTC_RGBA_2BPP_sRGB},
+    {32, 32, mtl::PixelFormatPVRTC_RGB_4BPP, mtl::PixelFormatPVRTC_RGB_4BPP_sRGB},
+    {33, 33, mtl::PixelFormatPVRTC_RGBA_4BPP, mtl::PixelFormatPVRTC_RGBA_4BPP_sRGB},
+    {34, 0, mtl::PixelFormatETC2_RGB8, mtl::PixelFormatETC2_RGB8_sRGB},
+    {45, 0, mtl::PixelFormatETC2_RGB8, mtl::PixelFormatETC2_RGB8_sRGB},
+    {41, 41, mtl::PixelFormatEAC_R11Unorm, mtl::PixelFormatEAC_R11Unorm},
+    {42, 42, mtl::PixelFormatEAC_R11Snorm, mtl::PixelFormatEAC_R11Snorm},
+    {43, 43, mtl::PixelFormatEAC_RG11Unorm, mtl::PixelFormatEAC_RG11Unorm},
+    {44, 44, mtl::PixelFormatEAC_RG11Snorm, mtl::PixelFormatEAC_RG11Snorm},
+    {46, 46, mtl::PixelFormatETC2_RGB8A1, mtl::PixelFormatETC2_RGB8A1_sRGB},
+    {47, 47, mtl::PixelFormatEAC_RGBA8, mtl::PixelFormatEAC_RGBA8_sRGB},
+    {48, 0, mtl::PixelFormatASTC_4x4_LDR, mtl::PixelFormatASTC_4x4_sRGB},
+    {54, 0, mtl::PixelFormatASTC_4x4_LDR, mtl::PixelFormatASTC_4x4_sRGB},
+    {49, 0, mtl::PixelFormatASTC_5x5_LDR, mtl::PixelFormatASTC_5x5_sRGB},
+    {55, 0, mtl::PixelFormatASTC_5x5_LDR, mtl::PixelFormatASTC_5x5_sRGB},
+    {50, 0, mtl::PixelFormatASTC_6x6_LDR, mtl::PixelFormatASTC_6x6_sRGB},
+    {56, 0, mtl::PixelFormatASTC_6x6_LDR, mtl::PixelFormatASTC_6x6_sRGB},
+    {51, 0, mtl::PixelFormatASTC_8x8_LDR, mtl::PixelFormatASTC_8x8_sRGB},
+    {57, 0, mtl::PixelFormatASTC_8x8_LDR, mtl::PixelFormatASTC_8x8_sRGB},
+    {52, 0, mtl::PixelFormatASTC_10x10_LDR, mtl::PixelFormatASTC_10x10_sRGB},
+    {58, 0, mtl::PixelFormatASTC_10x10_LDR, mtl::PixelFormatASTC_10x10_sRGB},
+    {53, 0, mtl::PixelFormatASTC_12x12_LDR, mtl::PixelFormatASTC_12x12_sRGB},
+    {59, 0, mtl::PixelFormatASTC_12x12_LDR, mtl::PixelFormatASTC_12x12_sRGB},
+    {62, 62, mtl::PixelFormatRG8Unorm, mtl::PixelFormatRG8Unorm_sRGB},
+    {63, 63, mtl::PixelFormatR8Unorm, mtl::PixelFormatR8Unorm_sRGB},
 };
 
-const uint32_t kRenderTextureLinear[28] = {80, 0,  115, 0,   40,  42, 41, 70, 90, 92, 110, 125, 105, 65,
-                                           55, 25, 10,  123, 103, 53, 80, 0,  92, 60, 113, 30,  552, 554};
-const uint32_t kRenderTextureSRGB[28] = {81, 0,  115, 0,   40,  42, 41, 71, 90, 92, 110, 125, 105, 65,
-                                         55, 25, 11,  123, 103, 53, 81, 0,  92, 60, 113, 31,  553, 555};
+const mtl::PixelFormat kRenderTextureLinear[28] = {
+    mtl::PixelFormatBGRA8Unorm,   // 0
+    0,                            // 1
+    mtl::PixelFormatRGBA16Float,  // 2
+    0,                            // 3
+    mtl::PixelFormatB5G6R5Unorm,  // 4
+    mtl::PixelFormatABGR4Unorm,   // 5
+    mtl::PixelFormatA1BGR5Unorm,  // 6
+    mtl::PixelFormatRGBA8Unorm,   // 7
+    mtl::PixelFormatRGB10A2Unorm, // 8
+    mtl::PixelFormatRG11B10Float, // 9
+    mtl::PixelFormatRGBA16Unorm,  // 10
+    mtl::PixelFormatRGBA32Float,  // 11
+    mtl::PixelFormatRG32Float,    // 12
+    mtl::PixelFormatRG16Float,    // 13
+    mtl::PixelFormatR32Float,     // 14
+    mtl::PixelFormatR16Float,     // 15
+    mtl::PixelFormatR8Unorm,      // 16
+    mtl::PixelFormatRGBA32Uint,   // 17
+    mtl::PixelFormatRG32Uint,     // 18
+    mtl::PixelFormatR32Uint,      // 19
+    mtl::PixelFormatBGRA8Unorm,   // 20
+    0,                            // 21
+    mtl::PixelFormatRG11B10Float, // 22
+    mtl::PixelFormatRG16Unorm,    // 23
+    mtl::PixelFormatRGBA16Uint,   // 24
+    mtl::PixelFormatRG8Unorm,     // 25
+    mtl::PixelFormatBGRA10_XR,    // 26
+    mtl::PixelFormatBGR10_XR,     // 27
+};
+const mtl::PixelFormat kRenderTextureSRGB[28] = {
+    mtl::PixelFormatBGRA8Unorm_sRGB, // 0
+    0,                               // 1
+    mtl::PixelFormatRGBA16Float,     // 2
+    0,                               // 3
+    mtl::PixelFormatB5G6R5Unorm,     // 4
+    mtl::PixelFormatABGR4Unorm,      // 5
+    mtl::PixelFormatA1BGR5Unorm,     // 6
+    mtl::PixelFormatRGBA8Unorm_sRGB, // 7
+    mtl::PixelFormatRGB10A2Unorm,    // 8
+    mtl::PixelFormatRG11B10Float,    // 9
+    mtl::PixelFormatRGBA16Unorm,     // 10
+    mtl::PixelFormatRGBA32Float,     // 11
+    mtl::PixelFormatRG32Float,       // 12
+    mtl::PixelFormatRG16Float,       // 13
+    mtl::PixelFormatR32Float,        // 14
+    mtl::PixelFormatR16Float,        // 15
+    mtl::PixelFormatR8Unorm_sRGB,    // 16
+    mtl::PixelFormatRGBA32Uint,      // 17
+    mtl::PixelFormatRG32Uint,        // 18
+    mtl::PixelFormatR32Uint,         // 19
+    mtl::PixelFormatBGRA8Unorm_sRGB, // 20
+    0,                               // 21
+    mtl::PixelFormatRG11B10Float,    // 22
+    mtl::PixelFormatRG16Unorm,       // 23
+    mtl::PixelFormatRGBA16Uint,      // 24
+    mtl::PixelFormatRG8Unorm_sRGB,   // 25
+    mtl::PixelFormatBGRA10_XR_sRGB,  // 26
+    mtl::PixelFormatBGR10_XR_sRGB,   // 27
+};
 
 template <size_t N>
 bool In(const uint32_t (&list)[N], uint32_t value)
@@ -40,16 +134,44 @@ bool In(const uint32_t (&list)[N], uint32_t value)
     return false;
 }
 
-const uint32_t kRenderable[] = {10, 11, 20, 25, 30, 31, 40,  41,  42,  53,  55,  60,  65,  70,
-                                71, 80, 81, 90, 92, 93, 103, 105, 110, 115, 123, 125, 552, 554};
-const uint32_t kBlendable[] = {10, 11, 20, 25, 30, 31, 40, 41,  42,  55,  60,  65,
-                               70, 71, 80, 81, 90, 92, 93, 105, 110, 115, 552, 554};
+const mtl::PixelFormat kRenderable[] = {
+    mtl::PixelFormatR8Unorm,      mtl::PixelFormatR8Unorm_sRGB,    mtl::PixelFormatR16Unorm,
+    mtl::PixelFormatR16Float,     mtl::PixelFormatRG8Unorm,        mtl::PixelFormatRG8Unorm_sRGB,
+    mtl::PixelFormatB5G6R5Unorm,  mtl::PixelFormatA1BGR5Unorm,     mtl::PixelFormatABGR4Unorm,
+    mtl::PixelFormatR32Uint,      mtl::PixelFormatR32Float,        mtl::PixelFormatRG16Unorm,
+    mtl::PixelFormatRG16Float,    mtl::PixelFormatRGBA8Unorm,      mtl::PixelFormatRGBA8Unorm_sRGB,
+    mtl::PixelFormatBGRA8Unorm,   mtl::PixelFormatBGRA8Unorm_sRGB, mtl::PixelFormatRGB10A2Unorm,
+    mtl::PixelFormatRG11B10Float, mtl::PixelFormatRGB9E5Float,     mtl::PixelFormatRG32Uint,
+    mtl::PixelFormatRG32Float,    mtl::PixelFormatRGBA16Unorm,     mtl::PixelFormatRGBA16Float,
+    mtl::PixelFormatRGBA32Uint,   mtl::PixelFormatRGBA32Float,     mtl::PixelFormatBGRA10_XR,
+    mtl::PixelFormatBGR10_XR,
+};
+const mtl::PixelFormat kBlendable[] = {
+    mtl::PixelFormatR8Unorm,         mtl::PixelFormatR8Unorm_sRGB,    mtl::PixelFormatR16Unorm,
+    mtl::PixelFormatR16Float,        mtl::PixelFormatRG8Unorm,        mtl::PixelFormatRG8Unorm_sRGB,
+    mtl::PixelFormatB5G6R5Unorm,     mtl::PixelFormatA1BGR5Unorm,     mtl::PixelFormatABGR4Unorm,
+    mtl::PixelFormatR32Float,        mtl::PixelFormatRG16Unorm,       mtl::PixelFormatRG16Float,
+    mtl::PixelFormatRGBA8Unorm,      mtl::PixelFormatRGBA8Unorm_sRGB, mtl::PixelFormatBGRA8Unorm,
+    mtl::PixelFormatBGRA8Unorm_sRGB, mtl::PixelFormatRGB10A2Unorm,    mtl::PixelFormatRG11B10Float,
+    mtl::PixelFormatRGB9E5Float,     mtl::PixelFormatRG32Float,       mtl::PixelFormatRGBA16Unorm,
+    mtl::PixelFormatRGBA16Float,     mtl::PixelFormatBGRA10_XR,       mtl::PixelFormatBGR10_XR,
+};
 
-// [vertex format][dimension - 1]
-const uint8_t kVertexFormats[13][4] = {
-    {28, 29, 30, 31}, {0, 25, 26, 27},  {0, 7, 8, 9},     {0, 7, 8, 9}, {0, 10, 11, 12},
-    {0, 19, 20, 21},  {0, 22, 23, 24},  {0, 1, 2, 3},     {0, 4, 5, 6}, {0, 13, 14, 15},
-    {0, 16, 17, 18},  {36, 37, 38, 39}, {32, 33, 34, 35},
+// [vertex format][dimension - 1]: dimension 1 only for float, 32-bit unsigned and signed components.
+const VertexFormat kVertexFormats[13][4] = {
+    {VertexFormatFloat, VertexFormatFloat2, VertexFormatFloat3, VertexFormatFloat4},
+    {0, VertexFormatHalf2, VertexFormatHalf3, VertexFormatHalf4},
+    {0, VertexFormatUChar2Normalized, VertexFormatUChar3Normalized, VertexFormatUChar4Normalized},
+    {0, VertexFormatUChar2Normalized, VertexFormatUChar3Normalized, VertexFormatUChar4Normalized},
+    {0, VertexFormatChar2Normalized, VertexFormatChar3Normalized, VertexFormatChar4Normalized},
+    {0, VertexFormatUShort2Normalized, VertexFormatUShort3Normalized, VertexFormatUShort4Normalized},
+    {0, VertexFormatShort2Normalized, VertexFormatShort3Normalized, VertexFormatShort4Normalized},
+    {0, VertexFormatUChar2, VertexFormatUChar3, VertexFormatUChar4},
+    {0, VertexFormatChar2, VertexFormatChar3, VertexFormatChar4},
+    {0, VertexFormatUShort2, VertexFormatUShort3, VertexFormatUShort4},
+    {0, VertexFormatShort2, VertexFormatShort3, VertexFormatShort4},
+    {VertexFormatUInt, VertexFormatUInt2, VertexFormatUInt3, VertexFormatUInt4},
+    {VertexFormatInt, VertexFormatInt2, VertexFormatInt3, VertexFormatInt4},
 };
 } // namespace
 
@@ -73,15 +195,15 @@ mtl::TextureType MetalTextureTypeForDimension(int dimension, bool cubeArrays)
     switch (dimension)
     {
         case 3:
-            return mtl::TextureType::Type3D;
+            return mtl::TextureType3D;
         case 4:
-            return mtl::TextureType::TypeCube;
+            return mtl::TextureTypeCube;
         case 5:
-            return mtl::TextureType::Type2DArray;
+            return mtl::TextureType2DArray;
         case 6:
-            return cubeArrays ? mtl::TextureType::TypeCubeArray : mtl::TextureType::Type2D;
+            return cubeArrays ? mtl::TextureTypeCubeArray : mtl::TextureType2D;
         default:
-            return mtl::TextureType::Type2D;
+            return mtl::TextureType2D;
     }
 }
 
@@ -107,7 +229,7 @@ int MetalRenderTextureFormatForGraphicsFormat(int graphicsFormat)
 
 uint32_t MetalDepthPixelFormat(int depthFormat)
 {
-    return depthFormat != 0 ? 252 : 0;
+    return depthFormat != 0 ? mtl::PixelFormatDepth32Float : mtl::PixelFormatInvalid;
 }
 
 uint32_t MetalStencilPixelFormat(int depthFormat)
@@ -119,19 +241,20 @@ uint32_t MetalStencilPixelFormat(int depthFormat)
     constexpr int kGraphicsD32S8 = 94;
     const bool stencil =
         depthFormat == kEngineDepth24 || depthFormat == kGraphicsD24S8 || depthFormat == kGraphicsD32S8;
-    return stencil ? 253 : 0;
+    return stencil ? mtl::PixelFormatStencil8 : mtl::PixelFormatInvalid;
 }
 
 uint32_t MetalReadbackTextureFormat(uint32_t pixelFormat)
 {
+    // Texture formats 4 (RGBA32), 17 (RGBAHalf), 20 (RGBAFloat) and 14 (BGRA32).
     switch (pixelFormat)
     {
-        case 70:
-        case 71:
+        case mtl::PixelFormatRGBA8Unorm:
+        case mtl::PixelFormatRGBA8Unorm_sRGB:
             return 4;
-        case 115:
+        case mtl::PixelFormatRGBA16Float:
             return 17;
-        case 125:
+        case mtl::PixelFormatRGBA32Float:
             return 20;
         default:
             return 14;
@@ -140,11 +263,22 @@ uint32_t MetalReadbackTextureFormat(uint32_t pixelFormat)
 
 uint32_t MetalPixelFormatBytesPerPixel(uint32_t pixelFormat)
 {
-    static const uint32_t k1[] = {1, 10, 11, 253};
-    static const uint32_t k2[] = {20, 25, 30, 31, 40, 41, 42};
-    static const uint32_t k4[] = {53, 55, 60, 65, 70, 71, 80, 81, 90, 92, 93, 252, 554, 555};
-    static const uint32_t k8[] = {103, 105, 110, 113, 115, 260, 552, 553};
-    static const uint32_t k16[] = {123, 125};
+    static const PixelFormat k1[] = {PixelFormatA8Unorm, PixelFormatR8Unorm, PixelFormatR8Unorm_sRGB,
+                                     PixelFormatStencil8};
+    static const PixelFormat k2[] = {PixelFormatR16Unorm,      PixelFormatR16Float,    PixelFormatRG8Unorm,
+                                     PixelFormatRG8Unorm_sRGB, PixelFormatB5G6R5Unorm, PixelFormatA1BGR5Unorm,
+                                     PixelFormatABGR4Unorm};
+    static const PixelFormat k4[] = {
+        PixelFormatR32Uint,      PixelFormatR32Float,        PixelFormatRG16Unorm,
+        PixelFormatRG16Float,    PixelFormatRGBA8Unorm,      PixelFormatRGBA8Unorm_sRGB,
+        PixelFormatBGRA8Unorm,   PixelFormatBGRA8Unorm_sRGB, PixelFormatRGB10A2Unorm,
+        PixelFormatRG11B10Float, PixelFormatRGB9E5Float,     PixelFormatDepth32Float,
+        PixelFormatBGR10_XR,     PixelFormatBGR10_XR_sRGB};
+    static const PixelFormat k8[] = {PixelFormatRG32Uint,    PixelFormatRG32Float,
+                                     PixelFormatRGBA16Unorm, PixelFormatRGBA16Uint,
+                                     PixelFormatRGBA16Float, PixelFormatDepth32Float_Stencil8,
+                                     PixelFormatBGRA10_XR,   PixelFormatBGRA10_XR_sRGB};
+    static const PixelFormat k16[] = {PixelFormatRGBA32Uint, PixelFormatRGBA32Float};
     if (In(k1, pixelFormat))
         return 1;
     if (In(k2, pixelFormat))
@@ -162,43 +296,43 @@ uint32_t MetalPixelFormatBlockSize(uint32_t pixelFormat)
 {
     switch (pixelFormat)
     {
-        case 160:
-        case 161:
-        case 164:
-        case 165:
+        case PixelFormatPVRTC_RGB_2BPP:
+        case PixelFormatPVRTC_RGB_2BPP_sRGB:
+        case PixelFormatPVRTC_RGBA_2BPP:
+        case PixelFormatPVRTC_RGBA_2BPP_sRGB:
             return 16;
-        case 162:
-        case 163:
-        case 166:
-        case 167:
+        case PixelFormatPVRTC_RGB_4BPP:
+        case PixelFormatPVRTC_RGB_4BPP_sRGB:
+        case PixelFormatPVRTC_RGBA_4BPP:
+        case PixelFormatPVRTC_RGBA_4BPP_sRGB:
             return 8;
-        case 170:
-        case 172:
-        case 174:
-        case 176:
-        case 178:
-        case 179:
-        case 180:
-        case 181:
-        case 182:
-        case 183:
-        case 186:
-        case 204:
+        case PixelFormatEAC_R11Unorm:
+        case PixelFormatEAC_R11Snorm:
+        case PixelFormatEAC_RG11Unorm:
+        case PixelFormatEAC_RG11Snorm:
+        case PixelFormatEAC_RGBA8:
+        case PixelFormatEAC_RGBA8_sRGB:
+        case PixelFormatETC2_RGB8:
+        case PixelFormatETC2_RGB8_sRGB:
+        case PixelFormatETC2_RGB8A1:
+        case PixelFormatETC2_RGB8A1_sRGB:
+        case PixelFormatASTC_4x4_sRGB:
+        case PixelFormatASTC_4x4_LDR:
             return 4;
-        case 188:
-        case 206:
+        case PixelFormatASTC_5x5_sRGB:
+        case PixelFormatASTC_5x5_LDR:
             return 5;
-        case 190:
-        case 208:
+        case PixelFormatASTC_6x6_sRGB:
+        case PixelFormatASTC_6x6_LDR:
             return 6;
-        case 194:
-        case 212:
+        case PixelFormatASTC_8x8_sRGB:
+        case PixelFormatASTC_8x8_LDR:
             return 8;
-        case 198:
-        case 216:
+        case PixelFormatASTC_10x10_sRGB:
+        case PixelFormatASTC_10x10_LDR:
             return 10;
-        case 200:
-        case 218:
+        case PixelFormatASTC_12x12_sRGB:
+        case PixelFormatASTC_12x12_LDR:
             return 12;
         default:
             return 1;
@@ -225,65 +359,86 @@ uint32_t MetalVertexFormatForChannel(uint8_t vertexFormat, uint8_t dimension)
 
 uint32_t MetalVertexFormatForDataType(uint32_t dataType)
 {
-    if (dataType >= 3 && dataType <= 6)
-        return 28 + (dataType - 3);
-    if (dataType >= 17 && dataType <= 19)
-        return 25 + (dataType - 17);
-    if (dataType >= 29 && dataType <= 32)
-        return 32 + (dataType - 29);
-    if (dataType >= 33 && dataType <= 36)
-        return 36 + (dataType - 33);
-    if (dataType >= 42 && dataType <= 44)
-        return 13 + (dataType - 42);
-    if (dataType >= 50 && dataType <= 52)
-        return 1 + (dataType - 50);
-    return 0;
+    // Runs of consecutive data types map onto runs of consecutive vertex formats.
+    struct Run
+    {
+        DataType first, last;
+        VertexFormat format;
+    };
+    static const Run kRuns[] = {
+        {DataTypeFloat, DataTypeFloat4, VertexFormatFloat},
+        {DataTypeHalf2, DataTypeHalf4, VertexFormatHalf2},
+        {DataTypeInt, DataTypeInt4, VertexFormatInt},
+        {DataTypeUInt, DataTypeUInt4, VertexFormatUInt},
+        {DataTypeUShort2, DataTypeUShort4, VertexFormatUShort2},
+        {DataTypeUChar2, DataTypeUChar4, VertexFormatUChar2},
+    };
+    for (const Run& run : kRuns)
+        if (dataType >= run.first && dataType <= run.last)
+            return run.format + (dataType - run.first);
+    return VertexFormatInvalid;
 }
 
 uint32_t MetalAttributeFormatForDataType(uint32_t dataType, uint32_t* attributeFormat)
 {
-    uint32_t format = 0, component = 0, count = 0;
-    auto vector = [&](uint32_t first, uint32_t base, const uint32_t* formats, uint32_t size)
+    // Scalar and vector types: the attribute formats of one, two, three and four components.
+    struct Vector
     {
-        format = formats[dataType - first];
-        component = size;
-        count = dataType - first + (base ? 0 : 1);
+        DataType first;
+        AttributeFormat formats[4];
+        uint32_t componentSize;
     };
-    static const uint32_t kFloat[] = {28, 29, 30, 31};
-    static const uint32_t kHalf[] = {53, 25, 26, 27};
-    static const uint32_t kInt[] = {32, 33, 34, 35};
-    static const uint32_t kUInt[] = {36, 37, 38, 39};
-    static const uint32_t kShort[] = {50, 16, 17, 18};
-    static const uint32_t kUShort[] = {49, 13, 14, 15};
-    static const uint32_t kChar[] = {46, 4, 5, 6};
-    static const uint32_t kUChar[] = {45, 1, 2, 3};
-    if (dataType >= 3 && dataType <= 6)
-        vector(3, 0, kFloat, 4);
-    else if (dataType >= 16 && dataType <= 19)
-        vector(16, 0, kHalf, 2);
-    else if (dataType >= 29 && dataType <= 32)
-        vector(29, 0, kInt, 4);
-    else if (dataType >= 33 && dataType <= 36)
-        vector(33, 0, kUInt, 4);
-    else if (dataType >= 37 && dataType <= 40)
-        vector(37, 0, kShort, 2);
-    else if (dataType >= 41 && dataType <= 44)
-        vector(41, 0, kUShort, 2);
-    else if (dataType >= 45 && dataType <= 48)
-        vector(45, 0, kChar, 1);
-    else if (dataType >= 49 && dataType <= 52)
-        vector(49, 0, kUChar, 1);
-    else if ((dataType >= 7 && dataType <= 15) || (dataType >= 20 && dataType <= 28))
+    static const Vector kVectors[] = {
+        {DataTypeFloat,
+         {AttributeFormatFloat, AttributeFormatFloat2, AttributeFormatFloat3, AttributeFormatFloat4},
+         4},
+        {DataTypeHalf,
+         {AttributeFormatHalf, AttributeFormatHalf2, AttributeFormatHalf3, AttributeFormatHalf4},
+         2},
+        {DataTypeInt, {AttributeFormatInt, AttributeFormatInt2, AttributeFormatInt3, AttributeFormatInt4}, 4},
+        {DataTypeUInt,
+         {AttributeFormatUInt, AttributeFormatUInt2, AttributeFormatUInt3, AttributeFormatUInt4},
+         4},
+        {DataTypeShort,
+         {AttributeFormatShort, AttributeFormatShort2, AttributeFormatShort3, AttributeFormatShort4},
+         2},
+        {DataTypeUShort,
+         {AttributeFormatUShort, AttributeFormatUShort2, AttributeFormatUShort3, AttributeFormatUShort4},
+         2},
+        {DataTypeChar,
+         {AttributeFormatChar, AttributeFormatChar2, AttributeFormatChar3, AttributeFormatChar4},
+         1},
+        {DataTypeUChar,
+         {AttributeFormatUChar, AttributeFormatUChar2, AttributeFormatUChar3, AttributeFormatUChar4},
+         1},
+    };
+    AttributeFormat format = AttributeFormatInvalid;
+    uint32_t component = 0, count = 0;
+    bool listed = false;
+    for (const Vector& vector : kVectors)
+    {
+        if (dataType >= vector.first && dataType < vector.first + 4)
+        {
+            format = vector.formats[dataType - vector.first];
+            component = vector.componentSize;
+            count = dataType - vector.first + 1;
+            listed = true;
+            break;
+        }
+    }
+    if (!listed && ((dataType >= DataTypeFloat2x2 && dataType <= DataTypeFloat4x4) ||
+                    (dataType >= DataTypeHalf2x2 && dataType <= DataTypeHalf4x4)))
     {
         // Matrices: columns 2..4 by rows 2..4, in column-major order of the type numbers.
-        const uint32_t index = dataType >= 20 ? dataType - 20 : dataType - 7;
-        component = dataType >= 20 ? 2 : 4;
+        const bool half = dataType >= DataTypeHalf2x2;
+        const uint32_t index = dataType - (half ? DataTypeHalf2x2 : DataTypeFloat2x2);
+        component = half ? 2 : 4;
         count = (index / 3 + 2) * (index % 3 + 2);
     }
-    else if (dataType >= 53 && dataType <= 56)
+    else if (!listed && dataType >= DataTypeBool && dataType <= DataTypeBool4)
     {
         component = 1;
-        count = dataType - 52;
+        count = dataType - DataTypeBool + 1;
     }
     if (attributeFormat)
         *attributeFormat = format;

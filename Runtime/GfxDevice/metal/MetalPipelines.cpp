@@ -36,16 +36,26 @@ bool metal::PipeKey::operator==(const PipeKey& other) const
 
 uint32_t MetalBlendFactorFor(uint8_t code)
 {
-    // Zero 0, One 1, SourceColor 2, OneMinusSourceColor 3, SourceAlpha 4, OneMinusSourceAlpha 5,
-    // DestinationColor 6, OneMinusDestinationColor 7, DestinationAlpha 8, OneMinusDestinationAlpha 9,
-    // SourceAlphaSaturated 10.
-    static const uint32_t kFactors[11] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5};
-    return code < 11 ? kFactors[code] : 0;
+    static const mtl::BlendFactor kFactors[11] = {
+        mtl::BlendFactorZero,
+        mtl::BlendFactorOne,
+        mtl::BlendFactorDestinationColor,
+        mtl::BlendFactorSourceColor,
+        mtl::BlendFactorOneMinusDestinationColor,
+        mtl::BlendFactorSourceAlpha,
+        mtl::BlendFactorOneMinusSourceColor,
+        mtl::BlendFactorDestinationAlpha,
+        mtl::BlendFactorOneMinusDestinationAlpha,
+        mtl::BlendFactorSourceAlphaSaturated,
+        mtl::BlendFactorOneMinusSourceAlpha,
+    };
+    return code < 11 ? kFactors[code] : mtl::BlendFactorZero;
 }
 
 uint32_t MetalBlendOperationFor(uint8_t code)
 {
-    return code <= 4 ? code : 0;
+    // Add, Subtract, ReverseSubtract, Min and Max keep their codes; every other code adds.
+    return code <= mtl::BlendOperationMax ? code : mtl::BlendOperationAdd;
 }
 
 MetalPassFormats MetalPassFormatsAt(uint16_t index)

@@ -33,8 +33,7 @@ void* Device()
 
 void* CommandBuffer()
 {
-    GfxDeviceMetal* device = GetGfxDeviceMetal();
-    return device ? device->CommandState().commandBuffer.Get() : nullptr;
+    return MetalCurrentCommandBuffer().Get();
 }
 
 void* CommandEncoder()

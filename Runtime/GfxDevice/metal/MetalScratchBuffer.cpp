@@ -101,10 +101,10 @@ void MetalScratchBuffer::GiveBuffer(MetalScratchChunk& chunk, size_t size)
             const mtl::SizeAndAlign sa =
                 m_Device.heapBufferSizeAndAlign(m_HeapSize, mtl::ResourceStorageModePrivate);
             mtl::HeapDescriptor d = MetalClass(MetalClassSlot::HeapDescriptor).makeHeapDescriptor();
-            d.setStorageMode(mtl::StorageMode::Private);
+            d.setStorageMode(mtl::StorageModePrivate);
             d.setSize(sa.size);
             m_Heap = m_Device.newHeap(d);
-            m_Heap.setPurgeableState(mtl::PurgeableState::Volatile);
+            m_Heap.setPurgeableState(mtl::PurgeableStateVolatile);
             m_HeapFence = m_Device.newFence();
             char label[64];
             std::snprintf(label, sizeof(label), "HeapScratchBuffer%d", int(m_Kind));

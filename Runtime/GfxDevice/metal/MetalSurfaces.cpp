@@ -37,8 +37,8 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
     d.setDepth(1);
     d.setArrayLength(1);
     mtl::TextureType type = MetalTextureTypeForDimension(surface.dimension, false);
-    if (type == mtl::TextureType::Type2D && samples >= 2)
-        type = mtl::TextureType::Type2DMultisample;
+    if (type == mtl::TextureType2D && samples >= 2)
+        type = mtl::TextureType2DMultisample;
     d.setTextureType(type);
     if (surface.dimension == 3)
         d.setDepth(uint32_t(std::max(surface.depth, 1)));
@@ -55,7 +55,7 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
     d.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget |
                ((surface.flags & kMetalSurfaceRandomWrite) ? uint32_t(mtl::TextureUsageShaderWrite) : 0u));
     if (GetGraphicsCaps().hasMemorylessSurfaces && (surface.flags & kMetalSurfaceMemoryless))
-        d.setStorageMode(mtl::StorageMode::Memoryless);
+        d.setStorageMode(mtl::StorageModeMemoryless);
     if (!surface.texture)
         surface.texture = GetAppMetalDevice().newTexture(d);
     return d;
@@ -65,9 +65,9 @@ mtl::Texture MetalCreateResolveTexture(RenderSurfaceMetal& surface, const mtl::T
 {
     mtl::TextureDescriptor d = descriptor.copy();
     d.setSampleCount(1);
-    d.setTextureType(mtl::TextureType::Type2D);
-    if (GetGraphicsCaps().hasMemorylessSurfaces && d.storageMode() == mtl::StorageMode::Memoryless)
-        d.setStorageMode(mtl::StorageMode::Private);
+    d.setTextureType(mtl::TextureType2D);
+    if (GetGraphicsCaps().hasMemorylessSurfaces && d.storageMode() == mtl::StorageModeMemoryless)
+        d.setStorageMode(mtl::StorageModePrivate);
     mtl::Texture texture = GetAppMetalDevice().newTexture(d);
     if (texture && !surface.texture.label().empty())
         texture.setLabel(surface.texture.label() + " resolved");

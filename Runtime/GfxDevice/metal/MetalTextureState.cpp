@@ -239,11 +239,18 @@ mtl::SamplerState MetalSamplerFor(MetalTextureState& state, const MetalSamplerKe
     if (mtl::SamplerSettings* s = descriptor.settings())
     {
         const uint8_t filter = key.bytes[0];
-        s->minFilter = s->magFilter = filter == 0 ? 0u : 1u;
-        s->mipFilter = filter == 2 ? 2u : 1u;
+        s->minFilter = s->magFilter =
+            filter == 0 ? mtl::SamplerMinMagFilterNearest : mtl::SamplerMinMagFilterLinear;
+        s->mipFilter = filter == 2 ? mtl::SamplerMipFilterLinear : mtl::SamplerMipFilterNearest;
         if (key.bytes[4] != 0)
             s->maxAnisotropy = std::min<uint32_t>(key.bytes[4], 16u);
-        auto address = [](uint8_t wrap) { return wrap == 0 ? 2u : wrap == 1 ? 0u : 3u; };
+        // Wrap modes repeat, clamp, mirror and mirror-once (mirrored here as mirror).
+        auto address = [](uint8_t wrap)
+        {
+            return wrap == 0   ? mtl::SamplerAddressModeRepeat
+                   : wrap == 1 ? mtl::SamplerAddressModeClampToEdge
+                               : mtl::SamplerAddressModeMirrorRepeat;
+        };
         s->sAddressMode = address(key.bytes[1]);
         s->tAddressMode = address(key.bytes[2]);
         s->rAddressMode = address(key.bytes[3]);

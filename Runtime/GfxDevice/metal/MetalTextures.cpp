@@ -31,12 +31,12 @@ namespace
 
 constexpr int kEntriesPerBlock = 255;
 
-struct EntryBlock
+struct MetalTextureEntryBlock
 {
     alignas(MetalTextureEntry) unsigned char storage[kEntriesPerBlock][sizeof(MetalTextureEntry)];
     uint8_t nextFree[kEntriesPerBlock];
     bool used[kEntriesPerBlock];
-    EntryBlock* next = nullptr;
+    MetalTextureEntryBlock* next = nullptr;
     uint8_t firstFree = 0;
     uint8_t freeCount = kEntriesPerBlock;
 
@@ -49,14 +49,14 @@ struct EntryBlock
     }
 };
 
-class EntryPool
+class MetalTextureEntryPool
 {
 public:
-    ~EntryPool()
+    ~MetalTextureEntryPool()
     {
         while (m_First != nullptr)
         {
-            EntryBlock* next = m_First->next;
+            MetalTextureEntryBlock* next = m_First->next;
             for (int i = 0; i < kEntriesPerBlock; ++i)
                 if (m_First->used[i])
                     m_First->At(i)->~MetalTextureEntry();
@@ -67,9 +67,9 @@ public:
 
     MetalTextureEntry* Allocate()
     {
-        EntryBlock* block =
+        MetalTextureEntryBlock* block =
             m_LastAllocated != nullptr && m_LastAllocated->freeCount > 0 ? m_LastAllocated : nullptr;
-        for (EntryBlock* b = m_First; block == nullptr && b != nullptr; b = b->next)
+        for (MetalTextureEntryBlock* b = m_First; block == nullptr && b != nullptr; b = b->next)
             if (b->freeCount > 0)
                 block = b;
         if (block == nullptr)
@@ -85,8 +85,9 @@ public:
 
     void Free(MetalTextureEntry* entry)
     {
-        EntryBlock* block = m_LastFreed != nullptr && m_LastFreed->Owns(entry) ? m_LastFreed : nullptr;
-        for (EntryBlock* b = m_First; block == nullptr && b != nullptr; b = b->next)
+        MetalTextureEntryBlock* block =
+            m_LastFreed != nullptr && m_LastFreed->Owns(entry) ? m_LastFreed : nullptr;
+        for (MetalTextureEntryBlock* b = m_First; block == nullptr && b != nullptr; b = b->next)
             if (b->Owns(entry))
                 block = b;
         Assert(block != nullptr);
@@ -107,7 +108,7 @@ public:
     template <class Visit>
     void ForEachLive(Visit&& visit)
     {
-        for (EntryBlock* b = m_First; b != nullptr; b = b->next)
+        for (MetalTextureEntryBlock* b = m_First; b != nullptr; b = b->next)
             for (int i = 0; i < kEntriesPerBlock; ++i)
                 if (b->used[i])
                     visit(b->At(i));
@@ -121,7 +122,7 @@ public:
             return;
         while (m_First != nullptr)
         {
-            EntryBlock* next = m_First->next;
+            MetalTextureEntryBlock* next = m_First->next;
             FreeWithLabel(m_First, kMemGfxDevice);
             m_First = next;
         }
@@ -132,39 +133,43 @@ public:
     size_t Blocks() const
     {
         size_t n = 0;
-        for (EntryBlock* b = m_First; b != nullptr; b = b->next)
+        for (MetalTextureEntryBlock* b = m_First; b != nullptr; b = b->next)
             ++n;
         return n;
     }
 
 private:
-    EntryBlock* AppendBlock()
+    MetalTextureEntryBlock* AppendBlock()
     {
-        EntryBlock* block = new (MALLOC_ALIGNED(kMemGfxDevice, sizeof(EntryBlock), 16)) EntryBlock();
+        MetalTextureEntryBlock* block =
+            new (MALLOC_ALIGNED(kMemGfxDevice, sizeof(MetalTextureEntryBlock), 16)) MetalTextureEntryBlock();
         for (int i = 0; i < kEntriesPerBlock; ++i)
         {
             block->nextFree[i] = uint8_t(i + 1);
             block->used[i] = false;
         }
-        EntryBlock** tail = &m_First;
+        MetalTextureEntryBlock** tail = &m_First;
         while (*tail != nullptr)
             tail = &(*tail)->next;
         *tail = block;
         return block;
     }
 
-    EntryBlock* m_First = nullptr;
-    EntryBlock* m_LastAllocated = nullptr;
-    EntryBlock* m_LastFreed = nullptr;
+    MetalTextureEntryBlock* m_First = nullptr;
+    MetalTextureEntryBlock* m_LastAllocated = nullptr;
+    MetalTextureEntryBlock* m_LastFreed = nullptr;
     size_t m_Live = 0;
 };
 
 using NativeTextureCache = GfxDoubleCache<uint32_t, mtl::Texture>;
 
+// The device's map from TextureID to MetalTextureEntry: 1024 pages of 1024 entry pointers.
+using MetalTextureTable = ResourceTable;
+
 struct TextureStore
 {
-    ResourceTable table;
-    EntryPool pool;
+    MetalTextureTable table;
+    MetalTextureEntryPool pool;
     NativeTextureCache nativeTextures;
 };
 

@@ -101,7 +101,7 @@ void GLContextRegistry::QueueSurfaceRemovalInOtherContexts(const RenderSurfaceBa
             entry.second->framebuffer->QueueSurfaceRemoval(surface);
 }
 
-void GLContextRegistry::DestroyAll()
+void GLContextRegistry::DestroyRegistry()
 {
     // Only the main context's objects are deleted here (it is current); names of other contexts
     // would name this context's objects, so they are left to their contexts.

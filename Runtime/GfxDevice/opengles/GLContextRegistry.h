@@ -59,7 +59,7 @@ public:
     void QueueSurfaceRemovalInOtherContexts(const RenderSurfaceBase* surface);
     // Deletes every record, and the main context's GL objects (it must be current); other contexts'
     // objects are left to those contexts.
-    void DestroyAll();
+    void DestroyRegistry();
 
 private:
     std::map<uint32_t, std::unique_ptr<Record>> m_Records;

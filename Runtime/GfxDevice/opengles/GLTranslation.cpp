@@ -11,11 +11,10 @@ constexpr GLenum kGLPolygonOffsetLine = 0x2A02;
 constexpr GLenum kGLTextureCubeMapSeamless = 0x884F;
 constexpr GLenum kGLProgramPointSize = 0x8642;
 constexpr GLenum kGLDepthClamp = 0x864F;
-constexpr GLenum kGLFramebufferSRGB = 0x8DB9;
 
 constexpr GLenum kCapabilities[kGLCapabilityCount] = {
     GL_BLEND,          GL_CULL_FACE,           GL_DEBUG_OUTPUT_KHR,     GL_DEBUG_OUTPUT_SYNCHRONOUS_KHR,
-    GL_DEPTH_TEST,     GL_DITHER,              kGLFramebufferSRGB,      kGLLineSmooth,
+    GL_DEPTH_TEST,     GL_DITHER,              GL_FRAMEBUFFER_SRGB_EXT,      kGLLineSmooth,
     kGLMultisample,    GL_POLYGON_OFFSET_FILL, kGLPolygonOffsetLine,    GL_RASTERIZER_DISCARD,
     GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST,     kGLTextureCubeMapSeamless,
     kGLProgramPointSize, kGLDepthClamp,
@@ -30,10 +29,27 @@ constexpr GLenum kBlendFactors[kBlendFactorCount] = {
 
 // Logic operations have no blend equation in ES; their desktop logic-op values are kept so the
 // table stays complete (the device never sends them as equations).
+constexpr GLenum kGLClear = 0x1500;
+constexpr GLenum kGLAnd = 0x1501;
+constexpr GLenum kGLAndReverse = 0x1502;
+constexpr GLenum kGLCopy = 0x1503;
+constexpr GLenum kGLAndInverted = 0x1504;
+constexpr GLenum kGLNoop = 0x1505;
+constexpr GLenum kGLXor = 0x1506;
+constexpr GLenum kGLOr = 0x1507;
+constexpr GLenum kGLNor = 0x1508;
+constexpr GLenum kGLEquiv = 0x1509;
+constexpr GLenum kGLInvert = 0x150A;
+constexpr GLenum kGLOrReverse = 0x150B;
+constexpr GLenum kGLCopyInverted = 0x150C;
+constexpr GLenum kGLOrInverted = 0x150D;
+constexpr GLenum kGLNand = 0x150E;
+constexpr GLenum kGLSet = 0x150F;
+
 constexpr GLenum kBlendOps[kBlendOpCount] = {
     GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
-    0x1500, 0x150F, 0x1503, 0x150C, 0x1505, 0x150A, 0x1501, 0x150E, 0x1507, 0x1508, 0x1506, 0x1509,
-    0x1502, 0x1504, 0x150B, 0x150D,
+    kGLClear, kGLSet, kGLCopy, kGLCopyInverted, kGLNoop, kGLInvert, kGLAnd, kGLNand,
+    kGLOr, kGLNor, kGLXor, kGLEquiv, kGLAndReverse, kGLAndInverted, kGLOrReverse, kGLOrInverted,
     GL_MULTIPLY_KHR, GL_SCREEN_KHR, GL_OVERLAY_KHR, GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR,
     GL_COLORBURN_KHR, GL_HARDLIGHT_KHR, GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR,
     GL_HSL_HUE_KHR, GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR,

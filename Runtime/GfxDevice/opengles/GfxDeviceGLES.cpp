@@ -98,7 +98,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
             if (sampler != 0)
                 m_Api.DeleteSampler(sampler);
         // The back buffers are deleted while their context is current, then the context goes.
-        m_Contexts.DestroyAll();
+        m_Contexts.DestroyRegistry();
         DestroyMasterGLContext();
     }
 }

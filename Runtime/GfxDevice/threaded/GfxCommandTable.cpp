@@ -92,7 +92,7 @@ bool GfxCommandWriter::WriteRecord(GfxCommand command, uint32_t flags, const voi
     return true;
 }
 
-bool GfxCommandWriter::WriteDataBlock(const void* data, size_t len, bool persistent)
+bool GfxCommandWriter::WriteBufferData(const void* data, size_t len, bool persistent)
 {
     if (persistent)
     {
@@ -169,7 +169,7 @@ const void* GfxCommandReader::ReadRecord(int32_t id, size_t& size)
     return record;
 }
 
-bool GfxCommandReader::ReadDataBlock(size_t len, bool persistent, const void*& data)
+bool GfxCommandReader::ReadBufferData(size_t len, bool persistent, const void*& data)
 {
     data = nullptr;
     if (m_Stopped)
@@ -206,7 +206,7 @@ bool GfxCommandReader::ReadDataBlock(size_t len, bool persistent, const void*& d
     return data != nullptr;
 }
 
-void GfxCommandReader::ReleaseDataBlock()
+void GfxCommandReader::ReleaseBufferData()
 {
     if (!m_InPlaceBlock)
         return;

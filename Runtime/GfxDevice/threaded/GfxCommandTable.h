@@ -712,7 +712,7 @@ public:
     // persistent: only the pointer, then publish; longer than the stream's largest in-place block:
     // streamed in chunks of at most kGfxDataChunkSize, publishing after each; otherwise publish,
     // one request of len padded to 4 with the bytes, publish again.
-    bool WriteDataBlock(const void* data, size_t len, bool persistent);
+    bool WriteBufferData(const void* data, size_t len, bool persistent);
     // One request of size bytes padded to 4 (the padding zeroed): an array or a name of a tail.
     // Nothing is written for size 0.
     bool WriteArray(const void* data, size_t size);
@@ -781,15 +781,15 @@ public:
         return true;
     }
     // A data block of len bytes in the writer's encoding into data (for a persistent block the
-    // writer's pointer, which may be null); valid until ReleaseDataBlock or the next read. False
+    // writer's pointer, which may be null); valid until ReleaseBufferData or the next read. False
     // when the stream failed or the reader is stopped.
-    bool ReadDataBlock(size_t len, bool persistent, const void*& data);
-    void ReleaseDataBlock();
+    bool ReadBufferData(size_t len, bool persistent, const void*& data);
+    void ReleaseBufferData();
     // The writer's WriteArray of size bytes (padded to 4) as a pointer into the stream, valid until
     // the next read. True with null data for size 0.
     bool ReadArray(size_t size, const void*& data);
     // Gives consumed space back to the writer.
-    void Release() { m_Stream.ReadReleaseData(); }
+    void ReleaseRead() { m_Stream.ReadReleaseData(); }
 
     bool IsStopped() const { return m_Stopped; }
     int32_t LastCommand() const { return m_LastCommand; }

@@ -40,7 +40,7 @@ ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, 
     const size_t nameLength = name != nullptr ? std::strlen(name) + 1 : 0;
     Write(GfxRecord::CreateComputeProgram{cell, int32_t(nameLength), int32_t(codeSize)});
     m_Writer->WriteArray(name, nameLength);
-    m_Writer->WriteDataBlock(code, codeSize, false);
+    m_Writer->WriteBufferData(code, codeSize, false);
     return reinterpret_cast<ComputeProgramHandle>(cell);
 }
 
@@ -271,7 +271,7 @@ void GfxDeviceClient::UpdateComputeConstantBuffers(int count, const ComputeBuffe
     m_Writer->WriteArray(offsets, sizeof(uint32_t) * size_t(count));
     m_Writer->WriteArray(bindings, sizeof(int32_t) * size_t(count));
     if (dataSize > 0)
-        m_Writer->WriteDataBlock(data, dataSize, false);
+        m_Writer->WriteBufferData(data, dataSize, false);
     else
         m_Writer->Publish();
 }

@@ -135,9 +135,9 @@ void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t inde
     r.value = renderMode;
     std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
     m_Writer->WriteRecord(GfxCommand::DynamicVBOChunk, kGfxCmdNone, &r, sizeof(r));
-    m_Writer->WriteDataBlock(vertices, size_t(vertexStride) * vertexCount, false);
+    m_Writer->WriteBufferData(vertices, size_t(vertexStride) * vertexCount, false);
     if (indexCount != 0)
-        m_Writer->WriteDataBlock(indices, size_t(indexStride) * indexCount, false);
+        m_Writer->WriteBufferData(indices, size_t(indexStride) * indexCount, false);
     m_Writer->Publish();
 }
 

@@ -431,7 +431,7 @@ void GfxDeviceClient::UpdateConstantBuffer(int name, int size, const void* data,
     const GfxRecord::UpdateConstantBuffer r{name, size, blockSize};
     m_Writer->WriteRecord(GfxCommand::UpdateConstantBuffer, kGfxCmdNone, &r, sizeof(r));
     if (blockSize != 0)
-        m_Writer->WriteDataBlock(data, size_t(blockSize), false);
+        m_Writer->WriteBufferData(data, size_t(blockSize), false);
     else
         m_Writer->Publish();
 }
@@ -457,7 +457,7 @@ void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint
     r.flags = flags;
     m_Writer->WriteRecord(GfxCommand::InitializeBuffer, kGfxCmdNone, &r, sizeof(r));
     if (data != nullptr)
-        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+        m_Writer->WriteBufferData(data, buffer->desc.size, (flags & 1u) != 0);
     else
         m_Writer->Publish();
 }
@@ -472,7 +472,7 @@ void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t
     GfxRecord::UpdateBuffer r{buffer, flags, data != nullptr ? 1 : 0};
     m_Writer->WriteRecord(GfxCommand::UpdateBuffer, kGfxCmdNone, &r, sizeof(r));
     if (data != nullptr)
-        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+        m_Writer->WriteBufferData(data, buffer->desc.size, (flags & 1u) != 0);
     else
         m_Writer->Publish();
 }
@@ -525,7 +525,7 @@ void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     {
         GfxRecord::EndBufferWrite r{buffer, int32_t(m_StagingOffset[buffer]), int32_t(bytesWritten)};
         m_Writer->WriteRecord(GfxCommand::EndBufferWrite, kGfxCmdNone, &r, sizeof(r));
-        m_Writer->WriteDataBlock(found->second.data(), bytesWritten, false);
+        m_Writer->WriteBufferData(found->second.data(), bytesWritten, false);
     }
     m_Staging.erase(found);
     m_StagingOffset.erase(buffer);
@@ -573,7 +573,7 @@ void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* d
         return;
     }
     Write(GfxRecord::SetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset)});
-    m_Writer->WriteDataBlock(data, size, false);
+    m_Writer->WriteBufferData(data, size, false);
 }
 
 void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset)
@@ -652,8 +652,8 @@ void GfxDeviceClient::AppendToDynamicBatch(const DynamicBatchSource& source, uin
         m_BatchIndices[i] = uint16_t(indices[i] - firstVertex);
     m_Writer->WriteRecord(GfxCommand::AppendToDynamicBatch, kGfxCmdNone, &r, sizeof(r));
     if (indexCount != 0)
-        m_Writer->WriteDataBlock(m_BatchIndices.data(), size_t(indexCount) * sizeof(uint16_t), false);
-    m_Writer->WriteDataBlock(source.vertexData + size_t(firstVertex) * source.vertexStride,
+        m_Writer->WriteBufferData(m_BatchIndices.data(), size_t(indexCount) * sizeof(uint16_t), false);
+    m_Writer->WriteBufferData(source.vertexData + size_t(firstVertex) * source.vertexStride,
                              size_t(vertexCount) * source.vertexStride, false);
     m_Writer->Publish();
 }
@@ -682,7 +682,7 @@ void WriteGeometryJobs(GfxCommandWriter& writer, const Record& record, const Ins
                        uint32_t count)
 {
     writer.WriteRecord(Record::kCommand, kGfxCmdNone, &record, sizeof(record));
-    writer.WriteDataBlock(jobs, size_t(count) * sizeof(Instruction), false);
+    writer.WriteBufferData(jobs, size_t(count) * sizeof(Instruction), false);
     writer.Publish();
 }
 } // namespace

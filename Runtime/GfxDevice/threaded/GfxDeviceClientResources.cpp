@@ -394,7 +394,7 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
     GfxRecord::UploadTexture2D r{uint32_t(texture), dimension, dataSize, width, height, format,
                                  mipCount,          flags,     0};
     m_Writer->WriteRecord(GfxCommand::UploadTexture2D, kGfxCmdNone, &r, sizeof(r));
-    m_Writer->WriteDataBlock(data, size_t(dataSize), (flags & 1u) != 0);
+    m_Writer->WriteBufferData(data, size_t(dataSize), (flags & 1u) != 0);
 }
 
 template <class Record, class Call>
@@ -413,7 +413,7 @@ void GfxDeviceClient::RecordUpload(const Record& record, const uint8_t* data, si
         return;
     }
     Write(record);
-    m_Writer->WriteDataBlock(data, blockSize, (flags & 1u) != 0);
+    m_Writer->WriteBufferData(data, blockSize, (flags & 1u) != 0);
 }
 
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize,

@@ -141,12 +141,12 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
         if (++count == kGfxWorkerReleaseInterval)
         {
             count = 0;
-            reader.Release();
+            reader.ReleaseRead();
         }
         if (endRun)
             break;
     }
-    reader.Release();
+    reader.ReleaseRead();
     m_CurrentStream = previous;
 }
 
@@ -203,7 +203,7 @@ template <class Record, class... Params>
         CallGfxPlainRecord(*m_Device, operation, r, ToReal{});
     AfterReplay(r);
     if constexpr (ReleasesAtOnce(Record::kCommand))
-        reader.Release();
+        reader.ReleaseRead();
     return true;
 }
 
@@ -308,10 +308,10 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateConstantBuffer& r, GfxComma
                               bool& endRun)
 {
     const void* data = nullptr;
-    if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+    if (r.dataSize > 0 && !reader.ReadBufferData(size_t(r.dataSize), false, data))
         return StopRun(endRun);
     m_Device->UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2D& r, GfxCommandReader& reader, bool& endRun)
@@ -342,7 +342,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::PresentFrame& r, GfxCommandReader
     if (r.signal.value != 0)
         m_PresentDone.Signal();
     m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandReader&, bool&)
@@ -367,7 +367,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::CreateGpuProgram&, GfxCommandRead
 void GfxDeviceWorker::Execute(const GfxRecord::FinishCommands&, GfxCommandReader& reader, bool&)
 {
     m_Device->FinishCommands();
-    reader.Release();
+    reader.ReleaseRead();
     m_Handshake.Signal();
 }
 
@@ -396,7 +396,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::SynchronizeStats&, GfxCommandRead
 
 void GfxDeviceWorker::Execute(const GfxRecord::Quit&, GfxCommandReader& reader, bool& endRun)
 {
-    reader.Release();
+    reader.ReleaseRead();
     m_Handshake.Signal();
     endRun = true;
 }

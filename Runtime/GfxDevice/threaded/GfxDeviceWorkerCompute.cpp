@@ -87,12 +87,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::CreateComputeProgram& r, GfxComma
     const void* code = nullptr;
     if (r.nameLength < 0 || r.codeSize < 0 ||
         !reader.ReadArray((size_t(r.nameLength) + 3) & ~size_t(3), name) ||
-        !reader.ReadDataBlock(size_t(r.codeSize), false, code))
+        !reader.ReadBufferData(size_t(r.codeSize), false, code))
         return StopRun(endRun);
     const ComputeProgramHandle real =
         m_Device->CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(r.codeSize),
                                        r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
     static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
 }
 
@@ -178,12 +178,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::UpdateComputeConstantBuffers& r, 
     if (r.count < 0 || r.count > kMaxComputeConstantBuffers || r.dataSize < 0 ||
         !ReadFixed(reader, r.count, cells) || !ReadFixed(reader, r.count, sizes) ||
         !ReadFixed(reader, r.count, offsets) || !ReadFixed(reader, r.count, bindings) ||
-        (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data)))
+        (r.dataSize > 0 && !reader.ReadBufferData(size_t(r.dataSize), false, data)))
         return StopRun(endRun);
     ComputeBufferID real[kMaxComputeConstantBuffers] = {};
     for (int32_t i = 0; i < r.count; ++i)
         real[i] = cells[i] != nullptr ? ComputeBufferID(cells[i]->real.load(std::memory_order_acquire)) : 0;
     m_Device->UpdateComputeConstantBuffers(r.count, real, r.dirtyMask, static_cast<const uint8_t*>(data),
                                            size_t(r.dataSize), sizes, offsets, bindings);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }

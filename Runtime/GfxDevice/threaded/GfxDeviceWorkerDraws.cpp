@@ -99,19 +99,19 @@ void GfxDeviceWorker::Execute(const GfxRecord::DynamicVBOChunk& r, GfxCommandRea
     // The bytes are read in every case, so the stream stays in step.
     const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
     const void* bytes = nullptr;
-    if (!reader.ReadDataBlock(vertexBytes, false, bytes))
+    if (!reader.ReadBufferData(vertexBytes, false, bytes))
         return StopRun(endRun);
     if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
         std::memcpy(handle.vertexData, bytes, vertexBytes);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
     if (indexCount != 0)
     {
         const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
-        if (!reader.ReadDataBlock(indexBytes, false, bytes))
+        if (!reader.ReadBufferData(indexBytes, false, bytes))
             return StopRun(endRun);
         if (acquired && handle.indexData != nullptr && indexBytes != 0)
             std::memcpy(handle.indexData, bytes, indexBytes);
-        reader.ReleaseDataBlock();
+        reader.ReleaseBufferData();
     }
     if (acquired)
     {
@@ -359,7 +359,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::DrawBuffersIndirect& r, GfxComman
     m_Device->DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, r.topology,
                                   GfxCommandConvert<ComputeBufferID>(r.arguments), r.argumentsOffset,
                                   static_cast<VertexDeclaration*>(r.vertexDeclaration));
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::CallDisplayList& r, GfxCommandReader& reader, bool& endRun)
@@ -376,7 +376,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::CallDisplayList& r, GfxCommandRea
 
 void GfxDeviceWorker::Execute(const GfxRecord::EndOfStream&, GfxCommandReader& reader, bool& endRun)
 {
-    reader.Release();
+    reader.ReleaseRead();
     endRun = true;
 }
 
@@ -403,12 +403,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::AppendToDynamicBatch& r, GfxComma
     const void* bytes = nullptr;
     if (r.indexCount != 0)
     {
-        if (!reader.ReadDataBlock(size_t(r.indexCount) * sizeof(uint16_t), false, bytes))
+        if (!reader.ReadBufferData(size_t(r.indexCount) * sizeof(uint16_t), false, bytes))
             return StopRun(endRun);
         std::memcpy(m_BatchIndices.data(), bytes, size_t(r.indexCount) * sizeof(uint16_t));
-        reader.ReleaseDataBlock();
+        reader.ReleaseBufferData();
     }
-    if (!reader.ReadDataBlock(size_t(r.vertexCount) * r.vertexStride, false, bytes))
+    if (!reader.ReadBufferData(size_t(r.vertexCount) * r.vertexStride, false, bytes))
         return StopRun(endRun);
     DynamicBatchSource source;
     source.vertexData = static_cast<const uint8_t*>(bytes);
@@ -419,8 +419,8 @@ void GfxDeviceWorker::Execute(const GfxRecord::AppendToDynamicBatch& r, GfxComma
     std::memcpy(matrix.m_Data, r.matrix, sizeof(r.matrix));
     m_Device->GfxDevice::AppendToDynamicBatch(source, r.channelMask, 0, r.vertexCount, m_BatchIndices.data(),
                                               r.indexCount, matrix);
-    reader.ReleaseDataBlock();
-    reader.Release();
+    reader.ReleaseBufferData();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::EndDynamicBatching& r, GfxCommandReader&, bool&)
@@ -504,12 +504,12 @@ bool ReadGeometryJobs(GfxCommandReader& reader, int32_t count, dynamic_array<Ins
         return false;
     }
     const void* bytes = nullptr;
-    if (!reader.ReadDataBlock(size_t(count) * sizeof(Instruction), false, bytes))
+    if (!reader.ReadBufferData(size_t(count) * sizeof(Instruction), false, bytes))
         return false;
     const bool copied = out.resize_uninitialized(size_t(count));
     if (copied)
         std::memcpy(static_cast<void*>(out.data()), bytes, size_t(count) * sizeof(Instruction));
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
     return copied;
 }
 } // namespace
@@ -532,7 +532,7 @@ void GfxDeviceWorker::Execute(const GfxRecord::ScheduleComputeBufferJobs& r, Gfx
     ScheduleComputeBufferJobs(GfxCommandConvert<GeometryJobFunc>(r.jobFunction),
                               GfxCommandConvert<GeometryJobPostScheduleFunc>(r.postScheduleFunction),
                               jobs.data(), uint32_t(r.count));
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::EndGeometryJob& r, GfxCommandReader&, bool&)

@@ -23,10 +23,10 @@ template <class Use>
 void WithDataBlock(GfxCommandReader& reader, bool& endRun, size_t len, bool persistent, Use use)
 {
     const void* data = nullptr;
-    if (!reader.ReadDataBlock(len, persistent, data))
+    if (!reader.ReadBufferData(len, persistent, data))
         return StopRun(endRun);
     use(data);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 template <class Object>

@@ -32,10 +32,10 @@ void GfxDeviceWorker::ExecuteBufferContents(GfxBuffer* buffer, uint32_t flags, b
                                             GfxCommandReader& reader, bool& endRun)
 {
     const void* data = nullptr;
-    if (hasData && !reader.ReadDataBlock(buffer->desc.size, (flags & 1u) != 0, data))
+    if (hasData && !reader.ReadBufferData(buffer->desc.size, (flags & 1u) != 0, data))
         return StopRun(endRun);
     (m_Device->*operation)(buffer, data, flags);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::InitializeBuffer& r, GfxCommandReader& reader, bool& endRun)
@@ -121,21 +121,21 @@ void GfxDeviceWorker::Execute(const GfxRecord::BeginRenderPass& r, GfxCommandRea
         GfxBeginRenderPass(device, GfxRealRenderPassSetup(setup));
     else
         ErrorString("BeginRenderPass: the recorded sub-passes name more attachment indices than they carry");
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::NextSubPass&, GfxCommandReader& reader, bool&)
 {
     GfxDevice& device = *m_Device;
     GfxNextSubPass(device);
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::EndRenderPass&, GfxCommandReader& reader, bool&)
 {
     GfxDevice& device = *m_Device;
     GfxEndRenderPass(device);
-    reader.Release();
+    reader.ReleaseRead();
 }
 
 // Render surfaces, render targets and displays.
@@ -204,11 +204,11 @@ void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2DLevelData& r, GfxC
                               bool& endRun)
 {
     const void* data = nullptr;
-    if (r.dataSize < 0 || !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+    if (r.dataSize < 0 || !reader.ReadBufferData(size_t(r.dataSize), false, data))
         return StopRun(endRun);
     m_Device->UploadTexture2DLevelData(TextureID(r.arguments[0]), r.arguments[1], r.arguments[2],
                                        r.arguments[3], r.value, r.dataSize > 0 ? data : nullptr);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureSubData2D& r, GfxCommandReader& reader,
@@ -250,12 +250,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::UploadTexture2DArray& r, GfxComma
 {
     const void* data = nullptr;
     const size_t slices = r.depth > 0 ? size_t(r.depth) : 0;
-    if (!reader.ReadDataBlock(size_t(r.elementSize) * slices, (r.uploadFlags & 1u) != 0, data))
+    if (!reader.ReadBufferData(size_t(r.elementSize) * slices, (r.uploadFlags & 1u) != 0, data))
         return StopRun(endRun);
     m_Device->UploadTexture2DArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
                                    size_t(r.elementSize), r.width, r.height, r.depth, r.format, r.mipCount,
                                    r.uploadFlags);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureCubeArray& r, GfxCommandReader& reader,
@@ -263,12 +263,12 @@ void GfxDeviceWorker::Execute(const GfxRecord::UploadTextureCubeArray& r, GfxCom
 {
     const void* data = nullptr;
     const size_t faces = r.count > 0 ? size_t(r.count) * 6 : 0;
-    if (!reader.ReadDataBlock(size_t(r.elementSize) * faces, (r.uploadFlags & 1u) != 0, data))
+    if (!reader.ReadBufferData(size_t(r.elementSize) * faces, (r.uploadFlags & 1u) != 0, data))
         return StopRun(endRun);
     m_Device->UploadTextureCubeArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
                                      size_t(r.elementSize), r.size, r.count, r.format, r.mipCount,
                                      r.uploadFlags);
-    reader.ReleaseDataBlock();
+    reader.ReleaseBufferData();
 }
 
 void GfxDeviceWorker::Execute(const GfxRecord::AllocateTexture2DStorage& r, GfxCommandReader&, bool&)

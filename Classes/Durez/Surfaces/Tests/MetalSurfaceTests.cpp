@@ -88,9 +88,9 @@ protected:
                                   ? MetalSurfaceDrawableTexture(&surface)
                                   : color->texture);
         attachment.setResolveTexture(color->resolveTexture);
-        attachment.setLoadAction(mtl::LoadAction::Clear);
-        attachment.setStoreAction(color->resolveTexture ? mtl::StoreAction::MultisampleResolve
-                                                        : mtl::StoreAction::Store);
+        attachment.setLoadAction(mtl::LoadActionClear);
+        attachment.setStoreAction(color->resolveTexture ? mtl::StoreActionMultisampleResolve
+                                                        : mtl::StoreActionStore);
         attachment.setClearColor({r, g, b, 1.0});
         mtl::RenderPassDescriptor pass = mtl::RenderPassDescriptor::Make();
         pass.setColorAttachment(0, attachment);

@@ -44,11 +44,11 @@ TEST(MotionInput, MotionValuesAreStoredAsGiven)
 {
     MotionInput motion;
     EXPECT_EQ(motion.GetAttitude().w, 1.0f) << "the identity attitude at start";
-    motion.SetRotationRate(1, 2, 3);
-    motion.SetRotationRateUnbiased(4, 5, 6);
-    motion.SetUserAcceleration(7, 8, 9);
-    motion.SetGravity(0, -1, 0);
-    motion.SetAttitude(0.5f, 0.5f, 0.5f, 0.5f);
+    motion.SetGyroRotationRate(1, 2, 3);
+    motion.SetGyroRotationRateUnbiased(4, 5, 6);
+    motion.SetGyroUserAcceleration(7, 8, 9);
+    motion.SetGyroGravity(0, -1, 0);
+    motion.SetGyroAttitude(0.5f, 0.5f, 0.5f, 0.5f);
     EXPECT_EQ(motion.GetRotationRate().z, 3.0f);
     EXPECT_EQ(motion.GetRotationRateUnbiased().x, 4.0f);
     EXPECT_EQ(motion.GetUserAcceleration().y, 8.0f);

@@ -162,7 +162,7 @@ TEST_F(MetalDevice, PresentedClearReachesTheFrameSink)
     SetMetalFrameSink(&sink);
     device->Clear(7, ColorRGBAf(0.1f, 0.2f, 0.4f, 1.0f), 1.0f, 0);
     ASSERT_TRUE(device->CommandState().passOpen);
-    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadAction::Clear);
+    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadActionClear);
     EXPECT_TRUE(device->CommandState().passTargetsBackBuffer);
     device->PresentFrame();
     ASSERT_TRUE(mtl::KitWaitIdle());
@@ -240,10 +240,52 @@ TEST_F(MetalDevice, IdenticalTargetsOpenOnePass)
     EXPECT_EQ(device->GetFrameStats().renderTargetSwitches, switches + 1);
     EXPECT_EQ(device->CommandState().commandBuffersMade, buffersBefore);
     EXPECT_EQ(Attachment0().texture(), color->texture);
-    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadAction::Load);
+    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadActionLoad);
     RenderSurfaceBase* base = color;
     device->SetRenderTargets(Targets(&device->BackBufferColor(), &device->BackBufferDepth()));
     device->DestroyRenderSurface(base);
+}
+
+// Discarding a surface makes its next load don't care; only where it is bound does its store action
+// in the active targets become don't care too (colour and depth alike).
+TEST_F(MetalDevice, DiscardingMarksTheBoundSurfacesStoreDontCare)
+{
+    Make();
+    RenderSurfaceMetal* bound = Surface(true, 16, 16, 1, 2, 0, 7);
+    RenderSurfaceMetal* unbound = Surface(true, 16, 16, 1, 2, 0, 7);
+    RenderSurfaceMetal* depth = Surface(false, 16, 16, 1, 2, 0, 2);
+    ASSERT_NE(bound, nullptr);
+    ASSERT_NE(unbound, nullptr);
+    ASSERT_NE(depth, nullptr);
+    RenderTargetSetup setup = Targets(bound, depth);
+    setup.colorStoreAction[0] = kStoreActionStore;
+    setup.depthStoreAction = kStoreActionStore;
+    device->SetRenderTargets(setup);
+
+    const struct
+    {
+        RenderSurfaceBase* surface;
+        int colorStore, depthStore;
+    } steps[] = {
+        {unbound, kStoreActionStore, kStoreActionStore},
+        {bound, kStoreActionDontCare, kStoreActionStore},
+        {depth, kStoreActionDontCare, kStoreActionDontCare},
+    };
+    for (const auto& step : steps)
+    {
+        RenderSurfaceBase* surface = step.surface;
+        device->DiscardContents(surface);
+        EXPECT_EQ(step.surface->loadAction, kLoadActionDontCare);
+        EXPECT_EQ(device->ActiveTargets().colorStoreAction[0], step.colorStore);
+        EXPECT_EQ(device->ActiveTargets().depthStoreAction, step.depthStore);
+    }
+    RenderSurfaceBase* none = nullptr;
+    device->DiscardContents(none); // nothing to mark
+
+    device->SetRenderTargets(Targets(&device->BackBufferColor(), &device->BackBufferDepth()));
+    for (RenderSurfaceBase* s : {static_cast<RenderSurfaceBase*>(bound), static_cast<RenderSurfaceBase*>(unbound),
+                                 static_cast<RenderSurfaceBase*>(depth)})
+        device->DestroyRenderSurface(s);
 }
 
 TEST_F(MetalDevice, ResolveOnlyWithoutStoreAndResolveRendersSingleSampled)
@@ -261,7 +303,7 @@ TEST_F(MetalDevice, ResolveOnlyWithoutStoreAndResolveRendersSingleSampled)
     device->Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     EXPECT_EQ(Attachment0().texture(), color->resolveTexture);
     EXPECT_FALSE(Attachment0().resolveTexture());
-    EXPECT_EQ(Attachment0().storeAction(), mtl::StoreAction::Store);
+    EXPECT_EQ(Attachment0().storeAction(), mtl::StoreActionStore);
     RenderSurfaceBase* base = color;
     device->SetRenderTargets(Targets(&device->BackBufferColor(), &device->BackBufferDepth()));
     device->DestroyRenderSurface(base);
@@ -276,7 +318,7 @@ TEST_F(MetalDevice, MultisampledTargetResolvesAtTheEndOfThePass)
     setup.colorStoreAction[0] = kStoreActionResolve;
     device->SetRenderTargets(setup);
     device->Clear(1, ColorRGBAf(1, 0, 1, 1), 1.0f, 0);
-    EXPECT_EQ(Attachment0().storeAction(), mtl::StoreAction::Unknown); // deferred on this family
+    EXPECT_EQ(Attachment0().storeAction(), mtl::StoreActionUnknown); // deferred on this family
     device->FlushCommands();
     ASSERT_TRUE(mtl::KitWaitIdle());
     uint32_t texel = 0;
@@ -447,12 +489,12 @@ TEST_F(MetalDevice, MultisampledColourSurfaceGetsALabelledResolveTexture)
 {
     Make();
     RenderSurfaceMetal* color = Surface(true, 8, 8, 4, 2, 0, 7);
-    EXPECT_EQ(color->texture.textureType(), mtl::TextureType::Type2DMultisample);
-    EXPECT_EQ(color->resolveTexture.textureType(), mtl::TextureType::Type2D);
+    EXPECT_EQ(color->texture.textureType(), mtl::TextureType2DMultisample);
+    EXPECT_EQ(color->resolveTexture.textureType(), mtl::TextureType2D);
     EXPECT_EQ(color->resolveTexture.sampleCount(), 1u);
     color->texture.setLabel("Shadow");
     mtl::TextureDescriptor d = mtl::TextureDescriptor::texture2DDescriptor(70, 8, 8, false);
-    d.setTextureType(mtl::TextureType::Type2DMultisample);
+    d.setTextureType(mtl::TextureType2DMultisample);
     d.setSampleCount(4);
     d.setUsage(mtl::TextureUsageRenderTarget);
     EXPECT_EQ(MetalCreateResolveTexture(*color, d).label(), "Shadow resolved");
@@ -520,8 +562,8 @@ TEST_F(MetalDevice, MemorylessSurfaceResolvesIntoPrivateStorage)
 {
     Make();
     RenderSurfaceMetal* color = Surface(true, 8, 8, 2, 2, kMetalSurfaceMemoryless, 7);
-    EXPECT_EQ(color->texture.storageMode(), mtl::StorageMode::Memoryless);
-    EXPECT_EQ(color->resolveTexture.storageMode(), mtl::StorageMode::Private);
+    EXPECT_EQ(color->texture.storageMode(), mtl::StorageModeMemoryless);
+    EXPECT_EQ(color->resolveTexture.storageMode(), mtl::StorageModePrivate);
     RenderSurfaceBase* base = color;
     device->DestroyRenderSurface(base);
 }
@@ -650,9 +692,9 @@ TEST_F(MetalDevice, PluginInterfaceHandsOutTheDeviceObjects)
         mtl::RenderPassDescriptor::FromNative(table->CurrentRenderPassDescriptor());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy, device->CommandState().passDescriptor);
-    copy.colorAttachment(0).setLoadAction(mtl::LoadAction::DontCare);
+    copy.colorAttachment(0).setLoadAction(mtl::LoadActionDontCare);
     EXPECT_NE(device->CommandState().passDescriptor.colorAttachment(0).loadAction(),
-              mtl::LoadAction::DontCare);
+              mtl::LoadActionDontCare);
 
     RenderSurfaceBase* buffer = table->RenderBufferFromHandle(color);
     EXPECT_EQ(table->TextureFromRenderBuffer(buffer), color->texture.Get());
@@ -700,7 +742,7 @@ TEST_F(MetalDevice, NativePassesSetTheTargetsAndRemapSubpasses)
     EXPECT_EQ(device->SubPassInputRemap(), 0x01234516u);
     // The first pass opens with the attachment's clear.
     device->MetalEnsurePass();
-    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadAction::Clear);
+    EXPECT_EQ(Attachment0().loadAction(), mtl::LoadActionClear);
     EXPECT_EQ(Attachment0().clearColor().green, 1.0);
     device->EndRenderPass();
     EXPECT_EQ(device->SubPassColorRemap(), 0x01234567u);

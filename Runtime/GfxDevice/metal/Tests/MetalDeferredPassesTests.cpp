@@ -279,7 +279,7 @@ TEST_F(MetalDeferredPasses, TheGBufferBindsFourTargetsOverOneDepthAndStencil)
               MetalDepthPixelFormat(kDepthStencilGraphicsFormat));
     EXPECT_EQ(pass.stencilAttachment().texture().pixelFormat(),
               MetalStencilPixelFormat(kDepthStencilGraphicsFormat));
-    EXPECT_EQ(pass.stencilAttachment().loadAction(), mtl::LoadAction::Clear);
+    EXPECT_EQ(pass.stencilAttachment().loadAction(), mtl::LoadActionClear);
     EXPECT_EQ(pass.stencilAttachment().clearStencil(), 0u);
 
     // Layer 9 is the second layer a light leaves out: bit 2.
@@ -324,8 +324,8 @@ TEST_F(MetalDeferredPasses, TheLegacyLightBufferReadsTheBasePassMarks)
     ASSERT_TRUE(lightPass);
     EXPECT_NE(lightPass.colorAttachment(0).texture(), basePass.colorAttachment(0).texture());
     EXPECT_EQ(lightPass.stencilAttachment().texture(), stencil) << "the same stencil surface";
-    EXPECT_EQ(lightPass.stencilAttachment().loadAction(), mtl::LoadAction::Load) << "the marks are kept";
-    EXPECT_EQ(lightPass.depthAttachment().loadAction(), mtl::LoadAction::Load);
+    EXPECT_EQ(lightPass.stencilAttachment().loadAction(), mtl::LoadActionLoad) << "the marks are kept";
+    EXPECT_EQ(lightPass.depthAttachment().loadAction(), mtl::LoadActionLoad);
     EXPECT_EQ(light.stencilReference, 0xC0);
     ExpectFaces(light.depthStencil, kMetalEqual, kMetalKeep, kMetalKeep, kMetalKeep, 0xC0, 0xFF,
                 "mixed light");

@@ -279,7 +279,7 @@ TEST_F(MetalBuffers, ReadWaitsForTheWriterInTheCurrentCommandBuffer)
     buffer->lastGpuWrite = device->CommandState().commandBuffer; // a dispatch wrote it this frame
     const mtl::CommandBuffer writer = buffer->lastGpuWrite;
     buffer->WaitForGpuWrite(*device);
-    EXPECT_EQ(writer.status(), mtl::CommandBufferStatus::Completed);
+    EXPECT_EQ(writer.status(), mtl::CommandBufferStatusCompleted);
     EXPECT_FALSE(buffer->lastGpuWrite);
     EXPECT_TRUE(device->CommandState().commandBuffer); // a new one is ready
     EXPECT_NE(device->CommandState().commandBuffer, writer);
@@ -288,7 +288,7 @@ TEST_F(MetalBuffers, ReadWaitsForTheWriterInTheCurrentCommandBuffer)
     buffer->pendingInCurrentCommands = true;
     const mtl::CommandBuffer current = device->CommandState().commandBuffer;
     buffer->WaitForGpuUse(*device);
-    EXPECT_EQ(current.status(), mtl::CommandBufferStatus::Completed);
+    EXPECT_EQ(current.status(), mtl::CommandBufferStatusCompleted);
     EXPECT_FALSE(buffer->pendingInCurrentCommands);
     device->DeleteBuffer(buffer);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
@@ -10,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalPipelines.h"
 
 namespace
 {
@@ -32,6 +36,185 @@ TEST(MetalFormats, TextureFormatsMapWithTheirUploadFormats)
         uint32_t upload = 999;
         EXPECT_EQ(MetalPixelFormatForTextureFormat(c.format, c.colorSpace, &upload), c.pixel) << c.format;
         EXPECT_EQ(upload, c.upload) << c.format;
+    }
+}
+
+// The whole texture-format table by number (the platform's numbers are the contract, whatever the
+// kit calls them): every format 0..70, linear and sRGB, with its upload format (0: the input).
+TEST(MetalFormats, EveryTextureFormatMapsToItsPixelFormatNumbers)
+{
+    struct Row
+    {
+        uint32_t linear, srgb, upload;
+    };
+    std::vector<Row> expected(71, Row{0, 0, 0});
+    auto set = [&](std::initializer_list<uint32_t> formats, uint32_t linear, uint32_t srgb, uint32_t upload)
+    {
+        for (uint32_t f : formats)
+            expected[f] = {linear, srgb, upload};
+    };
+    set({1}, 1, 1, 0);
+    set({2, 13}, 42, 42, 13);
+    set({3, 4, 5, 8}, 70, 71, 4);
+    set({6, 20}, 125, 125, 0);
+    set({7}, 40, 40, 0);
+    set({9}, 20, 20, 0);
+    set({14}, 80, 81, 0);
+    set({15}, 25, 25, 0);
+    set({16}, 65, 65, 0);
+    set({17}, 115, 115, 0);
+    set({18}, 55, 55, 0);
+    set({19}, 105, 105, 0);
+    set({21}, 240, 240, 0);
+    set({22}, 93, 93, 0);
+    set({30}, 160, 161, 0);
+    set({31}, 164, 165, 0);
+    set({32}, 162, 163, 0);
+    set({33}, 166, 167, 0);
+    set({34, 45}, 180, 181, 0);
+    set({41}, 170, 170, 0);
+    set({42}, 172, 172, 0);
+    set({43}, 174, 174, 0);
+    set({44}, 176, 176, 0);
+    set({46}, 182, 183, 0);
+    set({47}, 178, 179, 0);
+    set({48, 54}, 204, 186, 0);
+    set({49, 55}, 206, 188, 0);
+    set({50, 56}, 208, 190, 0);
+    set({51, 57}, 212, 194, 0);
+    set({52, 58}, 216, 198, 0);
+    set({53, 59}, 218, 200, 0);
+    set({62}, 30, 31, 0);
+    set({63}, 10, 11, 0);
+    for (uint32_t format = 0; format < expected.size(); ++format)
+    {
+        const Row& row = expected[format];
+        const uint32_t upload = row.upload ? row.upload : format;
+        for (int colorSpace : {0, 1, 2})
+        {
+            uint32_t got = 999;
+            EXPECT_EQ(MetalPixelFormatForTextureFormat(format, colorSpace, &got),
+                      colorSpace == 1 ? row.srgb : row.linear)
+                << "format " << format << " colour space " << colorSpace;
+            EXPECT_EQ(got, upload) << "format " << format;
+        }
+    }
+}
+
+TEST(MetalFormats, EveryRenderTextureFormatMapsToItsPixelFormatNumbers)
+{
+    const uint32_t linear[28] = {80, 0,  115, 0,   40,  42, 41, 70, 90, 92, 110, 125, 105, 65,
+                                 55, 25, 10,  123, 103, 53, 80, 0,  92, 60, 113, 30,  552, 554};
+    const uint32_t srgb[28] = {81, 0,  115, 0,   40,  42, 41, 71, 90, 92, 110, 125, 105, 65,
+                               55, 25, 11,  123, 103, 53, 81, 0,  92, 60, 113, 31,  553, 555};
+    for (int format = 0; format < 28; ++format)
+    {
+        EXPECT_EQ(MetalPixelFormatForRenderTextureFormat(format, false), linear[format]) << format;
+        EXPECT_EQ(MetalPixelFormatForRenderTextureFormat(format, true), srgb[format]) << format;
+    }
+}
+
+// Sizes, block sizes and the renderable and blendable sets over every pixel number up to 600.
+TEST(MetalFormats, EveryPixelFormatHasItsSizeBlockAndSets)
+{
+    const std::vector<std::pair<uint32_t, std::vector<uint32_t>>> bytes = {
+        {1, {1, 10, 11, 253}},
+        {2, {20, 25, 30, 31, 40, 41, 42}},
+        {4, {53, 55, 60, 65, 70, 71, 80, 81, 90, 92, 93, 252, 554, 555}},
+        {8, {103, 105, 110, 113, 115, 260, 552, 553}},
+        {16, {123, 125}},
+    };
+    const std::vector<std::pair<uint32_t, std::vector<uint32_t>>> blocks = {
+        {16, {160, 161, 164, 165}},
+        {8, {162, 163, 166, 167, 194, 212}},
+        {4, {170, 172, 174, 176, 178, 179, 180, 181, 182, 183, 186, 204}},
+        {5, {188, 206}},
+        {6, {190, 208}},
+        {10, {198, 216}},
+        {12, {200, 218}},
+    };
+    const std::vector<uint32_t> renderable = {10, 11, 20, 25, 30, 31, 40,  41,  42,  53,  55,  60,  65,  70,
+                                              71, 80, 81, 90, 92, 93, 103, 105, 110, 115, 123, 125, 552, 554};
+    const std::vector<uint32_t> blendable = {10, 11, 20, 25, 30, 31, 40, 41,  42,  55,  60,  65,
+                                             70, 71, 80, 81, 90, 92, 93, 105, 110, 115, 552, 554};
+    auto lookup = [](const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& table, uint32_t format,
+                     uint32_t otherwise)
+    {
+        for (const auto& [value, formats] : table)
+            for (uint32_t f : formats)
+                if (f == format)
+                    return value;
+        return otherwise;
+    };
+    auto contains = [](const std::vector<uint32_t>& list, uint32_t format)
+    { return std::find(list.begin(), list.end(), format) != list.end(); };
+    for (uint32_t format = 0; format < 600; ++format)
+    {
+        EXPECT_EQ(MetalPixelFormatBytesPerPixel(format), lookup(bytes, format, 0)) << format;
+        EXPECT_EQ(MetalPixelFormatBlockSize(format), lookup(blocks, format, 1)) << format;
+        EXPECT_EQ(MetalIsRenderableColorFormat(format), contains(renderable, format)) << format;
+        EXPECT_EQ(MetalIsBlendableFormat(format), contains(blendable, format)) << format;
+    }
+}
+
+// Every vertex format 0..13 at every dimension 0..7 (only the low three bits count, 1..4).
+TEST(MetalFormats, EveryVertexChannelHasItsVertexFormatNumber)
+{
+    const uint32_t table[13][4] = {
+        {28, 29, 30, 31}, {0, 25, 26, 27},  {0, 7, 8, 9},     {0, 7, 8, 9}, {0, 10, 11, 12},
+        {0, 19, 20, 21},  {0, 22, 23, 24},  {0, 1, 2, 3},     {0, 4, 5, 6}, {0, 13, 14, 15},
+        {0, 16, 17, 18},  {36, 37, 38, 39}, {32, 33, 34, 35},
+    };
+    for (uint8_t format = 0; format <= 13; ++format)
+    {
+        for (uint8_t dimension = 0; dimension < 16; ++dimension)
+        {
+            const int column = (dimension & 7) - 1;
+            const uint32_t want = (format < 13 && column >= 0 && column < 4) ? table[format][column] : 0;
+            EXPECT_EQ(MetalVertexFormatForChannel(format, dimension), want)
+                << "format " << int(format) << " dimension " << int(dimension);
+        }
+    }
+}
+
+// Every data type 0..60 against its vertex format, attribute format and size.
+TEST(MetalFormats, EveryDataTypeHasItsVertexAndAttributeFormat)
+{
+    struct Row
+    {
+        uint32_t vertex, attribute, size;
+    };
+    std::vector<Row> expected(61, Row{0, 0, 0});
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        expected[3 + i] = {28 + i, 28 + i, i == 0 ? 4u : (i == 1 ? 8u : 16u)}; // float..float4
+        expected[29 + i] = {32 + i, 32 + i, expected[3 + i].size};             // int..int4
+        expected[33 + i] = {36 + i, 36 + i, expected[3 + i].size};             // uint..uint4
+        expected[16 + i] = {i ? 24 + i : 0, i ? 24 + i : 53, i == 0 ? 2u : (i == 1 ? 4u : 8u)}; // half..half4
+        expected[37 + i] = {0, i ? 15 + i : 50, expected[16 + i].size};              // short..short4
+        expected[41 + i] = {i ? 12 + i : 0, i ? 12 + i : 49, expected[16 + i].size}; // ushort..ushort4
+        expected[45 + i] = {0, i ? 3 + i : 46, i == 0 ? 1u : (i == 1 ? 2u : 4u)};    // char..char4
+        expected[49 + i] = {i ? i : 0, i ? i : 45, expected[45 + i].size};           // uchar..uchar4
+        expected[53 + i] = {0, 0, expected[45 + i].size};                            // bool..bool4
+    }
+    // Matrices: columns by rows of 4-byte (float, 7..15) and 2-byte (half, 20..28) components.
+    for (uint32_t i = 0; i < 9; ++i)
+    {
+        const uint32_t cells = (i / 3 + 2) * (i % 3 + 2);
+        uint32_t floatSize = 1, halfSize = 1;
+        while (floatSize < cells * 4)
+            floatSize <<= 1;
+        while (halfSize < cells * 2)
+            halfSize <<= 1;
+        expected[7 + i] = {0, 0, floatSize};
+        expected[20 + i] = {0, 0, halfSize};
+    }
+    for (uint32_t type = 0; type < expected.size(); ++type)
+    {
+        uint32_t attribute = 999;
+        EXPECT_EQ(MetalVertexFormatForDataType(type), expected[type].vertex) << type;
+        EXPECT_EQ(MetalAttributeFormatForDataType(type, &attribute), expected[type].size) << type;
+        EXPECT_EQ(attribute, expected[type].attribute) << type;
     }
 }
 
@@ -131,29 +314,42 @@ TEST(MetalFormats, VertexAndAttributeFormats)
     EXPECT_EQ(MetalAttributeFormatForDataType(18, &format), 8u);  // half3: 6 rounded up
 }
 
+// Blend factor codes (zero, one, dst colour, src colour, one-minus-dst colour, src alpha,
+// one-minus-src colour, dst alpha, one-minus-dst alpha, src alpha saturated, one-minus-src alpha)
+// into the platform's numbers; unknown codes give zero. Operation codes 0..4 keep their number, the
+// rest add.
+TEST(MetalBlendTables, CodesMapToThePlatformNumbers)
+{
+    const uint32_t factors[13] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5, 0, 0};
+    for (uint8_t code = 0; code < 13; ++code)
+        EXPECT_EQ(MetalBlendFactorFor(code), factors[code]) << int(code);
+    EXPECT_EQ(MetalBlendFactorFor(255), 0u);
+    for (uint8_t code = 0; code < 40; ++code)
+        EXPECT_EQ(MetalBlendOperationFor(code), code <= 4 ? code : 0u) << int(code);
+}
+
 TEST(MetalStoreActions, TableOverResolveAndFlags)
 {
-    using S = mtl::StoreAction;
     const struct
     {
         int store;
         uint32_t flags;
         bool resolve;
         bool storeAndResolve;
-        S expected;
+        mtl::StoreAction expected;
     } cases[] = {
-        {0, 0, false, true, S::Store},
-        {1, 0, false, true, S::Store},
-        {2, 0, false, true, S::Store},
-        {3, 0, false, true, S::DontCare},
-        {0, 0, true, true, S::StoreAndMultisampleResolve},
-        {0, 0, true, false, S::MultisampleResolve},
-        {1, 0, true, true, S::MultisampleResolve},
-        {3, 0, true, true, S::MultisampleResolve},
-        {2, 0, true, false, S::MultisampleResolve},
-        {1, kMetalSurfaceResolveOnly, true, false, S::Store},
-        {1, kMetalSurfaceResolveOnly, true, true, S::MultisampleResolve},
-        {7, 0, false, true, S::DontCare},
+        {0, 0, false, true, mtl::StoreActionStore},
+        {1, 0, false, true, mtl::StoreActionStore},
+        {2, 0, false, true, mtl::StoreActionStore},
+        {3, 0, false, true, mtl::StoreActionDontCare},
+        {0, 0, true, true, mtl::StoreActionStoreAndMultisampleResolve},
+        {0, 0, true, false, mtl::StoreActionMultisampleResolve},
+        {1, 0, true, true, mtl::StoreActionMultisampleResolve},
+        {3, 0, true, true, mtl::StoreActionMultisampleResolve},
+        {2, 0, true, false, mtl::StoreActionMultisampleResolve},
+        {1, kMetalSurfaceResolveOnly, true, false, mtl::StoreActionStore},
+        {1, kMetalSurfaceResolveOnly, true, true, mtl::StoreActionMultisampleResolve},
+        {7, 0, false, true, mtl::StoreActionDontCare},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MetalStoreActionFor(c.store, c.flags, c.resolve, c.storeAndResolve), c.expected)

@@ -149,7 +149,7 @@ TEST_F(MetalTextures, UploadFillsEveryLevelAndSliceAndConvertsTheFormat)
     device->UploadTexture2DArray(12, slices.data(), 16, 2, 2, 3, Format(kTexFormatRGBA32), 1, 0);
     const mtl::Texture array = TextureOf(12);
     ASSERT_TRUE(array);
-    EXPECT_EQ(array.textureType(), mtl::TextureType::Type2DArray);
+    EXPECT_EQ(array.textureType(), mtl::TextureType2DArray);
     EXPECT_EQ(Read(array, 2, 2, 0, 2)[0], 12);
 
     // sRGB picks the sRGB pixel format.

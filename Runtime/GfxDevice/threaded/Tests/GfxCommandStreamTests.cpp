@@ -151,7 +151,7 @@ TEST(GfxCommandStream, ARecordThatWouldCrossTheRingsEndStartsAtItsBeginning)
                 EXPECT_EQ(record, ring.GetReadBuffer()) << "the record restarted at 0";
             }
         }
-        reader.Release();
+        reader.ReleaseRead();
     }
 }
 
@@ -192,7 +192,7 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
         ASSERT_TRUE(writer.Write(before));
         if (whole)
         {
-            ASSERT_TRUE(writer.WriteDataBlock(data, c.len, c.persistent));
+            ASSERT_TRUE(writer.WriteBufferData(data, c.len, c.persistent));
             ASSERT_TRUE(writer.Write(after));
             writer.Publish();
         }
@@ -213,11 +213,11 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
             std::thread readerThread(
                 [&]
                 {
-                    if (reader.ReadDataBlock(c.len, false, got))
+                    if (reader.ReadBufferData(c.len, false, got))
                         copy.assign(static_cast<const uint8_t*>(got),
                                     static_cast<const uint8_t*>(got) + c.len);
                 });
-            const bool written = writer.WriteDataBlock(data, c.len, false);
+            const bool written = writer.WriteBufferData(data, c.len, false);
             readerThread.join();
             ASSERT_TRUE(written);
             ASSERT_NE(got, nullptr);
@@ -226,7 +226,7 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
             continue;
         }
         const void* got = nullptr;
-        ASSERT_TRUE(reader.ReadDataBlock(c.len, c.persistent, got));
+        ASSERT_TRUE(reader.ReadBufferData(c.len, c.persistent, got));
         if (c.persistent || c.len == 0)
         {
             EXPECT_EQ(got, data);
@@ -236,7 +236,7 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
             EXPECT_EQ(InRing(ring, got), c.expectInRing);
             EXPECT_EQ(std::memcmp(got, block.data(), c.len), 0);
         }
-        reader.ReleaseDataBlock();
+        reader.ReleaseBufferData();
         ASSERT_TRUE(reader.ReadCommandId(id));
         ASSERT_EQ(id, static_cast<int32_t>(GfxCommand::SetDeviceStateWord));
         ASSERT_TRUE(reader.Read(word));
@@ -273,5 +273,5 @@ TEST(GfxCommandStream, AnUnknownIdStopsTheReaderWithoutDecodingFurther)
     EXPECT_EQ(capture.Count("Gfx command not handled: 10042 (Last command: 10027)"), 1u);
     EXPECT_FALSE(reader.ReadCommandId(id));
     const void* block = nullptr;
-    EXPECT_FALSE(reader.ReadDataBlock(4, false, block));
+    EXPECT_FALSE(reader.ReadBufferData(4, false, block));
 }

@@ -108,13 +108,13 @@ std::vector<uint8_t> RecordTails(uint8_t seed, std::vector<size_t>& boundaries)
     boundaries.push_back(stream.GetUsedSize());
     const uint8_t constants[6] = {1, 2, 3, 4, 5, seed};
     EXPECT_TRUE(writer.Write(GfxRecord::UpdateConstantBuffer{1, 8, 6}));
-    EXPECT_TRUE(writer.WriteDataBlock(constants, sizeof(constants), false));
+    EXPECT_TRUE(writer.WriteBufferData(constants, sizeof(constants), false));
     boundaries.push_back(stream.GetUsedSize());
     GfxRecord::UploadTexture2D upload{};
     upload.dataSize = 4096;
     upload.uploadFlags = 1; // persistent: the caller's pointer only
     EXPECT_TRUE(writer.Write(upload));
-    EXPECT_TRUE(writer.WriteDataBlock(constants, 4096, true));
+    EXPECT_TRUE(writer.WriteBufferData(constants, 4096, true));
     boundaries.push_back(stream.GetUsedSize());
     GfxRecord::InsertCallbackWithData callback{};
     callback.dataSize = 3;
