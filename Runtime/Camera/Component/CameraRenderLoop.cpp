@@ -452,6 +452,21 @@ public:
     void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                         bool dynamicBatching, bool clearFirst, uint32_t flags) override
     {
+        // A pass with nothing to prepare reads no lights, lighting, light textures or shadow hooks:
+        // they are not gathered for it. Its events, view loads, clear and fog still run.
+        if (ForwardPassPreparesNothing(context, queue))
+        {
+            ForwardLoopInput input;
+            input.renderingPath = m_Results.m_RenderingPath;
+            input.host = &m_Host;
+            RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
+            return;
+        }
+        RunPreparedForwardLoop(context, queue, opaque, dynamicBatching, clearFirst, flags);
+    }
+    void RunPreparedForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue,
+                                bool opaque, bool dynamicBatching, bool clearFirst, uint32_t flags)
+    {
         ForwardLoopInput input;
         input.renderingPath = m_Results.m_RenderingPath;
         input.quality = ReadForwardLoopQuality();
