@@ -467,8 +467,10 @@ bool RegisteredAtAfterOpaqueStage(const Camera& camera)
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
 public:
+    // A frame scene was built (its renderers' geometry callbacks ran): the device's state is not
+    // taken to be as the render set it up.
     CameraRenderLoopSteps(Camera& camera, CameraCullResults& results, SharedRendererScene* scene)
-        : m_Camera(camera), m_Host(camera), m_Results(results), m_Scene(scene)
+        : m_Camera(camera), m_Host(camera), m_Results(results), m_Scene(scene), m_StateMoved(scene != nullptr)
     {
     }
     bool GetWireframe() const override { return GetGfxDevice().GetWireframe(); }
@@ -590,7 +592,7 @@ private:
     CameraCullResults& m_Results;
     SharedRendererScene* m_Scene;
     // A step before the after-opaque stage drew, or could have changed the device's state.
-    bool m_StateMoved = false;
+    bool m_StateMoved;
 };
 
 class DefaultPerformRenderFunction final : public CameraPerformRenderFunction
