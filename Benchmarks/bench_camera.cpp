@@ -66,15 +66,15 @@
 // average 22-34: before 121.5 us against 38.8 us with the old reference (3.13x), and 121.5 us
 // against the new reference's 28.6 us (4.25x); after 98.2-99.2 us against 26.6-28.6 us (3.5-3.7x;
 // the reference gained from the kept view inverse too). Where the walk's time goes now (perf, 64
-// cameras): the camera render 62%, of which the first set-up and the final effects stage's set-up
-// 23% (work the reference does too), the two forward passes around their absent draws 12% (the view
-// loads and their view-projection products, the clear, fog, the lightmap decode values, four camera
-// events), the loop's context, its input and the shadow-data copy 9%; the cull 12%; the reset of
-// the walk's results 11%; the stacks 4%. What keeps the walk above 2x: every camera render sets the
-// camera up for its final effects stage after its post-render step, halos and flares (the stage
-// resolves the camera's target into where its output goes and runs its events), and each camera's
-// cull starts from results as new as a cull of its own would have (11%), with the render loop's
-// context made and filled per render (9%).
+// cameras): the camera render 61%, of which the first set-up 12% and the final effects stage's
+// set-up 10% (work the reference does too), the two forward passes around their absent draws 6% (the
+// view loads and their view-projection products, the clear, fog, the lightmap decode values, four
+// camera events), the loop's context, its input and the shadow-data copy 10%; the cull 12%; the
+// reset of the walk's results 12%; the stacks 4%. What keeps the walk above 2x: every camera render
+// sets the camera up for its final effects stage after its post-render step, halos and flares (the
+// stage resolves the camera's target into where its output goes and runs its events, 10%), each
+// camera's cull starts from results as new as a cull of its own would have (12%), and the render
+// loop's context is made and filled anew for each render (10%).
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
 // two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing
