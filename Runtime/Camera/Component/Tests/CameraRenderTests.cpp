@@ -672,7 +672,7 @@ void SnapshotDevice(int32_t, void*)
 
 void MoveDeviceState(GfxDevice& device)
 {
-    device.SetViewport(RectInt(3, 4, 5, 6));
+    device.SetViewport(RectInt{3, 4, 5, 6});
     Matrix4x4f projection;
     Matrix4x4fSetScale(projection, Vector3f(2.0f, 3.0f, 4.0f));
     device.SetProjectionMatrix(projection);
