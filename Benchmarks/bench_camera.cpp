@@ -9,10 +9,9 @@
 // doing the device work a camera render must do (PlainLoop): the cull's world-to-clip, its planes
 // and per-layer distances; then the set-up (back buffer and viewport, view and projection, the
 // built-in camera values, the reflection matrix, the time values, the mono eye's stereo slots), the
-// opaque pass's view loaded before and after it with the clear inside a scissor between, the set-up
-// again after the after-opaque effects stage, the transparent pass's view loaded around it with the
-// bound surfaces kept, the flush after the render, and the set-up a third time for the final
-// effects stage (with its viewport).
+// opaque pass's view loaded before and after it with the clear inside a scissor between, the
+// transparent pass's view loaded around it with the bound surfaces kept, the flush after the render,
+// and the set-up again for the final effects stage (with its viewport).
 // The reference once only cleared and set the matrices (engine 29x it); then it did the set-up
 // twice (5.4x: 130 against 24 us); it now does all three set-ups, the four view loads, the kept
 // surfaces and the flush as the render does (3.5x: 133 against 38 us, medians of 5). The reflection
@@ -56,6 +55,26 @@
 // destruction 4.0%, of which trading the kept storage in and out is 3.5%). The rules that keep the walk
 // above 2x are the same: a camera render runs its render loop and its effects stages with nothing to
 // draw, and each camera's cull has results of its own.
+// A forward pass with nothing to prepare (no entries, no callback nodes) now does only what a pass
+// does around its draws, without its loop record or the input its prepare reads; the after-opaque
+// effects stage is left out when nothing is registered at it (no filters, no command buffers at its
+// events) and nothing since the render's set-up could have moved the device (no entries, nothing at
+// the opaque pass's events, no skybox, no depth-texture mode, no deferred path, no render in
+// between), since it would only set the same state up again; and the device keeps the inverse of
+// the last view it inverted. The reference no longer sets the camera up after the after-opaque stage
+// either (that set-up is no longer work the render must do here). Medians of 5, same runs, load
+// average 22-34: before 121.5 us against 38.8 us with the old reference (3.13x), and 121.5 us
+// against the new reference's 28.6 us (4.25x); after 98.2-99.2 us against 26.6-28.6 us (3.5-3.7x;
+// the reference gained from the kept view inverse too). Where the walk's time goes now (perf, 64
+// cameras): the camera render 61%, of which the first set-up 12% and the final effects stage's
+// set-up 10% (work the reference does too), the two forward passes around their absent draws 6% (the
+// view loads and their view-projection products, the clear, fog, the lightmap decode values, four
+// camera events), the loop's context, its input and the shadow-data copy 10%; the cull 12%; the
+// reset of the walk's results 12%; the stacks 4%. What keeps the walk above 2x: every camera render
+// sets the camera up for its final effects stage after its post-render step, halos and flares (the
+// stage resolves the camera's target into where its output goes and runs its events, 10%), each
+// camera's cull starts from results as new as a cull of its own would have (12%), and the render
+// loop's context is made and filled anew for each render (10%).
 // CullingGroup100k: one culling group of 100,000 spheres with three distance bands culled for its
 // camera on one thread (visibility against the camera's planes, bands four spheres at a time, the
 // two event passes; Engine), against a per-sphere, per-plane and per-threshold scalar loop writing
@@ -347,10 +366,11 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
             benchmark::DoNotOptimize(planes[5].distance);
             benchmark::DoNotOptimize(layerDistances[31]);
             // The render: set-up; the opaque pass with the view loaded before and after it and
-            // the clear inside a scissor; the set-up again once the after-opaque effects stage has
-            // resolved its target; the transparent pass keeping what the surfaces hold, with the
-            // view loaded around it; the flush after the render; and the set-up a third time for
-            // the final effects stage (the viewport bound once more before it).
+            // the clear inside a scissor; the transparent pass keeping what the surfaces hold, with
+            // the view loaded around it (an after-opaque stage with nothing registered at it has
+            // nothing to resolve and the device still holds the set-up); the flush after the
+            // render; and the set-up again for the final effects stage (the viewport bound once
+            // more before it).
             const RectInt rect = RoundViewportRect(camera->GetRenderRectangle());
             PlainSetup(device, *camera, view, projection, rect, reflectionName);
             device.SetViewMatrix(view);
@@ -358,7 +378,6 @@ void BM_CameraWalk64_PlainLoop(benchmark::State& state)
             device.Clear(kGfxClearAll, camera->GetBackgroundColor(), 1.0f, 0);
             device.DisableScissor();
             device.SetViewMatrix(view);
-            PlainSetup(device, *camera, view, projection, rect, reflectionName);
             device.SetViewMatrix(view);
             if (RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0))
                 color->loadAction = kLoadActionLoad;

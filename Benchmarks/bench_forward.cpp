@@ -68,6 +68,20 @@
 // 19). The pass application was left as it is: whether a pass may go unapplied when only the light
 // block differs depends on what the device uploads at the pass (light textures travel with the
 // draw's pending properties) and was not settled here.
+// Today (medians of 5, two same-run pairs, load average about 30): 2.43x and 2.38x before (1151
+// against 473, 1105 against 466 us), 2.38x and 2.44x after the empty transparent pass stopped
+// making its loop record and the device kept its last view inverse (1139 against 478, 1118 against
+// 458 us): unchanged within the load's noise. Where the frame goes (perf, Opaque1000/Engine): the
+// occlusion buffer 36% (the occluders' triangles 14%, the query state's depth buffer cleared 13%,
+// the boxes tested 4%: the direct side does the same occlusion work); the draws 13%; the pass applied
+// 11% (the pass's values written from the material and the global sheet 5%, the device binding the
+// program's values 5%, each compared with what the program holds before it is sent); the
+// world-to-object inverse of each draw 5% (the direct side uploads an inverse it knows beforehand);
+// the sort by the full key 6%; the prepare 3%. Each pass application is also a counted pass set-up.
+// The rules that keep it above 1.5x: a draw whose material, shader, pass, property block or light
+// block differs from the previous one applies its pass again, and each additive light applies it
+// once more with that light's values (11%); every visible renderer gets its node each frame; the
+// draws are ordered by the loop's full key (6%).
 // Frame1000/Engine: the camera frame on llvmpipe (surfaceless EGL), finished with glFinish.
 // Frame1000/RawGLES: the same draws with plain GL calls on the context: the lit programs (the
 // sample shader's texts with their keywords defined), the cube's buffers bound once, per cube its

@@ -20,6 +20,12 @@
 // thread through memory. Render thread: its dispatch and the records' copies out of the ring 23%
 // (the loads miss: the lines were written on the other core a moment before), waiting for more 23%.
 // A direct virtual call on the null device touches only its own state.
+// Today (medians of 5, real time, load average about 22): 22.9 us against 2.37 us, 9.6x
+// (stall_ms=70: the render thread was starved part of the time). The main thread's own samples are
+// again nearly all stores into the ring: the viewport record 46% of them, the world matrix 27%, the
+// draw 21%; the render thread waits for data 38% of its samples and dispatches the records 46%.
+// The rules that cost it stay every draw publishing its position and the commands crossing to
+// another thread through the ring.
 // The figure moves with the machine: when the render thread is starved (a loaded machine) the main
 // thread waits for ring space (stall_ms); when both run, the line transfers set the pace, and they
 // cost more when the two threads' cores are far apart. Measure it with `uptime` beside it.

@@ -16,6 +16,9 @@
 // instance structs 20%, the property walk and checks under 2%; no allocation (no allocator in the
 // samples). The gap to Memcpy is that inverse: the copy alone is about 1 ns an instance, the
 // inverse about 4.6 ns.
+// Today (medians of 5, load average about 22): 1782 ns against Memcpy 256 ns (6.96x; CPU 1570
+// against 236 ns) and GlmInverse 2203 ns (0.81x); the world-to-object inverses 80% of the samples,
+// the walk 18%: the inverse computed at pack time is what the copy leaves out.
 // Pack250Half: the same values as float16 (the matrices as two own-value properties, 72 bytes per
 // instance), against the same copy of its bytes.
 #include <benchmark/benchmark.h>

@@ -21,6 +21,10 @@
 // copies 5%, the object's reader and Init 4%. The lookup by name and type per field, 45% of the checked
 // read, is the rule that keeps it above 2x: without it the read would be about 2.5x, and the rest is
 // the range checks every read of a type-checked object makes.
+// Today (medians of 5, from the file, load average about 30): 2.54 ms against 0.54 ms, 4.69x; the
+// planned lookup by name and type 42% of the checked read's samples, arrays opened 8%, the float
+// reads 4.6%, the class's transfer 4.6%, fixed-size elements in place 3.3%; the lookup stays the
+// rule that keeps it above 2x.
 //
 // CheckedReadCrafted/Engine reads one crafted 1 MB object through the type-checked path: a stored
 // list whose element has 200 fields of no bytes, so its count may be as large as the bytes left, and

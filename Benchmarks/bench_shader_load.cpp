@@ -21,6 +21,10 @@
 // time. Of it, the keyword sets are registered at load (keywords register in the order the stored
 // passes name them, so that part cannot wait for first use: 18%), and every record's counts are
 // checked before its bytes are kept (26%).
+// Today (medians of 5, load average about 22): 10.4 us against ReadLz4 2.80 us, 3.72x. Of the
+// engine's samples: the sub-program records kept and indexed 33%, LZ4 21%, the passes' post-read 28%
+// (of it the keyword sets registered 11%), strings 8%, property names read and registered 7%: the
+// parse of the stored form, with its names registered as it is read, is about 79% of the load.
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>

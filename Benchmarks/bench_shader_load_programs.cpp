@@ -16,6 +16,10 @@
 // samples. The reference reads the stored form no further than a copy and the chunk's
 // decompression and builds no sub-programs, so it does less than the load must: the 64 variants
 // built in order (about 37 us) are what keep the ratio above 1.3; without them it is about 1.1.
+// Today (medians of 5, load average about 34): 132 us against 82.0 us, 1.61x. Of the benchmark
+// thread's engine samples: the programs made 50%, of which the first variant of each stage created
+// on the GPU 17 points and the 64 sub-programs built in order 33 points; the stored form read 21%;
+// the rest the awakening's other steps and the destruction.
 #include <benchmark/benchmark.h>
 
 #include <lz4.h>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -242,7 +243,14 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     m_State.worldViewDirty = true;
     m_State.builtins.dirty = 1;
     m_State.builtins.matrices[kBuiltinMatrixView] = matrix;
-    Matrix4x4InvertAffine(matrix, m_State.builtins.matrices[kBuiltinMatrixInverseView]);
+    // The same bits give the same inverse: the one kept for them is the one the inversion would give.
+    if (!m_HasInvertedView || std::memcmp(m_InvertedView.m_Data, matrix.m_Data, sizeof(matrix.m_Data)) != 0)
+    {
+        m_InvertedView = matrix;
+        Matrix4x4InvertAffine(matrix, m_InverseOfInvertedView);
+        m_HasInvertedView = true;
+    }
+    m_State.builtins.matrices[kBuiltinMatrixInverseView] = m_InverseOfInvertedView;
     Matrix4x4fSetIdentity(m_State.world);
     MultiplyInto(m_State.builtins.matrices[kBuiltinMatrixProjection], matrix,
                  m_State.builtins.matrices[kBuiltinMatrixViewProjection]);

@@ -920,6 +920,11 @@ protected:
     bool m_RecordingSecond = false;
     int32_t m_DisplayListStateValue = 0;
     uint32_t m_MatrixDirtyBits = 0;
+    // The last view matrix SetViewMatrix inverted and its inverse: a view loaded again (a pass loads
+    // its view before and after its draws) copies the inverse instead of computing it anew.
+    Matrix4x4f m_InvertedView;
+    Matrix4x4f m_InverseOfInvertedView;
+    bool m_HasInvertedView = false;
     int32_t m_DeviceStateWord = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;

@@ -978,6 +978,16 @@ const dynamic_array<RenderingCommandBuffer*>& Camera::GetCommandBuffers(int even
     return m_RenderEvents.GetBuffers(event);
 }
 
+bool Camera::HasRenderCallbacks(CameraRenderEvent event) const
+{
+    for (const CameraRenderCallback& entry : m_RenderCallbacks)
+    {
+        if (entry.event == event && entry.function != nullptr)
+            return true;
+    }
+    return false;
+}
+
 void Camera::InvokeRenderCallbacks(CameraRenderEvent event)
 {
     // By index: a callback may add entries (the array may move) but runs over those present at entry.

@@ -334,6 +334,7 @@ public:
     // Runs every entry of `event` in list order.
     void InvokeRenderCallbacks(CameraRenderEvent event);
     size_t GetRenderCallbackCount() const { return m_RenderCallbacks.size(); }
+    bool HasRenderCallbacks(CameraRenderEvent event) const;
     // The command buffers run at each render event (0 to kCameraRenderEventCount - 1), after the
     // callbacks of that event; the camera holds one reference per entry.
     CommandBufferEventList& GetRenderEvents() { return m_RenderEvents; }

@@ -498,7 +498,24 @@ void SetCameraBeforeRenderCallback(CameraGlobalCallback callback)
 namespace
 {
 CameraRenderedHook g_CameraRenderedHook = nullptr;
+// The camera whose render's set-up the device still holds (CameraStateIsAsItsRenderSetItUp).
+const Camera* g_SetUpCamera = nullptr;
+
+// Marks the device as set up for the camera while its perform function runs; a render started
+// meanwhile (from a callback) has cleared the mark for good.
+struct SetUpMark
+{
+    SetUpMark(const Camera& camera, bool setUp) { g_SetUpCamera = setUp ? &camera : nullptr; }
+    ~SetUpMark() { g_SetUpCamera = nullptr; }
+    SetUpMark(const SetUpMark&) = delete;
+    SetUpMark& operator=(const SetUpMark&) = delete;
+};
 } // namespace
+
+bool CameraStateIsAsItsRenderSetItUp(const Camera& camera)
+{
+    return g_SetUpCamera == &camera;
+}
 
 void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
@@ -517,6 +534,8 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
     GfxDevice& device = GetGfxDevice();
     if (!device.IsInsideFrame())
         device.BeginFrame();
+    // Whatever an outer render set up is no longer what the device holds.
+    g_SetUpCamera = nullptr;
     RenderManager& manager = GetRenderManager();
     {
         CameraFlagScope rendering(camera, &Camera::SetIsRendering);
@@ -570,11 +589,19 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
         {
             // A first camera that keeps what is there starts from the final target's contents.
             const CameraClearFlags clear = camera.GetClearFlags();
+            bool copied = false;
             if (stack != nullptr && stack->targetType != CameraStackTargetType::kDirectTarget &&
                 stack->targetType != CameraStackTargetType::kBackBuffer && stack->firstCamera == &camera &&
                 (clear == CameraClearFlags::kDepth || clear == CameraClearFlags::kNothing))
+            {
                 CameraCopyTargetToIntermediate(camera);
-            perform.Perform(camera, results.m_RenderingPath, results);
+                copied = true;
+            }
+            {
+                SetUpMark mark(camera, !copied && matrices == nullptr && !camera.IsRenderingStereo() &&
+                                           (flags & kCameraRenderSetupViewport) != 0);
+                perform.Perform(camera, results.m_RenderingPath, results);
+            }
             RunPostRenderStep(camera, flags);
         }
         if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())

@@ -128,6 +128,13 @@ using CameraRenderedHook = void (*)();
 void SetCameraRenderedHook(CameraRenderedHook hook);
 CameraRenderedHook GetCameraRenderedHook();
 
+// Whether the device holds what the current render of `camera` set up for it (targets, viewport, its
+// own matrices and built-in values) and nothing has run since that could have changed it: true from
+// that set-up until the render's perform function returns, for a render that set the viewport up
+// with the camera's own matrices; any other camera render started meanwhile ends it. The render
+// loop asks it before setting the same state up again.
+bool CameraStateIsAsItsRenderSetItUp(const Camera& camera);
+
 // The built-in render of a culled camera. `matrices` may be null (the camera's own are built).
 void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,

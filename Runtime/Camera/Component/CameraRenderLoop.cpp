@@ -434,13 +434,43 @@ bool FillCameraShadowMapHook(Camera& camera, CameraCullResults& results, RenderL
 
 namespace
 {
+// Something runs at the opaque forward pass's events: the camera's callbacks of kind 1 (fired before
+// the pass) or command buffers at either event.
+bool RegisteredAtForwardOpaqueEvents(const Camera& camera)
+{
+    const CommandBufferEventList& buffers = camera.GetRenderEvents();
+    for (int32_t event : {kCameraEventBeforeForwardOpaque, kCameraEventAfterForwardOpaque})
+    {
+        if (event < buffers.GetEventCount() && !buffers.GetBuffers(event).empty())
+            return true;
+    }
+    return camera.HasRenderCallbacks(CameraRenderEvent(1));
+}
+
+// Something runs at the after-opaque image-effects stage: its filters or command buffers at its
+// two events.
+bool RegisteredAtAfterOpaqueStage(const Camera& camera)
+{
+    if (!camera.GetImageFilters().opaqueImageFilters.empty())
+        return true;
+    const CommandBufferEventList& buffers = camera.GetRenderEvents();
+    for (int32_t event : {kCameraEventBeforeImageEffectsOpaque, kCameraEventAfterImageEffectsOpaque})
+    {
+        if (event < buffers.GetEventCount() && !buffers.GetBuffers(event).empty())
+            return true;
+    }
+    return false;
+}
+
 // The steps of one camera render. Halos, flares and the final image filters run after the loop in
 // the camera's render; the skybox is the camera's own stage.
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
 public:
+    // A frame scene was built (its renderers' geometry callbacks ran): the device's state is not
+    // taken to be as the render set it up.
     CameraRenderLoopSteps(Camera& camera, CameraCullResults& results, SharedRendererScene* scene)
-        : m_Camera(camera), m_Host(camera), m_Results(results), m_Scene(scene)
+        : m_Camera(camera), m_Host(camera), m_Results(results), m_Scene(scene), m_StateMoved(scene != nullptr)
     {
     }
     bool GetWireframe() const override { return GetGfxDevice().GetWireframe(); }
@@ -451,6 +481,27 @@ public:
     }
     void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                         bool dynamicBatching, bool clearFirst, uint32_t flags) override
+    {
+        // A pass with nothing to prepare reads no lights, lighting, light textures or shadow hooks:
+        // they are not gathered for it. Its events, view loads, clear and fog still run.
+        if (ForwardPassPreparesNothing(context, queue))
+        {
+            // Its view loads put back the view the device holds; only what is registered at its
+            // events can move the camera's state.
+            if (opaque && RegisteredAtForwardOpaqueEvents(m_Camera))
+                m_StateMoved = true;
+            ForwardLoopInput input;
+            input.renderingPath = m_Results.m_RenderingPath;
+            input.host = &m_Host;
+            RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
+            return;
+        }
+        if (opaque)
+            m_StateMoved = true;
+        RunPreparedForwardLoop(context, queue, opaque, dynamicBatching, clearFirst, flags);
+    }
+    void RunPreparedForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue,
+                                bool opaque, bool dynamicBatching, bool clearFirst, uint32_t flags)
     {
         ForwardLoopInput input;
         input.renderingPath = m_Results.m_RenderingPath;
@@ -491,19 +542,28 @@ public:
         }
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
-    void DrawSkybox(RenderLoopContext&) override { CameraRenderSkybox(m_Camera); }
+    void DrawSkybox(RenderLoopContext&) override
+    {
+        if (m_Camera.GetClearFlags() == CameraClearFlags::kSkybox)
+            m_StateMoved = true;
+        CameraRenderSkybox(m_Camera);
+    }
     bool RunDeferredShadingLoop(RenderLoopContext& context,
                                 dynamic_array<RenderQueueEntry>& leftovers) override
     {
+        m_StateMoved = true;
         return RunCameraDeferredShadingLoop(m_Camera, m_Results, m_Scene, context, leftovers);
     }
     bool RunLegacyDeferredLoop(RenderLoopContext& context,
                                dynamic_array<RenderQueueEntry>& leftovers) override
     {
+        m_StateMoved = true;
         return RunCameraLegacyDeferredLoop(m_Camera, m_Results, m_Scene, context, leftovers);
     }
     void RenderMotionVectors(RenderLoopContext& context) override
     {
+        if (m_Camera.GetDepthTextureMode() != 0)
+            m_StateMoved = true;
         ShaderPassContext passState;
         passState.keywords = GetGlobalShaderKeywords();
         CameraRenderMotionVectors(m_Camera, context, passState);
@@ -515,6 +575,12 @@ public:
     // camera's matrices: the loop is not handed the render's.
     void RenderImageEffects(RenderLoopContext&, bool opaqueOnly) override
     {
+        // With nothing registered at the after-opaque stage (no filters, no command buffers at its two
+        // events) and the device still holding what the render set up, the stage would fire empty
+        // events, run no filter and set the same state up again: it is left out.
+        if (opaqueOnly && !m_StateMoved && CameraStateIsAsItsRenderSetItUp(m_Camera) &&
+            !RegisteredAtAfterOpaqueStage(m_Camera))
+            return;
         ShaderPassContext passState;
         CameraRenderImageEffectsStage(m_Camera, passState, GetCameraRenderMatrices(m_Camera), opaqueOnly);
     }
@@ -525,6 +591,8 @@ private:
     CameraForwardLoopHost m_Host;
     CameraCullResults& m_Results;
     SharedRendererScene* m_Scene;
+    // A step before the after-opaque stage drew, or could have changed the device's state.
+    bool m_StateMoved;
 };
 
 class DefaultPerformRenderFunction final : public CameraPerformRenderFunction

@@ -1352,14 +1352,22 @@ void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop)
 namespace
 {
 // After the prepare: the shadow maps, the target (cleared or kept), the camera event before, the
-// jobs, the shadow maps given back and the camera event after.
-void ForwardLoopPerformRendering(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
+// jobs, the shadow maps given back and the camera event after. Without a loop (a pass that prepares
+// nothing) there are no shadow maps and no jobs; every other step is the same.
+void ForwardLoopPerformRendering(ForwardShaderRenderLoop* loop, RenderLoopContext& context,
                                  const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
                                  bool clearFirst)
 {
     GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;
+    if (loop == nullptr)
     {
+        if (input.renderingPath != kRenderingPathVertexLit && context.hasShadowCullingData)
+            LoadShadowFadeVector(device.GetBuiltinParamValues(), context.shadowCullingData);
+    }
+    else
+    {
+        ForwardShaderRenderLoop& prepared = *loop;
         // Shadow maps draw into their own target with the light's matrices and viewport: the
         // camera's come back afterwards.
         const Matrix4x4f projection = device.GetProjectionMatrix();
@@ -1367,10 +1375,10 @@ void ForwardLoopPerformRendering(ForwardShaderRenderLoop& loop, RenderLoopContex
         const RectInt viewport = device.GetViewport();
         // The receivers fade their shadows around the camera's fade centre; the vertex-lit path has
         // no shadows to fade.
-        if (!loop.vertexLit && context.hasShadowCullingData)
+        if (!prepared.vertexLit && context.hasShadowCullingData)
             LoadShadowFadeVector(device.GetBuiltinParamValues(), context.shadowCullingData);
-        ForwardLoopRenderShadowMaps(loop, input);
-        if ((loop.flags & kForwardLoopShadows) != 0)
+        ForwardLoopRenderShadowMaps(prepared, input);
+        if ((prepared.flags & kForwardLoopShadows) != 0)
         {
             if (host != nullptr)
                 host->RestoreTarget();
@@ -1404,12 +1412,15 @@ void ForwardLoopPerformRendering(ForwardShaderRenderLoop& loop, RenderLoopContex
         host->ApplyFog();
         host->FireCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
     }
-    if (input.enableDynamicBatching && !noDynamicBatching)
-        loop.flags |= kForwardLoopDynamicBatching;
-    if (context.cameraType != 4)
-        loop.flags |= kForwardLoopInstancing;
-    ForwardLoopExecuteJobs(loop, device);
-    ForwardLoopReleaseShadowMaps(loop);
+    if (loop != nullptr)
+    {
+        if (input.enableDynamicBatching && !noDynamicBatching)
+            loop->flags |= kForwardLoopDynamicBatching;
+        if (context.cameraType != 4)
+            loop->flags |= kForwardLoopInstancing;
+        ForwardLoopExecuteJobs(*loop, device);
+        ForwardLoopReleaseShadowMaps(*loop);
+    }
     if (host != nullptr)
     {
         host->LoadViewMatrix();
@@ -1418,13 +1429,23 @@ void ForwardLoopPerformRendering(ForwardShaderRenderLoop& loop, RenderLoopContex
 }
 } // namespace
 
+bool ForwardPassPreparesNothing(const RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue)
+{
+    return queue.empty() && context.callbackNodes.empty();
+}
+
 void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
                              const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
                              bool clearFirst, uint32_t flags)
 {
     (void)flags; // no XR eye viewport here
+    if (ForwardPassPreparesNothing(context, queue))
+    {
+        ForwardLoopPerformRendering(nullptr, context, input, opaque, noDynamicBatching, clearFirst);
+        return;
+    }
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
     ForwardLoopArraysLease arrays(loop, queue.empty());
     ForwardLoopPrepare(loop, context, queue, input, opaque);
-    ForwardLoopPerformRendering(loop, context, input, opaque, noDynamicBatching, clearFirst);
+    ForwardLoopPerformRendering(&loop, context, input, opaque, noDynamicBatching, clearFirst);
 }

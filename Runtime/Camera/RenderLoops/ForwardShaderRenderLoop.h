@@ -380,7 +380,15 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
 // are invoked here.
 void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device);
 
-// The whole queue: prepare, the events, the clear (or the bound surfaces kept), the jobs.
+// Whether a pass over the queue has nothing to prepare: no entries and no callback nodes in the
+// context. Such a pass still does everything a pass does around its draws (the shadow fade, the
+// lightmap decode values, the view loads, the clear or the kept surfaces, fog, both camera events);
+// only the input the prepare reads (quality, light textures, shadow hooks, lighting) is not needed.
+bool ForwardPassPreparesNothing(const RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue);
+
+// The whole queue: prepare, the events, the clear (or the bound surfaces kept), the jobs. A pass that
+// prepares nothing (above) makes no loop record and reads of the input only its rendering path,
+// host, device and batching setting.
 void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
                              const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
                              bool clearFirst, uint32_t flags);

@@ -1,6 +1,7 @@
 // The device base state: matrices and the device projection, the built-in name maps both ways, the
 // helpers (feature level, aspect fit, flipped rectangles), the state save and copy, statistics.
 #include <cstring>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,40 @@ TEST_F(GfxDeviceStateTest, ProjectionInversionFlipsOnceAndSetViewResetsTheWorld)
     EXPECT_EQ(std::memcmp(device.GetBuiltinParamValues().matrices[kBuiltinMatrixViewProjection].m_Data,
                           expected.m_Data, sizeof(expected)),
               0);
+}
+
+// Each view load leaves the view's own inverse in the built-in slot, whether the view is new, the
+// one loaded last (kept inverse) or one loaded before that, and even when the slot was written
+// over between two loads of the same view.
+TEST_F(GfxDeviceStateTest, EveryViewLoadLeavesThatViewsInverse)
+{
+    Matrix4x4f a = Identity();
+    a[12] = 1.0f;
+    a[13] = -2.0f;
+    a[0] = 0.0f;
+    a[1] = 1.0f;
+    a[4] = -1.0f;
+    a[5] = 0.0f;
+    Matrix4x4f b = Identity();
+    b[14] = 7.0f;
+    Matrix4x4f singular = Identity();
+    singular[0] = 0.0f;
+    Matrix4x4f garbage = Numbered();
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    const Matrix4x4f* sequence[] = {&a, &a, &b, &a, &singular, &singular, &b, &b};
+    for (size_t i = 0; i < std::size(sequence); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "load " << i);
+        const Matrix4x4f& view = *sequence[i];
+        builtins.matrices[kBuiltinMatrixInverseView] = garbage;
+        device.SetViewMatrix(view);
+        Matrix4x4f expected;
+        Matrix4x4InvertAffine(view, expected);
+        EXPECT_EQ(std::memcmp(builtins.matrices[kBuiltinMatrixInverseView].m_Data, expected.m_Data,
+                              sizeof(expected)),
+                  0);
+        EXPECT_EQ(std::memcmp(builtins.matrices[kBuiltinMatrixView].m_Data, view.m_Data, sizeof(view)), 0);
+    }
 }
 
 TEST_F(GfxDeviceStateTest, ConstructorDefaultsAndInvalidate)

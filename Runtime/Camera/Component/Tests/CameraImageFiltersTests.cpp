@@ -260,6 +260,29 @@ TEST_F(CameraImageFiltersTest, ARenderRunsBothStepsBetweenTheirEvents)
 }
 } // namespace
 
+// An after-opaque filter alone (nothing else registered, nothing to draw) still runs in a render,
+// before the final one.
+TEST_F(CameraImageFiltersTest, ARenderRunsAnAfterOpaqueFilterWithNothingElseRegistered)
+{
+    Camera* camera = NewCamera("Alone");
+    ASSERT_NE(camera, nullptr);
+    camera->SetClearFlags(CameraClearFlags::kSolidColor);
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    ASSERT_EQ(g_Calls.size(), 1u);
+    EXPECT_EQ(g_Calls[0].filter, 1);
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
+    g_Calls.clear();
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    ASSERT_EQ(g_Calls.size(), 2u);
+    EXPECT_EQ(g_Calls[0].filter, 1);
+    EXPECT_EQ(g_Calls[1].filter, 2);
+    ClearGlobalShaderProperties();
+    ClearBlitMaterials();
+}
+
 // The camera's filters live in its render loop: the loop's opaque-only list is the set's after-opaque
 // list, and both outlive the release of the camera's per-render resources.
 TEST_F(CameraImageFiltersTest, TheRenderLoopKeepsTheFiltersBetweenRenders)

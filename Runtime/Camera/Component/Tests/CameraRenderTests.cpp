@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -600,6 +601,156 @@ TEST_F(CameraRenderTest, BuffersAttachedAtCameraEventsRunOncePerRenderInEventOrd
         buffer->Release();
     }
     g_EventOrder = nullptr;
+}
+
+// A camera with nothing to draw still runs the command buffers at either event of its after-opaque
+// stage.
+TEST_F(CameraRenderTest, AnEmptyCamerasAfterOpaqueStageRunsWhatIsRegisteredAtIt)
+{
+    Camera* camera = NewCamera("Stage", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> seen;
+    g_EventOrder = &seen;
+    const struct
+    {
+        std::vector<int> events;
+        std::vector<int> expected;
+    } kCases[] = {
+        {{12}, {12}},
+        {{13}, {13}},
+        {{13, 12}, {12, 13}},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "buffers " << c.events.size());
+        std::vector<RenderingCommandBuffer*> buffers;
+        for (int event : c.events)
+        {
+            RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+            ASSERT_NE(buffer, nullptr);
+            buffer->PluginEvent(&RecordEventPlugin, event);
+            ASSERT_TRUE(camera->AddCommandBuffer(event, buffer));
+            buffers.push_back(buffer);
+        }
+        seen.clear();
+        CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+        EXPECT_EQ(seen, c.expected);
+        camera->RemoveAllCommandBuffers();
+        for (RenderingCommandBuffer* buffer : buffers)
+            buffer->Release();
+    }
+    g_EventOrder = nullptr;
+}
+
+// What the device holds as the transparent pass begins (event 16): the after-opaque stage leaves
+// the camera set up, whether it ran (something registered at it) or had nothing to do, and sets it
+// up again after a command buffer or callback of the opaque pass moved the device's viewport and
+// projection.
+namespace
+{
+struct DeviceSnapshot
+{
+    RectInt viewport;
+    Matrix4x4f projection;
+    Matrix4x4f view;
+    std::vector<uint8_t> globals;
+};
+DeviceSnapshot* g_Snapshot = nullptr;
+
+void SnapshotDevice(int32_t, void*)
+{
+    if (g_Snapshot == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    g_Snapshot->viewport = device.GetViewport();
+    g_Snapshot->projection = device.GetProjectionMatrix();
+    g_Snapshot->view = device.GetViewMatrix();
+    const ShaderPropertySheet& globals = GetGlobalShaderProperties();
+    g_Snapshot->globals.resize(globals.FlattenedSize());
+    globals.Flatten(g_Snapshot->globals.data());
+}
+
+void MoveDeviceState(GfxDevice& device)
+{
+    device.SetViewport(RectInt{3, 4, 5, 6});
+    Matrix4x4f projection;
+    Matrix4x4fSetScale(projection, Vector3f(2.0f, 3.0f, 4.0f));
+    device.SetProjectionMatrix(projection);
+}
+
+void MoveDeviceStatePlugin(int32_t, void*)
+{
+    MoveDeviceState(GetGfxDevice());
+}
+
+void NothingPlugin(int32_t, void*) {}
+
+bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
+{
+    return std::memcmp(a.m_Data, b.m_Data, sizeof(a.m_Data)) == 0;
+}
+} // namespace
+
+TEST_F(CameraRenderTest, TheTransparentPassFindsTheCameraSetUpWhateverRanBeforeIt)
+{
+    Camera* camera = NewCamera("SetUp", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    RenderingCommandBuffer* snapshot = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(snapshot, nullptr);
+    snapshot->PluginEvent(&SnapshotDevice, 16);
+    enum class Before
+    {
+        kNothing,
+        kBufferAtTheStage,
+        kBufferMovingAt10,
+        kBufferMovingAt11,
+        kCallbackMovingAt10,
+    };
+    auto render = [&](Before before)
+    {
+        DeviceSnapshot seen;
+        g_Snapshot = &seen;
+        EXPECT_TRUE(camera->AddCommandBuffer(16, snapshot));
+        RenderingCommandBuffer* extra = nullptr;
+        if (before == Before::kBufferAtTheStage || before == Before::kBufferMovingAt10 ||
+            before == Before::kBufferMovingAt11)
+        {
+            extra = RenderingCommandBuffer::Create(kMemRenderer);
+            const int event = before == Before::kBufferAtTheStage ? 12 : before == Before::kBufferMovingAt10 ? 10 : 11;
+            extra->PluginEvent(before == Before::kBufferAtTheStage ? &NothingPlugin : &MoveDeviceStatePlugin, event);
+            EXPECT_TRUE(camera->AddCommandBuffer(event, extra));
+        }
+        auto move = [](Camera&, void*) { MoveDeviceState(GetGfxDevice()); };
+        if (before == Before::kCallbackMovingAt10)
+            camera->AddRenderCallback(move, nullptr, CameraRenderEvent(1));
+        // The device starts elsewhere: the render's own set-up puts the camera's state on it.
+        MoveDeviceState(device);
+        CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+        if (before == Before::kCallbackMovingAt10)
+            camera->RemoveRenderCallback(move, nullptr, CameraRenderEvent(1));
+        camera->RemoveAllCommandBuffers();
+        if (extra != nullptr)
+            extra->Release();
+        g_Snapshot = nullptr;
+        return seen;
+    };
+    const DeviceSnapshot reference = render(Before::kBufferAtTheStage);
+    EXPECT_FALSE(reference.globals.empty()) << "the transparent pass's event ran";
+    EXPECT_FALSE(reference.viewport.x == 3 && reference.viewport.width == 5);
+    for (Before before : {Before::kNothing, Before::kBufferMovingAt10, Before::kBufferMovingAt11,
+                          Before::kCallbackMovingAt10})
+    {
+        SCOPED_TRACE(testing::Message() << "case " << int(before));
+        const DeviceSnapshot seen = render(before);
+        EXPECT_EQ(seen.viewport.x, reference.viewport.x);
+        EXPECT_EQ(seen.viewport.y, reference.viewport.y);
+        EXPECT_EQ(seen.viewport.width, reference.viewport.width);
+        EXPECT_EQ(seen.viewport.height, reference.viewport.height);
+        EXPECT_TRUE(SameMatrix(seen.projection, reference.projection));
+        EXPECT_TRUE(SameMatrix(seen.view, reference.view));
+        EXPECT_EQ(seen.globals, reference.globals);
+    }
+    snapshot->Release();
 }
 
 TEST_F(CameraRenderTest, HaloAndAfterEverythingEventsRunAroundTheirStagesAndReplacementsSkipTheHaloPair)

@@ -303,6 +303,90 @@ TEST_F(ForwardLoopTest, AnEmptyQueueStillFiresTheEvents)
     EXPECT_TRUE(device.chunks.empty());
 }
 
+// A host that records every call the pass makes around its draws.
+struct FullRecorder final : ForwardLoopHost
+{
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    void ClearTarget() override { calls.push_back("clear"); }
+    void ApplyFog() override { calls.push_back("fog"); }
+    void LoadViewMatrix() override { calls.push_back("view"); }
+    void RestoreTarget() override { calls.push_back("target"); }
+    std::vector<std::string> calls;
+};
+
+// A pass over an empty queue makes no loop record, yet does around its (absent) draws all that a
+// prepared pass whose one entry draws nothing does: the same host calls in the same order, the
+// kept surfaces when it does not clear, the shadow fade vector. With a callback node in the context
+// the pass is prepared as any other and the node still runs.
+TEST_F(ForwardLoopTest, AnEmptyPassDoesAroundItsDrawsWhatAPreparedPassDrawingNothingDoes)
+{
+    FullRecorder host;
+    input.host = &host;
+    ShadowCullContext& shadows = context->shadowCullingData;
+    shadows.useCullSphere = true;
+    shadows.cullSphereCenter = Vector3f(1.0f, 2.0f, 3.0f);
+    shadows.cullSphereRadius = 40.0f;
+    shadows.shadowRange = 50.0f;
+    context->hasShadowCullingData = true;
+    struct Outcome
+    {
+        std::vector<std::string> calls;
+        int colorLoad = -1;
+        int depthLoad = -1;
+        Vector4f fade;
+    };
+    auto run = [&](bool withEntry, bool opaque, bool clearFirst)
+    {
+        entries.clear();
+        if (withEntry)
+            entries.push_back(Entry(AddNode(), nullptr, opaque ? 2000 : 3000)); // no shader: skipped
+        host.calls.clear();
+        RenderSurfaceBase* color = device.GetActiveRenderColorSurface(0);
+        RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface();
+        if (color == nullptr || depth == nullptr)
+            return Outcome{};
+        color->loadAction = kLoadActionDontCare;
+        depth->loadAction = kLoadActionDontCare;
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        builtins.vectors[kShadowVectorShadowFadeCenterAndType] = Vector4f(-7.0f, -7.0f, -7.0f, -7.0f);
+        Run(opaque, clearFirst);
+        return Outcome{host.calls, int(color->loadAction), int(depth->loadAction),
+                       builtins.vectors[kShadowVectorShadowFadeCenterAndType]};
+    };
+    for (const auto& [opaque, clearFirst] : {std::pair{true, true}, std::pair{false, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "opaque " << opaque << " clear " << clearFirst);
+        const Outcome empty = run(false, opaque, clearFirst);
+        const Outcome prepared = run(true, opaque, clearFirst);
+        ASSERT_FALSE(empty.calls.empty()) << "the null device binds its back buffer";
+        EXPECT_EQ(empty.calls, prepared.calls);
+        const std::vector<std::string> expected =
+            clearFirst ? std::vector<std::string>{"view", "clear", "fog", "event 10", "view", "event 11"}
+                       : std::vector<std::string>{"view", "fog", "event 16", "view", "event 17"};
+        EXPECT_EQ(empty.calls, expected);
+        EXPECT_EQ(empty.colorLoad, prepared.colorLoad);
+        EXPECT_EQ(empty.depthLoad, prepared.depthLoad);
+        EXPECT_EQ(empty.colorLoad, clearFirst ? int(kLoadActionDontCare) : int(kLoadActionLoad));
+        EXPECT_EQ(empty.fade.x, 1.0f);
+        EXPECT_EQ(empty.fade.w, 1.0f);
+        EXPECT_EQ(prepared.fade.x, empty.fade.x);
+        EXPECT_EQ(prepared.fade.w, empty.fade.w);
+    }
+    EXPECT_TRUE(draws.empty());
+    EXPECT_TRUE(device.chunks.empty());
+
+    // A callback node in the context: the empty queue is prepared and the node runs between the
+    // events.
+    const RenderLoopCallbackNode nodes[] = {CallbackAt(2000)};
+    SetRenderLoopCallbackNodes(*context, nodes, std::size(nodes));
+    entries.clear();
+    host.calls.clear();
+    Run(true, true);
+    EXPECT_EQ(draws, std::vector<std::string>{"callback 2000"});
+    const std::vector<std::string> withNode = {"view", "clear", "fog", "event 10", "view", "event 11"};
+    EXPECT_EQ(host.calls, withNode);
+}
+
 TEST_F(ForwardLoopTest, NoAdditivePassWithoutAdditiveLights)
 {
     using T = ShaderPassType;
