@@ -217,7 +217,12 @@ void LineRenderer::UpdateTransformInfo()
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
 }
 
+int32_t LineRendererBuildRenderNode(LineRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup)
+{
+    return LineTrailBuildRenderNode(renderer, renderer.GetGeometryState(), kLineNodeFlags, queue, setup);
+}
+
 int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
 {
-    return LineTrailBuildRenderNode(*this, m_Geometry, kLineNodeFlags, queue, setup);
+    return LineRendererBuildRenderNode(*this, queue, setup);
 }
