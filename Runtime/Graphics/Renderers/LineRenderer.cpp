@@ -34,7 +34,7 @@ void PostInitializeLineRendererClass()
 {
     if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kLineRenderer))
-            table->RegisterType(RendererType::kLineRenderer, &RendererDefaultTransformUpdate);
+            table->RegisterType(RendererType::kLineRenderer, &LineRendererUpdateBounds);
 }
 
 void CleanupLineRendererClass()
@@ -215,6 +215,12 @@ void LineRenderer::UpdateTransformInfo()
                               m_TransformInfo.worldAABB, m_TransformInfo.localAABB);
     if (IsInScene())
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
+}
+
+void LineRendererUpdateBounds(const RendererUpdateJobData& data, RendererType type, const TransformAccess* transforms,
+                              const uint64_t* changeBits, size_t count)
+{
+    RendererDefaultTransformUpdate(data, type, transforms, changeBits, count);
 }
 
 int32_t LineRendererBuildRenderNode(LineRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup)

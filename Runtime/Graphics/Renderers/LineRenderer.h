@@ -30,6 +30,8 @@
 #include "Runtime/Utilities/SharedObject.h"
 
 class GfxDevice;
+struct RendererUpdateJobData;
+struct TransformAccess;
 
 inline constexpr int32_t kLineRendererClassID = 120;
 inline constexpr char kLineRendererNegativeCountMessage[] =
@@ -88,6 +90,10 @@ void LineGeometryJob(void* jobGroup, unsigned index);
 void LineGeometryJobRelease(void* jobGroup);
 
 class LineRenderer;
+// The bounds callback of the line renderer type: for each changed transform, the line renderers of
+// its game object refresh their world matrix and both boxes (UpdateTransformInfo).
+void LineRendererUpdateBounds(const RendererUpdateJobData& data, RendererType type, const TransformAccess* transforms,
+                              const uint64_t* changeBits, size_t count);
 // A line renderer's node: LineTrailBuildRenderNode with the line's custom flags (14).
 int32_t LineRendererBuildRenderNode(LineRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup);
 
