@@ -654,35 +654,22 @@ void WriteLineVertexLit(uint8_t*& cursor, const Matrix4x4f& output, float x, flo
 {
     const Vector3f position = output.MultiplyPoint3(Vector3f(x, y, z));
     const Vector3f tangent = output.MultiplyVector3(Vector3f(perpendicular[1], -perpendicular[0], 0.0f));
-    const float values[13] = {position.x,
-                              position.y,
-                              position.z,
-                              output.m_Data[8],
-                              output.m_Data[9],
-                              output.m_Data[10],
-                              tangent.x,
-                              tangent.y,
-                              tangent.z,
-                              1.0f,
-                              0.0f,
-                              u,
-                              v};
-    std::memcpy(cursor, values, 10 * sizeof(float));
-    std::memcpy(cursor + 40, &color, sizeof(color));
-    std::memcpy(cursor + 44, &values[11], 2 * sizeof(float));
-    cursor += kLitLineVertexBytes;
+    const LitLineVertex vertex{{position.x, position.y, position.z},
+                               {output.m_Data[8], output.m_Data[9], output.m_Data[10]},
+                               {tangent.x, tangent.y, tangent.z, 1.0f},
+                               color,
+                               {u, v}};
+    std::memcpy(cursor, &vertex, sizeof(vertex));
+    cursor += sizeof(vertex);
 }
 
 void WriteLineVertex(uint8_t*& cursor, const Matrix4x4f& output, float x, float y, float z, uint32_t color,
                      float u, float v)
 {
     const Vector3f position = output.MultiplyPoint3(Vector3f(x, y, z));
-    const float values[3] = {position.x, position.y, position.z};
-    std::memcpy(cursor, values, sizeof(values));
-    std::memcpy(cursor + 12, &color, sizeof(color));
-    std::memcpy(cursor + 16, &u, sizeof(u));
-    std::memcpy(cursor + 20, &v, sizeof(v));
-    cursor += kLineVertexBytes;
+    const LineVertex vertex{{position.x, position.y, position.z}, color, {u, v}};
+    std::memcpy(cursor, &vertex, sizeof(vertex));
+    cursor += sizeof(vertex);
 }
 
 namespace

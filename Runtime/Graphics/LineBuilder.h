@@ -45,8 +45,28 @@ enum class LineTextureMode : int32_t
     kPointIndex = 3,
 };
 
-inline constexpr size_t kLineVertexBytes = 24;    // position, packed colour, u, v
-inline constexpr size_t kLitLineVertexBytes = 52; // position, normal, tangent, packed colour, u, v
+// The two vertex layouts of a strip, tightly packed (the device reads them by these strides): the
+// plain one, and the lit one with the line space's Z axis as normal and the side direction as
+// tangent (w = 1).
+struct LineVertex
+{
+    float position[3];
+    uint32_t color;
+    float uv[2];
+};
+struct LitLineVertex
+{
+    float position[3];
+    float normal[3];
+    float tangent[4];
+    uint32_t color;
+    float uv[2];
+};
+static_assert(sizeof(LineVertex) == 24, "plain strip vertices are 24 bytes");
+static_assert(sizeof(LitLineVertex) == 52, "lit strip vertices are 52 bytes");
+
+inline constexpr size_t kLineVertexBytes = sizeof(LineVertex);
+inline constexpr size_t kLitLineVertexBytes = sizeof(LitLineVertex);
 
 // Corner and cap counts a renderer keeps after its consistency check.
 inline constexpr int32_t kLineMaxCornerVertices = 90;

@@ -502,9 +502,11 @@ void WriteBlockMotion(const WriterFrame& w, const MeshParticleTransform& t, size
         std::memcpy(centerSlot + offset, t.matrix[3], sizeof(t.matrix[3]));
 }
 
-template <bool kNormal, bool kTangent, bool kColor>
-void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
-                               size_t particle, uint8_t*& cursor)
+// One particle's copy of the mesh; with kSheet the UV sets of the sheet's mask take the particle's
+// frame of the texture sheet.
+template <bool kSheet, bool kNormal, bool kTangent, bool kColor>
+void WriteMeshParticleVerticesOf(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
+                                 size_t particle, uint8_t*& cursor)
 {
     const float(&m)[4][3] = t.matrix;
     const float(&r)[3][3] = t.rotation;
@@ -514,9 +516,9 @@ void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, c
     uint8_t* block = w.custom ? w.blockBase + particle * w.blockStride : nullptr;
     if (w.custom)
         WriteBlockMotion(w, t, particle, true, block);
-    const bool sheet = w.sheet.active;
+    constexpr bool sheet = kSheet;
     SheetFrame frame;
-    if (sheet)
+    if constexpr (kSheet)
         frame = ParticleSheetFrame(w.sheet, particle);
     uint8_t* uvSlots[kMaxUVSets] = {};
     uint8_t* cornerSlot = nullptr;
@@ -596,10 +598,26 @@ void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, c
     }
 }
 
+// The plain writer: every UV set as the mesh has it.
+template <bool kNormal, bool kTangent, bool kColor>
+void WriteMeshParticleVertices(const WriterFrame& w, const MeshChannels& mesh, const MeshParticleTransform& t,
+                               size_t particle, uint8_t*& cursor)
+{
+    WriteMeshParticleVerticesOf<false, kNormal, kTangent, kColor>(w, mesh, t, particle, cursor);
+}
+
+// The sheet writer, for a frame whose texture sheet animates the particles.
+template <bool kNormal, bool kTangent, bool kColor>
+void WriteMeshParticleVerticesSheet(const WriterFrame& w, const MeshChannels& mesh,
+                                    const MeshParticleTransform& t, size_t particle, uint8_t*& cursor)
+{
+    WriteMeshParticleVerticesOf<true, kNormal, kTangent, kColor>(w, mesh, t, particle, cursor);
+}
+
 using VertexWriter = void (*)(const WriterFrame&, const MeshChannels&, const MeshParticleTransform&, size_t,
                               uint8_t*&);
 
-VertexWriter SelectVertexWriter(bool normal, bool tangent, bool color)
+VertexWriter SelectVertexWriter(bool normal, bool tangent, bool color, bool sheet)
 {
     static constexpr VertexWriter kWriters[8] = {
         &WriteMeshParticleVertices<false, false, false>, &WriteMeshParticleVertices<false, false, true>,
@@ -607,7 +625,14 @@ VertexWriter SelectVertexWriter(bool normal, bool tangent, bool color)
         &WriteMeshParticleVertices<true, false, false>,  &WriteMeshParticleVertices<true, false, true>,
         &WriteMeshParticleVertices<true, true, false>,   &WriteMeshParticleVertices<true, true, true>,
     };
-    return kWriters[(normal ? 4 : 0) | (tangent ? 2 : 0) | (color ? 1 : 0)];
+    static constexpr VertexWriter kSheetWriters[8] = {
+        &WriteMeshParticleVerticesSheet<false, false, false>, &WriteMeshParticleVerticesSheet<false, false, true>,
+        &WriteMeshParticleVerticesSheet<false, true, false>,  &WriteMeshParticleVerticesSheet<false, true, true>,
+        &WriteMeshParticleVerticesSheet<true, false, false>,  &WriteMeshParticleVerticesSheet<true, false, true>,
+        &WriteMeshParticleVerticesSheet<true, true, false>,   &WriteMeshParticleVerticesSheet<true, true, true>,
+    };
+    const size_t form = (normal ? 4 : 0) | (tangent ? 2 : 0) | (color ? 1 : 0);
+    return sheet ? kSheetWriters[form] : kWriters[form];
 }
 
 uint32_t VertexBytes(bool normal, bool tangent, bool color, const WriterFrame& w)
@@ -772,7 +797,7 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
         ZeroRest(indexBegin, indexEnd);
         return;
     }
-    const VertexWriter writeVertices = SelectVertexWriter(normal, tangent, color);
+    const VertexWriter writeVertices = SelectVertexWriter(normal, tangent, color, w.sheet.active);
     const bool out32 = indexSize == 4;
     const uint64_t limit = out32 && GetGraphicsCaps().has32BitIndexBuffer ? kVertexLimit32 : kVertexLimit16;
     const uint32_t* sortTable = prepared.sortPairs != nullptr && ParticleSortModeSorts(settings.sortMode)

@@ -153,6 +153,11 @@ float MaxOfThree(Vector3 v)
 {
     return std::max(v.x, std::max(v.y, v.z));
 }
+
+float MaxOfVector2(RazezAraruz::Vector2 v)
+{
+    return std::max(v.x, v.y);
+}
 } // namespace
 
 const char* MeshCheckResultName(MeshCheckResult result)
@@ -304,7 +309,8 @@ void ModelledMesh::UpdateColliders(EditableMesh& model)
         {
             auto* capsule = static_cast<RazezAraruz::CapsuleCollider*>(collider);
             capsule->set_center(centre);
-            capsule->set_radius(std::max(extents.x, extents.z));
+            // A capsule stands along y: its radius covers the footprint's larger half-extent.
+            capsule->set_radius(MaxOfVector2(RazezAraruz::Vector2{extents.x, extents.z}));
             capsule->set_height(size.y);
         }
         else if (type == RazezAraruz::WheelCollider::ManagedClass())

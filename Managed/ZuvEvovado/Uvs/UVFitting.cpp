@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Managed/ZuvEvovado/Math/GeometryMath.h"
 #include "Managed/ZuvEvovado/Records/ZuvEvovadoNames.h"
 
 namespace ZuvEvovado
@@ -12,7 +13,6 @@ namespace
 using RazezAraruz::Vector2;
 
 constexpr const char* kUvIndexMessage = "Index was outside the bounds of the array.";
-constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
 
 Vector2& At(std::span<Vector2> uvs, std::int32_t index)
 {
@@ -28,18 +28,13 @@ struct Bounds
     Vector2 Centre() const { return Vector2{(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
 };
 
+// The indexed UVs' per-axis minimum and maximum (the geometry helpers' smallest and largest
+// vectors over indices).
 Bounds IndexedBounds(std::span<Vector2> uvs, std::span<const std::int32_t> indices)
 {
     if (indices.empty())
         RaiseIndexError(kUvIndexMessage);
-    Bounds b{At(uvs, indices[0]), At(uvs, indices[0])};
-    for (std::int32_t index : indices)
-    {
-        const Vector2 uv = At(uvs, index);
-        b.min = Vector2{std::min(b.min.x, uv.x), std::min(b.min.y, uv.y)};
-        b.max = Vector2{std::max(b.max.x, uv.x), std::max(b.max.y, uv.y)};
-    }
-    return b;
+    return Bounds{GeometryMath::SmallestVector2(uvs, indices), GeometryMath::LargestVector2(uvs, indices)};
 }
 
 void Shift(std::span<Vector2> uvs, std::span<const std::int32_t> indices, Vector2 s)
@@ -104,17 +99,11 @@ void UVFitting::ApplyUVTransform(std::span<Vector2> uvs, std::span<const std::in
     if (settings.scale.x != 1.0f || settings.scale.y != 1.0f || settings.rotation != 0.0f)
     {
         const Vector2 c = IndexedBounds(uvs, indices).Centre();
-        const float radians = settings.rotation * kDegreesToRadians;
-        const float s = std::sin(radians);
-        const float k = std::cos(radians);
         for (std::int32_t index : indices)
         {
             Vector2& uv = At(uvs, index);
-            const Vector2 scaled{(uv.x - c.x) * settings.scale.x + c.x,
-                                 (uv.y - c.y) * settings.scale.y + c.y};
-            const float dx = scaled.x - c.x;
-            const float dy = scaled.y - c.y;
-            uv = Vector2{dx * k + dy * s + c.x, dy * k - dx * s + c.y};
+            uv = GeometryMath::RotateAroundPoint(GeometryMath::ScaleAroundPoint(uv, c, settings.scale), c,
+                                                 settings.rotation);
         }
     }
 

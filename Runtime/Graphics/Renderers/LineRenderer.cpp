@@ -34,7 +34,7 @@ void PostInitializeLineRendererClass()
 {
     if (RendererTypeUpdateTable* table = GetRendererUpdateTable())
         if (!table->IsRegistered(RendererType::kLineRenderer))
-            table->RegisterType(RendererType::kLineRenderer, &RendererDefaultTransformUpdate);
+            table->RegisterType(RendererType::kLineRenderer, &LineRendererUpdateBounds);
 }
 
 void CleanupLineRendererClass()
@@ -217,7 +217,18 @@ void LineRenderer::UpdateTransformInfo()
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
 }
 
+void LineRendererUpdateBounds(const RendererUpdateJobData& data, RendererType type, const TransformAccess* transforms,
+                              const uint64_t* changeBits, size_t count)
+{
+    RendererDefaultTransformUpdate(data, type, transforms, changeBits, count);
+}
+
+int32_t LineRendererBuildRenderNode(LineRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup)
+{
+    return LineTrailBuildRenderNode(renderer, renderer.GetGeometryState(), kLineNodeFlags, queue, setup);
+}
+
 int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
 {
-    return LineTrailBuildRenderNode(*this, m_Geometry, kLineNodeFlags, queue, setup);
+    return LineRendererBuildRenderNode(*this, queue, setup);
 }

@@ -30,6 +30,8 @@
 #include "Runtime/Utilities/SharedObject.h"
 
 class GfxDevice;
+struct RendererUpdateJobData;
+struct TransformAccess;
 
 inline constexpr int32_t kLineRendererClassID = 120;
 inline constexpr char kLineRendererNegativeCountMessage[] =
@@ -81,6 +83,20 @@ void LineTrailDrawNodes(GfxDevice& device, const RenderNode* nodes, const Render
 int32_t LineTrailBuildRenderNode(Renderer& renderer, const LineGeometryState& state, uint32_t customFlags,
                                  RenderNodeQueue& queue, const RenderNodeSetup& setup);
 
+// The worker job of one line renderer of a scheduled group (its strip into the job's vertices, then
+// its references dropped) and the group's release after the last job (every reference still held,
+// then the block).
+void LineGeometryJob(void* jobGroup, unsigned index);
+void LineGeometryJobRelease(void* jobGroup);
+
+class LineRenderer;
+// The bounds callback of the line renderer type: for each changed transform, the line renderers of
+// its game object refresh their world matrix and both boxes (UpdateTransformInfo).
+void LineRendererUpdateBounds(const RendererUpdateJobData& data, RendererType type, const TransformAccess* transforms,
+                              const uint64_t* changeBits, size_t count);
+// A line renderer's node: LineTrailBuildRenderNode with the line's custom flags (14).
+int32_t LineRendererBuildRenderNode(LineRenderer& renderer, RenderNodeQueue& queue, const RenderNodeSetup& setup);
+
 class LineRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(LineRenderer, Renderer)
@@ -128,7 +144,7 @@ public:
     // positions).
     void UpdateTransformInfo() override;
     // No node without geometry this frame; else the renderer's node drawn by the line and trail
-    // routines (LineTrailBuildRenderNode with the custom flags 14).
+    // routines (LineRendererBuildRenderNode).
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
 
     // Asks for a transform update of the bounds when the renderer is in the scene.

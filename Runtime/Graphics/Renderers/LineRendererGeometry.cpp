@@ -53,6 +53,23 @@ float LargestExtent(const AABB& box)
     return std::max(box.m_Extent.x, std::max(box.m_Extent.y, box.m_Extent.z));
 }
 
+// The job's references (one count each on the parameters and the points), the position count, the
+// loop flag and both line spaces, from the renderer's world matrix and world-box extent.
+void LineRendererFillJobData(LineGeometryJobData& job, LineRenderer& renderer, const Matrix4x4f& worldToCamera,
+                             uint32_t positionCount)
+{
+    const LineParameters& params = renderer.GetParameters();
+    LineRendererLineSpace(params.alignment, worldToCamera, renderer.m_TransformInfo.worldMatrix,
+                          LargestExtent(renderer.m_TransformInfo.worldAABB), renderer.GetUseWorldSpace(),
+                          job.toLine, job.fromLine);
+    job.parameters = renderer.ParametersReference();
+    job.points = const_cast<LinePoints*>(&renderer.GetPoints());
+    job.parameters->Retain();
+    job.points->Retain();
+    job.positionCount = positionCount;
+    job.loop = renderer.GetLoop() ? 1 : 0;
+}
+
 const LineGeometryState* NodeState(const RenderNode& node)
 {
     return static_cast<const LineGeometryState*>(node.customData);
@@ -93,6 +110,16 @@ void LineRendererPrepareGeometryCallback(BaseRenderer* const* renderers, size_t 
 bool s_LineGeometryRegistered = false;
 } // namespace
 
+void LineGeometryJob(void* jobGroup, unsigned index)
+{
+    linetrail::RunJob<LineGeometryJobData>(jobGroup, index);
+}
+
+void LineGeometryJobRelease(void* jobGroup)
+{
+    linetrail::ReleaseGroup<LineGeometryJobData>(jobGroup);
+}
+
 size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
                                    const Matrix4x4f& worldToCamera, GfxDevice& device)
 {
@@ -120,20 +147,13 @@ size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
                               kLineRendererTooManyVerticesMessage);
             return false;
         }
-        LineRendererLineSpace(params.alignment, worldToCamera, renderer->m_TransformInfo.worldMatrix,
-                              LargestExtent(renderer->m_TransformInfo.worldAABB),
-                              renderer->GetUseWorldSpace(), job.toLine, job.fromLine);
-        job.parameters = renderer->ParametersReference();
-        job.points = const_cast<LinePoints*>(&renderer->GetPoints());
-        job.parameters->Retain();
-        job.points->Retain();
-        job.positionCount = uint32_t(vertices.positionCount);
-        job.loop = renderer->GetLoop() ? 1 : 0;
+        LineRendererFillJobData(job, *renderer, worldToCamera, uint32_t(vertices.positionCount));
         vertexCount = uint32_t(vertices.vertexCount);
         state = &renderer->GetGeometryState();
         return true;
     };
-    return linetrail::ScheduleStrips<LineGeometryJobData>(count, take, device);
+    return linetrail::ScheduleStrips<LineGeometryJobData>(
+        count, take, linetrail::JobFunctions{&LineGeometryJob, &LineGeometryJobRelease}, device);
 }
 
 void RegisterLineGeometryCallback()

@@ -8,7 +8,8 @@
 //
 // JobData is the kind's per-renderer record: Build(entry) writes the strip into the entry's
 // vertices when it has them, Release() drops the counted references it still holds (and clears
-// them, so a second call does nothing).
+// them, so a second call does nothing). Each kind names its worker job and its group release
+// (RunJob and ReleaseGroup over its record) and hands both to the scheduling.
 //
 // Threads: main thread; the jobs run on the job workers.
 #include <cstddef>
@@ -56,8 +57,15 @@ void ReleaseGroup(void* userData)
 // in order: true when renderer i has vertexCount (> 0) vertices of this layout, with the job filled
 // (its references taken) and state the renderer's geometry state to fill. Answers the number
 // scheduled.
+// The worker job and the group release of one kind.
+struct JobFunctions
+{
+    JobForEachFunc job = nullptr;
+    JobFunc release = nullptr;
+};
+
 template <class JobData, class Take>
-size_t ScheduleLayout(size_t count, bool lit, Take&& take, GfxDevice& device)
+size_t ScheduleLayout(size_t count, bool lit, Take&& take, const JobFunctions& functions, GfxDevice& device)
 {
     JobGroup<JobData>* group = nullptr;
     DynamicVBOGeometryJobEntry* entries = nullptr;
@@ -137,7 +145,7 @@ size_t ScheduleLayout(size_t count, bool lit, Take&& take, GfxDevice& device)
             onStack[i] = states[i];
     DynamicVBOChunkHandle chunk;
     const JobFence fence =
-        device.ScheduleDynamicVBOGeometryJob(&RunJob<JobData>, &ReleaseGroup<JobData>, group, entries,
+        device.ScheduleDynamicVBOGeometryJob(functions.job, functions.release, group, entries,
                                              uint32_t(scheduled), GfxPrimitiveType::TriangleStrip, &chunk);
     // No chunk (the device logged why): the jobs wrote nothing, so nothing is drawn.
     const bool written = chunk.chunkId != 0;
@@ -154,7 +162,7 @@ size_t ScheduleLayout(size_t count, bool lit, Take&& take, GfxDevice& device)
 // Both layouts: the plain group, then the lit one. take as for ScheduleLayout, with the layout the
 // renderer must have to be taken.
 template <class JobData, class Take>
-size_t ScheduleStrips(size_t count, Take&& take, GfxDevice& device)
+size_t ScheduleStrips(size_t count, Take&& take, const JobFunctions& functions, GfxDevice& device)
 {
     if (count == 0)
         return 0;
@@ -164,7 +172,7 @@ size_t ScheduleStrips(size_t count, Take&& take, GfxDevice& device)
             count, lit,
             [&](size_t i, JobData& job, uint32_t& vertexCount, LineGeometryState*& state)
             { return take(i, lit, job, vertexCount, state); },
-            device);
+            functions, device);
     return scheduled;
 }
 } // namespace linetrail

@@ -57,19 +57,26 @@ RendererUpdateJobData* MakeTransformJobData(MemLabelId label)
     return data;
 }
 
-RendererUpdateJobData* CreateTransformJobData(RendererRegistry&, MemLabelId label)
+RendererUpdateJobData* TrailRendererCreateJobData(RendererRegistry&, MemLabelId label)
 {
     return MakeTransformJobData(label);
 }
 
-RendererUpdateJobData* CreateTransformJobDataForOne(RendererRegistry*, Renderer&, MemLabelId label)
+RendererUpdateJobData* TrailRendererCreateJobData(RendererRegistry*, Renderer&, MemLabelId label)
 {
     return MakeTransformJobData(label);
 }
 
-void FreeTransformJobData(RendererUpdateJobData* data, MemLabelId label)
+void TrailRendererFreeJobData(RendererUpdateJobData* data, MemLabelId label)
 {
     DeleteWithLabel(static_cast<TrailTransformJobData*>(data), label);
+}
+
+// The animation binding of "m_Parameters.widthMultiplier" for trail renderers.
+void TrailRendererRegisterWidthBinding()
+{
+    RegisterLineWidthBinding(LineWidthBindingOwner::kTrailRenderer, TrailRenderer::GetClassRuntimeType(),
+                             &TrailRendererParametersOf);
 }
 
 void InitializeTrailRendererClass()
@@ -77,8 +84,7 @@ void InitializeTrailRendererClass()
     if (s_PointSystem < 0)
         s_PointSystem =
             GetTransformChangeDispatch().RegisterSystem(kTrailRendererPointSystemName, kPointChangeTypes);
-    RegisterLineWidthBinding(LineWidthBindingOwner::kTrailRenderer, TrailRenderer::GetClassRuntimeType(),
-                             &TrailRendererParametersOf);
+    TrailRendererRegisterWidthBinding();
     RegisterTrailGeometryCallback();
 }
 
@@ -88,9 +94,9 @@ void PostInitializeTrailRendererClass()
     if (table == nullptr || table->IsRegistered(RendererType::kTrailRenderer))
         return;
     RendererJobDataCallbacks jobData;
-    jobData.create = &CreateTransformJobData;
-    jobData.createForOne = &CreateTransformJobDataForOne;
-    jobData.destroy = &FreeTransformJobData;
+    jobData.create = &TrailRendererCreateJobData;
+    jobData.createForOne = &TrailRendererCreateJobData;
+    jobData.destroy = &TrailRendererFreeJobData;
     const uint64_t pointBit = s_PointSystem >= 0 ? uint64_t(1) << s_PointSystem : 0;
     table->RegisterType(RendererType::kTrailRenderer, &TrailRendererTransformJob, pointBit, &jobData);
 }
@@ -282,9 +288,14 @@ void TrailRenderer::UpdateTransformInfo()
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
 }
 
+int32_t TrailRendererBuildRenderNode(TrailRenderer& trail, RenderNodeQueue& queue, const RenderNodeSetup& setup)
+{
+    return LineTrailBuildRenderNode(trail, trail.GetGeometryState(), kTrailNodeFlags, queue, setup);
+}
+
 int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
 {
-    return LineTrailBuildRenderNode(*this, m_Geometry, kTrailNodeFlags, queue, setup);
+    return TrailRendererBuildRenderNode(*this, queue, setup);
 }
 
 namespace

@@ -153,7 +153,7 @@ public:
     // The world matrix, then both boxes: the points box (an empty one as the zero box at the origin)
     // grown to the transform's position and widened by half the width multiplier on every axis.
     void UpdateTransformInfo() override;
-    // No node without geometry this frame; else LineTrailBuildRenderNode with the custom flags 12.
+    // No node without geometry this frame; else TrailRendererBuildRenderNode.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
 
 private:
@@ -223,6 +223,16 @@ struct alignas(16) TrailGeometryJobData
 // points newest first; the width factor 1 for emitting points, else 0. With at least three, the
 // tail slides towards the point before it by how far the oldest's successor is through its life.
 void TrailFillStripPoints(Vector3f* positions, float* widths, const TrailGeometryJobData& job);
+// The job's line spaces (from the world matrix, the camera's world-to-camera matrix and the points'
+// box), its positionCount, oldest index, head (the world matrix's translation), time, the trail's
+// lifetime and emitting flag, and one counted reference each on the parameters and the points.
+void TrailRendererFillJobData(TrailGeometryJobData& job, TrailRenderer& trail, const Matrix4x4f& world,
+                              const Matrix4x4f& worldToCamera, int32_t positionCount, float time);
+// The worker job of one trail of a scheduled group and the group's release (as the line renderer's).
+void TrailGeometryJob(void* jobGroup, unsigned index);
+void TrailGeometryJobRelease(void* jobGroup);
+// A trail renderer's node: LineTrailBuildRenderNode with the trail's custom flags (12).
+int32_t TrailRendererBuildRenderNode(TrailRenderer& trail, RenderNodeQueue& queue, const RenderNodeSetup& setup);
 
 // The per-camera geometry pass of the visible trail renderers, at the time manager's time: expired
 // points are dropped (destruction allowed), then each trail with points whose vertex data stays

@@ -110,6 +110,35 @@ void TrailGeometryJobData::Release()
     parameters = nullptr;
 }
 
+void TrailRendererFillJobData(TrailGeometryJobData& job, TrailRenderer& trail, const Matrix4x4f& world,
+                              const Matrix4x4f& worldToCamera, int32_t positionCount, float time)
+{
+    const LineParameters& params = trail.GetParameters();
+    LineRendererLineSpace(params.alignment, worldToCamera, world,
+                          LargestHalfSize(trail.GetPointsBoxMin(), trail.GetPointsBoxMax()), true, job.toLine,
+                          job.fromLine);
+    job.positionCount = positionCount;
+    job.oldest = trail.GetOldestIndex();
+    job.head = Vector3f(world.Get(0, 3), world.Get(1, 3), world.Get(2, 3));
+    job.time = time;
+    job.lifetime = trail.GetTime();
+    job.emitting = trail.GetEmitting() ? 1 : 0;
+    job.parameters = trail.ParametersReference();
+    job.points = trail.PointsReference();
+    job.parameters->Retain();
+    job.points->Retain();
+}
+
+void TrailGeometryJob(void* jobGroup, unsigned index)
+{
+    linetrail::RunJob<TrailGeometryJobData>(jobGroup, index);
+}
+
+void TrailGeometryJobRelease(void* jobGroup)
+{
+    linetrail::ReleaseGroup<TrailGeometryJobData>(jobGroup);
+}
+
 size_t TrailRendererPrepareGeometry(TrailRenderer* const* trails, size_t count, float time,
                                     const Matrix4x4f& worldToCamera, GfxDevice& device)
 {
@@ -141,25 +170,14 @@ size_t TrailRendererPrepareGeometry(TrailRenderer* const* trails, size_t count, 
                               kLineRendererTooManyVerticesMessage);
             return false;
         }
-        const Matrix4x4f& world = trail->m_TransformInfo.worldMatrix;
-        LineRendererLineSpace(params.alignment, worldToCamera, world,
-                              LargestHalfSize(trail->GetPointsBoxMin(), trail->GetPointsBoxMax()), true,
-                              job.toLine, job.fromLine);
-        job.positionCount = int32_t(vertices.positionCount);
-        job.oldest = trail->GetOldestIndex();
-        job.head = Vector3f(world.Get(0, 3), world.Get(1, 3), world.Get(2, 3));
-        job.time = time;
-        job.lifetime = trail->GetTime();
-        job.emitting = trail->GetEmitting() ? 1 : 0;
-        job.parameters = trail->ParametersReference();
-        job.points = trail->PointsReference();
-        job.parameters->Retain();
-        job.points->Retain();
+        TrailRendererFillJobData(job, *trail, trail->m_TransformInfo.worldMatrix, worldToCamera,
+                                 int32_t(vertices.positionCount), time);
         vertexCount = uint32_t(vertices.vertexCount);
         state = &trail->GetGeometryState();
         return true;
     };
-    return linetrail::ScheduleStrips<TrailGeometryJobData>(count, take, device);
+    return linetrail::ScheduleStrips<TrailGeometryJobData>(
+        count, take, linetrail::JobFunctions{&TrailGeometryJob, &TrailGeometryJobRelease}, device);
 }
 
 void RegisterTrailGeometryCallback()

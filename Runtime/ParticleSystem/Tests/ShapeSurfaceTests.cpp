@@ -778,7 +778,7 @@ TEST_F(ShapeSurfaceTest, AMeshRendererGivesItsMeshBoundsAndMaterialColours)
     Vector3f low, high;
     float speedMin = 0.0f, speedMax = 0.0f;
     m.CalculateBounds(low, high, Vector3f(1, 1, 1), speedMin, speedMax);
-    EXPECT_NEAR(low.z, m.sourceBoundsCenter.z - m.sourceBoundsExtent.z, 1e-5f);
+    EXPECT_NEAR(low.z, m.sourceBounds.GetMin().z, 1e-5f);
     EXPECT_GT(high.z, 4.9f);
 
     // A changed renderer mesh is noticed at the next preparation.

@@ -18,6 +18,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PPtrByName.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
@@ -313,8 +314,7 @@ public:
     // Not stored: the sprite a sprite surface samples, the local bounds of the source (zero without
     // one), the cache settings it was built with and the mesh data held from preparation to release.
     const Sprite* cachedSprite = nullptr;
-    Vector3f sourceBoundsCenter{0.0f, 0.0f, 0.0f};
-    Vector3f sourceBoundsExtent{0.0f, 0.0f, 0.0f};
+    AABB sourceBounds{Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f)};
     int32_t cachedMaterialIndex = 0;
     bool cachedUseMaterialIndex = false;
     bool cachedUseMeshColors = true;

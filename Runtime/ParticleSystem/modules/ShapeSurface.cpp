@@ -24,6 +24,8 @@
 namespace
 {
 const ColorRGBA32 kWhite32(255, 255, 255, 255);
+// The bounds of no source: centre and extent 0.
+constexpr AABB kZeroBounds(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
 
 Vector3f ReadVector(const uint8_t* base, uint32_t stride, uint32_t index)
 {
@@ -1104,12 +1106,11 @@ void ShapeModule::ResolveSource()
             const SubMeshList* subMeshes = mesh != nullptr ? &mesh->GetSharedData().subMeshes : nullptr;
             if (subMeshes != nullptr && !subMeshes->empty())
             {
-                sourceBoundsCenter = (*subMeshes)[0].localAABB.m_Center;
-                sourceBoundsExtent = (*subMeshes)[0].localAABB.m_Extent;
+                sourceBounds = (*subMeshes)[0].localAABB;
             }
             else
             {
-                sourceBoundsCenter = sourceBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+                sourceBounds = kZeroBounds;
             }
             break;
         }
@@ -1118,9 +1119,7 @@ void ShapeModule::ResolveSource()
         {
             Renderer* renderer = ShapeRendererSource(*this);
             resolved = renderer != nullptr ? CurrentSourceMesh(*this) : nullptr;
-            const AABB bounds = renderer != nullptr ? renderer->GetLocalBounds() : AABB();
-            sourceBoundsCenter = renderer != nullptr ? bounds.m_Center : Vector3f(0.0f, 0.0f, 0.0f);
-            sourceBoundsExtent = renderer != nullptr ? bounds.m_Extent : Vector3f(0.0f, 0.0f, 0.0f);
+            sourceBounds = renderer != nullptr ? renderer->GetLocalBounds() : kZeroBounds;
             break;
         }
         case kShapeSprite:
@@ -1155,7 +1154,7 @@ void ShapeModule::ResolveSource()
             else if (type == kShapeSkinnedMeshRenderer)
                 m_SkinnedMeshRenderer.SetInstanceID(0);
             cachedSourceMesh = nullptr;
-            sourceBoundsCenter = sourceBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+            sourceBounds = kZeroBounds;
         }
     }
     RebuildMeshCache();
@@ -1182,7 +1181,7 @@ void ShapeModule::PrepareEmission(const Matrix4x4f& skinningMatrix)
         {
             cachedSourceMesh = nullptr;
             cachedSprite = nullptr;
-            sourceBoundsCenter = sourceBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
+            sourceBounds = kZeroBounds;
             cachedUseMaterialIndex = m_UseMeshMaterialIndex;
             cachedMaterialIndex = m_MeshMaterialIndex;
             cachedUseMeshColors = m_UseMeshColors;
@@ -1368,8 +1367,8 @@ void ShapeModule::CalculateBounds(Vector3f& boundsMin, Vector3f& boundsMax, cons
         default:
             if (IsSurfaceType(type))
             {
-                low = sourceBoundsCenter - sourceBoundsExtent;
-                high = sourceBoundsCenter + sourceBoundsExtent;
+                low = sourceBounds.GetMin();
+                high = sourceBounds.GetMax();
             }
             break;
     }
