@@ -94,6 +94,12 @@ bool ReadStoredVector(TypeTreeReader& reader, const char* name, dynamic_array<T>
     return !reader.IsFailed();
 }
 
+// The stored-vector read for engine strings.
+bool StringArrayTransferSafeRead(TypeTreeReader& reader, const char* name, dynamic_array<core::string>& out)
+{
+    return ReadStoredVector(reader, name, out);
+}
+
 // The slot's managed array as the reader's array container: resizing to another length puts a new
 // array of the element class in the slot (the current one is kept for the same length), and the
 // elements are read straight into managed memory.
@@ -314,7 +320,7 @@ void SafeReadStringArray(const SerializationFieldDesc& body, CommandExecContext&
     if (context.arraySlot == nullptr)
         return;
     dynamic_array<core::string> stored(kMemTempAlloc);
-    if (!ReadStoredVector(ReaderOf(context), body.fieldName, stored))
+    if (!StringArrayTransferSafeRead(ReaderOf(context), body.fieldName, stored))
         return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, stored.size()))
@@ -600,16 +606,26 @@ ScriptingObjectPtr ResolveReference(int32_t instanceID, ScriptingClassPtr klass,
     return ManagedReferenceOfClassOrNull(InstanceIDToManagedObject(instanceID, klass, options), klass);
 }
 
+// A managed field's reference stored under the name: opened as "PPtr<$>" (the stored class name is not
+// compared), its instance ID read. False (instanceID unchanged) when the field is not stored.
+bool TransferManagedPPtrSafeRead(TypeTreeReader& reader, const char* name, int32_t& instanceID)
+{
+    if (!OpenStructured(reader, name, kManagedPPtrTypeName))
+        return false;
+    instanceID = PPtrTransferSafeRead(reader);
+    reader.EndTransfer();
+    return true;
+}
+
 void SafeReadObjectReference(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     void* address = ManagedFieldAddress(context, body);
     if (address == nullptr)
         return;
     TypeTreeReader& reader = ReaderOf(context);
-    if (!OpenStructured(reader, body.fieldName, kManagedPPtrTypeName))
+    int32_t instanceID = kInstanceIDNone;
+    if (!TransferManagedPPtrSafeRead(reader, body.fieldName, instanceID))
         return;
-    const int32_t instanceID = PPtrTransferSafeRead(reader);
-    reader.EndTransfer();
     StoreManagedReference(address, ResolveReference(instanceID, body.typeClass, reader.GetOptions()));
 }
 
