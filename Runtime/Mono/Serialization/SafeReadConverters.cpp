@@ -643,17 +643,15 @@ void SafeReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExe
                                  std::memcpy(element, &instanceID, sizeof(instanceID));
                              }))
         return;
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    if (!instanceIDs.resize(static_cast<size_t>(count)))
+        return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, static_cast<size_t>(count)))
         return;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        int32_t instanceID = 0;
-        std::memcpy(&instanceID, stored.data() + static_cast<size_t>(i) * sizeof(int32_t),
-                    sizeof(instanceID));
-        ManagedArraySetReference(slot.array, static_cast<size_t>(i),
-                                 ResolveReference(instanceID, body.elementClass, reader.GetOptions()));
-    }
+    if (count > 0)
+        std::memcpy(instanceIDs.data(), stored.data(), static_cast<size_t>(count) * sizeof(int32_t));
+    IDListToObjectArray(instanceIDs.data(), instanceIDs.size(), slot.array, body.elementClass, reader.GetOptions());
 }
 
 // ---- Structure ----

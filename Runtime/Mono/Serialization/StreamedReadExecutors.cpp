@@ -482,12 +482,7 @@ void ReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExecCon
     StreamReadAlign(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
-    for (size_t i = 0; i < count; ++i)
-    {
-        ScriptingObjectPtr object =
-            InstanceIDToManagedObject(instanceIDs[i], slot->elementClass, reader.GetOptions());
-        ManagedArraySetReference(slot->array, i, ManagedReferenceOfClassOrNull(object, slot->elementClass));
-    }
+    IDListToObjectArray(instanceIDs.data(), count, slot->array, slot->elementClass, reader.GetOptions());
 }
 
 // ---- Structure ----
@@ -698,6 +693,15 @@ ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassP
     // is, so the reference keeps it and the load reads it before integration; looking up completed
     // objects only would store null and lose the reference.
     return ManagedObjectForNative(InstanceIDToObjectForRead(instanceID, ReadProduceMode::kProduceUnread));
+}
+
+void IDListToObjectArray(const int32_t* instanceIDs, size_t count, ScriptingArrayPtr array, ScriptingClassPtr klass,
+                         uint32_t transferFlags)
+{
+    for (size_t i = 0; i < count; ++i)
+        ManagedArraySetReference(
+            array, i,
+            ManagedReferenceOfClassOrNull(InstanceIDToManagedObject(instanceIDs[i], klass, transferFlags), klass));
 }
 
 namespace
