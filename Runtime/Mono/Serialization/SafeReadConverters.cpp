@@ -440,11 +440,26 @@ struct WrappedTraits<Gradient>
     }
 };
 
+// A rectangle offset's four members (the node is open); absent members keep their values.
+void RectOffsetTransferSafeRead(TypeTreeReader& reader, StoredRectOffset& offset)
+{
+    offset.Transfer(reader);
+}
+
+// A rectangle offset stored under the name, opened as "RectOffset" (the stored type is not checked).
+void RectOffsetFieldSafeRead(TypeTreeReader& reader, const char* name, StoredRectOffset& offset)
+{
+    if (!OpenStructured(reader, name, StoredRectOffset::GetTypeString()))
+        return;
+    RectOffsetTransferSafeRead(reader, offset);
+    reader.EndTransfer();
+}
+
 template <>
 struct WrappedTraits<StoredRectOffset>
 {
     static StoredRectOffset MakeDefault() { return StoredRectOffset(); }
-    static void Read(TypeTreeReader& reader, StoredRectOffset& value) { value.Transfer(reader); }
+    static void Read(TypeTreeReader& reader, StoredRectOffset& value) { RectOffsetTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const StoredRectOffset& value, ScriptingObjectPtr* slot)
     {
         RectOffsetNativeToWrapper(klass, value, slot);
@@ -498,11 +513,7 @@ void GUIStyleTransferSafeRead(TypeTreeReader& reader, GUIStyleValues& style)
     StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
     const char* const offsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     for (size_t i = 0; i < 4; ++i)
-        if (OpenStructured(reader, offsetNames[i], StoredRectOffset::GetTypeString()))
-        {
-            offsets[i]->Transfer(reader);
-            reader.EndTransfer();
-        }
+        RectOffsetFieldSafeRead(reader, offsetNames[i], *offsets[i]);
     SafeReadNativePPtr(reader, "m_Font", PPtr<GUIStyleFontTarget>::GetTypeString(), style.m_Font);
     ReadCheckedLeaf<int32_t>(reader, "m_FontSize", CommonString::kInt, &style.m_FontSize);
     ReadCheckedLeaf<int32_t>(reader, "m_FontStyle", CommonString::kInt, &style.m_FontStyle);
