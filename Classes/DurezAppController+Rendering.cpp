@@ -238,7 +238,7 @@ void DurezAppController::CallbackGfxInited()
         m_MainDisplay->GetSurface()->allowScreenCapture = true;
 }
 
-void DurezAppController::CallbackPresent(const void*)
+void DurezAppController::CallbackPresent(const DurezFrameStats*)
 {
     const AppLayerState& state = GetAppLayerState();
     if (state.appInactive || state.skipPresent)
@@ -276,7 +276,7 @@ void NotifyGfxInited()
         controller->CallbackGfxInited();
 }
 
-void NotifyPresent(const void* frameStats)
+void NotifyPresent(const DurezFrameStats* frameStats)
 {
     if (DurezAppController* controller = GetAppController())
         controller->CallbackPresent(frameStats);

@@ -34,6 +34,9 @@ class UIView;
 class UIViewController;
 class UIWindow;
 
+// The engine's statistics of the frame it presents; this layer passes it on without reading it.
+struct DurezFrameStats;
+
 // The rendering API codes of the layer.
 // Posted (by the controller, with the notification's fields as user info) for a local notification
 // that arrives while the application runs.
@@ -119,7 +122,7 @@ public:
     void Repaint();
     void ProcessTouchEvents();
     void CallbackGfxInited();
-    void CallbackPresent(const void* frameStats);
+    void CallbackPresent(const DurezFrameStats* frameStats);
     void CallbackFramerateChange(int framesPerSecond);
     void SelectRenderingAPI();
     int32_t GetRenderingAPI() const;
@@ -209,7 +212,7 @@ int32_t GetContentOrientation();
 void RunFrame();
 int32_t DurezSelectedRenderingAPI();
 void NotifyGfxInited();
-void NotifyPresent(const void* frameStats);
+void NotifyPresent(const DurezFrameStats* frameStats);
 void NotifyFramerateChange(int framesPerSecond);
 void InitMainDisplayRendering();
 void MainDisplayEndFrameRendering();

@@ -439,7 +439,7 @@ void CreateSystemRenderingSurfaceGLES(DurezDisplaySurfaceGLES& surface)
     {
         surface.layer->opaque = true;
         surface.layer->retainedBacking = false;
-        surface.layer->colorFormat = kColorFormatRGBA8;
+        surface.layer->colorFormat = kEAGLColorFormatRGBA8;
     }
     surface.colorFormat = kColorFormatRGBA8;
     gl.glGenRenderbuffers(1, &surface.systemColorRenderbuffer);

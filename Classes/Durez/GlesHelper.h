@@ -26,6 +26,10 @@ struct CVTextureCache;
 struct CVTexture;
 struct CVPixelBuffer;
 
+// The drawable colour format a surface gives its layer: 8 bits per channel (held as the GL format it
+// stands for, GL_RGBA8_OES).
+inline constexpr uint32_t kEAGLColorFormatRGBA8 = 0x8058;
+
 // The layer that backs the system colour renderbuffer: its size in pixels and where presented
 // renderbuffers go.
 class CAEAGLLayer
@@ -37,7 +41,7 @@ public:
     void SetSize(uint32_t width, uint32_t height) { m_Width = width, m_Height = height; }
     bool opaque = false;
     bool retainedBacking = true;
-    uint32_t colorFormat = 0; // 0x8058 once a surface took it
+    uint32_t colorFormat = 0; // kEAGLColorFormatRGBA8 once a surface took it
     FrameSink* sink = nullptr;
     uint64_t presented = 0;
 

@@ -38,13 +38,13 @@ bool DurezTapticPlugin::isSupport()
 }
 
 DurezTapticPlugin::DurezTapticPlugin()
-    : m_Impacts{uikit::UIImpactFeedbackGenerator(uikit::UIImpactFeedbackStyle::Light),
+    : m_ImpactGenerators{uikit::UIImpactFeedbackGenerator(uikit::UIImpactFeedbackStyle::Light),
                 uikit::UIImpactFeedbackGenerator(uikit::UIImpactFeedbackStyle::Medium),
                 uikit::UIImpactFeedbackGenerator(uikit::UIImpactFeedbackStyle::Heavy)}
 {
     m_Notification.prepare();
     m_Selection.prepare();
-    for (uikit::UIImpactFeedbackGenerator& generator : m_Impacts)
+    for (uikit::UIImpactFeedbackGenerator& generator : m_ImpactGenerators)
         generator.prepare();
 }
 
@@ -62,7 +62,7 @@ void DurezTapticPlugin::impact(std::int32_t style)
 {
     if (style < 0 || style >= kImpactStyles)
         return;
-    m_Impacts[style].impactOccurred();
+    m_ImpactGenerators[style].impactOccurred();
 }
 
 extern "C"

@@ -37,13 +37,13 @@ public:
     const uikit::UISelectionFeedbackGenerator& selectionGenerator() const { return m_Selection; }
     const uikit::UIImpactFeedbackGenerator& impactGenerator(std::int32_t style) const
     {
-        return m_Impacts[style];
+        return m_ImpactGenerators[style];
     }
 
 private:
     uikit::UINotificationFeedbackGenerator m_Notification;
     uikit::UISelectionFeedbackGenerator m_Selection;
-    std::array<uikit::UIImpactFeedbackGenerator, kImpactStyles> m_Impacts; // index = style
+    std::array<uikit::UIImpactFeedbackGenerator, kImpactStyles> m_ImpactGenerators; // index = style
 };
 
 // The entries managed code calls directly.

@@ -51,8 +51,8 @@ class LaunchImages : public ::testing::TestWithParam<NamesCase>
 TEST_P(LaunchImages, FollowTheScreensSizeScaleAndOrientation)
 {
     SplashOrientationSupport support;
-    support.portrait = !GetParam().landscapeOnly;
-    support.landscapeLeft = true;
+    support.supportsPortrait = !GetParam().landscapeOnly;
+    support.supportsLandscapeLeft = true;
     const NamesCase& c = GetParam();
     EXPECT_EQ(LaunchImageNames(c.idiom, c.width, c.height, c.scale, c.orientation, support), c.expected);
 }

@@ -243,16 +243,16 @@ void KeyboardDelegate::setKeyboardParams(const KeyboardParams& p)
     if (!m_EditView->IsHidden())
     {
         cancelDelayed();
-        const KeyboardParams& c = m_CachedParams;
+        const KeyboardParams& c = m_CachedKeyboardParam;
         if (p.multiline != c.multiline || p.secure != c.secure || p.keyboardType != c.keyboardType ||
             p.autocorrectionType != c.autocorrectionType || p.appearance != c.appearance)
             hideUIDelayed();
     }
     m_CachedText = p.text != nullptr ? p.text : "";
     m_CachedPlaceholder = p.placeholder != nullptr ? p.placeholder : "";
-    m_CachedParams = p;
-    m_CachedParams.text = m_CachedText.c_str();
-    m_CachedParams.placeholder = m_CachedPlaceholder.c_str();
+    m_CachedKeyboardParam = p;
+    m_CachedKeyboardParam.text = m_CachedText.c_str();
+    m_CachedKeyboardParam.placeholder = m_CachedPlaceholder.c_str();
     if (m_Active)
         hide();
 

@@ -148,8 +148,8 @@ private:
     std::unique_ptr<UIToolbar> m_FieldToolbar;
     UITextInputView* m_InputView = nullptr;
     UIView* m_EditView = nullptr;
-    KeyboardParams m_CachedParams;
-    std::string m_CachedText, m_CachedPlaceholder; // what m_CachedParams points at
+    KeyboardParams m_CachedKeyboardParam;
+    std::string m_CachedText, m_CachedPlaceholder; // what m_CachedKeyboardParam points at
     CGRect m_Area{};
     std::u16string m_InitialText;
     bool m_Multiline = false;

@@ -38,8 +38,8 @@ SplashState g_Splash;
 uint32_t SplashScreenController::SupportedInterfaceOrientations() const
 {
     const SplashOrientationSupport& s = g_Splash.support;
-    return (s.portrait ? 2u : 0u) | (s.portraitUpsideDown ? 4u : 0u) | (s.landscapeRight ? 8u : 0u) |
-           (s.landscapeLeft ? 16u : 0u);
+    return (s.supportsPortrait ? 2u : 0u) | (s.supportsPortraitUpsideDown ? 4u : 0u) | (s.supportsLandscapeRight ? 8u : 0u) |
+           (s.supportsLandscapeLeft ? 16u : 0u);
 }
 
 bool Has(const std::vector<std::string>& list, const char* name)
@@ -106,8 +106,8 @@ std::string FindLaunchImage(const std::string& folder, const std::vector<std::st
 
 const char* LaunchImageOrientationSuffix(int32_t orientation, const SplashOrientationSupport& support)
 {
-    const bool portrait = support.portrait || support.portraitUpsideDown;
-    const bool landscape = support.landscapeRight || support.landscapeLeft;
+    const bool portrait = support.supportsPortrait || support.supportsPortraitUpsideDown;
+    const bool landscape = support.supportsLandscapeRight || support.supportsLandscapeLeft;
     if ((orientation == 1 || orientation == 2) && portrait)
         return "-Portrait";
     if ((orientation == 3 || orientation == 4) && landscape)
@@ -167,10 +167,10 @@ void ShowSplashScreen(UIWindow* window)
         return;
     const std::vector<std::string>& orientations = GetAppInfo().supportedInterfaceOrientations;
     SplashOrientationSupport& support = g_Splash.support;
-    support.portrait = Has(orientations, "UIInterfaceOrientationPortrait");
-    support.portraitUpsideDown = Has(orientations, "UIInterfaceOrientationPortraitUpsideDown");
-    support.landscapeRight = Has(orientations, "UIInterfaceOrientationLandscapeRight");
-    support.landscapeLeft = Has(orientations, "UIInterfaceOrientationLandscapeLeft");
+    support.supportsPortrait = Has(orientations, "UIInterfaceOrientationPortrait");
+    support.supportsPortraitUpsideDown = Has(orientations, "UIInterfaceOrientationPortraitUpsideDown");
+    support.supportsLandscapeRight = Has(orientations, "UIInterfaceOrientationLandscapeRight");
+    support.supportsLandscapeLeft = Has(orientations, "UIInterfaceOrientationLandscapeLeft");
     // Every OS this host stands for is 11.0 or later: the splash rotates with the device.
     g_Splash.rotating = true;
     g_Splash.orientation = 1;

@@ -19,10 +19,10 @@ class UIView;
 // The orientations the bundle's Info keys support, as the splash reads them.
 struct SplashOrientationSupport
 {
-    bool portrait = false;
-    bool portraitUpsideDown = false;
-    bool landscapeRight = false;
-    bool landscapeLeft = false;
+    bool supportsPortrait = false;
+    bool supportsPortraitUpsideDown = false;
+    bool supportsLandscapeRight = false;
+    bool supportsLandscapeLeft = false;
 };
 
 // "-Portrait" or "-Landscape" for an orientation, as the support allows.

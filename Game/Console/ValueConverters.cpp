@@ -83,7 +83,7 @@ scripting::Object* ConvertFloat(scripting::ClassRecord* type, std::u16string_vie
 }
 
 // Members of an enumeration by name, ignoring case; numbers are not members.
-scripting::Object* ConvertEnum(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
+scripting::Object* EnumConverter(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
 {
     ok = false;
     const std::u16string wanted = LowerInvariant(text);
@@ -242,8 +242,8 @@ ValueConverters::Converter ValueConverters::GetConverter(scripting::ClassRecord*
             return m_Entries[i].converter;
     if (type != nullptr && scripting::ClassIsEnum(type))
     {
-        Register(type, &ConvertEnum);
-        return &ConvertEnum;
+        Register(type, &EnumConverter);
+        return &EnumConverter;
     }
     return nullptr;
 }

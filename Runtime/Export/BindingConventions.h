@@ -300,6 +300,13 @@ ScriptingArrayPtr NativeKeyframesToManagedArray(const void* keyframes, size_t co
 // Engine strings as a managed string[] (each made from its bytes and size). Without the common string
 // class (no domain loaded), ArgumentException kNoElementClassMessage.
 ScriptingArrayPtr CoreStringsToManagedStringArray(const core::string* strings, size_t count);
+// The same for a contiguous list of engine strings (std::vector, dynamic_array): one element per
+// string, in order.
+template <class StringList>
+ScriptingArrayPtr StringVectorToManagedStringArray(const StringList& strings)
+{
+    return CoreStringsToManagedStringArray(strings.data(), strings.size());
+}
 
 // ---- Arrays the engine fills ----
 

@@ -131,8 +131,7 @@ ScriptingArrayPtr Input_GetJoystickNames()
     GetJoystickNames(extra);
     for (const core::string& name : extra)
         names.push_back(name);
-    ScriptingArrayPtr result = CoreStringsToManagedStringArray(names.data(), names.size());
-    return result;
+    return StringVectorToManagedStringArray(names);
 }
 
 void Input_INTERNAL_get_mousePosition(Vector3f* out)

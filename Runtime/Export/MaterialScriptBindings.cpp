@@ -119,7 +119,7 @@ void Material_CopyPropertiesFromMaterial(ScriptingObjectPtr self, ScriptingObjec
 ScriptingArrayPtr Material_GetShaderKeywords(ScriptingObjectPtr self)
 {
     const std::vector<core::string> names = MaterialGetShaderKeywords(Self(self));
-    return CoreStringsToManagedStringArray(names.data(), names.size());
+    return StringVectorToManagedStringArray(names);
 }
 // A null array sets no keywords; a null element is an empty name (skipped by the material).
 void Material_SetShaderKeywords(ScriptingObjectPtr self, ScriptingArrayPtr keywords)

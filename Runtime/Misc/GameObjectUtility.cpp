@@ -945,17 +945,29 @@ void SendMessageToActiveGameObjects(const MessageIdentifier& message, MessageDat
     }
 }
 
-Component* FindMainCamera()
+void FindGameObjectsWithTagValue(uint32_t tag, dynamic_array<GameObject*>& out)
 {
-    const RuntimeTypeRecord* cameraType = FindRuntimeTypeByName("Camera");
-    GameObjectListNode* head = GameObject::GetActiveListHead(0);
-    if (cameraType == nullptr || head == nullptr || !head->IsLinked())
-        return nullptr;
+    // Active list 0 holds the tagged objects, list 1 the untagged ones.
+    GameObjectListNode* head = GameObject::GetActiveListHead(tag != 0 ? 0 : 1);
+    if (head == nullptr || !head->IsLinked())
+        return;
     for (GameObjectListNode* node = head->next; node != head && node != nullptr; node = node->next)
     {
         GameObject* gameObject = node->owner;
-        if (gameObject == nullptr || gameObject->GetTag() != kMainCameraTag)
-            continue;
+        if (gameObject != nullptr && gameObject->GetTag() == tag)
+            out.push_back(gameObject);
+    }
+}
+
+Component* FindMainCamera()
+{
+    const RuntimeTypeRecord* cameraType = FindRuntimeTypeByName("Camera");
+    if (cameraType == nullptr)
+        return nullptr;
+    dynamic_array<GameObject*> tagged(kMemTempAlloc);
+    FindGameObjectsWithTagValue(kMainCameraTag, tagged);
+    for (GameObject* gameObject : tagged)
+    {
         Component* camera = GameObjectQueryComponent(*gameObject, cameraType);
         if (camera != nullptr && camera->GetEnabled())
             return camera;

@@ -149,6 +149,10 @@ core::string GetHierarchyPathDescription(Object* object);
 // "RazezAraruz.<engine class>".
 core::string DescribeObject(Object* object);
 
+// Appends to out every active game object whose tag value is `tag`, in the order of its active list
+// (tagged objects' list for a tag other than 0, the untagged list for 0).
+void FindGameObjectsWithTagValue(uint32_t tag, dynamic_array<GameObject*>& out);
+
 // The tag the main camera's game object carries.
 inline constexpr uint16_t kMainCameraTag = 5;
 // The enabled Camera of the first active game object tagged kMainCameraTag, in the tagged active

@@ -27,7 +27,8 @@ int32_t ScriptExecutionOrderOf(int32_t instanceID)
         if (provider(instanceID, order))
             return order;
     }
-    if (g_ExecutionOrders == nullptr)
+    const int32_t* table = GetExecutionOrderTable();
+    if (table == nullptr)
         return 0;
     Object* object = ObjectFromInstanceID(instanceID);
     if (object == nullptr)
@@ -35,7 +36,7 @@ int32_t ScriptExecutionOrderOf(int32_t instanceID)
     const RuntimeTypeRecord* type = object->GetRuntimeType();
     if (type == nullptr || !type->HasAssignedIndex() || type->runtimeTypeIndex >= kMaxRuntimeTypeCount)
         return 0;
-    return g_ExecutionOrders[type->runtimeTypeIndex];
+    return table[type->runtimeTypeIndex];
 }
 
 bool CreateExecutionOrderTable()
@@ -61,9 +62,9 @@ void DestroyExecutionOrderTable()
     g_ExecutionOrders = nullptr;
 }
 
-bool IsExecutionOrderTableCreated()
+const int32_t* GetExecutionOrderTable()
 {
-    return g_ExecutionOrders != nullptr;
+    return g_ExecutionOrders;
 }
 
 bool SetExecutionOrderForType(uint32_t runtimeTypeIndex, int32_t order)
@@ -89,7 +90,8 @@ int32_t ExecutionOrderTableGetAwakeQueue(uint32_t)
 
 int32_t ExecutionOrderForType(uint32_t runtimeTypeIndex)
 {
-    if (g_ExecutionOrders == nullptr || runtimeTypeIndex >= kMaxRuntimeTypeCount)
+    const int32_t* table = GetExecutionOrderTable();
+    if (table == nullptr || runtimeTypeIndex >= kMaxRuntimeTypeCount)
         return 0;
-    return g_ExecutionOrders[runtimeTypeIndex];
+    return table[runtimeTypeIndex];
 }

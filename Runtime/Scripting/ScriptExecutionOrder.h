@@ -20,7 +20,8 @@ int32_t ScriptExecutionOrderOf(int32_t instanceID);
 // One entry per runtime type (label BaseObject), all 0. False (logged) when it cannot be allocated.
 bool CreateExecutionOrderTable();
 void DestroyExecutionOrderTable();
-bool IsExecutionOrderTableCreated();
+// The table: one order per runtime type index (kMaxRuntimeTypeCount entries), or null while none exists.
+const int32_t* GetExecutionOrderTable();
 // Sets a type's entry; false (logged) without a table or for an index past the registry's limit.
 bool SetExecutionOrderForType(uint32_t runtimeTypeIndex, int32_t order);
 // The type's awake queue for the persistent manager: always kExecutionOrderAwakeQueueNotSet (no type

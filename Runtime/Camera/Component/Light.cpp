@@ -280,12 +280,12 @@ void Light::MainThreadCleanup()
     Super::MainThreadCleanup();
     if (m_LightData != nullptr)
     {
-        MakeUnique();
+        UpdateSharedData();
         m_LightData->RemoveAllCommandBuffers();
     }
 }
 
-void Light::MakeUnique()
+void Light::UpdateSharedData()
 {
     m_LightData = SharedLightDataMakeUnique(m_LightData, GetMemoryLabel());
 }
@@ -303,7 +303,7 @@ bool Light::AddCommandBuffer(int event, RenderingCommandBuffer* buffer, uint32_t
                           kLightEventCount - 1);
         return false;
     }
-    MakeUnique();
+    UpdateSharedData();
     buffer->SetExecutionQueue(kCommandBufferDefaultQueue);
     return m_LightData->m_CommandBuffers.Add(event, buffer, passMask);
 }
@@ -312,7 +312,7 @@ void Light::RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer)
 {
     if (buffer == nullptr || event < 0 || event >= kLightEventCount)
         return;
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_CommandBuffers.Remove(event, buffer);
 }
 
@@ -320,13 +320,13 @@ void Light::RemoveCommandBuffers(int event)
 {
     if (event < 0 || event >= kLightEventCount)
         return;
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_CommandBuffers.ClearEvent(event);
 }
 
 void Light::RemoveAllCommandBuffers()
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->RemoveAllCommandBuffers();
 }
 
@@ -340,7 +340,7 @@ const dynamic_array<RenderingCommandBuffer*>& Light::GetCommandBuffers(int event
 
 SharedLightData& Light::GetWritableLightData()
 {
-    MakeUnique();
+    UpdateSharedData();
     return *m_LightData;
 }
 
@@ -357,7 +357,7 @@ void Light::LightChanged()
 
 void Light::Refresh()
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_HasCookie = ResolveLightCookie(m_LightData->m_Cookie) != nullptr;
     m_LightData->RefreshDerivedValues();
     UpdateHalo();
@@ -376,7 +376,7 @@ void Light::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetVersion(kLightTransferVersion);
     if constexpr (TransferFunction::IsReading() || TransferFunction::IsRemapPPtrTransfer())
-        MakeUnique();
+        UpdateSharedData();
     SharedLightData& d = *m_LightData;
     PPtr<Texture> cookie;
     cookie.SetInstanceID(d.m_Cookie);
@@ -464,7 +464,7 @@ IMPLEMENT_OBJECT_TRANSFER(Light)
 void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_LightInstanceID = GetInstanceID();
     if ((static_cast<uint32_t>(mode) & 1u) == 0 && IsLit())
         CopyTransformIntoRecord();
@@ -476,14 +476,14 @@ void Light::AwakeFromLoad(AwakeFromLoadMode mode)
 void Light::CheckConsistency()
 {
     Super::CheckConsistency();
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->CheckConsistency();
 }
 
 void Light::Reset()
 {
     Super::Reset();
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->ResetToDefaults();
 }
 
@@ -498,7 +498,7 @@ void Light::CopyTransformIntoRecord()
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    MakeUnique();
+    UpdateSharedData();
     Matrix4x4f localToWorld, worldToLocal;
     const TransformAccess access = transform->GetAccess();
     TransformGetLocalToWorldMatrix(access, localToWorld);
@@ -509,7 +509,7 @@ void Light::CopyTransformIntoRecord()
 
 void Light::RegisterWithManagers()
 {
-    MakeUnique();
+    UpdateSharedData();
     CopyTransformIntoRecord();
     if (LightManager* manager = GetLightManagerPtr(); manager != nullptr && !m_ManagerNode.IsLinked())
         manager->AddLight(*this);
@@ -539,7 +539,7 @@ void Light::UnregisterFromManagers()
 
 void Light::SetType(LightType type)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Type = static_cast<int32_t>(type);
     if (type == LightType::kArea)
         m_LightData->m_Lightmapping = kLightmappingBaked;
@@ -549,7 +549,7 @@ void Light::SetType(LightType type)
 
 void Light::SetColor(const ColorRGBAf& color)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Color = color;
     Notify();
     Refresh();
@@ -557,7 +557,7 @@ void Light::SetColor(const ColorRGBAf& color)
 
 void Light::SetIntensity(float intensity)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Intensity = std::max(intensity, 0.0f);
     Notify();
     Refresh();
@@ -570,7 +570,7 @@ float Light::GetRange() const
 
 void Light::SetRange(float range)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Range = std::max(range, 0.0f);
     Notify();
     Refresh();
@@ -578,7 +578,7 @@ void Light::SetRange(float range)
 
 void Light::SetSpotAngle(float angle)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_SpotAngle = angle;
     m_LightData->CheckConsistency();
     Notify();
@@ -587,7 +587,7 @@ void Light::SetSpotAngle(float angle)
 
 void Light::SetShadows(int32_t type)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Shadows.m_Type = type;
     Notify();
 }
@@ -602,7 +602,7 @@ void Light::SetCookie(Texture* cookie)
     const int32_t id = cookie != nullptr ? cookie->GetInstanceID() : 0;
     if (id == m_LightData->m_Cookie)
         return;
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->SetCookie(cookie);
     Notify();
     m_LightData->CheckConsistency();
@@ -611,7 +611,7 @@ void Light::SetCookie(Texture* cookie)
 
 void Light::SetCookieSize(float size)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_CookieSize = size;
     m_LightData->CheckConsistency();
     Notify();
@@ -620,7 +620,7 @@ void Light::SetCookieSize(float size)
 
 void Light::SetDrawHalo(bool draw)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_DrawHalo = draw;
     Notify();
     UpdateHalo();
@@ -637,48 +637,48 @@ void Light::SetFlare(Flare* flare)
 
 void Light::SetShadowStrength(float value)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Shadows.m_Strength = value;
     Notify();
 }
 
 void Light::SetShadowBias(float value)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Shadows.m_Bias = value;
     Notify();
 }
 
 void Light::SetShadowNormalBias(float value)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Shadows.m_NormalBias = value;
     Notify();
 }
 
 void Light::SetShadowNearPlane(float value)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_Shadows.m_NearPlane = value;
     Notify();
 }
 
 void Light::SetColorTemperature(float kelvin)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_ColorTemperature = kelvin;
     Notify();
 }
 
 void Light::SetCullingMask(uint32_t mask)
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->m_CullingMask = mask;
 }
 
 void Light::RecomputeColor()
 {
-    MakeUnique();
+    UpdateSharedData();
     m_LightData->RefreshDerivedValues();
 }
 

@@ -143,7 +143,8 @@ public:
 private:
     void RegisterWithManagers() override;
     void UnregisterFromManagers() override;
-    void MakeUnique();
+    // Gives the light its own copy of the shared record when another holder still has it (before a change).
+    void UpdateSharedData();
     void Notify();
     void Refresh();
     bool IsLit();

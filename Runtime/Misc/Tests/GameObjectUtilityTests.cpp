@@ -729,6 +729,40 @@ TEST_F(GameObjectUtilityTest, TagToIDLogsUnknownAndEmptyNames)
     ClearManagerContext();
     DeleteObjectInternal(manager);
 }
+// Active objects of the tag value in activation order (their active list's order); inactive objects
+// and other tags are left out, and the list is appended to.
+TEST_F(GameObjectUtilityTest, FindGameObjectsWithTagValueListsActiveObjectsOfTheTagInListOrder)
+{
+    GameObject* a = MakeGameObject("A", {T("Transform")});
+    GameObject* b = MakeGameObject("B", {T("Transform")});
+    GameObject* c = MakeGameObject("C", {T("Transform")});
+    GameObject* d = MakeGameObject("D", {T("Transform")});
+    GameObject* e = MakeGameObject("E", {T("Transform")});
+    GameObjectSetTag(*a, 5);
+    GameObjectSetTag(*b, 7);
+    GameObjectSetTag(*c, 5);
+    GameObjectSetTag(*e, 5);
+    for (GameObject* go : {c, a, b, d})
+        GameObjectActivate(*go);
+
+    struct Case
+    {
+        uint32_t tag;
+        std::vector<GameObject*> expected;
+    };
+    const Case cases[] = {{5, {c, a}}, {7, {b}}, {0, {d}}, {9, {}}};
+    for (const Case& test : cases)
+    {
+        dynamic_array<GameObject*> found(kMemTempAlloc);
+        found.push_back(nullptr); // appended to, not replaced
+        FindGameObjectsWithTagValue(test.tag, found);
+        ASSERT_EQ(found.size(), test.expected.size() + 1) << "tag " << test.tag;
+        EXPECT_EQ(found[0], nullptr);
+        for (size_t i = 0; i < test.expected.size(); ++i)
+            EXPECT_EQ(found[i + 1], test.expected[i]) << "tag " << test.tag << " at " << i;
+    }
+}
+
 TEST_F(GameObjectUtilityTest, FindMainCameraSkipsDisabledAndUntaggedCameras)
 {
     EXPECT_EQ(FindMainCamera(), nullptr);

@@ -129,6 +129,9 @@ void GUIStyleNativeToWrapper(ScriptingClassPtr klass, const GUIStyleValues& nati
 void GUIStyleWrapperToNative(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, GUIStyleValues& native);
 // One element per slot of the array, each non-null slot's value copied in, null slots keeping defaults.
 void GUIStyleManagedArrayToList(dynamic_array<GUIStyleValues>& out, ScriptingArrayPtr array, size_t length);
+// The list into the array's wrappers, as the other wrapped classes' list-to-array copies do.
+void GUIStyleListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<GUIStyleValues>& list,
+                                ScriptingArrayPtr array);
 // Runs the style's "InternalOnAfterDeserialize"; nothing for a null style or a class without it.
 void InvokeStyleAfterDeserialize(ScriptingObjectPtr style);
 // InvokeStyleAfterDeserialize on each element of the array, in index order.

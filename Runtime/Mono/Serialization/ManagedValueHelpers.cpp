@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -219,6 +220,17 @@ void ManagedArrayToList(dynamic_array<Native>& out, ScriptingArrayPtr array, siz
             out[i] = *source;
     }
 }
+
+template <class Native, void (*ToWrapper)(ScriptingClassPtr, const Native&, ScriptingObjectPtr*)>
+void ListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<Native>& list, ScriptingArrayPtr array)
+{
+    if (array == nullptr)
+        return;
+    const size_t count = std::min(list.size(), static_cast<size_t>(ScriptingArrayLength(array)));
+    for (size_t i = 0; i < count; ++i)
+        ToWrapper(elementClass, list[i],
+                  static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(array, i, sizeof(void*))));
+}
 } // namespace
 
 ScriptingObjectPtr GetOrCreateManagedWrapper(ScriptingClassPtr klass, ScriptingObjectPtr* slot)
@@ -294,6 +306,24 @@ void RectOffsetManagedArrayToList(dynamic_array<RectOffsetValues>& out, Scriptin
     ManagedArrayToList(out, array, length);
 }
 
+void AnimationCurveListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<AnimationCurve>& list,
+                                      ScriptingArrayPtr array)
+{
+    ListToManagedArray<AnimationCurve, &AnimationCurveNativeToWrapper>(elementClass, list, array);
+}
+
+void GradientListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<Gradient>& list,
+                                ScriptingArrayPtr array)
+{
+    ListToManagedArray<Gradient, &GradientNativeToWrapper>(elementClass, list, array);
+}
+
+void RectOffsetListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<RectOffsetValues>& list,
+                                  ScriptingArrayPtr array)
+{
+    ListToManagedArray<RectOffsetValues, &RectOffsetNativeToWrapper>(elementClass, list, array);
+}
+
 // The style's copies (declared with its record in GUIStyleValues.h).
 void GUIStyleNativeToWrapper(ScriptingClassPtr klass, const GUIStyleValues& native, ScriptingObjectPtr* slot)
 {
@@ -303,6 +333,12 @@ void GUIStyleNativeToWrapper(ScriptingClassPtr klass, const GUIStyleValues& nati
 void GUIStyleWrapperToNative(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, GUIStyleValues& native)
 {
     WrapperToNative(wrapper, klass, native);
+}
+
+void GUIStyleListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<GUIStyleValues>& list,
+                                ScriptingArrayPtr array)
+{
+    ListToManagedArray<GUIStyleValues, &GUIStyleNativeToWrapper>(elementClass, list, array);
 }
 
 void GUIStyleManagedArrayToList(dynamic_array<GUIStyleValues>& out, ScriptingArrayPtr array, size_t length)

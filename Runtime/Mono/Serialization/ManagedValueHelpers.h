@@ -106,6 +106,16 @@ void GradientManagedArrayToList(dynamic_array<Gradient>& out, ScriptingArrayPtr 
 void RectOffsetManagedArrayToList(dynamic_array<RectOffsetValues>& out, ScriptingArrayPtr array,
                                   size_t length);
 
+// The native list into a managed array of wrappers: element i of the array takes list value i, a new
+// wrapper of elementClass being stored where the element is null. Elements past the shorter of the two
+// lengths are left alone; a null array takes nothing.
+void AnimationCurveListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<AnimationCurve>& list,
+                                      ScriptingArrayPtr array);
+void GradientListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<Gradient>& list,
+                                ScriptingArrayPtr array);
+void RectOffsetListToManagedArray(ScriptingClassPtr elementClass, const dynamic_array<RectOffsetValues>& list,
+                                  ScriptingArrayPtr array);
+
 // The value of a new native curve (no keys, infinity modes 2, rotation order 4).
 void ResetAnimationCurve(AnimationCurve& curve);
 

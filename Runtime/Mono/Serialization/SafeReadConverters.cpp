@@ -94,6 +94,12 @@ bool ReadStoredVector(TypeTreeReader& reader, const char* name, dynamic_array<T>
     return !reader.IsFailed();
 }
 
+// The stored-vector read for engine strings.
+bool StringArrayTransferSafeRead(TypeTreeReader& reader, const char* name, dynamic_array<core::string>& out)
+{
+    return ReadStoredVector(reader, name, out);
+}
+
 // The slot's managed array as the reader's array container: resizing to another length puts a new
 // array of the element class in the slot (the current one is kept for the same length), and the
 // elements are read straight into managed memory.
@@ -314,7 +320,7 @@ void SafeReadStringArray(const SerializationFieldDesc& body, CommandExecContext&
     if (context.arraySlot == nullptr)
         return;
     dynamic_array<core::string> stored(kMemTempAlloc);
-    if (!ReadStoredVector(ReaderOf(context), body.fieldName, stored))
+    if (!StringArrayTransferSafeRead(ReaderOf(context), body.fieldName, stored))
         return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, stored.size()))
@@ -434,11 +440,26 @@ struct WrappedTraits<Gradient>
     }
 };
 
+// A rectangle offset's four members (the node is open); absent members keep their values.
+void RectOffsetTransferSafeRead(TypeTreeReader& reader, StoredRectOffset& offset)
+{
+    offset.Transfer(reader);
+}
+
+// A rectangle offset stored under the name, opened as "RectOffset" (the stored type is not checked).
+void RectOffsetFieldSafeRead(TypeTreeReader& reader, const char* name, StoredRectOffset& offset)
+{
+    if (!OpenStructured(reader, name, StoredRectOffset::GetTypeString()))
+        return;
+    RectOffsetTransferSafeRead(reader, offset);
+    reader.EndTransfer();
+}
+
 template <>
 struct WrappedTraits<StoredRectOffset>
 {
     static StoredRectOffset MakeDefault() { return StoredRectOffset(); }
-    static void Read(TypeTreeReader& reader, StoredRectOffset& value) { value.Transfer(reader); }
+    static void Read(TypeTreeReader& reader, StoredRectOffset& value) { RectOffsetTransferSafeRead(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const StoredRectOffset& value, ScriptingObjectPtr* slot)
     {
         RectOffsetNativeToWrapper(klass, value, slot);
@@ -492,11 +513,7 @@ void GUIStyleTransferSafeRead(TypeTreeReader& reader, GUIStyleValues& style)
     StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
     const char* const offsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
     for (size_t i = 0; i < 4; ++i)
-        if (OpenStructured(reader, offsetNames[i], StoredRectOffset::GetTypeString()))
-        {
-            offsets[i]->Transfer(reader);
-            reader.EndTransfer();
-        }
+        RectOffsetFieldSafeRead(reader, offsetNames[i], *offsets[i]);
     SafeReadNativePPtr(reader, "m_Font", PPtr<GUIStyleFontTarget>::GetTypeString(), style.m_Font);
     ReadCheckedLeaf<int32_t>(reader, "m_FontSize", CommonString::kInt, &style.m_FontSize);
     ReadCheckedLeaf<int32_t>(reader, "m_FontStyle", CommonString::kInt, &style.m_FontStyle);
@@ -600,16 +617,26 @@ ScriptingObjectPtr ResolveReference(int32_t instanceID, ScriptingClassPtr klass,
     return ManagedReferenceOfClassOrNull(InstanceIDToManagedObject(instanceID, klass, options), klass);
 }
 
+// A managed field's reference stored under the name: opened as "PPtr<$>" (the stored class name is not
+// compared), its instance ID read. False (instanceID unchanged) when the field is not stored.
+bool TransferManagedPPtrSafeRead(TypeTreeReader& reader, const char* name, int32_t& instanceID)
+{
+    if (!OpenStructured(reader, name, kManagedPPtrTypeName))
+        return false;
+    instanceID = PPtrTransferSafeRead(reader);
+    reader.EndTransfer();
+    return true;
+}
+
 void SafeReadObjectReference(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     void* address = ManagedFieldAddress(context, body);
     if (address == nullptr)
         return;
     TypeTreeReader& reader = ReaderOf(context);
-    if (!OpenStructured(reader, body.fieldName, kManagedPPtrTypeName))
+    int32_t instanceID = kInstanceIDNone;
+    if (!TransferManagedPPtrSafeRead(reader, body.fieldName, instanceID))
         return;
-    const int32_t instanceID = PPtrTransferSafeRead(reader);
-    reader.EndTransfer();
     StoreManagedReference(address, ResolveReference(instanceID, body.typeClass, reader.GetOptions()));
 }
 
@@ -627,17 +654,15 @@ void SafeReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExe
                                  std::memcpy(element, &instanceID, sizeof(instanceID));
                              }))
         return;
+    dynamic_array<int32_t> instanceIDs(kMemTempAlloc);
+    if (!instanceIDs.resize(static_cast<size_t>(count)))
+        return;
     ManagedArraySlot& slot = *context.arraySlot;
     if (!PrepareSlotArray(slot, body.elementClass, kScriptingReferenceSize, static_cast<size_t>(count)))
         return;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        int32_t instanceID = 0;
-        std::memcpy(&instanceID, stored.data() + static_cast<size_t>(i) * sizeof(int32_t),
-                    sizeof(instanceID));
-        ManagedArraySetReference(slot.array, static_cast<size_t>(i),
-                                 ResolveReference(instanceID, body.elementClass, reader.GetOptions()));
-    }
+    if (count > 0)
+        std::memcpy(instanceIDs.data(), stored.data(), static_cast<size_t>(count) * sizeof(int32_t));
+    IDListToObjectArray(instanceIDs.data(), instanceIDs.size(), slot.array, body.elementClass, reader.GetOptions());
 }
 
 // ---- Structure ----

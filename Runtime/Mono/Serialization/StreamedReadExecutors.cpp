@@ -337,6 +337,10 @@ struct CurveTraits
     {
         AnimationCurveNativeToWrapper(klass, value, slot);
     }
+    static void ToArray(ScriptingClassPtr klass, const dynamic_array<Native>& values, ScriptingArrayPtr array)
+    {
+        AnimationCurveListToManagedArray(klass, values, array);
+    }
 };
 struct GradientTraits
 {
@@ -351,6 +355,10 @@ struct GradientTraits
     {
         GradientNativeToWrapper(klass, value, slot);
     }
+    static void ToArray(ScriptingClassPtr klass, const dynamic_array<Native>& values, ScriptingArrayPtr array)
+    {
+        GradientListToManagedArray(klass, values, array);
+    }
 };
 struct RectOffsetTraits
 {
@@ -361,6 +369,10 @@ struct RectOffsetTraits
     static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
     {
         RectOffsetNativeToWrapper(klass, value, slot);
+    }
+    static void ToArray(ScriptingClassPtr klass, const dynamic_array<Native>& values, ScriptingArrayPtr array)
+    {
+        RectOffsetListToManagedArray(klass, values, array);
     }
 };
 
@@ -377,6 +389,10 @@ struct GUIStyleTraits
     static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
     {
         GUIStyleNativeToWrapper(klass, value, slot);
+    }
+    static void ToArray(ScriptingClassPtr klass, const dynamic_array<Native>& values, ScriptingArrayPtr array)
+    {
+        GUIStyleListToManagedArray(klass, values, array);
     }
     static void AfterRead(ScriptingObjectPtr wrapper) { InvokeStyleAfterDeserialize(wrapper); }
 };
@@ -426,12 +442,7 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
     StreamReadAlign(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
-    for (size_t i = 0; i < count; ++i)
-    {
-        auto* element =
-            static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(slot->array, i, sizeof(void*)));
-        Traits::ToWrapper(slot->elementClass, values[i], element);
-    }
+    Traits::ToArray(slot->elementClass, values, slot->array);
     for (size_t i = 0; i < count; ++i)
         AfterWrappedRead<Traits>(
             LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*))));
@@ -471,12 +482,7 @@ void ReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExecCon
     StreamReadAlign(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
-    for (size_t i = 0; i < count; ++i)
-    {
-        ScriptingObjectPtr object =
-            InstanceIDToManagedObject(instanceIDs[i], slot->elementClass, reader.GetOptions());
-        ManagedArraySetReference(slot->array, i, ManagedReferenceOfClassOrNull(object, slot->elementClass));
-    }
+    IDListToObjectArray(instanceIDs.data(), count, slot->array, slot->elementClass, reader.GetOptions());
 }
 
 // ---- Structure ----
@@ -687,6 +693,15 @@ ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassP
     // is, so the reference keeps it and the load reads it before integration; looking up completed
     // objects only would store null and lose the reference.
     return ManagedObjectForNative(InstanceIDToObjectForRead(instanceID, ReadProduceMode::kProduceUnread));
+}
+
+void IDListToObjectArray(const int32_t* instanceIDs, size_t count, ScriptingArrayPtr array, ScriptingClassPtr klass,
+                         uint32_t transferFlags)
+{
+    for (size_t i = 0; i < count; ++i)
+        ManagedArraySetReference(
+            array, i,
+            ManagedReferenceOfClassOrNull(InstanceIDToManagedObject(instanceIDs[i], klass, transferFlags), klass));
 }
 
 namespace

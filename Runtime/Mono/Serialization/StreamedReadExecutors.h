@@ -42,6 +42,12 @@ inline constexpr size_t kMaxStoredEmptyElementCount = 65536;
 ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassPtr klass,
                                              uint32_t transferFlags);
 
+// The managed object of each instance ID (InstanceIDToManagedObject, then the class check of
+// ManagedReferenceOfClassOrNull against klass) into the array's element of the same index; the array
+// holds at least count elements and its length does not change.
+void IDListToObjectArray(const int32_t* instanceIDs, size_t count, ScriptingArrayPtr array, ScriptingClassPtr klass,
+                         uint32_t transferFlags);
+
 // Stream helpers (no counts are trusted: arrays are refused past the bytes left).
 // A stored reference (32-bit file ID, 64-bit path ID) as an instance ID: with kTransferFileReferences
 // the pair is resolved through the persistent manager, else the file ID is the instance ID.

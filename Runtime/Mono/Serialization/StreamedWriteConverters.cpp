@@ -178,6 +178,16 @@ void WriteFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& co
 
 // ---- Strings ----
 
+// The managed string's UTF-8 text up to its first NUL into out ("" for null).
+void CopyManagedStringToEngineString(ScriptingStringPtr string, core::string& out)
+{
+    out.clear();
+    if (string != nullptr)
+        ManagedStringToUtf8(out, string);
+    if (const void* nul = out.empty() ? nullptr : std::memchr(out.data(), '\0', out.size()))
+        out.resize(static_cast<size_t>(static_cast<const char*>(nul) - out.data()));
+}
+
 // The UTF-8 text of the managed string up to its first NUL ("" for null): length, bytes, alignment.
 void WriteManagedString(ScriptingStringPtr string, CachedWriter& cache, core::string& scratch)
 {
@@ -210,12 +220,8 @@ void WriteManagedString(ScriptingStringPtr string, CachedWriter& cache, core::st
             return;
         }
     }
-    scratch.clear();
-    if (string != nullptr)
-        ManagedStringToUtf8(scratch, string);
-    const void* nul = scratch.empty() ? nullptr : std::memchr(scratch.data(), '\0', scratch.size());
-    const size_t length =
-        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - scratch.data()) : scratch.size();
+    CopyManagedStringToEngineString(string, scratch);
+    const size_t length = scratch.size();
     WriteCount(cache, length);
     if (length != 0)
         cache.Write(scratch.data(), length);

@@ -49,10 +49,17 @@ TEST_F(ScriptExecutionOrderTest, ObjectsTakeTheirTypeEntryAndZeroByDefault)
     const int32_t id = m_Object->GetInstanceID();
     EXPECT_EQ(ScriptExecutionOrderOf(id), 0) << "no table: every order is 0";
 
+    EXPECT_EQ(GetExecutionOrderTable(), nullptr);
     ASSERT_TRUE(CreateExecutionOrderTable());
+    const int32_t* table = GetExecutionOrderTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(CreateExecutionOrderTable()) << "a second creation keeps the table";
+    EXPECT_EQ(GetExecutionOrderTable(), table);
     EXPECT_EQ(ScriptExecutionOrderOf(id), 0);
     const uint32_t gameObjectIndex = GameObject::GetClassRuntimeType()->runtimeTypeIndex;
     ASSERT_TRUE(SetExecutionOrderForType(gameObjectIndex, 100));
+    EXPECT_EQ(table[gameObjectIndex], 100);
+    EXPECT_EQ(ExecutionOrderForType(gameObjectIndex), 100);
     EXPECT_EQ(ScriptExecutionOrderOf(id), 100);
     EXPECT_EQ(ScriptExecutionOrderOf(id + 1000), 0) << "no live object";
 
@@ -63,8 +70,10 @@ TEST_F(ScriptExecutionOrderTest, ObjectsTakeTheirTypeEntryAndZeroByDefault)
     EXPECT_EQ(ScriptExecutionOrderOf(id), 100) << "the provider declines other objects";
 
     DestroyExecutionOrderTable();
+    EXPECT_EQ(GetExecutionOrderTable(), nullptr);
     SetScriptExecutionOrderProvider(nullptr);
     EXPECT_EQ(ScriptExecutionOrderOf(id), 0);
+    EXPECT_EQ(ExecutionOrderForType(gameObjectIndex), 0);
 }
 
 TEST_F(ScriptExecutionOrderTest, BadEntriesAreRefused)

@@ -129,6 +129,7 @@ TEST_F(GlesSurfaceTest, ScreenSizedRenderingGoesStraightToTheSystemBuffer)
     EXPECT_EQ(surface.colorFormat, 0x8058u);
     EXPECT_TRUE(layer.opaque);
     EXPECT_FALSE(layer.retainedBacking);
+    EXPECT_EQ(layer.colorFormat, kEAGLColorFormatRGBA8);
     EXPECT_EQ(gl.gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
 
     ClearRenderTarget(1.0f, 0.0f, 0.0f);

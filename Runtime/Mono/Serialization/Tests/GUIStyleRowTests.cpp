@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -461,6 +462,71 @@ struct OldStyleScript
         transfer.Transfer(after, "after");
     }
 };
+
+// The list-to-array copy keeps the wrappers an array holds (their records take the values), makes one
+// for a null element, and leaves elements past the list alone; a list longer than the array stops at
+// the array's end, and a null array takes nothing.
+TEST_F(GUIStyleRowTest, TheListToArrayCopyFillsTheArraysWrappersInIndexOrder)
+{
+    FixtureGUIModule module;
+    dynamic_array<GUIStyleValues> list(kMemTempAlloc);
+    list.resize(2);
+    list[0].m_Name = "first";
+    list[0].m_FontSize = 11;
+    list[1].m_Name = "second";
+    list[1].m_FontSize = 22;
+
+    struct Case
+    {
+        const char* what;
+        size_t arrayLength;
+        bool firstHeld;
+    };
+    const Case cases[] = {
+        {"held, null, past the list", 3, true},
+        {"null, null, past the list", 3, false},
+        {"shorter than the list", 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        scripting::Array* array = NewManagedArray(Style::ManagedClass(), sizeof(void*), c.arrayLength);
+        Style* held = nullptr;
+        if (c.firstHeld)
+        {
+            held = NewStyle();
+            ManagedArraySetReference(array, 0, reinterpret_cast<ScriptingObjectPtr>(held));
+        }
+        Style* past = nullptr;
+        if (c.arrayLength > list.size())
+        {
+            past = NewStyle();
+            past->m_Ptr->m_Name = "untouched";
+            ManagedArraySetReference(array, 2, reinterpret_cast<ScriptingObjectPtr>(past));
+        }
+
+        GUIStyleListToManagedArray(Style::ManagedClass(), list, array);
+
+        const size_t filled = std::min(c.arrayLength, list.size());
+        for (size_t i = 0; i < filled; ++i)
+        {
+            Style* element = ElementOf(array, i);
+            ASSERT_NE(element, nullptr) << i;
+            ASSERT_NE(element->m_Ptr, nullptr) << i;
+            EXPECT_STREQ(element->m_Ptr->m_Name.c_str(), list[i].m_Name.c_str()) << i;
+            EXPECT_EQ(element->m_Ptr->m_FontSize, list[i].m_FontSize) << i;
+        }
+        if (held != nullptr)
+            EXPECT_EQ(ElementOf(array, 0), held) << "the held wrapper is kept";
+        if (past != nullptr)
+        {
+            EXPECT_EQ(ElementOf(array, 2), past);
+            EXPECT_STREQ(past->m_Ptr->m_Name.c_str(), "untouched");
+        }
+    }
+    GUIStyleListToManagedArray(Style::ManagedClass(), list, nullptr);
+    EXPECT_EQ(module.afterReads, 0) << "the copy runs no after-read method";
+}
 
 TEST_F(GUIStyleRowTest, TheCheckedReadTakesStructuredMembersWhateverTheirStoredTypeAndChecksTheRest)
 {

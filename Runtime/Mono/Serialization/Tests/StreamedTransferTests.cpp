@@ -550,6 +550,17 @@ TEST_F(StreamedTransferTest, StringsStreamTheirUtf8LengthAndPadAndNullIsEmpty)
     const char16_t units[] = {u'a', u'\0', u'b'};
     script->s = scripting::StringNewUtf16(units, 3);
     EXPECT_EQ(Write(script), (Bytes{0x01, 0, 0, 0, 'a', 0, 0, 0}));
+    // The same for a text that is not plain ASCII (converted to UTF-8 first), and for one too long for
+    // the stack.
+    const char16_t accented[] = {u'\u00e9', u'\0', u'b'};
+    script->s = scripting::StringNewUtf16(accented, 3);
+    EXPECT_EQ(Write(script), (Bytes{0x02, 0, 0, 0, 0xC3, 0xA9, 0, 0}));
+    std::u16string longText(4096, u'x');
+    longText[4000] = u'\0';
+    script->s = scripting::StringNewUtf16(longText.data(), longText.size());
+    const Bytes longBytes = Write(script);
+    ASSERT_EQ(longBytes.size(), 4u + 4000u);
+    EXPECT_EQ(Bytes(longBytes.begin(), longBytes.begin() + 4), Le32({4000}));
 }
 
 TEST_F(StreamedTransferTest, IntAndByteArraysStreamCountElementsAndPad)
