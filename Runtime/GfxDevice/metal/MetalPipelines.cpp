@@ -55,7 +55,7 @@ uint32_t MetalBlendFactorFor(uint8_t code)
 uint32_t MetalBlendOperationFor(uint8_t code)
 {
     // Add, Subtract, ReverseSubtract, Min and Max keep their codes; every other code adds.
-    return code <= mtl::BlendOperationMax ? code : mtl::BlendOperationAdd;
+    return code <= mtl::BlendOperationMax ? uint32_t{code} : uint32_t{mtl::BlendOperationAdd};
 }
 
 MetalPassFormats MetalPassFormatsAt(uint16_t index)

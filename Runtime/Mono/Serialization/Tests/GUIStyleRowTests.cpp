@@ -517,7 +517,9 @@ TEST_F(GUIStyleRowTest, TheListToArrayCopyFillsTheArraysWrappersInIndexOrder)
             EXPECT_EQ(element->m_Ptr->m_FontSize, list[i].m_FontSize) << i;
         }
         if (held != nullptr)
+        {
             EXPECT_EQ(ElementOf(array, 0), held) << "the held wrapper is kept";
+        }
         if (past != nullptr)
         {
             EXPECT_EQ(ElementOf(array, 2), past);
