@@ -54,12 +54,12 @@ public:
     {
         if (value == Handle{})
         {
-            writer.WriteNull();
+            writer.WriteNullValue();
             return;
         }
-        writer.StartWriteObject();
+        writer.BeginObject();
         WriteMembers(value, writer, mode);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     // The members of the object (`_ref`, then the content, as the mode asks) inside an object the

@@ -122,13 +122,13 @@ public:
         auto* text = *static_cast<scripting::String* const*>(value);
         if (text == nullptr)
         {
-            writer.WriteNull();
+            writer.WriteNullValue();
             return;
         }
         std::string utf8;
         if (!scripting::StringToUtf8(text, utf8))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A managed text is not valid UTF-16.");
-        writer.WritePrimitive(std::string_view(utf8));
+        writer.WriteValue(std::string_view(utf8));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -168,9 +168,9 @@ public:
     {
         std::int64_t number = Load(value);
         if (m_Size == 8)
-            writer.WritePrimitive(number);
+            writer.WriteValue(number);
         else
-            writer.WritePrimitive(static_cast<std::int32_t>(number));
+            writer.WriteValue(static_cast<std::int32_t>(number));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -220,7 +220,7 @@ private:
 struct ItemCodec
 {
     explicit ItemCodec(ClassRecord* itemClass)
-        : klass(itemClass), serializer(*SaveKit3TypeManager::GetOrCreate(itemClass, true)),
+        : klass(itemClass), serializer(*SaveKit3TypeRegistry::GetOrCreate(itemClass, true)),
           byReference(WrittenByReference(itemClass, serializer))
     {
     }
@@ -251,14 +251,14 @@ void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, const std::
                        SaveKit3ReferenceMode mode)
 {
     const ItemCodec codec(element);
-    writer.StartWriteCollection(items.size());
+    writer.BeginArray(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
     {
-        writer.StartWriteCollectionItem(i);
+        writer.BeginArrayItem(i);
         codec.Write(writer, items[i], mode);
-        writer.EndWriteCollectionItem(i);
+        writer.EndArrayItem(i);
     }
-    writer.EndWriteCollection();
+    writer.EndArray();
 }
 
 scripting::Array* NewManagedArray(ClassRecord* element, std::size_t length, const std::string& what)
@@ -438,7 +438,7 @@ void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* collection = CollectionIn(value, m_Class, FullName());
     if (collection == nullptr)
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
     WriteManagedItems(writer, elementType, ItemAddresses(collection), mode);
@@ -614,17 +614,17 @@ void WriteLevel(SaveKit3Writer& writer, const ItemCodec& codec, scripting::Array
     const std::size_t total = scripting::ArrayLength(array);
     const std::size_t length = shape[LevelIndex(level)];
     const std::size_t stride = Stride(shape, rank, level);
-    writer.StartWriteCollection(total);
+    writer.BeginArray(total);
     for (std::size_t i = 0; i < length; ++i)
     {
-        writer.StartWriteCollectionItem(i);
+        writer.BeginArrayItem(i);
         if (level + 1 == rank)
             codec.Write(writer, scripting::ArrayElementAddress(array, offset + i), mode);
         else
             WriteLevel(writer, codec, array, shape, rank, level + 1, offset + i * stride, mode);
-        writer.EndWriteCollectionItem(i);
+        writer.EndArrayItem(i);
     }
-    writer.EndWriteCollection();
+    writer.EndArray();
 }
 
 // One stored level (not null: the caller took its start) appended to `buffer`; its length must agree
@@ -707,7 +707,7 @@ void SaveKit3MultiArrayType::WriteAny(const void* value, SaveKit3Writer& writer,
     auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(value, m_Class, FullName()));
     if (array == nullptr)
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
     WriteLevel(writer, ItemCodec(elementType), array, ShapeOf(array, rank), rank, 0, 0, mode);
@@ -759,7 +759,7 @@ void SaveKit3MultiArrayType::ReadElementsAny(SaveKit3Reader& reader, void* targe
 // ---- HashSet`1 ----
 
 SaveKit3HashSetType::SaveKit3HashSetType(ClassRecord* klass)
-    : SaveKit3CollectionType(klass), m_Add(klass, "Add", {}, {elementType})
+    : SaveKit3CollectionType(klass), m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {elementType}))
 {
 }
 
@@ -850,9 +850,10 @@ bool BooleanResult(Object* result)
 
 SaveKit3DictionaryType::SaveKit3DictionaryType(ClassRecord* klass)
     : SaveKit3ManagedType(klass), keyType(scripting::ClassGetGenericArgument(klass, 0)),
-      valueType(scripting::ClassGetGenericArgument(klass, 1)), m_Add(klass, "Add", {}, {keyType, valueType}),
-      m_ContainsKey(klass, "ContainsKey", {}, {keyType}), m_GetItem(klass, "get_Item", {}, {keyType}),
-      m_SetItem(klass, "set_Item", {}, {keyType, valueType})
+      valueType(scripting::ClassGetGenericArgument(klass, 1)), m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {keyType, valueType})),
+      m_ContainsKey(SaveKit3Reflection::GetReflectedMethod(klass, "ContainsKey", {}, {keyType})),
+      m_GetItem(SaveKit3Reflection::GetReflectedMethod(klass, "get_Item", {}, {keyType})),
+      m_SetItem(SaveKit3Reflection::GetReflectedMethod(klass, "set_Item", {}, {keyType, valueType}))
 {
     isCollection = true;
     isDictionary = true;
@@ -866,7 +867,7 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* dictionary = CollectionIn(value, m_Class, FullName());
     if (dictionary == nullptr)
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
     // The live entries in entries-array order, as the dictionary enumerates.
@@ -888,17 +889,17 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     }
     const ItemCodec keys(keyType);
     const ItemCodec values(valueType);
-    writer.StartWriteDictionary(live.size());
+    writer.BeginMap(live.size());
     for (std::size_t i = 0; i < live.size(); ++i)
     {
-        writer.StartWriteDictionaryKey(i);
+        writer.BeginMapKey(i);
         keys.Write(writer, ElementField(entries, live[i], key), mode);
-        writer.EndWriteDictionaryKey(i);
-        writer.StartWriteDictionaryValue(i);
+        writer.EndMapKey(i);
+        writer.BeginMapValue(i);
         values.Write(writer, ElementField(entries, live[i], mapped), mode);
-        writer.EndWriteDictionaryValue(i);
+        writer.EndMapValue(i);
     }
-    writer.EndWriteDictionary();
+    writer.EndMap();
 }
 
 void SaveKit3DictionaryType::ReadAny(SaveKit3Reader& reader, void* target) const
@@ -991,7 +992,7 @@ namespace
 template <typename T>
 void Alias(ClassRecord* klass)
 {
-    SaveKit3TypeManager::AddAlias(klass, SaveKit3TypeManager::GetOrCreate<T>());
+    SaveKit3TypeRegistry::AddAlias(klass, SaveKit3TypeRegistry::GetOrCreate<T>());
 }
 
 [[noreturn]] void RaiseNotSupported(const std::string& message)
@@ -1015,12 +1016,12 @@ void SaveKit3RegisterManagedFixedTypes()
     Alias<float>(scripting::SingleClass());
     Alias<double>(scripting::DoubleClass());
     Alias<scripting::Decimal>(scripting::ManagedClassOf<scripting::Decimal>::Get());
-    SaveKit3TypeManager::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
+    SaveKit3TypeRegistry::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
 }
 
 // ---- the registry's managed classes ----
 
-const SaveKit3Type* SaveKit3TypeManager::GetOrCreate(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool throwException)
 {
     static std::uint64_t s_EngineClassesGeneration = 0;
     const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
@@ -1035,7 +1036,7 @@ const SaveKit3Type* SaveKit3TypeManager::GetOrCreate(ClassRecord* klass, bool th
     return CreateSerializer(klass, throwException);
 }
 
-const SaveKit3Type* SaveKit3TypeManager::CreateSerializer(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, bool throwException)
 {
     if (klass == nullptr)
     {
@@ -1207,23 +1208,23 @@ void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer
         GetMembers(writer.Settings().memberDiscoveryFlag);
     for (const SaveKit3Member& member : *members)
     {
-        const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(member.type, true);
-        writer.StartWriteProperty(member.name);
+        const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(member.type, true);
         if (WrittenByReference(member.type, serializer))
         {
             Object* object = nullptr;
             member.reflectedMember.GetValue(instance, &object);
+            writer.BeginProperty(member.name);
             SaveKit3WriteEngineReference(writer, object);
+            writer.EndProperty();
         }
         else if (!member.isProperty)
-            writer.WriteTyped(serializer, member.reflectedMember.FieldAddress(instance));
+            writer.WriteTypedProperty(member.name, member.reflectedMember.FieldAddress(instance), serializer);
         else
         {
             PropertyValue value(member.type);
             member.reflectedMember.GetValue(instance, value.Slot());
-            writer.WriteTyped(serializer, value.Slot());
+            writer.WriteTypedProperty(member.name, value.Slot(), serializer);
         }
-        writer.EndWriteProperty();
     }
 }
 
@@ -1235,7 +1236,7 @@ bool SaveKit3ManagedType::ReadMember(SaveKit3Reader& reader, const std::string& 
                               [&](const SaveKit3Member& member) { return member.name == name; });
     if (found == members->end())
         return false;
-    const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(found->type, true);
+    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(found->type, true);
     if (WrittenByReference(found->type, serializer))
     {
         Object* current = nullptr;
@@ -1284,7 +1285,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
     if (scripting::ClassGetRank(klass) > 0)
         return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
     if (scripting::ClassIsInflated(klass) && scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
-        SaveKit3TypeManager::TryGet(klass) == nullptr)
+        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
     {
         if (!IsStoredCollectionDefinition(scripting::ClassGetGenericDefinition(klass)))
             return false;
@@ -1294,7 +1295,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
         return true;
     }
     return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
-           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeManager::TryGet(klass) != nullptr;
+           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
 }
 
 bool IsObjectShaped(const SaveKit3Type& type)
@@ -1306,7 +1307,7 @@ bool IsObjectShaped(const SaveKit3Type& type)
 
 ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName)
 {
-    const SaveKit3Type* registered = SaveKit3TypeManager::FindByName(typeName);
+    const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
     if (const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered))
         return managed->ManagedClass();
     ClassRecord* klass = SaveKit3Reflection::FindType(typeName);
@@ -1362,7 +1363,7 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     WriteDepthScope depth(FullName());
     if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
     ClassRecord* actual =
@@ -1371,27 +1372,32 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     if (actual != m_Class && !scripting::ClassIsSubclassOf(actual, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The value saved as " + FullName() + " is a " +
                                                         SaveKit3Reflection::GetTypeString(actual) + ".");
-    writer.StartWriteObject();
-    if (actual != m_Class)
-    {
-        const SaveKit3Type& derived = *SaveKit3TypeManager::GetOrCreate(actual, true);
-        writer.WriteTypeName(derived);
-        if (IsObjectShaped(derived))
-            static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
-        else
-        {
-            // A text, number, enumeration or collection is stored under "value": a box by its data.
-            Object* value = *static_cast<Object* const*>(slot);
-            const void* valueSlot =
-                scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
-            writer.StartWriteProperty(kSaveKit3ValuePropertyName);
-            writer.WriteTyped(derived, valueSlot, mode);
-            writer.EndWriteProperty();
-        }
-    }
-    else
+    writer.BeginObject();
+    if (!WriteUsingDerivedType(slot, writer, mode))
         WriteObjectBody(slot, writer, mode);
-    writer.EndWriteObject();
+    writer.EndObject();
+}
+
+bool SaveKit3ManagedType::WriteUsingDerivedType(const void* slot, SaveKit3Writer& writer,
+                                                SaveKit3ReferenceMode mode) const
+{
+    if (isValueType)
+        return false;
+    ClassRecord* actual = scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
+    if (actual == m_Class)
+        return false;
+    const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
+    writer.WriteTypeName(derived);
+    if (IsObjectShaped(derived))
+        static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
+    else
+    {
+        // A text, number, enumeration or collection is stored under "value": a box by its data.
+        Object* value = *static_cast<Object* const*>(slot);
+        const void* valueSlot = scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
+        writer.WriteTypedProperty(kSaveKit3ValuePropertyName, valueSlot, derived, mode);
+    }
+    return true;
 }
 
 void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) const
@@ -1411,7 +1417,7 @@ void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) cons
         std::optional<std::string> typeName = reader.ReadText();
         klass = DerivedClass(typeName.value_or(""));
         if (klass != m_Class)
-            body = SaveKit3TypeManager::GetOrCreate(klass, true);
+            body = SaveKit3TypeRegistry::GetOrCreate(klass, true);
     }
     else if (name.has_value())
         reader.overridePropertiesName = std::move(name);
@@ -1496,12 +1502,12 @@ void SaveKit3WriteEngineReference(SaveKit3Writer& writer, Object* object)
     SaveKit3ObjectId id = InstanceIdOf(object);
     if (!SaveKit3ObjectIsAlive(id))
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
-    writer.StartWriteObject();
+    writer.BeginObject();
     writer.WriteRef(id);
-    writer.EndWriteObject();
+    writer.EndObject();
 }
 
 Object* SaveKit3ReadEngineReference(SaveKit3Reader& reader, ClassRecord* klass, Object* current)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The serializers built from a C++ type when it is first saved or loaded, and
-// `SaveKit3TypeManager::GetOrCreate`:
+// `SaveKit3TypeRegistry::GetOrCreate`:
 // - the fixed types (integers of every width, float, double, the class library's decimal, bool,
 //   char16_t, std::string, byte vectors), registered from the one list in SaveKit3FixedTypes.cpp;
 // - enumerations, stored as their integer value, named through `SaveKit3EnumInfo<E>`;
@@ -205,23 +205,23 @@ struct AdaptorAccess : Adaptor
 template <typename Element, typename Iterator>
 void WriteItems(SaveKit3Writer& writer, std::size_t count, Iterator first, Iterator last)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
-    writer.StartWriteCollection(count);
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
+    writer.BeginArray(count);
     std::size_t index = 0;
     for (; first != last; ++first, ++index)
     {
-        writer.StartWriteCollectionItem(index);
+        writer.BeginArrayItem(index);
         element.Write(*first, writer);
-        writer.EndWriteCollectionItem(index);
+        writer.EndArrayItem(index);
     }
-    writer.EndWriteCollection();
+    writer.EndArray();
 }
 
 // Reads [item, ...] calling `add` for each; false for a stored null.
 template <typename Element, typename Add>
 bool ReadItems(SaveKit3Reader& reader, Add&& add)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
     if (reader.ReadArrayStart())
         return false;
     if (reader.ReadArrayItemStart())
@@ -262,7 +262,7 @@ bool ReadItems(SaveKit3Reader& reader, Add&& add)
 template <typename Element, typename Iterator>
 void ReadItemsInto(SaveKit3Reader& reader, std::size_t count, Iterator first)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
     if (reader.ReadArrayStart())
         RaiseStoredNullCollection();
     std::size_t read = 0;
@@ -314,7 +314,7 @@ struct NestingScope
 template <typename T>
 const SaveKit3TypeOf<T>& SaveKit3Serializer()
 {
-    return SaveKit3TypeManager::GetOrCreate<T>();
+    return SaveKit3TypeRegistry::GetOrCreate<T>();
 }
 
 template <typename Vector>
@@ -406,19 +406,19 @@ public:
     {
         const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
         const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
-        writer.StartWriteDictionary(value.size());
+        writer.BeginMap(value.size());
         std::size_t index = 0;
         for (const auto& [k, v] : value)
         {
-            writer.StartWriteDictionaryKey(index);
+            writer.BeginMapKey(index);
             key.Write(k, writer);
-            writer.EndWriteDictionaryKey(index);
-            writer.StartWriteDictionaryValue(index);
+            writer.EndMapKey(index);
+            writer.BeginMapValue(index);
             mapped.Write(v, writer);
-            writer.EndWriteDictionaryValue(index);
+            writer.EndMapValue(index);
             ++index;
         }
-        writer.EndWriteDictionary();
+        writer.EndMap();
     }
 
     void ReadInto(SaveKit3Reader& reader, Map& target) const override { ReadNew(reader, target); }
@@ -678,14 +678,14 @@ private:
             return;
         }
         const std::size_t stride = Stride(shape, level);
-        writer.StartWriteCollection(shape[level]);
+        writer.BeginArray(shape[level]);
         for (std::size_t i = 0; i < shape[level]; ++i)
         {
-            writer.StartWriteCollectionItem(i);
+            writer.BeginArrayItem(i);
             WriteLevel(value, shape, level + 1, offset + i * stride, writer);
-            writer.EndWriteCollectionItem(i);
+            writer.EndArrayItem(i);
         }
-        writer.EndWriteCollection();
+        writer.EndArray();
     }
 
     // One stored level appended to `items`; its length must agree with the others of its level.
@@ -783,7 +783,7 @@ public:
 
     void Write(const E& value, SaveKit3Writer& writer) const override
     {
-        writer.WritePrimitive(static_cast<std::int32_t>(value));
+        writer.WriteValue(static_cast<std::int32_t>(value));
     }
 
     void ReadInto(SaveKit3Reader& reader, E& target) const override
@@ -803,10 +803,10 @@ public:
 
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.StartWriteObject();
+        writer.BeginObject();
         std::apply([&](const auto&... member) { (WriteMember(value, member, writer), ...); },
                    SaveKit3Members<T>::kMembers);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -829,9 +829,9 @@ private:
     template <typename Value>
     static void WriteMember(const T& value, const SaveKit3StaticMember<T, Value>& member, SaveKit3Writer& writer)
     {
-        writer.StartWriteProperty(member.name);
+        writer.BeginProperty(member.name);
         SaveKit3Serializer<Value>().Write(value.*(member.pointer), writer);
-        writer.EndWriteProperty();
+        writer.EndProperty();
     }
 
     template <typename Value>
@@ -878,7 +878,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
 }
 
 template <typename T>
-const SaveKit3TypeOf<T>& SaveKit3TypeManager::GetOrCreate()
+const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
 {
     // The serializer of T, remembered per registry: every member write and read asks for it, and a
     // look-up by type hashes the type's name. Main thread only, like the registry.

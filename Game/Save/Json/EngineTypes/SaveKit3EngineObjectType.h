@@ -65,12 +65,12 @@ inline void SaveKit3WriteRefValue(SaveKit3Writer& writer, SaveKit3ObjectId objec
 {
     if (!SaveKit3ObjectIsAlive(object))
     {
-        writer.WriteNull();
+        writer.WriteNullValue();
         return;
     }
-    writer.StartWriteObject();
+    writer.BeginObject();
     writer.WriteRef(object);
-    writer.EndWriteObject();
+    writer.EndObject();
 }
 
 // A reference stored by WritePropertyByRef: the live object of class T the current manager knows

@@ -52,18 +52,18 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNull();
+            writer.WriteNullValue();
             return;
         }
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "A prefab marker that no longer exists cannot be saved.");
         const std::vector<std::pair<std::int64_t, std::int64_t>> references = value->GetReferences();
-        writer.StartWriteObject();
+        writer.BeginObject();
         writer.WriteProperty(keys::kSourceId, value->prefabId);
         writer.WriteProperty(keys::kReferenceMap,
                              std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SaveKit3Prefab*& target) const override
@@ -224,7 +224,7 @@ const SaveKit3ComponentType* ReflectedComponentTypeOf(scripting::ClassRecord* kl
 {
     if (!SaveKit3IsReflectedScriptComponent(klass))
         return nullptr;
-    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeManager::GetOrCreate(klass, false));
+    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeRegistry::GetOrCreate(klass, false));
 }
 
 // Whether the record stores the component: an engine kind with a serializer, or a script.
@@ -246,7 +246,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNull();
+            writer.WriteNullValue();
             return;
         }
         if (!Object::IsAlive(value))
@@ -258,7 +258,7 @@ public:
     // The object whose SaveKit3AutoSave the caller looked up (null: none).
     void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
     {
-        writer.StartWriteObject();
+        writer.BeginObject();
         if (SaveKit3References* manager = SaveKit3References::Current())
         {
             if (SaveKit3Prefab* prefab = object.GetComponent<SaveKit3Prefab>())
@@ -277,7 +277,7 @@ public:
         if (autoSave == nullptr || autoSave->saveChildren)
             WriteChildren(object, writer);
         WriteComponents(object, writer);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, GameObject*& target) const override
@@ -340,7 +340,7 @@ private:
     void CheckStoredType(SaveKit3Reader& reader) const
     {
         std::optional<std::string> name = reader.ReadText();
-        if (!name.has_value() || SaveKit3TypeManager::FindByName(*name) != this)
+        if (!name.has_value() || SaveKit3TypeRegistry::FindByName(*name) != this)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored game object names the type \"" + name.value_or("null") + "\".");
     }
@@ -413,16 +413,16 @@ private:
         for (std::int32_t i = 0; i < count; ++i)
             if (AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr)
                 stored.push_back(i);
-        writer.StartWriteProperty(keys::kChildren);
-        writer.StartWriteCollection(stored.size());
+        writer.BeginProperty(keys::kChildren);
+        writer.BeginArray(stored.size());
         for (std::size_t index = 0; index < stored.size(); ++index)
         {
-            writer.StartWriteCollectionItem(index);
+            writer.BeginArrayItem(index);
             WriteObject(*transform->GetChild(stored[index])->get_gameObject(), nullptr, writer);
-            writer.EndWriteCollectionItem(index);
+            writer.EndArrayItem(index);
         }
-        writer.EndWriteCollection();
-        writer.EndWriteProperty();
+        writer.EndArray();
+        writer.EndProperty();
     }
 
     // Each child finds or makes its game object through its own reference header; its transform's
@@ -454,8 +454,8 @@ private:
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
             saved += IsStored(componentAt(i)) ? 1 : 0;
-        writer.StartWriteProperty(keys::kComponents);
-        writer.StartWriteCollection(saved);
+        writer.BeginProperty(keys::kComponents);
+        writer.BeginArray(saved);
         std::size_t index = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -465,8 +465,8 @@ private:
                 kind == nullptr ? ReflectedComponentTypeOf(scripting::ObjectGetClass(component)) : nullptr;
             if (kind == nullptr && script == nullptr)
                 continue;
-            writer.StartWriteCollectionItem(index);
-            writer.StartWriteObject();
+            writer.BeginArrayItem(index);
+            writer.BeginObject();
             if (kind != nullptr)
             {
                 writer.WriteTypeName(kind->serializer());
@@ -478,12 +478,12 @@ private:
                 scripting::Object* slot = component;
                 script->WriteObjectBody(&slot, writer, writer.Settings().memberReferenceMode);
             }
-            writer.EndWriteObject();
-            writer.EndWriteCollectionItem(index);
+            writer.EndObject();
+            writer.EndArrayItem(index);
             ++index;
         }
-        writer.EndWriteCollection();
-        writer.EndWriteProperty();
+        writer.EndArray();
+        writer.EndProperty();
     }
 
     // Each stored component names its type first; only component types with a serializer are
@@ -512,7 +512,7 @@ private:
         if (key == std::optional<std::string>(kSaveKit3TypePropertyName))
             typeName = reader.ReadText();
         const SaveKit3Type* type =
-            typeName.has_value() ? SaveKit3TypeManager::FindByName(*typeName) : nullptr;
+            typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
         const ComponentKind* kind = nullptr;
         for (const ComponentKind& each : ComponentKinds())
             if (type != nullptr && &each.serializer() == type)

@@ -160,10 +160,10 @@ public:
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
         T copy = value; // a plain record or module handle
-        writer.StartWriteObject();
+        writer.BeginObject();
         for (const Keyed<Subject>& member : m_Members)
             member.write(m_SubjectOf(copy), writer);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -281,20 +281,20 @@ public:
                          types.push_back(SubEmitters::GetSubEmitterType(system, i));
                      }
                  });
-        writer.StartWriteObject();
+        writer.BeginObject();
         writer.WriteProperty(kProperties, properties);
-        writer.StartWriteProperty(kSystems);
-        writer.StartWriteCollection(systems.size());
+        writer.BeginProperty(kSystems);
+        writer.BeginArray(systems.size());
         for (std::size_t i = 0; i < systems.size(); ++i)
         {
-            writer.StartWriteCollectionItem(i);
+            writer.BeginArrayItem(i);
             SaveKit3WriteRefValue(writer, SaveKit3IdOf(systems[i]));
-            writer.EndWriteCollectionItem(i);
+            writer.EndArrayItem(i);
         }
-        writer.EndWriteCollection();
-        writer.EndWriteProperty();
+        writer.EndArray();
+        writer.EndProperty();
         writer.WriteProperty(kTypes, types);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SubEmitters& module) const override

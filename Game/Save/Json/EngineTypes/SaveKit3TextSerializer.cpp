@@ -36,7 +36,7 @@ T ReadValue(SaveKit3Reader& reader)
 // The serializer of the cull-state event's class, or null when the kit has none.
 const SaveKit3Type* CullEventType()
 {
-    return SaveKit3TypeManager::GetOrCreate(UI::CullStateChangedEvent::ManagedClass(), false);
+    return SaveKit3TypeRegistry::GetOrCreate(UI::CullStateChangedEvent::ManagedClass(), false);
 }
 
 // The rows of the stored keys that set an integer property (enumerations stored as integers).
@@ -135,12 +135,12 @@ public:
         writer.WriteProperty(keys::kLineSpacing, text.get_lineSpacing());
         writeInt(keys::kFontStyle);
         scripting::Object* cullEvent = text.get_onCullStateChanged();
-        writer.StartWriteProperty(keys::kOnCullStateChanged);
+        writer.BeginProperty(keys::kOnCullStateChanged);
         if (const SaveKit3Type* eventType = CullEventType(); eventType != nullptr && cullEvent != nullptr)
             writer.WriteTyped(*eventType, &cullEvent);
         else
-            writer.WriteNull();
-        writer.EndWriteProperty();
+            writer.WriteNullValue();
+        writer.EndProperty();
         writeBool(keys::kMaskable);
         writer.WriteProperty(keys::kColor, text.get_color());
         writeBool(keys::kRaycastTarget);

@@ -2,7 +2,7 @@
 
 // The serializer classes of the engine's small value types and of the class library's pointer and
 // date-time values, one class per type, each the one its type's look-up registers
-// (SaveKit3TypeManager::GetOrCreate), and the names of the array serializers of these types. A value
+// (SaveKit3TypeRegistry::GetOrCreate), and the names of the array serializers of these types. A value
 // serializer lists its stored members once (key, read, assign, member type), in write order; the
 // write and both read forms walk that list (SaveKit3EngineTypes.h says which types read
 // positionally and which by key).
@@ -55,9 +55,9 @@ class ValueSerializer : public SaveKit3TypeOf<T>
 public:
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.StartWriteObject();
+        writer.BeginObject();
         std::apply([&](const auto&... field) { (WriteField(value, field, writer), ...); }, m_Fields);
-        writer.EndWriteObject();
+        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override

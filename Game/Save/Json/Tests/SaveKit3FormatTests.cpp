@@ -60,23 +60,23 @@ TEST_F(SaveKit3FormatTest, WriterGoldenText)
         {"one integer", [](SaveKit3Writer& w) { w.Write("k", 5); }, true, "{" + Entry("k", kInt, "5") + "}"},
         {"two keys", [](SaveKit3Writer& w) { w.Write("a", 1), w.Write("b", std::string("x")); }, true,
          "{" + Entry("a", kInt, "1") + "," + Entry("b", kString, "\"x\"") + "}"},
-        {"escapes", [](SaveKit3Writer& w) { w.WritePrimitive(std::string_view("\"/\t")); }, false, "\"\\\"\\/\\t\""},
-        {"controls", [](SaveKit3Writer& w) { w.WritePrimitive(std::string_view("\b\f\n\r\\")); }, false,
+        {"escapes", [](SaveKit3Writer& w) { w.WriteValue(std::string_view("\"/\t")); }, false, "\"\\\"\\/\\t\""},
+        {"controls", [](SaveKit3Writer& w) { w.WriteValue(std::string_view("\b\f\n\r\\")); }, false,
          "\"\\b\\f\\n\\r\\\\\""},
-        {"U+0001 raw", [](SaveKit3Writer& w) { w.WritePrimitive(std::string_view("\x01", 1)); }, false, "\"\x01\""},
-        {"typographic quotes", [](SaveKit3Writer& w) { w.WritePrimitive(std::string_view("\xE2\x80\x9Cq\xE2\x80\x9D")); },
+        {"U+0001 raw", [](SaveKit3Writer& w) { w.WriteValue(std::string_view("\x01", 1)); }, false, "\"\x01\""},
+        {"typographic quotes", [](SaveKit3Writer& w) { w.WriteValue(std::string_view("\xE2\x80\x9Cq\xE2\x80\x9D")); },
          false, "\"\\\xE2\x80\x9Cq\\\xE2\x80\x9D\""},
-        {"non-ASCII unchanged", [](SaveKit3Writer& w) { w.WritePrimitive(std::string_view("\xC3\xA9\xF0\x9F\x99\x82")); },
+        {"non-ASCII unchanged", [](SaveKit3Writer& w) { w.WriteValue(std::string_view("\xC3\xA9\xF0\x9F\x99\x82")); },
          false, "\"\xC3\xA9\xF0\x9F\x99\x82\""},
         {"empty text", [](SaveKit3Writer& w) { w.Write("t", std::string()); }, true, "{" + Entry("t", kString, "\"\"") + "}"},
-        {"null", [](SaveKit3Writer& w) { w.WriteNull(); }, false, "null"},
+        {"null", [](SaveKit3Writer& w) { w.WriteNullValue(); }, false, "null"},
         {"empty array", [](SaveKit3Writer& w) { std::vector<int> v; w.WriteTyped(SaveKit3Serializer<std::vector<int>>(), &v); }, false, "[]"},
         {"array", [](SaveKit3Writer& w) { std::vector<int> v{1, 2}; w.WriteTyped(SaveKit3Serializer<std::vector<int>>(), &v); }, false, "[1,2]"},
         {"signed byte -1", [](SaveKit3Writer& w) { std::int8_t b = -1; w.WriteTyped(SaveKit3Serializer<std::int8_t>(), &b); }, false, "-1"},
-        {"byte array", [](SaveKit3Writer& w) { w.WritePrimitive(std::vector<std::uint8_t>{1, 2, 3}); }, false, "\"AQID\""},
-        {"booleans and char", [](SaveKit3Writer& w) { w.WritePrimitive(true), w.WritePrimitive(false), w.WritePrimitive(u'\u00e9'); }, false,
+        {"byte array", [](SaveKit3Writer& w) { w.WriteValue(std::vector<std::uint8_t>{1, 2, 3}); }, false, "\"AQID\""},
+        {"booleans and char", [](SaveKit3Writer& w) { w.WriteValue(true), w.WriteValue(false), w.WriteValue(u'\u00e9'); }, false,
          "truefalse\"\xC3\xA9\""},
-        {"64-bit extremes", [](SaveKit3Writer& w) { w.WritePrimitive(std::int64_t(INT64_MIN)), w.WritePrimitive(std::uint64_t(UINT64_MAX)); }, false,
+        {"64-bit extremes", [](SaveKit3Writer& w) { w.WriteValue(std::int64_t(INT64_MIN)), w.WriteValue(std::uint64_t(UINT64_MAX)); }, false,
          "-922337203685477580818446744073709551615"},
     };
     for (const Case& c : cases)
@@ -217,7 +217,7 @@ TEST_F(SaveKit3FormatTest, MergeKeepsEntriesOfUnknownTypesByteForByte)
               "{" + Entry("n", kInt, "1") + "," + Entry("old", "Gone.Type,Game", "{\"x\": [1, \"}\"]}") + "," +
                   Entry("plain", kSaveKit3RootObjectTypeName, "7") + "}");
     // The stored name made no serializer.
-    EXPECT_EQ(SaveKit3TypeManager::FindByName("Gone.Type,Game"), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::FindByName("Gone.Type,Game"), nullptr);
 }
 
 TEST_F(SaveKit3FormatTest, ReaderAcceptsWhatTheFormatAllows)
@@ -389,7 +389,7 @@ TEST_F(SaveKit3FormatTest, StoredEntriesSalvageEachEntryOnItsOwn)
         {
             EXPECT_EQ(entry.value, "5");
             std::int32_t value = 0;
-            reader->ReadStoredValue(entry.value, SaveKit3TypeManager::GetOrCreate<std::int32_t>(), &value);
+            reader->ReadStoredValue(entry.value, SaveKit3TypeRegistry::GetOrCreate<std::int32_t>(), &value);
             EXPECT_EQ(value, 5);
         }
         ASSERT_TRUE(reader->NextStoredEntry(key, entry)) << "the next entry reads on";
