@@ -54,12 +54,12 @@ public:
     {
         if (value == Handle{})
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
-        writer.BeginObject();
+        writer.StartWriteObject();
         WriteMembers(value, writer, mode);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     // The members of the object (`_ref`, then the content, as the mode asks) inside an object the

@@ -122,13 +122,13 @@ public:
         auto* text = *static_cast<scripting::String* const*>(value);
         if (text == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         std::string utf8;
         if (!scripting::StringToUtf8(text, utf8))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A managed text is not valid UTF-16.");
-        writer.WriteValue(std::string_view(utf8));
+        writer.WritePrimitive(std::string_view(utf8));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -168,9 +168,9 @@ public:
     {
         std::int64_t number = Load(value);
         if (m_Size == 8)
-            writer.WriteValue(number);
+            writer.WritePrimitive(number);
         else
-            writer.WriteValue(static_cast<std::int32_t>(number));
+            writer.WritePrimitive(static_cast<std::int32_t>(number));
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
@@ -251,14 +251,14 @@ void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, const std::
                        SaveKit3ReferenceMode mode)
 {
     const ItemCodec codec(element);
-    writer.BeginArray(items.size());
+    writer.StartWriteCollection(items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
     {
-        writer.BeginArrayItem(i);
+        writer.StartWriteCollectionItem(i);
         codec.Write(writer, items[i], mode);
-        writer.EndArrayItem(i);
+        writer.EndWriteCollectionItem(i);
     }
-    writer.EndArray();
+    writer.EndWriteCollection();
 }
 
 scripting::Array* NewManagedArray(ClassRecord* element, std::size_t length, const std::string& what)
@@ -438,7 +438,7 @@ void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* collection = CollectionIn(value, m_Class, FullName());
     if (collection == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     WriteManagedItems(writer, elementType, ItemAddresses(collection), mode);
@@ -614,17 +614,17 @@ void WriteLevel(SaveKit3Writer& writer, const ItemCodec& codec, scripting::Array
     const std::size_t total = scripting::ArrayLength(array);
     const std::size_t length = shape[LevelIndex(level)];
     const std::size_t stride = Stride(shape, rank, level);
-    writer.BeginArray(total);
+    writer.StartWriteCollection(total);
     for (std::size_t i = 0; i < length; ++i)
     {
-        writer.BeginArrayItem(i);
+        writer.StartWriteCollectionItem(i);
         if (level + 1 == rank)
             codec.Write(writer, scripting::ArrayElementAddress(array, offset + i), mode);
         else
             WriteLevel(writer, codec, array, shape, rank, level + 1, offset + i * stride, mode);
-        writer.EndArrayItem(i);
+        writer.EndWriteCollectionItem(i);
     }
-    writer.EndArray();
+    writer.EndWriteCollection();
 }
 
 // One stored level (not null: the caller took its start) appended to `buffer`; its length must agree
@@ -707,7 +707,7 @@ void SaveKit3MultiArrayType::WriteAny(const void* value, SaveKit3Writer& writer,
     auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(value, m_Class, FullName()));
     if (array == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     WriteLevel(writer, ItemCodec(elementType), array, ShapeOf(array, rank), rank, 0, 0, mode);
@@ -759,7 +759,8 @@ void SaveKit3MultiArrayType::ReadElementsAny(SaveKit3Reader& reader, void* targe
 // ---- HashSet`1 ----
 
 SaveKit3HashSetType::SaveKit3HashSetType(ClassRecord* klass)
-    : SaveKit3CollectionType(klass), m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {elementType}))
+    : SaveKit3CollectionType(klass),
+      m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {elementType}))
 {
 }
 
@@ -850,7 +851,8 @@ bool BooleanResult(Object* result)
 
 SaveKit3DictionaryType::SaveKit3DictionaryType(ClassRecord* klass)
     : SaveKit3ManagedType(klass), keyType(scripting::ClassGetGenericArgument(klass, 0)),
-      valueType(scripting::ClassGetGenericArgument(klass, 1)), m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {keyType, valueType})),
+      valueType(scripting::ClassGetGenericArgument(klass, 1)),
+      m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {keyType, valueType})),
       m_ContainsKey(SaveKit3Reflection::GetReflectedMethod(klass, "ContainsKey", {}, {keyType})),
       m_GetItem(SaveKit3Reflection::GetReflectedMethod(klass, "get_Item", {}, {keyType})),
       m_SetItem(SaveKit3Reflection::GetReflectedMethod(klass, "set_Item", {}, {keyType, valueType}))
@@ -867,7 +869,7 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     Object* dictionary = CollectionIn(value, m_Class, FullName());
     if (dictionary == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     // The live entries in entries-array order, as the dictionary enumerates.
@@ -889,17 +891,17 @@ void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
     }
     const ItemCodec keys(keyType);
     const ItemCodec values(valueType);
-    writer.BeginMap(live.size());
+    writer.StartWriteDictionary(live.size());
     for (std::size_t i = 0; i < live.size(); ++i)
     {
-        writer.BeginMapKey(i);
+        writer.StartWriteDictionaryKey(i);
         keys.Write(writer, ElementField(entries, live[i], key), mode);
-        writer.EndMapKey(i);
-        writer.BeginMapValue(i);
+        writer.EndWriteDictionaryKey(i);
+        writer.StartWriteDictionaryValue(i);
         values.Write(writer, ElementField(entries, live[i], mapped), mode);
-        writer.EndMapValue(i);
+        writer.EndWriteDictionaryValue(i);
     }
-    writer.EndMap();
+    writer.EndWriteDictionary();
 }
 
 void SaveKit3DictionaryType::ReadAny(SaveKit3Reader& reader, void* target) const
@@ -1213,9 +1215,9 @@ void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer
         {
             Object* object = nullptr;
             member.reflectedMember.GetValue(instance, &object);
-            writer.BeginProperty(member.name);
+            writer.StartWriteProperty(member.name);
             SaveKit3WriteEngineReference(writer, object);
-            writer.EndProperty();
+            writer.EndWriteProperty();
         }
         else if (!member.isProperty)
             writer.WriteTypedProperty(member.name, member.reflectedMember.FieldAddress(instance), serializer);
@@ -1363,7 +1365,7 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     WriteDepthScope depth(FullName());
     if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
     ClassRecord* actual =
@@ -1372,10 +1374,10 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     if (actual != m_Class && !scripting::ClassIsSubclassOf(actual, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The value saved as " + FullName() + " is a " +
                                                         SaveKit3Reflection::GetTypeString(actual) + ".");
-    writer.BeginObject();
+    writer.StartWriteObject();
     if (!WriteUsingDerivedType(slot, writer, mode))
         WriteObjectBody(slot, writer, mode);
-    writer.EndObject();
+    writer.EndWriteObject();
 }
 
 bool SaveKit3ManagedType::WriteUsingDerivedType(const void* slot, SaveKit3Writer& writer,
@@ -1502,12 +1504,12 @@ void SaveKit3WriteEngineReference(SaveKit3Writer& writer, Object* object)
     SaveKit3ObjectId id = InstanceIdOf(object);
     if (!SaveKit3ObjectIsAlive(id))
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
-    writer.BeginObject();
+    writer.StartWriteObject();
     writer.WriteRef(id);
-    writer.EndObject();
+    writer.EndWriteObject();
 }
 
 Object* SaveKit3ReadEngineReference(SaveKit3Reader& reader, ClassRecord* klass, Object* current)

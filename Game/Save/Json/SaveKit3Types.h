@@ -206,15 +206,15 @@ template <typename Element, typename Iterator>
 void WriteItems(SaveKit3Writer& writer, std::size_t count, Iterator first, Iterator last)
 {
     const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
-    writer.BeginArray(count);
+    writer.StartWriteCollection(count);
     std::size_t index = 0;
     for (; first != last; ++first, ++index)
     {
-        writer.BeginArrayItem(index);
+        writer.StartWriteCollectionItem(index);
         element.Write(*first, writer);
-        writer.EndArrayItem(index);
+        writer.EndWriteCollectionItem(index);
     }
-    writer.EndArray();
+    writer.EndWriteCollection();
 }
 
 // Reads [item, ...] calling `add` for each; false for a stored null.
@@ -406,19 +406,19 @@ public:
     {
         const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
         const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
-        writer.BeginMap(value.size());
+        writer.StartWriteDictionary(value.size());
         std::size_t index = 0;
         for (const auto& [k, v] : value)
         {
-            writer.BeginMapKey(index);
+            writer.StartWriteDictionaryKey(index);
             key.Write(k, writer);
-            writer.EndMapKey(index);
-            writer.BeginMapValue(index);
+            writer.EndWriteDictionaryKey(index);
+            writer.StartWriteDictionaryValue(index);
             mapped.Write(v, writer);
-            writer.EndMapValue(index);
+            writer.EndWriteDictionaryValue(index);
             ++index;
         }
-        writer.EndMap();
+        writer.EndWriteDictionary();
     }
 
     void ReadInto(SaveKit3Reader& reader, Map& target) const override { ReadNew(reader, target); }
@@ -678,14 +678,14 @@ private:
             return;
         }
         const std::size_t stride = Stride(shape, level);
-        writer.BeginArray(shape[level]);
+        writer.StartWriteCollection(shape[level]);
         for (std::size_t i = 0; i < shape[level]; ++i)
         {
-            writer.BeginArrayItem(i);
+            writer.StartWriteCollectionItem(i);
             WriteLevel(value, shape, level + 1, offset + i * stride, writer);
-            writer.EndArrayItem(i);
+            writer.EndWriteCollectionItem(i);
         }
-        writer.EndArray();
+        writer.EndWriteCollection();
     }
 
     // One stored level appended to `items`; its length must agree with the others of its level.
@@ -783,7 +783,7 @@ public:
 
     void Write(const E& value, SaveKit3Writer& writer) const override
     {
-        writer.WriteValue(static_cast<std::int32_t>(value));
+        writer.WritePrimitive(static_cast<std::int32_t>(value));
     }
 
     void ReadInto(SaveKit3Reader& reader, E& target) const override
@@ -803,10 +803,10 @@ public:
 
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.BeginObject();
+        writer.StartWriteObject();
         std::apply([&](const auto&... member) { (WriteMember(value, member, writer), ...); },
                    SaveKit3Members<T>::kMembers);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -829,9 +829,9 @@ private:
     template <typename Value>
     static void WriteMember(const T& value, const SaveKit3StaticMember<T, Value>& member, SaveKit3Writer& writer)
     {
-        writer.BeginProperty(member.name);
+        writer.StartWriteProperty(member.name);
         SaveKit3Serializer<Value>().Write(value.*(member.pointer), writer);
-        writer.EndProperty();
+        writer.EndWriteProperty();
     }
 
     template <typename Value>

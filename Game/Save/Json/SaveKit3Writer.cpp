@@ -73,13 +73,13 @@ SaveKit3Writer::~SaveKit3Writer() = default;
 
 void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, const void* value)
 {
-    BeginProperty(key);
-    BeginObject();
-    BeginProperty(kSaveKit3TypePropertyName);
-    WriteValue(std::string_view(type.TypeName()));
-    BeginProperty(kSaveKit3ValuePropertyName);
+    StartWriteProperty(key);
+    StartWriteObject();
+    StartWriteProperty(kSaveKit3TypePropertyName);
+    WritePrimitive(std::string_view(type.TypeName()));
+    StartWriteProperty(kSaveKit3ValuePropertyName);
     WriteTyped(type, value, m_Settings.referenceMode);
-    EndObject();
+    EndWriteObject();
     MarkReplaced(key);
 }
 
@@ -93,12 +93,12 @@ bool SaveKit3Writer::MarkReplaced(const std::string& key)
 
 void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes)
 {
-    BeginProperty(key);
-    BeginObject();
-    BeginProperty(kSaveKit3TypePropertyName);
-    WriteValue(typeName);
+    StartWriteProperty(key);
+    StartWriteObject();
+    StartWriteProperty(kSaveKit3TypePropertyName);
+    WritePrimitive(typeName);
     WriteRawProperty(kSaveKit3ValuePropertyName, bytes);
-    EndObject();
+    EndWriteObject();
 }
 
 void SaveKit3Writer::WriteStoredEntry(const std::string& key, std::string_view text)
@@ -108,9 +108,9 @@ void SaveKit3Writer::WriteStoredEntry(const std::string& key, std::string_view t
 
 void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
 {
-    BeginProperty(kSaveKit3TypePropertyName);
-    WriteValue(std::string_view(type.TypeName()));
-    EndProperty();
+    StartWriteProperty(kSaveKit3TypePropertyName);
+    WritePrimitive(std::string_view(type.TypeName()));
+    EndWriteProperty();
 }
 
 void SaveKit3Writer::WriteRef(SaveKit3ObjectId object)
@@ -121,23 +121,23 @@ void SaveKit3Writer::WriteRef(SaveKit3ObjectId object)
     std::int64_t id = manager->GetId(object);
     if (id == kSaveKit3NoRefId)
         id = manager->Add(object);
-    BeginProperty(kSaveKit3RefPropertyName);
-    WriteValue(id);
-    EndProperty();
+    StartWriteProperty(kSaveKit3RefPropertyName);
+    WritePrimitive(id);
+    EndWriteProperty();
 }
 
 void SaveKit3Writer::WritePropertyByRef(std::string_view name, SaveKit3ObjectId object)
 {
-    BeginProperty(name);
+    StartWriteProperty(name);
     if (!SaveKit3ObjectIsAlive(object))
     {
-        WriteNullValue();
+        WriteNull();
         return;
     }
-    BeginObject();
+    StartWriteObject();
     WriteRef(object);
-    EndObject();
-    EndProperty();
+    EndWriteObject();
+    EndWriteProperty();
 }
 
 void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
@@ -168,7 +168,7 @@ void SaveKit3Writer::Save(bool mergeOtherKeys)
         if (std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(m_Settings))
             MergeFrom(*reader);
     }
-    EndFile();
+    EndWriteFile();
     Dispose();
     LastSavedSize() = m_Stream->Bytes().size();
     m_Stream->Dispose();
@@ -185,7 +185,7 @@ SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, c
     const std::size_t reserve = SaveKit3OutputReserve(LastSavedSize());
     if (out.empty() && out.capacity() < reserve)
         out.reserve(reserve);
-    BeginFile();
+    StartWriteFile();
 }
 
 void SaveKit3JsonWriter::Put(char c)
@@ -202,36 +202,36 @@ void SaveKit3JsonWriter::Put(std::string_view text)
     m_Stream->Bytes().insert(m_Stream->Bytes().end(), text.begin(), text.end());
 }
 
-void SaveKit3JsonWriter::WriteNullValue()
+void SaveKit3JsonWriter::WriteNull()
 {
     Put("null");
 }
 
-void SaveKit3JsonWriter::BeginFile()
+void SaveKit3JsonWriter::StartWriteFile()
 {
     if (m_WriteHeaderAndFooter)
         Put('{');
 }
 
-void SaveKit3JsonWriter::EndFile()
+void SaveKit3JsonWriter::EndWriteFile()
 {
     if (m_WriteHeaderAndFooter)
         Put('}');
 }
 
-void SaveKit3JsonWriter::BeginObject()
+void SaveKit3JsonWriter::StartWriteObject()
 {
     Put('{');
     m_IsFirstProperty = true;
 }
 
-void SaveKit3JsonWriter::EndObject()
+void SaveKit3JsonWriter::EndWriteObject()
 {
     Put('}');
     m_IsFirstProperty = false;
 }
 
-void SaveKit3JsonWriter::BeginProperty(std::string_view name)
+void SaveKit3JsonWriter::StartWriteProperty(std::string_view name)
 {
     if (m_IsFirstProperty)
         m_IsFirstProperty = false;
@@ -241,13 +241,13 @@ void SaveKit3JsonWriter::BeginProperty(std::string_view name)
     Put(':');
 }
 
-void SaveKit3JsonWriter::BeginArrayItem(std::size_t index)
+void SaveKit3JsonWriter::StartWriteCollectionItem(std::size_t index)
 {
     if (index != 0)
         Put(',');
 }
 
-void SaveKit3JsonWriter::BeginMapKey(std::size_t index)
+void SaveKit3JsonWriter::StartWriteDictionaryKey(std::size_t index)
 {
     if (index != 0)
         Put(',');
@@ -255,7 +255,7 @@ void SaveKit3JsonWriter::BeginMapKey(std::size_t index)
 
 void SaveKit3JsonWriter::WriteRawProperty(std::string_view name, std::string_view bytes)
 {
-    BeginProperty(name);
+    StartWriteProperty(name);
     Put(bytes);
 }
 
@@ -269,53 +269,53 @@ std::string_view Decimal(char (&buffer)[32], T value)
 }
 } // namespace
 
-void SaveKit3JsonWriter::WriteValue(std::int32_t value)
+void SaveKit3JsonWriter::WritePrimitive(std::int32_t value)
 {
     char buffer[32];
     Put(Decimal(buffer, value));
 }
 
-void SaveKit3JsonWriter::WriteValue(std::uint32_t value)
+void SaveKit3JsonWriter::WritePrimitive(std::uint32_t value)
 {
     char buffer[32];
     Put(Decimal(buffer, value));
 }
 
-void SaveKit3JsonWriter::WriteValue(std::int64_t value)
+void SaveKit3JsonWriter::WritePrimitive(std::int64_t value)
 {
     char buffer[32];
     Put(Decimal(buffer, value));
 }
 
-void SaveKit3JsonWriter::WriteValue(std::uint64_t value)
+void SaveKit3JsonWriter::WritePrimitive(std::uint64_t value)
 {
     char buffer[32];
     Put(Decimal(buffer, value));
 }
 
-void SaveKit3JsonWriter::WriteValue(float value)
+void SaveKit3JsonWriter::WritePrimitive(float value)
 {
     Put(SaveKit3FormatFloat(value));
 }
 
-void SaveKit3JsonWriter::WriteValue(double value)
+void SaveKit3JsonWriter::WritePrimitive(double value)
 {
     Put(SaveKit3FormatDouble(value));
 }
 
-void SaveKit3JsonWriter::WriteValue(const scripting::Decimal& value)
+void SaveKit3JsonWriter::WritePrimitive(const scripting::Decimal& value)
 {
     if (!value.IsValid())
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A decimal with invalid flags cannot be saved.");
     Put(scripting::DecimalToText(value));
 }
 
-void SaveKit3JsonWriter::WriteValue(bool value)
+void SaveKit3JsonWriter::WritePrimitive(bool value)
 {
     Put(value ? kSaveKit3TrueWord : kSaveKit3FalseWord);
 }
 
-void SaveKit3JsonWriter::WriteValue(char16_t value)
+void SaveKit3JsonWriter::WritePrimitive(char16_t value)
 {
     char16_t units[1] = {value};
     if (value >= 0xD800 && value <= 0xDFFF)
@@ -323,12 +323,12 @@ void SaveKit3JsonWriter::WriteValue(char16_t value)
     PutString(SaveKit3EncodeUtf8(std::u16string_view(units, 1)));
 }
 
-void SaveKit3JsonWriter::WriteValue(std::string_view text)
+void SaveKit3JsonWriter::WritePrimitive(std::string_view text)
 {
     PutString(text);
 }
 
-void SaveKit3JsonWriter::WriteValue(const std::vector<std::uint8_t>& bytes)
+void SaveKit3JsonWriter::WritePrimitive(const std::vector<std::uint8_t>& bytes)
 {
     PutString(scripting::Base64Encode(bytes.data(), bytes.size()));
 }

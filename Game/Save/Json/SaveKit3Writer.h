@@ -50,41 +50,41 @@ public:
     SaveKit3Writer& operator=(const SaveKit3Writer&) = delete;
 
     // Token operations.
-    virtual void WriteNullValue() = 0;
-    virtual void BeginFile() = 0;
-    virtual void EndFile() = 0;
-    virtual void BeginObject() = 0;
-    virtual void EndObject() = 0;
-    virtual void BeginProperty(std::string_view name) = 0;
-    virtual void EndProperty() = 0;
-    virtual void BeginArray(std::size_t length) = 0;
-    virtual void EndArray() = 0;
-    virtual void BeginArrayItem(std::size_t index) = 0;
-    virtual void EndArrayItem(std::size_t index) = 0;
-    virtual void BeginMap(std::size_t count) = 0;
-    virtual void EndMap() = 0;
-    virtual void BeginMapKey(std::size_t index) = 0;
-    virtual void EndMapKey(std::size_t index) = 0;
-    virtual void BeginMapValue(std::size_t index) = 0;
-    virtual void EndMapValue(std::size_t index) = 0;
+    virtual void WriteNull() = 0;
+    virtual void StartWriteFile() = 0;
+    virtual void EndWriteFile() = 0;
+    virtual void StartWriteObject() = 0;
+    virtual void EndWriteObject() = 0;
+    virtual void StartWriteProperty(std::string_view name) = 0;
+    virtual void EndWriteProperty() = 0;
+    virtual void StartWriteCollection(std::size_t length) = 0;
+    virtual void EndWriteCollection() = 0;
+    virtual void StartWriteCollectionItem(std::size_t index) = 0;
+    virtual void EndWriteCollectionItem(std::size_t index) = 0;
+    virtual void StartWriteDictionary(std::size_t count) = 0;
+    virtual void EndWriteDictionary() = 0;
+    virtual void StartWriteDictionaryKey(std::size_t index) = 0;
+    virtual void EndWriteDictionaryKey(std::size_t index) = 0;
+    virtual void StartWriteDictionaryValue(std::size_t index) = 0;
+    virtual void EndWriteDictionaryValue(std::size_t index) = 0;
     virtual void WriteRawProperty(std::string_view name, std::string_view bytes) = 0;
     // Closes the text: its bytes are in the target stream (not yet stored). A second call does nothing.
     virtual void Dispose() = 0;
 
     // Primitive values.
-    virtual void WriteValue(std::int32_t value) = 0;
-    virtual void WriteValue(std::uint32_t value) = 0;
-    virtual void WriteValue(std::int64_t value) = 0;
-    virtual void WriteValue(std::uint64_t value) = 0;
-    virtual void WriteValue(float value) = 0;
-    virtual void WriteValue(double value) = 0;
+    virtual void WritePrimitive(std::int32_t value) = 0;
+    virtual void WritePrimitive(std::uint32_t value) = 0;
+    virtual void WritePrimitive(std::int64_t value) = 0;
+    virtual void WritePrimitive(std::uint64_t value) = 0;
+    virtual void WritePrimitive(float value) = 0;
+    virtual void WritePrimitive(double value) = 0;
     // The invariant text of the decimal (its scale kept); an invalid value raises kFormat.
-    virtual void WriteValue(const scripting::Decimal& value) = 0;
-    virtual void WriteValue(bool value) = 0;
-    virtual void WriteValue(char16_t value) = 0;
+    virtual void WritePrimitive(const scripting::Decimal& value) = 0;
+    virtual void WritePrimitive(bool value) = 0;
+    virtual void WritePrimitive(char16_t value) = 0;
     // Text given as UTF-8; ill-formed UTF-8 raises kFormat.
-    virtual void WriteValue(std::string_view text) = 0;
-    virtual void WriteValue(const std::vector<std::uint8_t>& bytes) = 0;
+    virtual void WritePrimitive(std::string_view text) = 0;
+    virtual void WritePrimitive(const std::vector<std::uint8_t>& bytes) = 0;
 
     // Saves `value` under `key` (the entry first in the text) and marks the key as replaced. An
     // engine object takes the settings' top-level reference mode.
@@ -132,9 +132,9 @@ public:
     void WriteTypedProperty(std::string_view name, const void* value, const SaveKit3Type& serializer,
                             SaveKit3ReferenceMode mode)
     {
-        BeginProperty(name);
+        StartWriteProperty(name);
         WriteTyped(serializer, value, mode);
-        EndProperty();
+        EndWriteProperty();
     }
     // One value through its serializer; an engine object is written with the member reference mode.
     void WriteTyped(const SaveKit3Type& type, const void* value) { WriteTyped(type, value, m_Settings.memberReferenceMode); }
@@ -220,37 +220,37 @@ public:
     SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
                        bool writeHeaderAndFooter = true, bool mergeOtherKeys = true);
 
-    void WriteNullValue() override;
-    void BeginFile() override;
-    void EndFile() override;
-    void BeginObject() override;
-    void EndObject() override;
-    void BeginProperty(std::string_view name) override;
-    void EndProperty() override {}
-    void BeginArray(std::size_t) override { Put('['); }
-    void EndArray() override { Put(']'); }
-    void BeginArrayItem(std::size_t index) override;
-    void EndArrayItem(std::size_t) override {}
-    void BeginMap(std::size_t) override { BeginObject(); }
-    void EndMap() override { EndObject(); }
-    void BeginMapKey(std::size_t index) override;
-    void EndMapKey(std::size_t) override {}
-    void BeginMapValue(std::size_t) override { Put(':'); }
-    void EndMapValue(std::size_t) override {}
+    void WriteNull() override;
+    void StartWriteFile() override;
+    void EndWriteFile() override;
+    void StartWriteObject() override;
+    void EndWriteObject() override;
+    void StartWriteProperty(std::string_view name) override;
+    void EndWriteProperty() override {}
+    void StartWriteCollection(std::size_t) override { Put('['); }
+    void EndWriteCollection() override { Put(']'); }
+    void StartWriteCollectionItem(std::size_t index) override;
+    void EndWriteCollectionItem(std::size_t) override {}
+    void StartWriteDictionary(std::size_t) override { StartWriteObject(); }
+    void EndWriteDictionary() override { EndWriteObject(); }
+    void StartWriteDictionaryKey(std::size_t index) override;
+    void EndWriteDictionaryKey(std::size_t) override {}
+    void StartWriteDictionaryValue(std::size_t) override { Put(':'); }
+    void EndWriteDictionaryValue(std::size_t) override {}
     void WriteRawProperty(std::string_view name, std::string_view bytes) override;
     void Dispose() override { m_Closed = true; }
 
-    void WriteValue(std::int32_t value) override;
-    void WriteValue(std::uint32_t value) override;
-    void WriteValue(std::int64_t value) override;
-    void WriteValue(std::uint64_t value) override;
-    void WriteValue(float value) override;
-    void WriteValue(double value) override;
-    void WriteValue(const scripting::Decimal& value) override;
-    void WriteValue(bool value) override;
-    void WriteValue(char16_t value) override;
-    void WriteValue(std::string_view text) override;
-    void WriteValue(const std::vector<std::uint8_t>& bytes) override;
+    void WritePrimitive(std::int32_t value) override;
+    void WritePrimitive(std::uint32_t value) override;
+    void WritePrimitive(std::int64_t value) override;
+    void WritePrimitive(std::uint64_t value) override;
+    void WritePrimitive(float value) override;
+    void WritePrimitive(double value) override;
+    void WritePrimitive(const scripting::Decimal& value) override;
+    void WritePrimitive(bool value) override;
+    void WritePrimitive(char16_t value) override;
+    void WritePrimitive(std::string_view text) override;
+    void WritePrimitive(const std::vector<std::uint8_t>& bytes) override;
 
 private:
     void Put(char c);

@@ -64,7 +64,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
@@ -77,10 +77,10 @@ public:
                                name = TextOf(value->get_name());
                                lod = value->get_maximumLOD();
                            });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kName, name);
         writer.WriteProperty(keys::kMaximumLOD, lod);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, Shader*& target) const override
@@ -658,7 +658,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
@@ -671,10 +671,10 @@ public:
                                name = TextOf(value->get_name());
                                material = value->get_material();
                            });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kName, name);
         writer.WriteProperty(keys::kMaterial, material);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, Font*& target) const override
@@ -722,16 +722,16 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument, "A flare that no longer exists cannot be saved.");
         HideFlags flags = HideFlags::None;
         SaveKit3EngineCall("read", "a flare", [&] { flags = value->get_hideFlags(); });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kHideFlags, static_cast<std::int32_t>(flags));
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, Flare*& target) const override

@@ -68,12 +68,12 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
-        writer.BeginObject();
+        writer.StartWriteObject();
         WriteMembers(*value, writer);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, Holder*& target) const final
@@ -207,7 +207,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
@@ -226,13 +226,13 @@ public:
                    if (scripting::String* text = value->get_name())
                        scripting::StringToUtf8(text, name);
                });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kName, name);
         writer.WriteProperty(keys::kSamples, frames);
         writer.WriteProperty(keys::kChannels, channels);
         writer.WriteProperty(keys::kFrequency, frequency);
         writer.WriteProperty(keys::kSampleData, samples);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, AudioClip*& target) const override

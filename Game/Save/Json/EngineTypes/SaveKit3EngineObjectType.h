@@ -65,12 +65,12 @@ inline void SaveKit3WriteRefValue(SaveKit3Writer& writer, SaveKit3ObjectId objec
 {
     if (!SaveKit3ObjectIsAlive(object))
     {
-        writer.WriteNullValue();
+        writer.WriteNull();
         return;
     }
-    writer.BeginObject();
+    writer.StartWriteObject();
     writer.WriteRef(object);
-    writer.EndObject();
+    writer.EndWriteObject();
 }
 
 // A reference stored by WritePropertyByRef: the live object of class T the current manager knows

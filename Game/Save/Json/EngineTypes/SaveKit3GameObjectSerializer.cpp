@@ -52,18 +52,18 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "A prefab marker that no longer exists cannot be saved.");
         const std::vector<std::pair<std::int64_t, std::int64_t>> references = value->GetReferences();
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(keys::kSourceId, value->prefabId);
         writer.WriteProperty(keys::kReferenceMap,
                              std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SaveKit3Prefab*& target) const override
@@ -246,7 +246,7 @@ public:
     {
         if (value == nullptr)
         {
-            writer.WriteNullValue();
+            writer.WriteNull();
             return;
         }
         if (!Object::IsAlive(value))
@@ -258,7 +258,7 @@ public:
     // The object whose SaveKit3AutoSave the caller looked up (null: none).
     void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
     {
-        writer.BeginObject();
+        writer.StartWriteObject();
         if (SaveKit3References* manager = SaveKit3References::Current())
         {
             if (SaveKit3Prefab* prefab = object.GetComponent<SaveKit3Prefab>())
@@ -277,7 +277,7 @@ public:
         if (autoSave == nullptr || autoSave->saveChildren)
             WriteChildren(object, writer);
         WriteComponents(object, writer);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, GameObject*& target) const override
@@ -413,16 +413,16 @@ private:
         for (std::int32_t i = 0; i < count; ++i)
             if (AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr)
                 stored.push_back(i);
-        writer.BeginProperty(keys::kChildren);
-        writer.BeginArray(stored.size());
+        writer.StartWriteProperty(keys::kChildren);
+        writer.StartWriteCollection(stored.size());
         for (std::size_t index = 0; index < stored.size(); ++index)
         {
-            writer.BeginArrayItem(index);
+            writer.StartWriteCollectionItem(index);
             WriteObject(*transform->GetChild(stored[index])->get_gameObject(), nullptr, writer);
-            writer.EndArrayItem(index);
+            writer.EndWriteCollectionItem(index);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
     }
 
     // Each child finds or makes its game object through its own reference header; its transform's
@@ -454,8 +454,8 @@ private:
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
             saved += IsStored(componentAt(i)) ? 1 : 0;
-        writer.BeginProperty(keys::kComponents);
-        writer.BeginArray(saved);
+        writer.StartWriteProperty(keys::kComponents);
+        writer.StartWriteCollection(saved);
         std::size_t index = 0;
         for (std::size_t i = 0; i < count; ++i)
         {
@@ -465,8 +465,8 @@ private:
                 kind == nullptr ? ReflectedComponentTypeOf(scripting::ObjectGetClass(component)) : nullptr;
             if (kind == nullptr && script == nullptr)
                 continue;
-            writer.BeginArrayItem(index);
-            writer.BeginObject();
+            writer.StartWriteCollectionItem(index);
+            writer.StartWriteObject();
             if (kind != nullptr)
             {
                 writer.WriteTypeName(kind->serializer());
@@ -478,12 +478,12 @@ private:
                 scripting::Object* slot = component;
                 script->WriteObjectBody(&slot, writer, writer.Settings().memberReferenceMode);
             }
-            writer.EndObject();
-            writer.EndArrayItem(index);
+            writer.EndWriteObject();
+            writer.EndWriteCollectionItem(index);
             ++index;
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
     }
 
     // Each stored component names its type first; only component types with a serializer are

@@ -160,10 +160,10 @@ public:
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
         T copy = value; // a plain record or module handle
-        writer.BeginObject();
+        writer.StartWriteObject();
         for (const Keyed<Subject>& member : m_Members)
             member.write(m_SubjectOf(copy), writer);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override
@@ -281,20 +281,20 @@ public:
                          types.push_back(SubEmitters::GetSubEmitterType(system, i));
                      }
                  });
-        writer.BeginObject();
+        writer.StartWriteObject();
         writer.WriteProperty(kProperties, properties);
-        writer.BeginProperty(kSystems);
-        writer.BeginArray(systems.size());
+        writer.StartWriteProperty(kSystems);
+        writer.StartWriteCollection(systems.size());
         for (std::size_t i = 0; i < systems.size(); ++i)
         {
-            writer.BeginArrayItem(i);
+            writer.StartWriteCollectionItem(i);
             SaveKit3WriteRefValue(writer, SaveKit3IdOf(systems[i]));
-            writer.EndArrayItem(i);
+            writer.EndWriteCollectionItem(i);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
         writer.WriteProperty(kTypes, types);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, SubEmitters& module) const override

@@ -532,16 +532,16 @@ public:
         SkinnedMeshRenderer& renderer = *value;
         // The bones are transforms of the scene: each is stored by reference, in order.
         const std::vector<Transform*> bones = ReferencesOf<Transform>(renderer.get_bones());
-        writer.BeginProperty(keys::kBones);
-        writer.BeginArray(bones.size());
+        writer.StartWriteProperty(keys::kBones);
+        writer.StartWriteCollection(bones.size());
         for (std::size_t i = 0; i < bones.size(); ++i)
         {
-            writer.BeginArrayItem(i);
+            writer.StartWriteCollectionItem(i);
             SaveKit3WriteRefValue(writer, SaveKit3IdOf(bones[i]));
-            writer.EndArrayItem(i);
+            writer.EndWriteCollectionItem(i);
         }
-        writer.EndArray();
-        writer.EndProperty();
+        writer.EndWriteCollection();
+        writer.EndWriteProperty();
         writer.WritePropertyByRef(keys::kRootBone, SaveKit3IdOf(renderer.get_rootBone()));
         writer.WriteProperty(keys::kQuality, static_cast<std::int32_t>(renderer.get_quality()));
         writer.WriteProperty(keys::kSharedMesh, MeshIn(renderer.get_sharedMesh()));

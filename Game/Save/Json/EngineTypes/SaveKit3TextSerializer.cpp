@@ -135,12 +135,12 @@ public:
         writer.WriteProperty(keys::kLineSpacing, text.get_lineSpacing());
         writeInt(keys::kFontStyle);
         scripting::Object* cullEvent = text.get_onCullStateChanged();
-        writer.BeginProperty(keys::kOnCullStateChanged);
+        writer.StartWriteProperty(keys::kOnCullStateChanged);
         if (const SaveKit3Type* eventType = CullEventType(); eventType != nullptr && cullEvent != nullptr)
             writer.WriteTyped(*eventType, &cullEvent);
         else
-            writer.WriteNullValue();
-        writer.EndProperty();
+            writer.WriteNull();
+        writer.EndWriteProperty();
         writeBool(keys::kMaskable);
         writer.WriteProperty(keys::kColor, text.get_color());
         writeBool(keys::kRaycastTarget);

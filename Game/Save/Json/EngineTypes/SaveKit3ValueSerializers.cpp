@@ -254,7 +254,7 @@ IntPtrSerializer::IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System
 }
 void IntPtrSerializer::Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const
 {
-    writer.WriteValue(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
+    writer.WritePrimitive(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
 }
 void IntPtrSerializer::ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const
 {
@@ -267,7 +267,7 @@ UIntPtrSerializer::UIntPtrSerializer() : SaveKit3TypeOf<scripting::UIntPtr>("Sys
 }
 void UIntPtrSerializer::Write(const scripting::UIntPtr& value, SaveKit3Writer& writer) const
 {
-    writer.WriteValue(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
+    writer.WritePrimitive(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(value.m_Value)));
 }
 void UIntPtrSerializer::ReadInto(SaveKit3Reader& reader, scripting::UIntPtr& target) const
 {

@@ -55,9 +55,9 @@ class ValueSerializer : public SaveKit3TypeOf<T>
 public:
     void Write(const T& value, SaveKit3Writer& writer) const override
     {
-        writer.BeginObject();
+        writer.StartWriteObject();
         std::apply([&](const auto&... field) { (WriteField(value, field, writer), ...); }, m_Fields);
-        writer.EndObject();
+        writer.EndWriteObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, T& target) const override

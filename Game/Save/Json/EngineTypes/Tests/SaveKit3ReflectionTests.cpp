@@ -409,7 +409,8 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
               (std::vector<scripting::ClassRecord*>{Badge::ManagedClass(), ShinyBadge::ManagedClass()}));
 
     Progress* progress = NewProgress();
-    SaveKit3ReflectedMethod getter = SaveKit3Reflection::GetReflectedMethod(Progress::ManagedClass(), "get_bonus", {}, {});
+    SaveKit3ReflectedMethod getter =
+        SaveKit3Reflection::GetReflectedMethod(Progress::ManagedClass(), "get_bonus", {}, {});
     ASSERT_FALSE(getter.IsNull());
     scripting::Object* box = getter.Invoke(progress, nullptr);
     ASSERT_NE(box, nullptr);
