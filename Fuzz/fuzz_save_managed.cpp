@@ -116,7 +116,7 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
     {
         for (scripting::ClassRecord* klass : Classes())
         {
-            const SaveKit3Type& type = *SaveKit3TypeManager::GetOrCreate(klass, true);
+            const SaveKit3Type& type = *SaveKit3TypeRegistry::GetOrCreate(klass, true);
             scripting::Object* read = nullptr;
             try
             {
@@ -155,7 +155,7 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
             try
             {
                 SaveKit3Reader::Create(bytes, MemorySettings())
-                    ->ReadKeyElementsInto(key, *SaveKit3TypeManager::GetOrCreate(klass, true), &target);
+                    ->ReadKeyElementsInto(key, *SaveKit3TypeRegistry::GetOrCreate(klass, true), &target);
             }
             catch (const SaveKit3Exception&)
             {
@@ -168,7 +168,7 @@ void WriteSeeds(const char* folder)
 {
     auto save = [&](const char* name, scripting::ClassRecord* klass, scripting::Object* value)
     {
-        const SaveKit3Type& type = *SaveKit3TypeManager::GetOrCreate(klass, true);
+        const SaveKit3Type& type = *SaveKit3TypeRegistry::GetOrCreate(klass, true);
         savekit3fuzz::WriteSeed(folder, name,
                                 [&](SaveKit3Writer& writer) { writer.WriteKey("k", type, &value); });
     };

@@ -329,10 +329,10 @@ void ReadAllEntries(const SaveKit3Settings& settings, LocalRead& out)
     std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(settings);
     if (reader == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kFileNotFound, "The save file cannot be opened.");
-    const SaveKit3Type* intType = &SaveKit3TypeManager::GetOrCreate<std::int32_t>();
-    const SaveKit3Type* boolType = &SaveKit3TypeManager::GetOrCreate<bool>();
-    const SaveKit3Type* floatType = &SaveKit3TypeManager::GetOrCreate<float>();
-    const SaveKit3Type* textType = &SaveKit3TypeManager::GetOrCreate<std::string>();
+    const SaveKit3Type* intType = &SaveKit3TypeRegistry::GetOrCreate<std::int32_t>();
+    const SaveKit3Type* boolType = &SaveKit3TypeRegistry::GetOrCreate<bool>();
+    const SaveKit3Type* floatType = &SaveKit3TypeRegistry::GetOrCreate<float>();
+    const SaveKit3Type* textType = &SaveKit3TypeRegistry::GetOrCreate<std::string>();
     std::string key;
     SaveKit3StoredEntry entry;
     while (reader->NextStoredEntry(key, entry))
@@ -807,7 +807,7 @@ bool SaveSystem::MergeCloudData(const std::vector<std::uint8_t>& bytes)
         std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, SaveKit3Settings());
         if (reader == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The bytes are not a save text.");
-        const SaveKit3Type* intType = &SaveKit3TypeManager::GetOrCreate<std::int32_t>();
+        const SaveKit3Type* intType = &SaveKit3TypeRegistry::GetOrCreate<std::int32_t>();
         while (std::optional<std::string> key = reader->NextPropertyName())
         {
             std::string storedType;

@@ -165,25 +165,38 @@ void DrawTextureArgumentsWriteBack(const DrawGUITextureArgs& args, ManagedDrawTe
     out.material = args.material != nullptr ? ManagedObjectForNative(args.material) : nullptr;
 }
 
-// A texture or material whose native object is gone counts as none: a missing texture is reported by
-// the drawing, a missing material means the built-in one.
+} // namespace
+
+namespace GraphicsScripting
+{
+// The native side of Graphics.DrawTexture: the managed record drawn as a GUI texture, and the record
+// as the drawing left it copied back. A texture or material whose native object is gone counts as
+// none: a missing texture is reported by the drawing, a missing material means the built-in one.
+void DrawTexture(ManagedDrawTextureArguments& arguments)
+{
+    DrawGUITextureArgs args;
+    args.screenRect = arguments.screenRect;
+    args.sourceRect = arguments.sourceRect;
+    args.borders =
+        GUITextureBorders{arguments.leftBorder, arguments.rightBorder, arguments.topBorder, arguments.bottomBorder};
+    args.color = arguments.color;
+    args.borderWidths = arguments.borderWidths;
+    args.cornerRadii = arguments.cornerRadiuses;
+    args.pass = arguments.pass;
+    args.texture = ObjectArgumentOfClass<Texture>(arguments.texture);
+    args.material = ObjectArgumentOfClass<Material>(arguments.material);
+    DrawGUITexture(args);
+    DrawTextureArgumentsWriteBack(args, arguments);
+}
+} // namespace GraphicsScripting
+
+namespace
+{
 void Graphics_Internal_DrawTexture(ManagedDrawTextureArguments* arguments)
 {
     if (arguments == nullptr)
         return;
-    DrawGUITextureArgs args;
-    args.screenRect = arguments->screenRect;
-    args.sourceRect = arguments->sourceRect;
-    args.borders = GUITextureBorders{arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
-                                     arguments->bottomBorder};
-    args.color = arguments->color;
-    args.borderWidths = arguments->borderWidths;
-    args.cornerRadii = arguments->cornerRadiuses;
-    args.pass = arguments->pass;
-    args.texture = ObjectArgumentOfClass<Texture>(arguments->texture);
-    args.material = ObjectArgumentOfClass<Material>(arguments->material);
-    DrawGUITexture(args);
-    DrawTextureArgumentsWriteBack(args, *arguments);
+    GraphicsScripting::DrawTexture(*arguments);
 }
 
 void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)

@@ -160,7 +160,7 @@ void EnlightenSceneMapping::ResetMappingRanges(int32_t scene)
     m_SceneRanges.clear();
     if (m_Systems.empty() && m_Probesets.empty())
         return;
-    LightmapRange range;
+    SceneLightingRange range;
     range.scene = scene;
     range.first = 0;
     range.count = int32_t(m_Systems.size());
@@ -183,7 +183,7 @@ void EnlightenSceneMapping::AppendSceneMapping(int32_t scene, const EnlightenSce
     const size_t nA = m_SystemAtlases.size();
     const size_t nT = m_TerrainChunks.size();
 
-    LightmapRange range;
+    SceneLightingRange range;
     range.scene = scene;
     range.first = int32_t(nS);
     range.count = int32_t(source.m_Systems.size());
@@ -231,7 +231,7 @@ LightmapIndexShift EnlightenSceneMapping::RemoveSceneMapping(int32_t rangeIndex)
     LightmapIndexShift result;
     if (rangeIndex < 0 || size_t(rangeIndex) >= m_SceneRanges.size())
         return result;
-    const LightmapRange range = m_SceneRanges[size_t(rangeIndex)];
+    const SceneLightingRange range = m_SceneRanges[size_t(rangeIndex)];
     m_SceneRanges.erase(m_SceneRanges.begin() + rangeIndex);
     const bool wasLast = size_t(rangeIndex) == m_SceneRanges.size();
 
@@ -297,7 +297,7 @@ LightmapIndexShift EnlightenSceneMapping::RemoveSceneMapping(int32_t rangeIndex)
         EraseClamped(m_Probesets, p, p + c);
     for (size_t i = size_t(rangeIndex); i < m_SceneRanges.size(); ++i)
     {
-        LightmapRange& later = m_SceneRanges[i];
+        SceneLightingRange& later = m_SceneRanges[i];
         if (later.count > 0)
             later.first -= int32_t(b);
         if (later.probeCount > 0)

@@ -177,7 +177,7 @@ struct SerializeTraits<EnlightenTerrainChunksInformation>
 
 // What one loaded scene added to a merged list: [first, first + count) and, for the scene mapping, its
 // probe sets [probeFirst, probeFirst + probeCount). The lightmap list uses the first pair only.
-struct LightmapRange
+struct SceneLightingRange
 {
     int32_t scene = -1;
     int32_t first = 0;
@@ -237,7 +237,7 @@ public:
                                  Vector4f& scaleOffset) const;
     // Index of the first scene range of the scene, or -1.
     int32_t FindSceneRange(int32_t scene) const;
-    const dynamic_array<LightmapRange>& GetSceneRanges() const { return m_SceneRanges; }
+    const dynamic_array<SceneLightingRange>& GetSceneRanges() const { return m_SceneRanges; }
 
     // ---- Changes ----
 
@@ -263,7 +263,7 @@ private:
         int32_t index;
     };
     const EnlightenSystemInformation* SystemAt(int64_t index) const;
-    dynamic_array<LightmapRange> m_SceneRanges{kMemDynamicArray};
+    dynamic_array<SceneLightingRange> m_SceneRanges{kMemDynamicArray};
     dynamic_array<LookupEntry> m_RendererLookup{kMemDynamicArray};
 };
 

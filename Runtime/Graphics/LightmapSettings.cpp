@@ -355,7 +355,7 @@ bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapDa
     }
     const int32_t first = int32_t(list.size());
     list.insert(list.end(), lightmaps, lightmaps + count);
-    LightmapRange range;
+    SceneLightingRange range;
     range.scene = scene;
     range.first = first;
     range.count = count;
@@ -366,7 +366,7 @@ bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapDa
 
 LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scene)
 {
-    dynamic_array<LightmapRange>& ranges = settings.GetLightmapRangesForWriting();
+    dynamic_array<SceneLightingRange>& ranges = settings.GetLightmapRangesForWriting();
     size_t found = ranges.size();
     for (size_t i = 0; i < ranges.size(); ++i)
         if (ranges[i].scene == scene)
@@ -376,7 +376,7 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
         }
     if (found == ranges.size())
         return LightmapIndexShift();
-    const LightmapRange removed = ranges[found];
+    const SceneLightingRange removed = ranges[found];
     dynamic_array<LightmapData>& list = settings.GetLightmapsForWriting();
     // A range read from outside may not fit the list: remove only what it holds.
     const size_t begin = std::min(size_t(std::max(removed.first, 0)), list.size());
@@ -397,10 +397,10 @@ void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
     const size_t count = settings.GetLightmaps().size();
     if (count == 0)
         return;
-    LightmapRange range;
+    SceneLightingRange range;
     range.scene = scene;
     range.count = int32_t(count);
-    dynamic_array<LightmapRange>& ranges = settings.GetLightmapRangesForWriting();
+    dynamic_array<SceneLightingRange>& ranges = settings.GetLightmapRangesForWriting();
     ranges.clear();
     ranges.push_back(range);
 }

@@ -144,8 +144,8 @@ public:
     void SetLightProbes(PPtr<Object> probes) { m_LightProbes = probes; }
     const dynamic_array<LightmapData>& GetLightmaps() const { return m_Lightmaps; }
     dynamic_array<LightmapData>& GetLightmapsForWriting() { return m_Lightmaps; }
-    const dynamic_array<LightmapRange>& GetLightmapRanges() const { return m_LightmapRanges; }
-    dynamic_array<LightmapRange>& GetLightmapRangesForWriting() { return m_LightmapRanges; }
+    const dynamic_array<SceneLightingRange>& GetLightmapRanges() const { return m_LightmapRanges; }
+    dynamic_array<SceneLightingRange>& GetLightmapRangesForWriting() { return m_LightmapRanges; }
     // The lighting code's runtime state: two arrays and three integers, empty and 0 at construction.
     dynamic_array<int32_t>& GetRuntimeLightmaps() { return m_RuntimeLightmaps; }
     dynamic_array<int32_t>& GetRuntimeSystems() { return m_RuntimeSystems; }
@@ -165,7 +165,7 @@ private:
     SharedLightmapSettingsData* m_SharedData = nullptr;
     PPtr<Object> m_LightProbes; // a LightProbes object, when the lighting code has one
     dynamic_array<LightmapData> m_Lightmaps{kMemDynamicArray};
-    dynamic_array<LightmapRange> m_LightmapRanges{kMemDynamicArray};
+    dynamic_array<SceneLightingRange> m_LightmapRanges{kMemDynamicArray};
     dynamic_array<int32_t> m_RuntimeLightmaps{kMemDynamicArray};
     EnlightenSceneMapping m_EnlightenSceneMapping;
     dynamic_array<int32_t> m_RuntimeSystems{kMemDynamicArray};

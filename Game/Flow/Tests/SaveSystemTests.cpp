@@ -105,7 +105,7 @@ TEST_F(SaveSystemTest, StartingPutsTheKitOverTheEngineWithItsEngineTypes)
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     const char* gameObjectType = "RazezAraruz.GameObject,RazezAraruz.CoreModule";
     Game::SaveSystem* save = Game::SaveSystem::New();
-    EXPECT_NE(SaveKit3TypeManager::FindByName(gameObjectType), nullptr);
+    EXPECT_NE(SaveKit3TypeRegistry::FindByName(gameObjectType), nullptr);
     EXPECT_NE(dynamic_cast<SaveKit3EngineServices*>(&GetSaveKit3Services()), nullptr);
     save->Dispose();
 }

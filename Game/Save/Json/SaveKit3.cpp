@@ -428,7 +428,7 @@ void SaveKit3::Init()
     Guard(false, [] {
         SaveKit3Settings::ResetDefaultSettings();
         SaveKit3Settings::DefaultSettings();
-        SaveKit3TypeManager::Count();
+        SaveKit3TypeRegistry::Count();
         return true;
     });
 }
@@ -441,7 +441,7 @@ bool SaveKit3::SaveManaged(const std::string& key, scripting::ClassRecord* type,
                                   {
                                       scripting::ClassRecord* declared =
                                           type != nullptr ? type : scripting::ObjectGetClass(value);
-                                      const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(declared);
+                                      const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(declared);
                                       // A value type's data is in its box; a reference is its own slot.
                                       const bool boxed = scripting::ClassIsValueType(declared);
                                       if (boxed && value == nullptr)
@@ -462,7 +462,7 @@ bool SaveKit3::LoadManaged(const std::string& key, scripting::ClassRecord* type,
                                   {
                                       if (type == nullptr)
                                           SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No type was given to load.");
-                                      const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(type);
+                                      const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(type);
                                       std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
                                       scripting::Object* read = value;
                                       if (scripting::ClassIsValueType(type))
@@ -492,7 +492,7 @@ bool SaveKit3::LoadManagedElementsInto(const std::string& key, scripting::ClassR
         {
             if (type == nullptr || scripting::ClassIsValueType(type))
                 SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No collection type was given to load into.");
-            const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(type);
+            const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(type);
             std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
             reader->ReadKeyElementsInto(key, serializer, &value);
             return true;

@@ -40,7 +40,7 @@ public:
     bool Save(const std::string& key, const T& value)
     {
         return savekit3_detail::Guard(false, [&] {
-            Encode(key, SaveKit3TypeManager::GetOrCreate<T>(), &value);
+            Encode(key, SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
             return true;
         });
     }
@@ -51,7 +51,7 @@ public:
         return savekit3_detail::Guard(false, [&] {
             const Entry& entry = Find(key);
             T read{};
-            Decode(entry, SaveKit3TypeManager::GetOrCreate<T>(), &read);
+            Decode(entry, SaveKit3TypeRegistry::GetOrCreate<T>(), &read);
             value = std::move(read);
             return true;
         });

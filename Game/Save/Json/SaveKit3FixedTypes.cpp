@@ -71,7 +71,7 @@ namespace
 template <typename Serializer>
 void Register()
 {
-    SaveKit3TypeManager::Add(std::make_unique<Serializer>());
+    SaveKit3TypeRegistry::Add(std::make_unique<Serializer>());
 }
 } // namespace
 

@@ -460,15 +460,15 @@ bool SaveKit3JsonReader::NextPropertyNameView(std::string_view& name, std::strin
 
 const SaveKit3Type* SaveKit3JsonReader::FindStoredType(std::string_view name)
 {
-    if (m_RecentGeneration != SaveKit3TypeManager::Generation())
+    if (m_RecentGeneration != SaveKit3TypeRegistry::Generation())
     {
         m_RecentTypes[0] = m_RecentTypes[1] = nullptr;
-        m_RecentGeneration = SaveKit3TypeManager::Generation();
+        m_RecentGeneration = SaveKit3TypeRegistry::Generation();
     }
     for (const SaveKit3Type* recent : m_RecentTypes)
         if (recent != nullptr && recent->TypeName() == name)
             return recent;
-    const SaveKit3Type* type = SaveKit3TypeManager::FindByName(name);
+    const SaveKit3Type* type = SaveKit3TypeRegistry::FindByName(name);
     if (type != nullptr)
     {
         m_RecentTypes[1] = m_RecentTypes[0];
@@ -499,7 +499,7 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
         else if (std::optional<std::string> typeName = ReadText())
         {
             if (!ignoreType)
-                type = SaveKit3TypeManager::FindByName(*typeName);
+                type = SaveKit3TypeRegistry::FindByName(*typeName);
             if (type == nullptr && storedTypeName != nullptr)
                 *storedTypeName = std::move(*typeName);
         }

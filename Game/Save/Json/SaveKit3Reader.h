@@ -146,13 +146,13 @@ public:
         if (!SeekKey(key))
             return defaultValue;
         T value{};
-        ReadEntryValue(SaveKit3TypeManager::GetOrCreate<T>(), &value);
+        ReadEntryValue(SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
         return value;
     }
     template <typename T>
     void ReadInto(const std::string& key, T& target)
     {
-        const SaveKit3Type& type = SaveKit3TypeManager::GetOrCreate<T>();
+        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
         if (!SeekKey(key))
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target);
@@ -163,7 +163,7 @@ public:
     template <typename T>
     void ReadElementsInto(const std::string& key, T& target)
     {
-        const SaveKit3Type& type = SaveKit3TypeManager::GetOrCreate<T>();
+        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
         if (!SeekKey(key))
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target, true);
@@ -188,7 +188,7 @@ public:
     template <typename T>
     void ReadTyped(T& target)
     {
-        SaveKit3TypeManager::GetOrCreate<T>().ReadInto(*this, target);
+        SaveKit3TypeRegistry::GetOrCreate<T>().ReadInto(*this, target);
     }
 
     // The nesting guard of collection and structure reads.

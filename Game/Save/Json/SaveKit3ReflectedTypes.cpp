@@ -220,7 +220,7 @@ private:
 struct ItemCodec
 {
     explicit ItemCodec(ClassRecord* itemClass)
-        : klass(itemClass), serializer(*SaveKit3TypeManager::GetOrCreate(itemClass, true)),
+        : klass(itemClass), serializer(*SaveKit3TypeRegistry::GetOrCreate(itemClass, true)),
           byReference(WrittenByReference(itemClass, serializer))
     {
     }
@@ -759,7 +759,8 @@ void SaveKit3MultiArrayType::ReadElementsAny(SaveKit3Reader& reader, void* targe
 // ---- HashSet`1 ----
 
 SaveKit3HashSetType::SaveKit3HashSetType(ClassRecord* klass)
-    : SaveKit3CollectionType(klass), m_Add(klass, "Add", {}, {elementType})
+    : SaveKit3CollectionType(klass),
+      m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {elementType}))
 {
 }
 
@@ -850,9 +851,11 @@ bool BooleanResult(Object* result)
 
 SaveKit3DictionaryType::SaveKit3DictionaryType(ClassRecord* klass)
     : SaveKit3ManagedType(klass), keyType(scripting::ClassGetGenericArgument(klass, 0)),
-      valueType(scripting::ClassGetGenericArgument(klass, 1)), m_Add(klass, "Add", {}, {keyType, valueType}),
-      m_ContainsKey(klass, "ContainsKey", {}, {keyType}), m_GetItem(klass, "get_Item", {}, {keyType}),
-      m_SetItem(klass, "set_Item", {}, {keyType, valueType})
+      valueType(scripting::ClassGetGenericArgument(klass, 1)),
+      m_Add(SaveKit3Reflection::GetReflectedMethod(klass, "Add", {}, {keyType, valueType})),
+      m_ContainsKey(SaveKit3Reflection::GetReflectedMethod(klass, "ContainsKey", {}, {keyType})),
+      m_GetItem(SaveKit3Reflection::GetReflectedMethod(klass, "get_Item", {}, {keyType})),
+      m_SetItem(SaveKit3Reflection::GetReflectedMethod(klass, "set_Item", {}, {keyType, valueType}))
 {
     isCollection = true;
     isDictionary = true;
@@ -991,7 +994,7 @@ namespace
 template <typename T>
 void Alias(ClassRecord* klass)
 {
-    SaveKit3TypeManager::AddAlias(klass, SaveKit3TypeManager::GetOrCreate<T>());
+    SaveKit3TypeRegistry::AddAlias(klass, SaveKit3TypeRegistry::GetOrCreate<T>());
 }
 
 [[noreturn]] void RaiseNotSupported(const std::string& message)
@@ -1015,12 +1018,12 @@ void SaveKit3RegisterManagedFixedTypes()
     Alias<float>(scripting::SingleClass());
     Alias<double>(scripting::DoubleClass());
     Alias<scripting::Decimal>(scripting::ManagedClassOf<scripting::Decimal>::Get());
-    SaveKit3TypeManager::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
+    SaveKit3TypeRegistry::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
 }
 
 // ---- the registry's managed classes ----
 
-const SaveKit3Type* SaveKit3TypeManager::GetOrCreate(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool throwException)
 {
     static std::uint64_t s_EngineClassesGeneration = 0;
     const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
@@ -1035,7 +1038,7 @@ const SaveKit3Type* SaveKit3TypeManager::GetOrCreate(ClassRecord* klass, bool th
     return CreateSerializer(klass, throwException);
 }
 
-const SaveKit3Type* SaveKit3TypeManager::CreateSerializer(ClassRecord* klass, bool throwException)
+const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, bool throwException)
 {
     if (klass == nullptr)
     {
@@ -1207,23 +1210,23 @@ void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer
         GetMembers(writer.Settings().memberDiscoveryFlag);
     for (const SaveKit3Member& member : *members)
     {
-        const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(member.type, true);
-        writer.StartWriteProperty(member.name);
+        const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(member.type, true);
         if (WrittenByReference(member.type, serializer))
         {
             Object* object = nullptr;
             member.reflectedMember.GetValue(instance, &object);
+            writer.StartWriteProperty(member.name);
             SaveKit3WriteEngineReference(writer, object);
+            writer.EndWriteProperty();
         }
         else if (!member.isProperty)
-            writer.WriteTyped(serializer, member.reflectedMember.FieldAddress(instance));
+            writer.WriteTypedProperty(member.name, member.reflectedMember.FieldAddress(instance), serializer);
         else
         {
             PropertyValue value(member.type);
             member.reflectedMember.GetValue(instance, value.Slot());
-            writer.WriteTyped(serializer, value.Slot());
+            writer.WriteTypedProperty(member.name, value.Slot(), serializer);
         }
-        writer.EndWriteProperty();
     }
 }
 
@@ -1235,7 +1238,7 @@ bool SaveKit3ManagedType::ReadMember(SaveKit3Reader& reader, const std::string& 
                               [&](const SaveKit3Member& member) { return member.name == name; });
     if (found == members->end())
         return false;
-    const SaveKit3Type& serializer = *SaveKit3TypeManager::GetOrCreate(found->type, true);
+    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(found->type, true);
     if (WrittenByReference(found->type, serializer))
     {
         Object* current = nullptr;
@@ -1284,7 +1287,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
     if (scripting::ClassGetRank(klass) > 0)
         return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
     if (scripting::ClassIsInflated(klass) && scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
-        SaveKit3TypeManager::TryGet(klass) == nullptr)
+        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
     {
         if (!IsStoredCollectionDefinition(scripting::ClassGetGenericDefinition(klass)))
             return false;
@@ -1294,7 +1297,7 @@ bool MayBeMadeFromStoredName(ClassRecord* klass)
         return true;
     }
     return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
-           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeManager::TryGet(klass) != nullptr;
+           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
 }
 
 bool IsObjectShaped(const SaveKit3Type& type)
@@ -1306,7 +1309,7 @@ bool IsObjectShaped(const SaveKit3Type& type)
 
 ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName)
 {
-    const SaveKit3Type* registered = SaveKit3TypeManager::FindByName(typeName);
+    const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
     if (const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered))
         return managed->ManagedClass();
     ClassRecord* klass = SaveKit3Reflection::FindType(typeName);
@@ -1372,26 +1375,31 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The value saved as " + FullName() + " is a " +
                                                         SaveKit3Reflection::GetTypeString(actual) + ".");
     writer.StartWriteObject();
-    if (actual != m_Class)
-    {
-        const SaveKit3Type& derived = *SaveKit3TypeManager::GetOrCreate(actual, true);
-        writer.WriteTypeName(derived);
-        if (IsObjectShaped(derived))
-            static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
-        else
-        {
-            // A text, number, enumeration or collection is stored under "value": a box by its data.
-            Object* value = *static_cast<Object* const*>(slot);
-            const void* valueSlot =
-                scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
-            writer.StartWriteProperty(kSaveKit3ValuePropertyName);
-            writer.WriteTyped(derived, valueSlot, mode);
-            writer.EndWriteProperty();
-        }
-    }
-    else
+    if (!WriteUsingDerivedType(slot, writer, mode))
         WriteObjectBody(slot, writer, mode);
     writer.EndWriteObject();
+}
+
+bool SaveKit3ManagedType::WriteUsingDerivedType(const void* slot, SaveKit3Writer& writer,
+                                                SaveKit3ReferenceMode mode) const
+{
+    if (isValueType)
+        return false;
+    ClassRecord* actual = scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
+    if (actual == m_Class)
+        return false;
+    const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
+    writer.WriteTypeName(derived);
+    if (IsObjectShaped(derived))
+        static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
+    else
+    {
+        // A text, number, enumeration or collection is stored under "value": a box by its data.
+        Object* value = *static_cast<Object* const*>(slot);
+        const void* valueSlot = scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
+        writer.WriteTypedProperty(kSaveKit3ValuePropertyName, valueSlot, derived, mode);
+    }
+    return true;
 }
 
 void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) const
@@ -1411,7 +1419,7 @@ void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) cons
         std::optional<std::string> typeName = reader.ReadText();
         klass = DerivedClass(typeName.value_or(""));
         if (klass != m_Class)
-            body = SaveKit3TypeManager::GetOrCreate(klass, true);
+            body = SaveKit3TypeRegistry::GetOrCreate(klass, true);
     }
     else if (name.has_value())
         reader.overridePropertiesName = std::move(name);

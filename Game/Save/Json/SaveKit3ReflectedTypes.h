@@ -3,7 +3,7 @@
 // The serializers of managed classes that have no hand-written one: a value is stored member by
 // member, one `"name":value` property per serialized field or property (SaveKit3Reflection.h), in
 // member order, fields first. The registry builds them on a class's first use
-// (SaveKit3TypeManager::GetOrCreate(ClassRecord*)):
+// (SaveKit3TypeRegistry::GetOrCreate(ClassRecord*)):
 // - an enumeration: its integer (32-bit for bases of 32 bits or fewer, 64-bit otherwise); a fresh
 //   serializer on every look-up;
 // - an array of one to three dimensions, a list, queue, stack or hash set: a JSON array of the items
@@ -109,6 +109,10 @@ protected:
 
     // A whole stored object: null, or `{`, the annotation when the runtime class differs, the body, `}`.
     void WriteAnnotated(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const;
+    // Inside the object the caller opened: when the non-null value in `slot` is of a class derived
+    // from this one, writes the type annotation and the value through the derived class's serializer
+    // and returns true; false (nothing written) when the value is of this very class.
+    bool WriteUsingDerivedType(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const;
     void ReadAnnotated(SaveKit3Reader& reader, void* slot) const;
     // A new instance to read into.
     virtual scripting::Object* NewInstance() const;

@@ -462,7 +462,7 @@ bool SaveKit3Reflection::IsSerializable(ClassRecord* type)
     if (IsPrimitive(type) || scripting::ClassIsValueType(type) || IsComponent(type) ||
         IsScriptableObject(type))
         return true;
-    if (SaveKit3TypeManager::GetOrCreate(type, false) != nullptr)
+    if (SaveKit3TypeRegistry::GetOrCreate(type, false) != nullptr)
         return true;
     if (scripting::ClassGetRank(type) > 0)
         return IsSerializable(scripting::ClassGetElementClass(type));

@@ -151,7 +151,7 @@ struct SaveKit3EngineReflection
     // The reflected serializer of a component or data-asset class.
     std::unique_ptr<SaveKit3Type> (*makeReflected)(scripting::ClassRecord* klass) = nullptr;
     // Makes the engine types' serializers those of their managed classes; called again for each new
-    // registry (SaveKit3TypeManager::Generation).
+    // registry (SaveKit3TypeRegistry::Generation).
     void (*registerClassSerializers)() = nullptr;
 };
 void SetSaveKit3EngineReflection(const SaveKit3EngineReflection* engine);
@@ -229,6 +229,15 @@ public:
     // use and kept until the defaults are loaded again; a name that names no loaded image is logged as
     // a warning and skipped. Empty when the settings name none: every loaded image is searched then.
     static const std::vector<scripting::ImageRecord*>& assemblies();
+
+    // The method of `type` named `name` with those parameter classes, closed over `typeArguments`
+    // when it is generic (SaveKit3ReflectedMethod); IsNull() when none matches.
+    static SaveKit3ReflectedMethod GetReflectedMethod(scripting::ClassRecord* type, std::string_view name,
+                                                      const std::vector<scripting::ClassRecord*>& typeArguments,
+                                                      const std::vector<scripting::ClassRecord*>& parameterTypes)
+    {
+        return SaveKit3ReflectedMethod(type, name, typeArguments, parameterTypes);
+    }
 
     // Every class of `assemblies` (nested ones included) that `type` is assignable from.
     static std::vector<scripting::ClassRecord*> GetDerivedTypes(scripting::ClassRecord* type);

@@ -32,7 +32,7 @@ public:
             return SetCellString(column, row, std::string(std::string_view(value)));
         else
             return savekit3_detail::Guard(false, [&] {
-                return SetCellString(column, row, ValueText(SaveKit3TypeManager::GetOrCreate<T>(), &value));
+                return SetCellString(column, row, ValueText(SaveKit3TypeRegistry::GetOrCreate<T>(), &value));
             });
     }
     // False (logged) for a negative index or one at the largest 32-bit value.

@@ -47,7 +47,7 @@ void RaiseNotElementWise(const std::string& name)
                       "stack or dictionary.");
 }
 
-void SaveKit3TypeManager::Initialise()
+void SaveKit3TypeRegistry::Initialise()
 {
     RegistryState& state = State();
     if (state.initialised || state.initialising)
@@ -61,26 +61,26 @@ void SaveKit3TypeManager::Initialise()
         SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "The save kit has no type serializers.");
 }
 
-std::uint64_t SaveKit3TypeManager::Generation()
+std::uint64_t SaveKit3TypeRegistry::Generation()
 {
     return State().generation;
 }
 
-const SaveKit3Type* SaveKit3TypeManager::TryGet(std::type_index type)
+const SaveKit3Type* SaveKit3TypeRegistry::TryGet(std::type_index type)
 {
     Initialise();
     auto it = State().byType.find(type);
     return it == State().byType.end() ? nullptr : it->second.get();
 }
 
-const SaveKit3Type* SaveKit3TypeManager::FindByName(std::string_view name)
+const SaveKit3Type* SaveKit3TypeRegistry::FindByName(std::string_view name)
 {
     Initialise();
     auto it = State().byName.find(name);
     return it == State().byName.end() ? nullptr : it->second;
 }
 
-const SaveKit3Type& SaveKit3TypeManager::Add(std::unique_ptr<SaveKit3Type> serializer)
+const SaveKit3Type& SaveKit3TypeRegistry::Add(std::unique_ptr<SaveKit3Type> serializer)
 {
     Initialise();
     RegistryState& state = State();
@@ -94,20 +94,20 @@ const SaveKit3Type& SaveKit3TypeManager::Add(std::unique_ptr<SaveKit3Type> seria
     return added;
 }
 
-std::size_t SaveKit3TypeManager::Count()
+std::size_t SaveKit3TypeRegistry::Count()
 {
     Initialise();
     return State().byType.size();
 }
 
-const SaveKit3Type* SaveKit3TypeManager::TryGet(scripting::ClassRecord* klass)
+const SaveKit3Type* SaveKit3TypeRegistry::TryGet(scripting::ClassRecord* klass)
 {
     Initialise();
     auto it = State().byClass.find(klass);
     return it == State().byClass.end() ? nullptr : it->second;
 }
 
-const SaveKit3Type& SaveKit3TypeManager::Add(scripting::ClassRecord* klass, std::unique_ptr<SaveKit3Type> serializer)
+const SaveKit3Type& SaveKit3TypeRegistry::Add(scripting::ClassRecord* klass, std::unique_ptr<SaveKit3Type> serializer)
 {
     Initialise();
     RegistryState& state = State();
@@ -121,14 +121,14 @@ const SaveKit3Type& SaveKit3TypeManager::Add(scripting::ClassRecord* klass, std:
     return added;
 }
 
-void SaveKit3TypeManager::AddAlias(scripting::ClassRecord* klass, const SaveKit3Type& serializer)
+void SaveKit3TypeRegistry::AddAlias(scripting::ClassRecord* klass, const SaveKit3Type& serializer)
 {
     Initialise();
     if (klass != nullptr)
         State().byClass.emplace(klass, &serializer);
 }
 
-const SaveKit3Type& SaveKit3TypeManager::Keep(std::unique_ptr<SaveKit3Type> serializer)
+const SaveKit3Type& SaveKit3TypeRegistry::Keep(std::unique_ptr<SaveKit3Type> serializer)
 {
     Initialise();
     const SaveKit3Type& kept = *serializer;

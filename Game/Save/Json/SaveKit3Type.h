@@ -129,7 +129,7 @@ protected:
     }
 };
 
-class SaveKit3TypeManager
+class SaveKit3TypeRegistry
 {
 public:
     // The serializer of T, built from T's static type when it is not registered yet.

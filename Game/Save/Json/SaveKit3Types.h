@@ -1,7 +1,7 @@
 #pragma once
 
 // The serializers built from a C++ type when it is first saved or loaded, and
-// `SaveKit3TypeManager::GetOrCreate`:
+// `SaveKit3TypeRegistry::GetOrCreate`:
 // - the fixed types (integers of every width, float, double, the class library's decimal, bool,
 //   char16_t, std::string, byte vectors), registered from the one list in SaveKit3FixedTypes.cpp;
 // - enumerations, stored as their integer value, named through `SaveKit3EnumInfo<E>`;
@@ -205,7 +205,7 @@ struct AdaptorAccess : Adaptor
 template <typename Element, typename Iterator>
 void WriteItems(SaveKit3Writer& writer, std::size_t count, Iterator first, Iterator last)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
     writer.StartWriteCollection(count);
     std::size_t index = 0;
     for (; first != last; ++first, ++index)
@@ -221,7 +221,7 @@ void WriteItems(SaveKit3Writer& writer, std::size_t count, Iterator first, Itera
 template <typename Element, typename Add>
 bool ReadItems(SaveKit3Reader& reader, Add&& add)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
     if (reader.ReadArrayStart())
         return false;
     if (reader.ReadArrayItemStart())
@@ -262,7 +262,7 @@ bool ReadItems(SaveKit3Reader& reader, Add&& add)
 template <typename Element, typename Iterator>
 void ReadItemsInto(SaveKit3Reader& reader, std::size_t count, Iterator first)
 {
-    const SaveKit3TypeOf<Element>& element = SaveKit3TypeManager::GetOrCreate<Element>();
+    const SaveKit3TypeOf<Element>& element = SaveKit3TypeRegistry::GetOrCreate<Element>();
     if (reader.ReadArrayStart())
         RaiseStoredNullCollection();
     std::size_t read = 0;
@@ -314,7 +314,7 @@ struct NestingScope
 template <typename T>
 const SaveKit3TypeOf<T>& SaveKit3Serializer()
 {
-    return SaveKit3TypeManager::GetOrCreate<T>();
+    return SaveKit3TypeRegistry::GetOrCreate<T>();
 }
 
 template <typename Vector>
@@ -878,7 +878,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
 }
 
 template <typename T>
-const SaveKit3TypeOf<T>& SaveKit3TypeManager::GetOrCreate()
+const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
 {
     // The serializer of T, remembered per registry: every member write and read asks for it, and a
     // look-up by type hashes the type's name. Main thread only, like the registry.

@@ -91,7 +91,7 @@ public:
     template <typename T>
     void Write(const std::string& key, const T& value)
     {
-        WriteKey(key, SaveKit3TypeManager::GetOrCreate<T>(), &value);
+        WriteKey(key, SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
     }
     void WriteKey(const std::string& key, const SaveKit3Type& type, const void* value);
     // An entry whose value is stored bytes, written unchanged (a cached or merged entry).
@@ -106,12 +106,12 @@ public:
     template <typename T>
     void WriteProperty(std::string_view name, const T& value)
     {
-        WriteProperty(name, value, SaveKit3TypeManager::GetOrCreate<T>(), m_Settings.memberReferenceMode);
+        WriteProperty(name, value, SaveKit3TypeRegistry::GetOrCreate<T>(), m_Settings.memberReferenceMode);
     }
     template <typename T>
     void WriteProperty(std::string_view name, const T& value, SaveKit3ReferenceMode mode)
     {
-        WriteProperty(name, value, SaveKit3TypeManager::GetOrCreate<T>(), mode);
+        WriteProperty(name, value, SaveKit3TypeRegistry::GetOrCreate<T>(), mode);
     }
     template <typename T>
     void WriteProperty(std::string_view name, const T& value, const SaveKit3TypeOf<T>& serializer)
@@ -122,8 +122,18 @@ public:
     void WriteProperty(std::string_view name, const T& value, const SaveKit3TypeOf<T>& serializer,
                        SaveKit3ReferenceMode mode)
     {
+        WriteTypedProperty(name, &value, serializer, mode);
+    }
+    // A member `name: value` with the value (of the serializer's type) written by that serializer.
+    void WriteTypedProperty(std::string_view name, const void* value, const SaveKit3Type& serializer)
+    {
+        WriteTypedProperty(name, value, serializer, m_Settings.memberReferenceMode);
+    }
+    void WriteTypedProperty(std::string_view name, const void* value, const SaveKit3Type& serializer,
+                            SaveKit3ReferenceMode mode)
+    {
         StartWriteProperty(name);
-        WriteTyped(serializer, &value, mode);
+        WriteTyped(serializer, value, mode);
         EndWriteProperty();
     }
     // One value through its serializer; an engine object is written with the member reference mode.

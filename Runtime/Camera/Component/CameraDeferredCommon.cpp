@@ -93,7 +93,7 @@ Texture* SetLightCookieTexture(LightType type, Material& material)
 
 // The light-type keywords of a deferred light (cookies are not read by the G-buffer lights here:
 // point and directional lights take their plain keyword).
-void SetDeferredLightKeywords(ShaderKeywordSet& keywords, LightType type)
+void SetLightKeywords(ShaderKeywordSet& keywords, LightType type)
 {
     keywords.words[0] &= ~kForwardLightTypeKeywordMask;
     switch (type)
@@ -401,7 +401,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
     const LightType type = LightType(light.m_Type);
     ShaderPassContext passState;
     passState.keywords = GetGlobalShaderKeywords();
-    SetDeferredLightKeywords(passState.keywords, type);
+    SetLightKeywords(passState.keywords, type);
     ClearShadowKeywords(passState);
 
     BuiltinShaderParamValues& builtins = m_Device.GetBuiltinParamValues();

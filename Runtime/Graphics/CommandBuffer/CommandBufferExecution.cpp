@@ -409,7 +409,8 @@ ShaderScript::SubShader* ActiveSubShader(Shader* shader)
 }
 
 // False (nothing to draw) for a material without data or a pass index outside the sub-shader's
-// passes, which is reported as an error naming the command.
+// passes, which is reported as an error ending with `command`, the text naming the command
+// ("in DrawMesh").
 bool FindDrawPasses(const CommandBufferState& state, int32_t materialIndex, int32_t shaderPass,
                     const char* command, DrawPasses& out)
 {
@@ -429,7 +430,7 @@ bool FindDrawPasses(const CommandBufferState& state, int32_t materialIndex, int3
     }
     if (shaderPass < 0 || shaderPass >= count)
     {
-        LogOnce(kLogModeError, 0, "RenderingCommandBuffer: invalid pass index %i in %s", int(shaderPass),
+        LogOnce(kLogModeError, 0, "RenderingCommandBuffer: invalid pass index %i %s", int(shaderPass),
                 command);
         return false;
     }
@@ -508,7 +509,7 @@ void DrawRendererCommand(CommandBufferState& state, CommandBufferPassContext& co
         return;
     const RenderNode& node = state.nodes->GetNode(size_t(nodeIndex));
     DrawPasses passes;
-    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawRenderer", passes))
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "in DrawRenderer", passes))
         return;
     GfxDevice& device = GetGfxDevice();
     device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
@@ -532,7 +533,7 @@ void DrawMeshCommand(CommandBufferState& state, CommandBufferPassContext& contex
     if (mesh == nullptr)
         return;
     DrawPasses passes;
-    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMesh", passes))
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "in DrawMesh", passes))
         return;
     GfxDevice& device = GetGfxDevice();
     Matrix4x4f matrix;
@@ -585,7 +586,7 @@ void DrawMeshInstancedCommand(CommandBufferState& state, CommandBufferPassContex
     if (mesh == nullptr)
         return;
     DrawPasses passes;
-    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMeshInstanced", passes))
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "in DrawMeshInstanced", passes))
         return;
     GfxDevice& device = GetGfxDevice();
     // Recording always gives a sheet; one that is missing all the same is read as empty.
@@ -637,7 +638,7 @@ void DrawMeshInstancedIndirectCommand(CommandBufferState& state, CommandBufferPa
     if (mesh == nullptr)
         return;
     DrawPasses passes;
-    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMeshInstancedIndirect", passes))
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "in DrawMeshInstancedIndirect", passes))
         return;
     ComputeBuffer* arguments = FindComputeBufferByHandle(r.argsBuffer);
     GfxDevice& device = GetGfxDevice();
@@ -966,13 +967,13 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             case RenderCommandType::kDrawProcedural:
             {
                 const auto r = Read<RenderCommandDrawProcedural>(record);
-                DrawProceduralCommand(state, context, r, "DrawProcedural", nullptr);
+                DrawProceduralCommand(state, context, r, "in DrawProcedural", nullptr);
                 break;
             }
             case RenderCommandType::kDrawProceduralIndirect:
             {
                 const auto r = Read<RenderCommandDrawProceduralIndirect>(record);
-                DrawProceduralCommand(state, context, r, "DrawProceduralIndirect",
+                DrawProceduralCommand(state, context, r, "in DrawProceduralIndirect",
                                       FindComputeBufferByHandle(r.argsBuffer));
                 break;
             }

@@ -162,7 +162,7 @@ TEST(EnlightenSceneMapping, AppendingMovesEveryCrossIndexPastTheRecordsAlreadyTh
     ASSERT_EQ(merged.m_TerrainChunks.size(), 2u);
     EXPECT_EQ(merged.m_TerrainChunks[1].firstSystemId, 5);
     ASSERT_EQ(merged.GetSceneRanges().size(), 2u);
-    const LightmapRange& range = merged.GetSceneRanges()[1];
+    const SceneLightingRange& range = merged.GetSceneRanges()[1];
     EXPECT_EQ(range.scene, 2);
     EXPECT_EQ(range.first, 5);
     EXPECT_EQ(range.count, 2);
@@ -214,7 +214,7 @@ TEST(EnlightenSceneMapping, RemovingAScenesPartShiftsThePartsBehindIt)
         int32_t system = 0, probe = 0;
         for (size_t i = 0; i < c.left.size(); ++i)
         {
-            const LightmapRange& range = merged.GetSceneRanges()[i];
+            const SceneLightingRange& range = merged.GetSceneRanges()[i];
             EXPECT_EQ(range.scene, int32_t(c.left[i].scene));
             if (range.count > 0)
             {
@@ -261,7 +261,7 @@ TEST(EnlightenSceneMapping, ResetRangesGivesOneRangeOrNone)
     EnlightenSceneMapping merged = Merged({kFirst, kSecond});
     merged.ResetMappingRanges(8);
     ASSERT_EQ(merged.GetSceneRanges().size(), 1u);
-    const LightmapRange& range = merged.GetSceneRanges()[0];
+    const SceneLightingRange& range = merged.GetSceneRanges()[0];
     EXPECT_EQ(range.scene, 8);
     EXPECT_EQ(range.first, 0);
     EXPECT_EQ(range.count, 7);

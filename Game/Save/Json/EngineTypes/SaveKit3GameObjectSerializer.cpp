@@ -224,7 +224,7 @@ const SaveKit3ComponentType* ReflectedComponentTypeOf(scripting::ClassRecord* kl
 {
     if (!SaveKit3IsReflectedScriptComponent(klass))
         return nullptr;
-    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeManager::GetOrCreate(klass, false));
+    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeRegistry::GetOrCreate(klass, false));
 }
 
 // Whether the record stores the component: an engine kind with a serializer, or a script.
@@ -340,7 +340,7 @@ private:
     void CheckStoredType(SaveKit3Reader& reader) const
     {
         std::optional<std::string> name = reader.ReadText();
-        if (!name.has_value() || SaveKit3TypeManager::FindByName(*name) != this)
+        if (!name.has_value() || SaveKit3TypeRegistry::FindByName(*name) != this)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored game object names the type \"" + name.value_or("null") + "\".");
     }
@@ -512,7 +512,7 @@ private:
         if (key == std::optional<std::string>(kSaveKit3TypePropertyName))
             typeName = reader.ReadText();
         const SaveKit3Type* type =
-            typeName.has_value() ? SaveKit3TypeManager::FindByName(*typeName) : nullptr;
+            typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
         const ComponentKind* kind = nullptr;
         for (const ComponentKind& each : ComponentKinds())
             if (type != nullptr && &each.serializer() == type)

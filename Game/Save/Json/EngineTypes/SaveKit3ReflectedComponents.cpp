@@ -75,13 +75,13 @@ std::unique_ptr<SaveKit3Type> MakeReflected(ClassRecord* klass)
 template <typename T>
 void AliasValue()
 {
-    SaveKit3TypeManager::AddAlias(scripting::ManagedClassOf<T>::Get(), SaveKit3Serializer<T>());
+    SaveKit3TypeRegistry::AddAlias(scripting::ManagedClassOf<T>::Get(), SaveKit3Serializer<T>());
 }
 
 template <typename T>
 void AliasObject()
 {
-    SaveKit3TypeManager::AddAlias(T::ManagedClass(), SaveKit3Serializer<T*>());
+    SaveKit3TypeRegistry::AddAlias(T::ManagedClass(), SaveKit3Serializer<T*>());
 }
 
 void RegisterClassSerializers()

@@ -36,7 +36,7 @@ T ReadValue(SaveKit3Reader& reader)
 // The serializer of the cull-state event's class, or null when the kit has none.
 const SaveKit3Type* CullEventType()
 {
-    return SaveKit3TypeManager::GetOrCreate(UI::CullStateChangedEvent::ManagedClass(), false);
+    return SaveKit3TypeRegistry::GetOrCreate(UI::CullStateChangedEvent::ManagedClass(), false);
 }
 
 // The rows of the stored keys that set an integer property (enumerations stored as integers).

@@ -2,7 +2,7 @@
 
 // The serializer classes of the engine's small value types and of the class library's pointer and
 // date-time values, one class per type, each the one its type's look-up registers
-// (SaveKit3TypeManager::GetOrCreate), and the names of the array serializers of these types. A value
+// (SaveKit3TypeRegistry::GetOrCreate), and the names of the array serializers of these types. A value
 // serializer lists its stored members once (key, read, assign, member type), in write order; the
 // write and both read forms walk that list (SaveKit3EngineTypes.h says which types read
 // positionally and which by key).

@@ -217,7 +217,7 @@ TEST_F(SaveKit3FormatTest, MergeKeepsEntriesOfUnknownTypesByteForByte)
               "{" + Entry("n", kInt, "1") + "," + Entry("old", "Gone.Type,Game", "{\"x\": [1, \"}\"]}") + "," +
                   Entry("plain", kSaveKit3RootObjectTypeName, "7") + "}");
     // The stored name made no serializer.
-    EXPECT_EQ(SaveKit3TypeManager::FindByName("Gone.Type,Game"), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::FindByName("Gone.Type,Game"), nullptr);
 }
 
 TEST_F(SaveKit3FormatTest, ReaderAcceptsWhatTheFormatAllows)
@@ -389,7 +389,7 @@ TEST_F(SaveKit3FormatTest, StoredEntriesSalvageEachEntryOnItsOwn)
         {
             EXPECT_EQ(entry.value, "5");
             std::int32_t value = 0;
-            reader->ReadStoredValue(entry.value, SaveKit3TypeManager::GetOrCreate<std::int32_t>(), &value);
+            reader->ReadStoredValue(entry.value, SaveKit3TypeRegistry::GetOrCreate<std::int32_t>(), &value);
             EXPECT_EQ(value, 5);
         }
         ASSERT_TRUE(reader->NextStoredEntry(key, entry)) << "the next entry reads on";

@@ -151,13 +151,13 @@ TEST_F(SaveKit3TypeTest, ReflectedStructuresWriteTheirMembersInOrder)
 
 TEST_F(SaveKit3TypeTest, StoredNamesNeverCreateSerializers)
 {
-    std::size_t before = SaveKit3TypeManager::Count();
+    std::size_t before = SaveKit3TypeRegistry::Count();
     WriteFile(Persistent("evil.json"), Wrap("System.Diagnostics.Process,System", "{\"StartInfo\":{}}"));
     int value = 0;
     EXPECT_FALSE(SaveKit3::Load("v", value, Target("evil.json")));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
-    EXPECT_EQ(SaveKit3TypeManager::FindByName("System.Diagnostics.Process,System"), nullptr);
-    EXPECT_EQ(SaveKit3TypeManager::Count(), before);
+    EXPECT_EQ(SaveKit3TypeRegistry::FindByName("System.Diagnostics.Process,System"), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::Count(), before);
 
     // A stored type that is another registered type is refused; an unknown one is read as asked.
     WriteFile(Persistent("cast.json"), Wrap("System.String,mscorlib", "\"5\""));
@@ -168,7 +168,7 @@ TEST_F(SaveKit3TypeTest, StoredNamesNeverCreateSerializers)
     EXPECT_EQ(value, 5);
     // A second registration of a type is refused.
     SaveKit3Serializer<std::vector<int>>();
-    EXPECT_THROW(SaveKit3TypeManager::Add(SaveKit3MakeType<std::vector<int>>()), SaveKit3Exception);
+    EXPECT_THROW(SaveKit3TypeRegistry::Add(SaveKit3MakeType<std::vector<int>>()), SaveKit3Exception);
 }
 
 TEST_F(SaveKit3TypeTest, NestingPastTheLimitIsAFormatError)

@@ -814,7 +814,7 @@ void EnlightenRuntimeManager::LoadGIData(int32_t sceneHandle, bool additive, con
             CollectAllSystemHashes(*mapping, systems);
         else if (const int32_t range = mapping->FindSceneRange(sceneHandle); range >= 0)
         {
-            const LightmapRange& scene = mapping->GetSceneRanges()[size_t(range)];
+            const SceneLightingRange& scene = mapping->GetSceneRanges()[size_t(range)];
             for (int32_t i = 0; i < scene.count; ++i)
             {
                 const size_t index = size_t(scene.first) + size_t(i);

@@ -537,6 +537,24 @@ TEST_F(CommandBufferDrawTest, RendererDrawsUseTheirNodeAndClampTheSubMesh)
     EXPECT_EQ(subMeshes.size(), 3u) << "every pass";
 }
 
+// The renderer draw takes its pass through the same check as the other draws and is named in it;
+// nothing of the renderer is drawn for a pass its material lacks.
+TEST_F(CommandBufferDrawTest, DrawRendererNamesItselfInTheInvalidPassMessage)
+{
+    ASSERT_NE(threePasses, nullptr);
+    NodeRenderer renderer;
+    std::vector<int32_t> subMeshes;
+    g_RendererSubMeshes = &subMeshes;
+    g_RendererObject = mesh;
+    g_Renderer = &renderer;
+    SetCommandBufferRendererResolver(&ResolveTestRenderer);
+    buffer->DrawRenderer(mesh->GetInstanceID(), threePasses->GetInstanceID(), 0, 3);
+    LogCapture capture;
+    Run();
+    EXPECT_EQ(capture.Count("RenderingCommandBuffer: invalid pass index 3 in DrawRenderer"), 1u);
+    EXPECT_TRUE(subMeshes.empty());
+}
+
 TEST_F(CommandBufferDrawTest, IndirectDrawsFindTheirArgumentsBufferByHandle)
 {
     ASSERT_NE(onePass, nullptr);

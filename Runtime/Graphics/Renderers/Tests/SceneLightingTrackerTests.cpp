@@ -90,7 +90,7 @@ protected:
     static std::vector<int32_t> Ranges(const LightmapSettings& settings)
     {
         std::vector<int32_t> out;
-        for (const LightmapRange& range : settings.GetLightmapRanges())
+        for (const SceneLightingRange& range : settings.GetLightmapRanges())
             out.insert(out.end(), {range.scene, range.first, range.count});
         return out;
     }

@@ -668,10 +668,10 @@ TEST_F(SaveKit3CollectionTest, TheRegistryMakesTheSerializerOfEachCollectionKind
     for (const Case& c : cases)
     {
         SCOPED_TRACE(SaveKit3Reflection::GetTypeString(c.type));
-        const SaveKit3Type* made = SaveKit3TypeManager::GetOrCreate(c.type, true);
+        const SaveKit3Type* made = SaveKit3TypeRegistry::GetOrCreate(c.type, true);
         EXPECT_TRUE(c.isKind(made));
         EXPECT_TRUE(made->isCollection);
-        EXPECT_EQ(SaveKit3TypeManager::GetOrCreate(c.type, true), made);
+        EXPECT_EQ(SaveKit3TypeRegistry::GetOrCreate(c.type, true), made);
     }
 }
 } // namespace
@@ -680,7 +680,7 @@ namespace
 {
 TEST_F(SaveKit3CollectionTest, AStoredTypeNameNamesOnlyClassesThatMayBeRead)
 {
-    SaveKit3TypeManager::GetOrCreate(IntList::ManagedClass(), true);
+    SaveKit3TypeRegistry::GetOrCreate(IntList::ManagedClass(), true);
     struct Case
     {
         std::string stored;

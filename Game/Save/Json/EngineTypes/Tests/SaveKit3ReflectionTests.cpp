@@ -398,7 +398,7 @@ TEST_F(SaveKit3ReflectionTest, SafeMembersArePublicOrMarkedFieldsThenMarkedPrope
     EXPECT_FALSE(SaveKit3Reflection::IsSerializable(Sealed::ManagedClass()));
     EXPECT_TRUE(SaveKit3Reflection::IsSerializable(Badge::ManagedClass()));
     // Being found serializable registered its serializer.
-    EXPECT_NE(SaveKit3TypeManager::TryGet(Badge::ManagedClass()), nullptr);
+    EXPECT_NE(SaveKit3TypeRegistry::TryGet(Badge::ManagedClass()), nullptr);
 }
 
 TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
@@ -409,7 +409,8 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
               (std::vector<scripting::ClassRecord*>{Badge::ManagedClass(), ShinyBadge::ManagedClass()}));
 
     Progress* progress = NewProgress();
-    SaveKit3ReflectedMethod getter(Progress::ManagedClass(), "get_bonus", {}, {});
+    SaveKit3ReflectedMethod getter =
+        SaveKit3Reflection::GetReflectedMethod(Progress::ManagedClass(), "get_bonus", {}, {});
     ASSERT_FALSE(getter.IsNull());
     scripting::Object* box = getter.Invoke(progress, nullptr);
     ASSERT_NE(box, nullptr);
@@ -420,7 +421,8 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
     setter.Invoke(progress, arguments);
     EXPECT_EQ(progress->m_Bonus, 30);
     // Parameter classes that match no overload find nothing, and calling that refuses.
-    SaveKit3ReflectedMethod missing(Progress::ManagedClass(), "set_bonus", {}, {scripting::StringClass()});
+    SaveKit3ReflectedMethod missing =
+        SaveKit3Reflection::GetReflectedMethod(Progress::ManagedClass(), "set_bonus", {}, {scripting::StringClass()});
     EXPECT_TRUE(missing.IsNull());
     EXPECT_THROW(missing.Invoke(progress, arguments), SaveKit3Exception);
     // A private member is set by name; an unknown one is a missing member naming the class.
@@ -558,11 +560,11 @@ TEST_F(SaveKit3ReflectionTest, ClassesThatCannotBeSavedAreRefusedNamingThem)
         << SaveKit3LastError().message;
     // Asked without raising, the registry answers null and keeps nothing.
     scripting::ClassRecord* sealedArray = scripting::ArrayClassOf(Sealed::ManagedClass(), 1);
-    EXPECT_EQ(SaveKit3TypeManager::GetOrCreate(sealedArray, false), nullptr);
-    EXPECT_EQ(SaveKit3TypeManager::TryGet(sealedArray), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::GetOrCreate(sealedArray, false), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::TryGet(sealedArray), nullptr);
     // Two look-ups of an enumeration give two serializers.
-    EXPECT_NE(SaveKit3TypeManager::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()),
-              SaveKit3TypeManager::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
+    EXPECT_NE(SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()),
+              SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
 }
 
 TEST_F(SaveKit3ReflectionTest, ClassesThatReferToEachOtherAreSavedUntilTheyFormACycle)

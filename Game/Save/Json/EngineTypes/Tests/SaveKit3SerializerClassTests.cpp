@@ -46,7 +46,7 @@ template <typename T, typename Serializer>
 ClassRow Row(const char* storedName)
 {
     return {storedName, typeid(Serializer).name(),
-            []() -> const SaveKit3Type& { return SaveKit3TypeManager::GetOrCreate<T>(); },
+            []() -> const SaveKit3Type& { return SaveKit3TypeRegistry::GetOrCreate<T>(); },
             [](const SaveKit3Type& type) { return dynamic_cast<const Serializer*>(&type) != nullptr; }};
 }
 
@@ -146,7 +146,7 @@ TEST_F(SaveKit3SerializerClassTest, EachTypeIsServedByItsNamedClass)
             << row.storedName << " is served by " << typeid(type).name() << ", not " << row.className;
         EXPECT_EQ(type.TypeName(), row.storedName);
         // A stored type name finds the very serializer the look-up by type registered.
-        EXPECT_EQ(SaveKit3TypeManager::FindByName(row.storedName), &type) << row.storedName;
+        EXPECT_EQ(SaveKit3TypeRegistry::FindByName(row.storedName), &type) << row.storedName;
     }
 }
 
@@ -160,22 +160,22 @@ TEST_F(SaveKit3SerializerClassTest, EngineObjectsAndModulesHaveTheirOwnClasses)
         const char* className;
     };
     const NamedRow rows[] = {
-        {SaveKit3TypeManager::GetOrCreate<Mesh*>(), "MeshSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<BoxCollider*>(), "BoxColliderSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<CapsuleCollider*>(), "CapsuleColliderSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<SphereCollider*>(), "SphereColliderSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<MeshCollider*>(), "MeshColliderSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<BoxCollider2D*>(), "BoxCollider2DSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<PhysicMaterial*>(), "PhysicMaterialSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<PhysicsMaterial2D*>(), "PhysicsMaterial2DSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemMinMaxCurve>(), "MinMaxCurveSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemMinMaxGradient>(), "MinMaxGradientSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemVelocityOverLifetimeModule>(),
+        {SaveKit3TypeRegistry::GetOrCreate<Mesh*>(), "MeshSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<BoxCollider*>(), "BoxColliderSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<CapsuleCollider*>(), "CapsuleColliderSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<SphereCollider*>(), "SphereColliderSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<MeshCollider*>(), "MeshColliderSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<BoxCollider2D*>(), "BoxCollider2DSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<PhysicMaterial*>(), "PhysicMaterialSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<PhysicsMaterial2D*>(), "PhysicsMaterial2DSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemMinMaxCurve>(), "MinMaxCurveSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemMinMaxGradient>(), "MinMaxGradientSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemVelocityOverLifetimeModule>(),
          "VelocityOverLifetimeModuleSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemCollisionModule>(), "CollisionModuleSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemMainModule>(), "MainModuleSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemEmissionModule>(), "EmissionModuleSerializer"},
-        {SaveKit3TypeManager::GetOrCreate<ParticleSystemSubEmittersModule>(), "SubEmittersModuleSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemCollisionModule>(), "CollisionModuleSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemMainModule>(), "MainModuleSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemEmissionModule>(), "EmissionModuleSerializer"},
+        {SaveKit3TypeRegistry::GetOrCreate<ParticleSystemSubEmittersModule>(), "SubEmittersModuleSerializer"},
     };
     for (const NamedRow& row : rows)
     {

@@ -242,7 +242,7 @@ TEST_F(SaveKit3ValueTypeTest, EnumerationsAreStoredAsThirtyTwoBitIntegers)
         EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kInvalidCast);
         EXPECT_NE(error.Message().find("Game.SmallKind"), std::string::npos);
     }
-    EXPECT_EQ(SaveKit3TypeManager::TryGet(typeid(SmallKind)), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::TryGet(typeid(SmallKind)), nullptr);
     // The byte array is one primitive value, not an array of bytes.
     EXPECT_EQ(ValueText(std::vector<std::uint8_t>{1, 2, 3}), "\"AQID\"");
     EXPECT_TRUE(SaveKit3Serializer<std::vector<std::uint8_t>>().isPrimitive);
