@@ -947,7 +947,7 @@ int Quiet(int, const char*, va_list)
 template <class T>
 T* Wrapper(std::int32_t instanceID)
 {
-    Object* native = FindObjectInInstanceIDMap(instanceID);
+    Object* native = InstanceIDMapFind(instanceID);
     return native != nullptr ? static_cast<T*>(ManagedObjectForNative(native)) : nullptr;
 }
 
@@ -1035,7 +1035,7 @@ struct BenchEngine
             if (!MakeLevel(failure))
                 return Fail(failure);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             raised = carrier.Get();
         }
@@ -1440,11 +1440,11 @@ static void BM_BuildBoard16x16_CloneOnly(benchmark::State& state)
     std::vector<Object*> prefabs;
     for (std::int32_t id : engine.prefabIDs)
     {
-        Object* behaviour = FindObjectInInstanceIDMap(id);
+        Object* behaviour = InstanceIDMapFind(id);
         prefabs.push_back(behaviour != nullptr ? static_cast<MonoBehaviour*>(behaviour)->GetGameObjectPtr()
                                                : nullptr);
     }
-    Transform* parent = static_cast<Transform*>(FindObjectInInstanceIDMap(engine.boardParentID));
+    Transform* parent = static_cast<Transform*>(InstanceIDMapFind(engine.boardParentID));
     std::vector<std::int32_t> made;
     made.reserve(board.cells.size());
     std::int64_t blocks = 0;
@@ -1459,7 +1459,7 @@ static void BM_BuildBoard16x16_CloneOnly(benchmark::State& state)
         blocks += static_cast<std::int64_t>(board.cells.size());
         state.PauseTiming();
         for (std::int32_t id : made)
-            if (Object* object = FindObjectInInstanceIDMap(id))
+            if (Object* object = InstanceIDMapFind(id))
                 DestroyObjectImmediately(object, true);
         made.clear();
         state.ResumeTiming();

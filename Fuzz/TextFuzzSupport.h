@@ -44,7 +44,7 @@ void FuzzManagedBoundary(const char* target, Body&& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         scripting::Exception* raised = carrier.Get();
         std::string message;

@@ -146,7 +146,7 @@ void ReadScene(const std::vector<std::uint8_t>& bytes)
     catch (const SaveKit2Exception&)
     {
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
     for (std::int32_t id : LiveObjects())

@@ -78,7 +78,7 @@ void Try(Body&& body)
     catch (const SaveKit2Exception&)
     {
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

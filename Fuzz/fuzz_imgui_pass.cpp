@@ -473,7 +473,7 @@ void SendDescription(FuzzRecordReader& in)
         described =
             RazezAraruz::Event::FromKeyDescription(scripting::StringNewUtf16(units.data(), units.size()));
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // A description is outside data: it names a key or it does not, it never raises.
         std::abort();

@@ -50,7 +50,7 @@ scripting::Object* Read(const std::string& text)
     {
         return JsonUtility::FromJson(scripting::StringNewWithLength(text.data(), text.size()), ScriptType());
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         return nullptr;
     }

@@ -128,7 +128,7 @@ void SetUpEngine()
 
 Game::LevelLoader* Loader()
 {
-    auto* behaviour = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(g_LoaderId));
+    auto* behaviour = static_cast<MonoBehaviour*>(InstanceIDMapFind(g_LoaderId));
     if (behaviour == nullptr)
         Fail("the level loader is gone");
     return static_cast<Game::LevelLoader*>(behaviour->GetInstance());

@@ -89,7 +89,7 @@ void Managed(Call&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

@@ -237,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         modellingtextfuzz::Bytes in{data, size};
         modellingtextfuzz::CheckStore(in);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         FuzzRequire(false);
     }

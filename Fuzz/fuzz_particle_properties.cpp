@@ -429,7 +429,7 @@ void RunOne(const std::uint8_t* data, std::size_t size)
             Step(*managed, reader);
         managed->Simulate(1.0f / 60.0f, true, false, true);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         std::fprintf(stderr, "%s: a managed exception on a live system\n", kProgram);
         FuzzRequire(false);

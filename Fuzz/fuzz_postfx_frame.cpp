@@ -976,7 +976,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Run(in, made);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // A managed exception out of the frame is a finding.
         FuzzRequire(false);

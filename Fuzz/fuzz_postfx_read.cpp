@@ -205,7 +205,7 @@ void UseProfile(EffectProfile* profile)
         EffectSettings* any = profile->FindSettings<EffectSettings>();
         FuzzRequire(exact == nullptr || any != nullptr);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         FuzzRequire(false);
     }
@@ -237,7 +237,7 @@ void UseSettings(EveryKindSettings* settings)
         (void)settings->GetHash();
         settings->OnDisable();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         FuzzRequire(false);
     }

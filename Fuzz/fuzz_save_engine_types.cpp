@@ -236,7 +236,7 @@ void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key, T v
     catch (const SaveKit3Exception&)
     {
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // An engine refusal of a value the serializer passed on (the engine's own checks).
     }
@@ -253,7 +253,7 @@ void TryBinary(Body&& body)
     catch (const SaveKit2Exception&)
     {
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

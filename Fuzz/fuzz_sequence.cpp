@@ -146,7 +146,7 @@ struct Run
                 if (curve != nullptr)
                     curve->Finalize();
         for (RazezAraruz::Object* object : made)
-            if (::Object* native = FindObjectInInstanceIDMap(object->GetInstanceID()))
+            if (::Object* native = InstanceIDMapFind(object->GetInstanceID()))
                 DestroyObjectImmediately(native, true);
     }
 };
@@ -159,7 +159,7 @@ void Guarded(F&& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

@@ -84,7 +84,7 @@ void Managed(Call&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

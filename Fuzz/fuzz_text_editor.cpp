@@ -271,7 +271,7 @@ void Run(const std::uint8_t* data, std::size_t size)
             CheckIndices(editor);
         }
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // Keys, texts and points are outside data: the editor never raises on them.
         std::abort();

@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Vector2{0.5f, 0.5f}, in.pixelsPerUnit, 0, RazezAraruz::SpriteMeshType::FullRect,
                 Vector4{in.border[0], in.border[1], in.border[2], in.border[3]});
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             // A sprite the engine refuses: the image draws without one.
             sprite = nullptr;

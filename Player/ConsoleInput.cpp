@@ -48,7 +48,7 @@ RazezAraruz::TextAsset* BuiltStringTable()
             scripting::StringNew(kPlayerConsoleStringsResource));
         return RazezAraruz::Object::IsAlive(table) ? table : nullptr;
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         return nullptr;
     }
@@ -61,7 +61,7 @@ Game::ConsoleWindow* SceneConsoleWindow()
         auto* window = RazezAraruz::Object::FindObjectOfType<Game::ConsoleWindow>();
         return RazezAraruz::Object::IsAlive(window) ? window : nullptr;
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         return nullptr;
     }

@@ -70,7 +70,7 @@ void LogError(const std::string& text)
     RazezAraruz::Debug::LogError(scripting::StringNew(text.c_str()));
 }
 
-std::string MessageOf(const scripting::ExceptionCarrier& carrier)
+std::string MessageOf(const scripting::Ra2DizExceptionWrapper& carrier)
 {
     std::string text;
     scripting::Exception* exception = carrier.Get();
@@ -122,7 +122,7 @@ scripting::CoroutineBody RunBody(Ball* self)
             self->m_MoveParticles->Play();
         self->StartSpin();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         LogError("Ball move started without some of its visuals: " + MessageOf(carrier));
     }
@@ -137,7 +137,7 @@ scripting::CoroutineBody RunBody(Ball* self)
             {
                 finished = sequence->Tick();
             }
-            catch (const scripting::ExceptionCarrier& carrier)
+            catch (const scripting::Ra2DizExceptionWrapper& carrier)
             {
                 LogError("Ball move ended by an exception in one of its steps: " + MessageOf(carrier));
                 failed = true;
@@ -574,7 +574,7 @@ void Ball::RegisterCommand()
         console->RegisterCommand(command);
         m_Command = command;
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         LogError("The ball's console command could not be registered: " + MessageOf(carrier));
     }

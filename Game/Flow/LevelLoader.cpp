@@ -163,7 +163,7 @@ std::int32_t ParseCount(const Text& part, const std::string& context)
     {
         return scripting::Int32Parse(StringOf(part));
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         RaiseInContext(carrier.Get(), context);
     }
@@ -202,7 +202,7 @@ void TearDownBlock(BoardBlock* block)
     {
         block->Teardown();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         LogError("LevelLoader: a block's teardown failed: " +
                  Utf8Of(scripting::ExceptionGetMessage(carrier.Get())));
@@ -351,7 +351,7 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
                 {
                     record.Construct(x, y, PartsArray(cell));
                 }
-                catch (const scripting::ExceptionCarrier& carrier)
+                catch (const scripting::Ra2DizExceptionWrapper& carrier)
                 {
                     RaiseInContext(carrier.Get(), FormatText("Level '%s': cell (%d, %d) \"%s\" of the layout",
                                                              level.c_str(), x, y, Utf8(cell).c_str()));
@@ -478,7 +478,7 @@ bool LevelLoader::Build(LevelData* level, scripting::Array* cells)
         Activate(ball);
         board->SetBall(ball);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         DestroyBuilt(board, ball, made, true);
         throw;
@@ -714,7 +714,7 @@ bool LevelLoader::PlayCard(CardData* card, std::int32_t direction)
     {
         m_Ball->Play(card, direction);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // The play did not happen: the record and the card go back where they were.
         m_MoveRunning = false;

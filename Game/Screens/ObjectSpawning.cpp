@@ -399,7 +399,7 @@ GameObject* ObjectPersistence::LoadObject(std::int32_t i, scripting::String* pre
         {
             object = registry->Spawn(scripting::StringNew(name.c_str()));
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             LogError(objectspawn::kSpawnFailed + Utf8(scripting::ExceptionGetMessage(carrier.Get())));
             return nullptr;

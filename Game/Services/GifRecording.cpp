@@ -112,7 +112,7 @@ private:
         {
             return call(static_cast<scripting::Stream*>(scripting::GCHandleGetTarget(m_Stream)));
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             m_Error = scripting::GCHandleNew(carrier.Get(), false);
             return false;
@@ -381,7 +381,7 @@ GifWorker* AttachedWorker(scripting::GCHandle handle)
     return static_cast<GifWorker*>(scripting::GCHandleGetTarget(handle));
 }
 
-void LogCallbackException(const scripting::ExceptionCarrier& carrier)
+void LogCallbackException(const scripting::Ra2DizExceptionWrapper& carrier)
 {
     std::string message;
     scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), message);
@@ -434,7 +434,7 @@ void GifWorker::ReportProgress(float fraction)
         if (OnFileSaveProgress != nullptr)
             OnFileSaveProgress->Invoke(m_Id, fraction);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         LogCallbackException(carrier);
     }
@@ -446,7 +446,7 @@ void GifWorker::ReportCompletion(const char* path)
     {
         OnFileSaved->Invoke(m_Id, scripting::StringNew(path));
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         LogCallbackException(carrier);
     }

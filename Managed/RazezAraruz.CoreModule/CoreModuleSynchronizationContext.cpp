@@ -40,7 +40,7 @@ void WorkRequest::Invoke()
     {
         m_Callback->Invoke(m_State);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         if (m_Outcome != nullptr)
             m_Outcome->m_Exception = carrier.Get();

@@ -221,7 +221,7 @@ void EmptyListRound(RA::ParticleSystem* emptyList)
         {
             (void)subEmitters.GetSubEmitterType(index);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), message);
         }

@@ -420,8 +420,7 @@ void SetGUIClipTextureMatrix(const Rectf& visible)
 
 Texture2D* GetGUIClipTexture()
 {
-    if (Object* cached = FindObjectInInstanceIDMap(g_ClipTexture);
-        cached != nullptr && cached->Is<Texture2D>())
+    if (Object* cached = InstanceIDMapFind(g_ClipTexture); cached != nullptr && cached->Is<Texture2D>())
         return static_cast<Texture2D*>(cached);
     g_ClipTexture = 0;
     Object* object = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemTexture,

@@ -29,7 +29,7 @@ MonoBehaviour* Owner(MonoBehaviourListNode& node)
 
 const GUIBehaviourAccess kMonoBehaviourAccess{
     [](MonoBehaviourListNode& node) { return Owner(node) != nullptr ? Owner(node)->GetInstanceID() : 0; },
-    [](int32_t instanceID) { return instanceID != 0 && FindObjectInInstanceIDMap(instanceID) != nullptr; },
+    [](int32_t instanceID) { return instanceID != 0 && InstanceIDMapFind(instanceID) != nullptr; },
     [](MonoBehaviourListNode& node) { return Owner(node) != nullptr && Owner(node)->GetUseGUILayout(); },
     [](MonoBehaviourListNode& node) { return Owner(node) != nullptr ? Owner(node)->GetGUITargetMask() : 0; },
     [](MonoBehaviourListNode& node, bool useLayout, int32_t skinMode, int32_t displayIndex)

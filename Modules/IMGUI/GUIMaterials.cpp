@@ -44,7 +44,7 @@ GUIMaterialsStatic g_Static;
 
 Material* Resolve(Material*& pointer, int32_t& instanceID)
 {
-    if (pointer != nullptr && FindObjectInInstanceIDMap(instanceID) == pointer)
+    if (pointer != nullptr && InstanceIDMapFind(instanceID) == pointer)
         return pointer;
     pointer = nullptr;
     instanceID = 0;
@@ -77,7 +77,7 @@ Material* Make(Material*& pointer, int32_t& instanceID, const char* shaderName, 
 
 Font* ResolveFont(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDMapFind(instanceID) : nullptr;
     return object != nullptr && object->Is<Font>() ? static_cast<Font*>(object) : nullptr;
 }
 } // namespace

@@ -29,7 +29,7 @@ constexpr float kAlignY[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.
 
 Texture* ResolveTexture(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDMapFind(instanceID) : nullptr;
     return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
 }
 

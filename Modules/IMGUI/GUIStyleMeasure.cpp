@@ -89,7 +89,7 @@ TextRendering::TextGenerationRequest RectRequest(const GUIStyleValues& style, co
 
 Vector2f ImageSize(const GUIContent& content)
 {
-    Object* object = content.image != 0 ? FindObjectInInstanceIDMap(content.image) : nullptr;
+    Object* object = content.image != 0 ? InstanceIDMapFind(content.image) : nullptr;
     if (object == nullptr || !object->Is<Texture>())
         return Vector2f(0.0f, 0.0f);
     const Texture& texture = *static_cast<Texture*>(object);

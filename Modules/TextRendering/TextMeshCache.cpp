@@ -46,7 +46,7 @@ void DestroyEntry(CachedTextMesh* entry)
 {
     // The mesh may have gone already (every object is destroyed at engine clean-up), and its ID may
     // then name another object of a later engine start: only the cache's own kind of mesh goes.
-    Object* object = FindObjectInInstanceIDMap(entry->mesh.GetInstanceID());
+    Object* object = InstanceIDMapFind(entry->mesh.GetInstanceID());
     if (object != nullptr && object->Is<Mesh>() &&
         (static_cast<Mesh*>(object)->m_DirtyFlags & kMeshSecondUsage) != 0)
         DeleteObjectInternal(object);

@@ -52,7 +52,7 @@ void ReadConsoleWindow(const FrameSink&, void* user)
             watch.log.push_back(entry.Describe());
         watch.line = Game::ToUtf8(window->get_Console()->InputLine().Text());
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }

@@ -522,7 +522,7 @@ Object* ObjectFromInstanceID(int32_t instanceID)
     return InstanceIDToObjectWithLoad(instanceID);
 }
 
-Object* FindObjectInInstanceIDMap(int32_t instanceID)
+Object* InstanceIDMapFind(int32_t instanceID)
 {
     ObjectTables* tables = Tables();
     if (tables == nullptr || instanceID == kInstanceIDNone)

@@ -359,7 +359,7 @@ void DestroyObjectMemory(Object* object);
 Object* ObjectFromInstanceID(int32_t instanceID);
 // The instance-ID map alone: never loads, null when the ID is not in the map or there is no map.
 // No lock, as ObjectFromInstanceID.
-Object* FindObjectInInstanceIDMap(int32_t instanceID);
+Object* InstanceIDMapFind(int32_t instanceID);
 Object* InstanceIDToObjectWithLoad(int32_t instanceID);
 Object* InstanceIDToObjectLocked(int32_t instanceID, InstanceIDLockMode mode);
 Object* InstanceIDToObjectForRead(int32_t instanceID, ReadProduceMode mode);

@@ -263,7 +263,7 @@ size_t BatchDeleteObjects(const int32_t* instanceIDs, size_t count)
             break;
         // Lookups before the lock; a miss loads nothing.
         for (int32_t i = 0; i < batch.capacity; ++i)
-            batch.slots[i] = FindObjectInInstanceIDMap(instanceIDs[i]);
+            batch.slots[i] = InstanceIDMapFind(instanceIDs[i]);
         handedOver += DropRepeatedSlots(batch.slots, batch.capacity);
         batch.length = batch.capacity;
         const size_t done = size_t(batch.capacity);

@@ -54,7 +54,7 @@ public:
         const RuntimeTypeRecord* type = GetClassType();
         if (m_InstanceID == kInstanceIDNone || type == nullptr)
             return nullptr;
-        return CheckObjectClass(FindObjectInInstanceIDMap(m_InstanceID), type);
+        return CheckObjectClass(InstanceIDMapFind(m_InstanceID), type);
     }
 
     // The read side of every transfer, as PPtr's (see above for a class that is not registered).

@@ -47,7 +47,7 @@ void ReleaseSingleEntry(RenderNodeMaterialEntry& entry)
 // referenced, with its custom queue; else the fallback record, referenced, with queue -1.
 RenderNodeMaterialData ResolveMaterialData(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDMapFind(instanceID) : nullptr;
     if (object != nullptr && object->Is<Material>())
     {
         Material& material = static_cast<Material&>(*object);
@@ -79,7 +79,7 @@ bool FindAnchorPosition(int32_t anchorID, Vector3f& position)
 {
     if (anchorID == 0)
         return false;
-    Object* anchor = FindObjectInInstanceIDMap(anchorID);
+    Object* anchor = InstanceIDMapFind(anchorID);
     const RenderNodeAnchorPositionFunc read = g_AnchorPosition.load(std::memory_order_acquire);
     return anchor != nullptr && read != nullptr && read(*anchor, position);
 }

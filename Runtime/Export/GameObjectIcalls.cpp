@@ -90,7 +90,7 @@ ScriptingObjectPtr AddComponentChecked(GameObject& gameObject, ScriptingObjectPt
     if (!error.empty())
     {
         // Adding may have destroyed the game object (a script's Awake, say): no context then.
-        const Object* context = FindObjectInInstanceIDMap(gameObjectID);
+        const Object* context = InstanceIDMapFind(gameObjectID);
         LogStringWithMode(kLogModeLog, __LINE__, context != nullptr ? gameObjectID : 0, "%s", error.c_str());
     }
     return nullptr;

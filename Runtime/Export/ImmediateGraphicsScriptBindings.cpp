@@ -57,7 +57,7 @@ ScriptingRenderBuffer CheckedRenderBuffer(GfxDevice& device, const ManagedRender
             checked.surface = buffer->surface;
         return checked;
     }
-    Object* owner = FindObjectInInstanceIDMap(buffer->renderTextureInstanceID);
+    Object* owner = InstanceIDMapFind(buffer->renderTextureInstanceID);
     if (owner == nullptr || !owner->Is<RenderTexture>())
         return checked;
     const RenderTexture& texture = *static_cast<RenderTexture*>(owner);

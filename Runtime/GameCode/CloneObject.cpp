@@ -56,7 +56,7 @@ void DeleteCopies(const CloneRemapTable& table)
 {
     for (size_t i = table.size(); i-- > 0;)
     {
-        Object* copy = FindObjectInInstanceIDMap(table[i].copy);
+        Object* copy = InstanceIDMapFind(table[i].copy);
         if (copy == nullptr)
             continue;
         if (copy->Is<GameObject>())
@@ -264,7 +264,7 @@ void InstallCloneRectTransformServices(const CloneRectTransformServices* service
 
 Object* InstanceIDToObjectFast(int32_t instanceID)
 {
-    if (Object* object = FindObjectInInstanceIDMap(instanceID))
+    if (Object* object = InstanceIDMapFind(instanceID))
         return object;
     return InstanceIDToObjectWithLoad(instanceID);
 }
@@ -374,10 +374,10 @@ Object* AwakeClonedObjects(Object* copy, const CloneRemapTable& table)
     }
     queue.AwakeAll(kAwakeAfterAddOrClone);
 
-    Object* result = FindObjectInInstanceIDMap(copyID);
+    Object* result = InstanceIDMapFind(copyID);
     if (result == nullptr || gameObjectID == kInstanceIDNone)
         return result;
-    Object* go = FindObjectInInstanceIDMap(gameObjectID);
+    Object* go = InstanceIDMapFind(gameObjectID);
     return go != nullptr && go->Is<GameObject>() ? TransformOfGameObject(*static_cast<GameObject*>(go))
                                                  : nullptr;
 }
@@ -445,7 +445,7 @@ Object* CloneObject(Object* source, Transform* parent, CloneWorldPose pose)
     const int32_t parentID = parent->GetInstanceID();
     Object* result = AwakeClonedObjects(copy, table);
     // The parent may have gone during the copies' awake.
-    Object* parentObject = placed ? FindObjectInInstanceIDMap(parentID) : nullptr;
+    Object* parentObject = placed ? InstanceIDMapFind(parentID) : nullptr;
     if (parentObject != nullptr && parentObject->Is<Transform>())
     {
         Transform& p = *static_cast<Transform*>(parentObject);

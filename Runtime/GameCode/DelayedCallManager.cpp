@@ -192,7 +192,7 @@ void DelayedCallManager::MainThreadCleanup()
     // manager for objects that are read but not yet integrated would take its integration lock
     // beneath the table's, the reverse of the order loading takes them in; only objects already in
     // the table are looked up here, and the rest count as gone.
-    ClearAllWith(&FindObjectInInstanceIDMap);
+    ClearAllWith(&InstanceIDMapFind);
     Super::MainThreadCleanup();
 }
 

@@ -64,7 +64,7 @@ Material* GetBlitMaterial(BlitMaterialKind kind)
     if (!IsKind(kind))
         return nullptr;
     const int32_t index = int32_t(kind);
-    if (Object* cached = FindObjectInInstanceIDMap(g_Cache.materials[index]);
+    if (Object* cached = InstanceIDMapFind(g_Cache.materials[index]);
         cached != nullptr && cached->Is<Material>())
         return static_cast<Material*>(cached);
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kBlitShaderNames[index]));

@@ -43,7 +43,7 @@ RandomState g_RotationRandom = MakeRotationRandom();
 
 Texture* Resolve(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDMapFind(instanceID) : nullptr;
     return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
 }
 

@@ -58,8 +58,7 @@ CubemapGPUStatic g_CubemapGPUStatic;
 
 Material* GetCubeMaterial(CubeMaterialKind kind)
 {
-    if (Object* cached = FindObjectInInstanceIDMap(g_Materials[kind]);
-        cached != nullptr && cached->Is<Material>())
+    if (Object* cached = InstanceIDMapFind(g_Materials[kind]); cached != nullptr && cached->Is<Material>())
         return static_cast<Material*>(cached);
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kCubeShaderNames[kind]));
     if (shader == nullptr)
@@ -125,7 +124,7 @@ void DestroyCubemapGPUMaterials()
 {
     for (int32_t& id : g_Materials)
     {
-        if (Object* material = FindObjectInInstanceIDMap(id); material != nullptr && material->Is<Material>())
+        if (Object* material = InstanceIDMapFind(id); material != nullptr && material->Is<Material>())
             DeleteObjectInternal(material);
         id = 0;
     }

@@ -170,7 +170,7 @@ void CustomRenderTexture::Unregister()
     RemoveFromDependencies();
     // Textures that read this one forget it too.
     for (int32_t id : m_Dependents)
-        if (CustomRenderTexture* other = AsCustomRenderTexture(FindObjectInInstanceIDMap(id)))
+        if (CustomRenderTexture* other = AsCustomRenderTexture(InstanceIDMapFind(id)))
             other->m_Dependencies.erase(GetInstanceID());
     m_Dependents.clear();
     if (!m_Registered)
@@ -289,7 +289,7 @@ void CustomRenderTexture::CollectTransitiveDependencies(std::set<int32_t>& out) 
         {
             if (id == GetInstanceID() || !out.insert(id).second)
                 continue;
-            if (const CustomRenderTexture* other = AsCustomRenderTexture(FindObjectInInstanceIDMap(id)))
+            if (const CustomRenderTexture* other = AsCustomRenderTexture(InstanceIDMapFind(id)))
                 pending.push_back(other);
         }
     }
@@ -407,7 +407,7 @@ void CustomRenderTexture::RecordMaterialHashes()
 void CustomRenderTexture::RemoveFromDependencies()
 {
     for (int32_t id : m_Dependencies)
-        if (CustomRenderTexture* other = AsCustomRenderTexture(FindObjectInInstanceIDMap(id)))
+        if (CustomRenderTexture* other = AsCustomRenderTexture(InstanceIDMapFind(id)))
             other->m_Dependents.erase(GetInstanceID());
     m_Dependencies.clear();
 }

@@ -205,7 +205,7 @@ size_t RenderBufferManager::GetInUseTextureCount() const
 
 void RenderBufferManager::DestroyTextureNode(RenderBufferTextureNode* node)
 {
-    Object* object = FindObjectInInstanceIDMap(node->instanceID);
+    Object* object = InstanceIDMapFind(node->instanceID);
     const int32_t instanceID = node->instanceID;
     m_TextureNodes.Deallocate(node);
     --m_TextureCount;
@@ -290,7 +290,7 @@ RenderTexture* RenderBufferManager::GetTemporary(const RenderTextureDescriptor& 
     if (found != m_FreeTextures.end())
     {
         node = TakeFreeHead(m_FreeTextures, found);
-        Object* object = FindObjectInInstanceIDMap(node->instanceID);
+        Object* object = InstanceIDMapFind(node->instanceID);
         texture =
             object != nullptr && object->Is<RenderTexture>() ? static_cast<RenderTexture*>(object) : nullptr;
         if (texture == nullptr || texture->GetTemporaryNode() != node)

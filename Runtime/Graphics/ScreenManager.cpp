@@ -148,8 +148,8 @@ namespace
 // The texture still behind the reference (never loaded: it is not stored anywhere).
 LowerResBlitTexture* FindLowerResBlitTexture(const PPtr<LowerResBlitTexture>& texture)
 {
-    return static_cast<LowerResBlitTexture*>(CheckObjectClass(
-        FindObjectInInstanceIDMap(texture.GetInstanceID()), LowerResBlitTexture::GetClassRuntimeType()));
+    return static_cast<LowerResBlitTexture*>(CheckObjectClass(InstanceIDMapFind(texture.GetInstanceID()),
+                                                              LowerResBlitTexture::GetClassRuntimeType()));
 }
 } // namespace
 

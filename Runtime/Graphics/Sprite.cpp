@@ -458,7 +458,7 @@ SpriteRendererQuery FindSpriteOfGameObject(GameObject& gameObject, Sprite*& spri
     if (renderer == nullptr)
         return SpriteRendererQuery::kNoSpriteRenderer;
     const int32_t id = services->getSprite(*renderer);
-    Object* object = id != kInstanceIDNone ? FindObjectInInstanceIDMap(id) : nullptr;
+    Object* object = id != kInstanceIDNone ? InstanceIDMapFind(id) : nullptr;
     if (object == nullptr || !object->Is<Sprite>())
         return SpriteRendererQuery::kNoSprite;
     sprite = static_cast<Sprite*>(object);

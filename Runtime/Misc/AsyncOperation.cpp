@@ -35,7 +35,7 @@ void AsyncOperation::InvokeCompletionEvent()
     if (m_CompletionCallback != nullptr)
     {
         // Only an object already in memory counts; the event never loads one.
-        if (Object* object = FindObjectInInstanceIDMap(m_CallbackObjectInstanceID))
+        if (Object* object = InstanceIDMapFind(m_CallbackObjectInstanceID))
             m_CompletionCallback(object, m_UserData);
         if (m_ReleaseCallback != nullptr)
             m_ReleaseCallback(m_UserData);

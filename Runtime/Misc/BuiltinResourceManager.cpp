@@ -193,7 +193,7 @@ void BuiltinResourceManager::UnloadBuiltinResource(const RuntimeTypeRecord* type
         return;
     // The persistent manager keeps the identifier, so the next request reads the object again.
     LockObjectTable();
-    if (Object* object = FindObjectInInstanceIDMap(entry->instanceID))
+    if (Object* object = InstanceIDMapFind(entry->instanceID))
         DeleteObjectUnlocked(object);
     UnlockObjectTable();
 }
@@ -205,7 +205,7 @@ void BuiltinResourceManager::UnloadAllBuiltinResources()
     PersistentManager* persistent = GetPersistentManagerPtr();
     for (const BuiltinResourceEntry& entry : m_Entries)
     {
-        Object* object = FindObjectInInstanceIDMap(entry.instanceID);
+        Object* object = InstanceIDMapFind(entry.instanceID);
         if (object == nullptr)
             continue;
         if (persistent != nullptr && object->IsPersistent())

@@ -52,7 +52,7 @@ void AppendChildGameObjectIDs(const GameObject& gameObject, dynamic_array<int32_
 
 GameObject* FindGameObject(int32_t instanceID)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<GameObject>() ? static_cast<GameObject*>(object) : nullptr;
 }
 
@@ -237,7 +237,7 @@ bool IsAssetBundle(const Object& object)
 
 bool StillThere(int32_t instanceID, const Component& component)
 {
-    return FindObjectInInstanceIDMap(instanceID) == &component;
+    return InstanceIDMapFind(instanceID) == &component;
 }
 
 void DestroyGameObject(GameObject& gameObject)
@@ -477,7 +477,7 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
     {
         GameObjectUpdateActiveState(gameObject, DeactivationMode::kGameObjectDestroyed);
         // A deactivation callback may have destroyed it already.
-        if (FindObjectInInstanceIDMap(instanceID) != &gameObject || gameObject.IsBeingDestroyed())
+        if (InstanceIDMapFind(instanceID) != &gameObject || gameObject.IsBeingDestroyed())
             return;
     }
     dynamic_array<int32_t> prepared(kMemTempAlloc);

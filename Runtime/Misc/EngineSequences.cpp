@@ -178,7 +178,7 @@ Transform* TransformOf(const GameObject& gameObject)
 
 GameObject* GameObjectFromID(int32_t instanceID)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     if (object == nullptr || !object->Is<GameObject>())
         return nullptr;
     return static_cast<GameObject*>(object);
@@ -216,7 +216,7 @@ void ShutDownScripts()
         return;
     for (size_t i = 0; i < ids.size(); ++i)
     {
-        Object* object = FindObjectInInstanceIDMap(ids[i]);
+        Object* object = InstanceIDMapFind(ids[i]);
         orders[i] = object != nullptr && services->getExecutionOrder != nullptr
                         ? services->getExecutionOrder(object)
                         : 0;
@@ -225,7 +225,7 @@ void ShutDownScripts()
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return orders[a] < orders[b]; });
     for (size_t i : order)
     {
-        Object* object = FindObjectInInstanceIDMap(ids[i]);
+        Object* object = InstanceIDMapFind(ids[i]);
         if (object == nullptr)
             continue;
         if (object->Is<Behaviour>() && static_cast<Behaviour*>(object)->IsAddedToManager())
@@ -245,7 +245,7 @@ void DeleteObjectsInMemory(Accept accept)
     for (int32_t id : ids)
     {
         LockObjectTable();
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         UnlockObjectTable();
         if (object != nullptr && accept(*object))
             DeleteObjectInternal(object);
@@ -784,7 +784,7 @@ void UnloadSceneObjects()
             DestroyObjectImmediately(gameObject, false);
     }
     for (int32_t id : ids)
-        DestroyObjectImmediately(FindObjectInInstanceIDMap(id), false);
+        DestroyObjectImmediately(InstanceIDMapFind(id), false);
     if (gUnloadScenes != nullptr)
         gUnloadScenes();
     InvokeGlobal(kGlobalCallbackAfterSceneUnload);

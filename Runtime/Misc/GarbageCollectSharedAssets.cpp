@@ -502,7 +502,7 @@ UnloadUnusedAssetsResult UnloadUnusedAssets(UnloadUnusedAssetsOptions options)
             collector.CollectUnmarked(unused, &behaviours);
         for (int32_t id : behaviours)
         {
-            if (Object* behaviour = FindObjectInInstanceIDMap(id))
+            if (Object* behaviour = InstanceIDMapFind(id))
                 static_cast<Component*>(behaviour)->WillDestroyComponent();
         }
         result.objectsDeleted = unused.empty() ? 0 : BatchDeleteObjects(unused.data(), unused.size());

@@ -18,7 +18,7 @@ Object* LoadInternalErrorShader()
 {
     if (g_ErrorShaderID != kInstanceIDNone)
     {
-        if (Object* cached = FindObjectInInstanceIDMap(g_ErrorShaderID))
+        if (Object* cached = InstanceIDMapFind(g_ErrorShaderID))
             return cached;
         g_ErrorShaderID = kInstanceIDNone;
     }
@@ -51,7 +51,7 @@ Object* GetClearShader()
 {
     if (g_ClearShaderID != kInstanceIDNone)
     {
-        if (Object* cached = FindObjectInInstanceIDMap(g_ClearShaderID))
+        if (Object* cached = InstanceIDMapFind(g_ClearShaderID))
             return cached;
         g_ClearShaderID = kInstanceIDNone;
     }

@@ -20,7 +20,7 @@ using ContainerEntry = std::pair<core::string, PPtr<Object>>;
 
 const RuntimeTypeRecord* DefaultClassOf(int32_t instanceID)
 {
-    if (Object* object = FindObjectInInstanceIDMap(instanceID))
+    if (Object* object = InstanceIDMapFind(instanceID))
         return object->GetRuntimeType();
     PersistentManager* persistent = GetPersistentManagerPtr();
     return persistent != nullptr ? persistent->GetSerializedClassOfInstanceID(instanceID) : nullptr;
@@ -28,7 +28,7 @@ const RuntimeTypeRecord* DefaultClassOf(int32_t instanceID)
 
 Object* DefaultLoad(int32_t instanceID)
 {
-    if (Object* object = FindObjectInInstanceIDMap(instanceID))
+    if (Object* object = InstanceIDMapFind(instanceID))
         return object;
     return ObjectFromInstanceID(instanceID);
 }

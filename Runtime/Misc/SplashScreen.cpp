@@ -628,7 +628,7 @@ void ReleaseSplashScreen()
     SplashRecord& record = Record();
     if (record.engineSprite == kInstanceIDNone)
         return;
-    if (FindObjectInInstanceIDMap(record.engineSprite) != nullptr)
+    if (InstanceIDMapFind(record.engineSprite) != nullptr)
     {
         BuiltinResourceManager& resources = GetBuiltinResourceManager();
         resources.UnloadBuiltinResource(Sprite::GetClassRuntimeType(), kSplashEngineLogoName);
@@ -643,7 +643,7 @@ void ResetSplashScreen()
     SplashRecord& record = Record();
     if (record.material != kInstanceIDNone)
     {
-        if (Object* material = FindObjectInInstanceIDMap(record.material))
+        if (Object* material = InstanceIDMapFind(record.material))
             DeleteObjectInternal(material);
     }
     record = SplashRecord();

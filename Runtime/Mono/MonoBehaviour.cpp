@@ -694,7 +694,7 @@ int32_t MonoBehaviourGetExecutionOrder(const MonoBehaviour& behaviour)
 core::string MonoBehaviourGetScriptClassName(const MonoBehaviour& behaviour)
 {
     LockObjectTable();
-    Object* object = FindObjectInInstanceIDMap(behaviour.GetScriptPPtr().GetInstanceID());
+    Object* object = InstanceIDMapFind(behaviour.GetScriptPPtr().GetInstanceID());
     core::string name;
     if (object != nullptr && object->Is<MonoScript>())
         name = static_cast<MonoScript*>(object)->GetScriptClassName();

@@ -158,7 +158,7 @@ MonoScript* ResolvedScriptNoLoad(PPtr<MonoScript> script)
 {
     if (script.IsNull())
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(script.GetInstanceID());
+    Object* object = InstanceIDMapFind(script.GetInstanceID());
     return object != nullptr && object->Is<MonoScript>() ? static_cast<MonoScript*>(object) : nullptr;
 }
 
@@ -237,11 +237,11 @@ void MonoBehaviour::SetScriptClassAndRebuild(ScriptingClassPtr klass, ScriptingO
     {
         // Leave the managers (OnDisable of the old script) before the instance changes.
         SyncManagerRegistration(false);
-        if (FindObjectInInstanceIDMap(id) != this)
+        if (InstanceIDMapFind(id) != this)
             return;
     }
     RebuildMonoInstance(klass, instance, ResolvedScriptNoLoad(m_Script));
-    if (wasAdded && FindObjectInInstanceIDMap(id) == this)
+    if (wasAdded && InstanceIDMapFind(id) == this)
     {
         GameObject* gameObject = GetGameObjectPtr();
         SyncManagerRegistration(gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject));
@@ -408,10 +408,10 @@ MonoBehaviour* AddScriptBehaviourOfClass(GameObject& gameObject, ScriptingClassP
     if (!enabled)
         behaviour->SetEnabled(false);
     behaviour->SetScriptClass(klass, nullptr);
-    if (FindObjectInInstanceIDMap(id) == nullptr)
+    if (InstanceIDMapFind(id) == nullptr)
         return nullptr;
     behaviour->Reset();
     behaviour->PostReset();
     behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
-    return FindObjectInInstanceIDMap(id) != nullptr ? behaviour : nullptr;
+    return InstanceIDMapFind(id) != nullptr ? behaviour : nullptr;
 }

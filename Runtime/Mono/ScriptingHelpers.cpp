@@ -231,8 +231,7 @@ bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, Scripti
             continue;
         MonoBehaviourCallMethodOrCoroutine(behaviour, method, argument);
         // A live receiver means a live game object; only a destroyed one needs the map lookup.
-        if (NativePtrFromManagedObject(wrapper) == nullptr &&
-            FindObjectInInstanceIDMap(gameObjectID) == nullptr)
+        if (NativePtrFromManagedObject(wrapper) == nullptr && InstanceIDMapFind(gameObjectID) == nullptr)
             return true;
         received = true;
     }
@@ -277,7 +276,7 @@ void DestroyObjectFromScript(int32_t instanceID, float delaySeconds)
                             DisableBehaviours(*childObject);
         }
         // Disabling may have run scripts that destroyed it.
-        object = FindObjectInInstanceIDMap(instanceID);
+        object = InstanceIDMapFind(instanceID);
         if (object == nullptr)
             return;
     }
@@ -353,11 +352,11 @@ ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType,
         return nullptr;
     const int32_t instanceID = behaviour->GetInstanceID();
     behaviour->SetScriptClass(klass, nullptr);
-    if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+    if (InstanceIDMapFind(instanceID) == nullptr)
         return nullptr;
     if (awake)
         ResetAndAwakeFromScript(*behaviour, true);
-    if (FindObjectInInstanceIDMap(instanceID) == nullptr)
+    if (InstanceIDMapFind(instanceID) == nullptr)
         return nullptr;
     return behaviour->GetInstance();
 }
@@ -380,7 +379,7 @@ void EnsureScriptableObjectNative(ScriptingObjectPtr managed)
         return;
     const int32_t instanceID = behaviour->GetInstanceID();
     behaviour->SetScriptClass(klass, managed);
-    if (FindObjectInInstanceIDMap(instanceID) != nullptr)
+    if (InstanceIDMapFind(instanceID) != nullptr)
         ResetAndAwakeFromScript(*behaviour, true);
 }
 

@@ -129,7 +129,7 @@ LightmapSettings* FindSceneLightmapSettings(const AwakeFromLoadQueue& queue)
 {
     for (const AwakeQueueItem& item : queue.GetList(kAwakeQueueGameManagers))
     {
-        Object* object = item.object != nullptr ? item.object : FindObjectInInstanceIDMap(item.instanceID);
+        Object* object = item.object != nullptr ? item.object : InstanceIDMapFind(item.instanceID);
         if (object != nullptr && object->Is<LightmapSettings>())
             return static_cast<LightmapSettings*>(object);
     }

@@ -613,7 +613,7 @@ void RuntimeSceneManager::InstallLevelManagers(DurezScene& scene)
 {
     for (size_t i = 0; i < kSceneLevelManagerCount; ++i)
     {
-        if (Object* manager = FindObjectInInstanceIDMap(scene.GetLevelManager(i)))
+        if (Object* manager = InstanceIDMapFind(scene.GetLevelManager(i)))
             SetManagerInContext(kSceneLevelManagerFirstSlot + int32_t(i), manager);
     }
 }
@@ -704,14 +704,14 @@ void RuntimeSceneManager::DestroyRoots(DurezScene& scene)
     }
     // A destruction may take other roots with it (their messages), so each is looked up again.
     for (int32_t id : ids)
-        DestroyObjectImmediately(FindObjectInInstanceIDMap(id));
+        DestroyObjectImmediately(InstanceIDMapFind(id));
 }
 
 void RuntimeSceneManager::DestroyLevelManagers(DurezScene& scene)
 {
     for (size_t i = 0; i < kSceneLevelManagerCount; ++i)
     {
-        if (Object* manager = FindObjectInInstanceIDMap(scene.GetLevelManager(i)))
+        if (Object* manager = InstanceIDMapFind(scene.GetLevelManager(i)))
         {
             GameManagerRemoveFromContext(manager);
             DestroyObjectImmediately(manager);
@@ -960,7 +960,7 @@ void SendLevelWasLoaded(int32_t buildIndex)
     FindAllObjectIDsOfType(GameObject::GetClassRuntimeType(), ids, ObjectSortMode::kByInstanceID);
     for (int32_t id : ids)
     {
-        GameObject* gameObject = dynamic_cast<GameObject*>(FindObjectInInstanceIDMap(id));
+        GameObject* gameObject = dynamic_cast<GameObject*>(InstanceIDMapFind(id));
         if (gameObject == nullptr || !GameObjectIsActiveInHierarchy(*gameObject))
             continue;
         MessageData data(buildIndex, GetMessageParameterType(MessageParameterType::kInt));

@@ -101,7 +101,7 @@ Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, 
 Object* FindObjectInLockedInstanceIDMap(int32_t instanceID)
 {
     LockObjectTable();
-    Object* found = FindObjectInInstanceIDMap(instanceID);
+    Object* found = InstanceIDMapFind(instanceID);
     UnlockObjectTable();
     return found;
 }

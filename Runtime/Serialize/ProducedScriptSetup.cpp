@@ -44,7 +44,7 @@ void SetUpProducedScriptedObject(PersistentManager& manager, Object& object, int
     if (scriptObject == nullptr && scriptID != 0)
     {
         LockObjectTable();
-        scriptObject = KeepScript(FindObjectInInstanceIDMap(scriptID));
+        scriptObject = KeepScript(InstanceIDMapFind(scriptID));
         UnlockObjectTable();
     }
     setup(object, scriptID, scriptObject);

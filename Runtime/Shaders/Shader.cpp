@@ -288,7 +288,7 @@ Shader* GetCachedErrorShader()
 {
     if (g_ErrorShaderID == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(g_ErrorShaderID);
+    Object* object = InstanceIDMapFind(g_ErrorShaderID);
     return object != nullptr && object->Is<Shader>() ? static_cast<Shader*>(object) : nullptr;
 }
 

@@ -74,7 +74,7 @@ template <class Visit>
 void ForEachLiveRect(const dynamic_array<int32_t>& ids, Visit visit)
 {
     for (int32_t id : ids)
-        if (RectTransform* rect = AsRect(FindObjectInInstanceIDMap(id)))
+        if (RectTransform* rect = AsRect(InstanceIDMapFind(id)))
             visit(*rect);
 }
 
@@ -121,7 +121,7 @@ void OnComponentReplaced(const TransformAccess* accesses, size_t count, Transfor
     }
     for (int32_t id : removed)
     {
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         if (object != nullptr && object->Is<Transform>())
         {
             MessageData data;
@@ -134,7 +134,7 @@ void OnComponentReplaced(const TransformAccess* accesses, size_t count, Transfor
     dynamic_array<int32_t> orphans(kMemTempAlloc);
     for (int32_t id : removed)
     {
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         if (object == nullptr || !object->Is<Transform>())
             continue;
         for (Transform* child : static_cast<Transform*>(object)->GetChildrenInternal())
@@ -521,7 +521,7 @@ void RectTransform::UpdateRectAndChildren(bool notify, const RectTransformRect* 
             children.push_back(rect->GetInstanceID());
     const int32_t self = GetInstanceID();
     ForEachLiveRect(children, [notify](RectTransform& child) { child.UpdateRectAndChildren(notify); });
-    if (notify && FindObjectInInstanceIDMap(self) == this)
+    if (notify && InstanceIDMapFind(self) == this)
     {
         MessageData data;
         ComponentSendMessage(this, s_OnRectTransformDimensionsChange, data);
@@ -585,7 +585,7 @@ void RectTransform::ApplyPendingChanges(RectTransform& transform, bool notify)
     }
     // Only the updates above can run code that destroys this transform; with none run it is still
     // alive and need not be looked up again.
-    if ((!ranUpdates || FindObjectInInstanceIDMap(transform.GetInstanceID()) == &transform) &&
+    if ((!ranUpdates || InstanceIDMapFind(transform.GetInstanceID()) == &transform) &&
         transform.GetHierarchyInternal() != nullptr)
         TransformQueueChange(TransformGetTransformAccess(transform));
 }

@@ -1176,7 +1176,7 @@ void ScheduleCanvasBatchBuild(Canvas& canvas, const CanvasBatchRequest& request)
             continue;
         uint8_t live = 0;
         for (int k = 0; k < kCanvasMaxSubMeshes && k < record->subMeshCount; ++k)
-            if (record->materials[k] != 0 && FindObjectInInstanceIDMap(record->materials[k]) != nullptr)
+            if (record->materials[k] != 0 && InstanceIDMapFind(record->materials[k]) != nullptr)
                 live = uint8_t(live | (1u << k));
         record->liveMaterials = live;
         ReportOversizedMeshes(*record);

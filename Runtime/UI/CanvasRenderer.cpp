@@ -382,7 +382,7 @@ void CanvasRenderer::SetCanvas(Canvas* canvas)
 Canvas* CanvasRenderer::LiveCanvas() const
 {
     // The canvas may have gone while this renderer was not told (its game object inactive then).
-    if (m_Canvas == nullptr || FindObjectInInstanceIDMap(m_CanvasID) != static_cast<Object*>(m_Canvas))
+    if (m_Canvas == nullptr || InstanceIDMapFind(m_CanvasID) != static_cast<Object*>(m_Canvas))
         return nullptr;
     return m_Canvas;
 }
@@ -816,7 +816,7 @@ void TakeCanvasRendererTransformChanges()
         {
             if ((masks[i] & system) == 0 || ids[i] == 0)
                 continue;
-            Object* object = FindObjectInInstanceIDMap(ids[i]);
+            Object* object = InstanceIDMapFind(ids[i]);
             if (object != nullptr && object->Is<CanvasRenderer>())
                 (static_cast<CanvasRenderer*>(object)->*take)();
         }

@@ -299,7 +299,7 @@ void VRDevice::Deactivate()
             for (const std::list<int32_t>* list : {&manager.GetOnScreenCameras(), &manager.GetOffscreenCameras()})
                 for (int32_t id : *list)
                 {
-                    Object* object = FindObjectInInstanceIDMap(id);
+                    Object* object = InstanceIDMapFind(id);
                     if (object == nullptr || !object->Is<Camera>())
                         continue;
                     Camera* camera = static_cast<Camera*>(object);

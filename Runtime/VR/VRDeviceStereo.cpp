@@ -339,7 +339,7 @@ void VRDevice::UpdateTrackedCameras()
     ids.insert(ids.end(), manager.GetOffscreenCameras().begin(), manager.GetOffscreenCameras().end());
     for (int32_t id : ids)
     {
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         if (object == nullptr || !object->Is<Camera>())
             continue;
         Camera& camera = *static_cast<Camera*>(object);

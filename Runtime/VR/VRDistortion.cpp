@@ -92,7 +92,7 @@ T* FindLive(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 
@@ -143,7 +143,7 @@ void FillMesh(Mesh& mesh, const VRDistortionMesh& grid)
 
 void DestroyLive(int32_t& instanceID)
 {
-    if (Object* object = FindObjectInInstanceIDMap(instanceID))
+    if (Object* object = InstanceIDMapFind(instanceID))
         DeleteObjectInternal(object);
     instanceID = 0;
 }

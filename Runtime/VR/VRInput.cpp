@@ -15,7 +15,7 @@ Transform* LiveTransform(int32_t instanceId)
 {
     if (instanceId == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(instanceId);
+    Object* object = InstanceIDMapFind(instanceId);
     return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
 }
 

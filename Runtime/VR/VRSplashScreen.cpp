@@ -62,7 +62,7 @@ T* Resolve(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 

@@ -331,7 +331,7 @@ void EngineTest::TearDown()
 {
     std::vector<int32_t>& ids = CreatedObjects();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (Object* object = FindObjectInInstanceIDMap(*it))
+        if (Object* object = InstanceIDMapFind(*it))
             DestroyObjectImmediately(object, true);
     ids.clear();
     DestroyRuntimeSceneManager();
@@ -375,7 +375,7 @@ ScriptingExceptionPtr CatchManaged(const std::function<void()>& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

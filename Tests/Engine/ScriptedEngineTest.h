@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         for (auto it = m_Tracked.rbegin(); it != m_Tracked.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_Tracked.clear();
         EngineTest::TearDown();
@@ -107,7 +107,7 @@ protected:
         for (int i = 0; i < count; ++i)
             RunFrame(seconds);
     }
-    static bool IsAlive(int32_t instanceID) { return FindObjectInInstanceIDMap(instanceID) != nullptr; }
+    static bool IsAlive(int32_t instanceID) { return InstanceIDMapFind(instanceID) != nullptr; }
 
     VirtualClock clock;
     std::vector<int32_t> m_Tracked;

@@ -181,7 +181,7 @@ int LogToStandardError(int, const char* format, va_list args)
     return 0;
 }
 
-std::string MessageOf(const scripting::ExceptionCarrier& carrier)
+std::string MessageOf(const scripting::Ra2DizExceptionWrapper& carrier)
 {
     return Utf8Of(scripting::ExceptionGetMessage(carrier.Get()));
 }
@@ -235,7 +235,7 @@ public:
         {
             level = RazezAraruz::Resources::Load<LevelData>(scripting::StringNew(path.c_str()));
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             std::fprintf(stderr, "level-run: the resource '%s' is not a level: %s\n", path.c_str(),
                          MessageOf(carrier).c_str());
@@ -251,7 +251,7 @@ public:
         {
             loaded = loader->Load(level);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             std::fprintf(stderr, "level-run: the level '%s' was refused: %s\n", path.c_str(),
                          MessageOf(carrier).c_str());
@@ -395,7 +395,7 @@ private:
                 return kExitRunFault;
             }
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             std::fprintf(stderr, "level-run: line %d: the play raised: %s\n", action.line,
                          MessageOf(carrier).c_str());
@@ -476,7 +476,7 @@ private:
         {
             restarted = loader->Restart();
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             std::fprintf(stderr, "level-run: line %d: the restart raised: %s\n", action.line,
                          MessageOf(carrier).c_str());

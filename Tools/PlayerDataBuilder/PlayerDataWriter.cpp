@@ -1156,7 +1156,7 @@ Object* FindListedObject(const std::vector<std::pair<std::string, int64_t>>& lis
 {
     for (const auto& [listedPath, pathID] : listed)
         if (listedPath == path)
-            return FindObjectInInstanceIDMap(
+            return InstanceIDMapFind(
                 GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
     return nullptr;
 }
@@ -1168,7 +1168,7 @@ Texture2D* FindListedTexture(const std::vector<std::pair<std::string, int64_t>>&
     for (const auto& [listedPath, pathID] : listed)
         if (listedPath == path)
         {
-            Object* object = FindObjectInInstanceIDMap(
+            Object* object = InstanceIDMapFind(
                 GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
             return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
         }
@@ -1691,9 +1691,8 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             {
                 for (const auto& [listedPath, pathID] : prefabs)
                     if (listedPath == path)
-                        return FindObjectInInstanceIDMap(
-                            GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName,
-                                                                                  pathID));
+                        return InstanceIDMapFind(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                            kPlayerDataResourcesName, pathID));
                 return nullptr;
             },
             firstClipPathID + static_cast<int64_t>(description.animationClips.size()), prefabs, error);
@@ -1835,12 +1834,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             out.notes.push_back(std::string(kPlayerDataDefaultResourcesName) +
                                 ": no built-in GUI skin: " + reason);
         else
-            built = madeSkin = MakeBuiltinGUISkin(
-                [&defaultResources](const RuntimeTypeRecord* type, int64_t pathID)
-                { return defaultResources.Make(type, pathID); },
-                FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                    kDefaultResourcesPath, kPlayerDataBuiltinFontPathID)),
-                error);
+            built = madeSkin =
+                MakeBuiltinGUISkin([&defaultResources](const RuntimeTypeRecord* type, int64_t pathID)
+                                   { return defaultResources.Make(type, pathID); },
+                                   InstanceIDMapFind(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                       kDefaultResourcesPath, kPlayerDataBuiltinFontPathID)),
+                                   error);
     }
     std::vector<PendingRenderSettingsReferences> settingsReferences;
     std::vector<std::vector<SceneGIFile>> sceneGIFiles(scenes.size());
@@ -1853,13 +1852,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     {
         for (const auto& [listedPath, pathID] : prefabs)
             if (listedPath == path)
-                return FindObjectInInstanceIDMap(
+                return InstanceIDMapFind(
                     GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
         // The built-in meshes by their resource names, in the default resources.
         for (const PlayerDataBuiltinMesh& mesh : kPlayerDataBuiltinMeshes)
             if (path == mesh.resourceName)
-                return FindObjectInInstanceIDMap(
-                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, mesh.pathID));
+                return InstanceIDMapFind(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                    kDefaultResourcesPath, mesh.pathID));
         // Sprites are found where script fields find them.
         const auto sprite = textAssets.find(path);
         return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
@@ -1899,10 +1898,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedComputeShader& compute : description.computeShaders)
         if (Object* found = built ? findListed(compute.path) : nullptr)
             scriptAssets.emplace(compute.path, found);
-    if (Object* builtinFont =
-            built ? FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                        kDefaultResourcesPath, kPlayerDataBuiltinFontPathID))
-                  : nullptr)
+    if (Object* builtinFont = built ? InstanceIDMapFind(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                          kDefaultResourcesPath, kPlayerDataBuiltinFontPathID))
+                                    : nullptr)
         scriptAssets.emplace(kPlayerDataBuiltinFontResourceName, builtinFont);
     built = built && SetPendingScripts(pending, resourceRoots, assets, scriptAssets, error);
     if (!built)

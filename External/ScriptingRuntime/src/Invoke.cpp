@@ -46,7 +46,7 @@ Exception* TranslateCurrentException()
     {
         throw;
     }
-    catch (const ExceptionCarrier& carrier)
+    catch (const Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

@@ -84,20 +84,22 @@ Exception* OrFallback(Exception* exception)
 }
 } // namespace
 
-ExceptionCarrier::ExceptionCarrier(Exception* exception) : m_Handle(GCHandleNew(OrFallback(exception), true))
+Ra2DizExceptionWrapper::Ra2DizExceptionWrapper(Exception* exception)
+    : m_Handle(GCHandleNew(OrFallback(exception), true))
 {
 }
 
-ExceptionCarrier::ExceptionCarrier(const ExceptionCarrier& other) : m_Handle(GCHandleNew(other.Get(), true))
+Ra2DizExceptionWrapper::Ra2DizExceptionWrapper(const Ra2DizExceptionWrapper& other)
+    : m_Handle(GCHandleNew(other.Get(), true))
 {
 }
 
-ExceptionCarrier::~ExceptionCarrier()
+Ra2DizExceptionWrapper::~Ra2DizExceptionWrapper()
 {
     GCHandleFree(m_Handle);
 }
 
-Exception* ExceptionCarrier::Get() const
+Exception* Ra2DizExceptionWrapper::Get() const
 {
     return OrFallback(static_cast<Exception*>(GCHandleGetTarget(m_Handle)));
 }
@@ -171,7 +173,7 @@ String* ExceptionGetParamName(Exception* exception)
 
 void Raise(Exception* exception)
 {
-    throw ExceptionCarrier(exception);
+    throw Ra2DizExceptionWrapper(exception);
 }
 
 void RaiseByName(ImageRecord* image, const char* nameSpace, const char* name, const char* message)

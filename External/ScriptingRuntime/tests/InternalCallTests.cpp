@@ -147,7 +147,7 @@ TEST(InternalCalls, ACallerOfAnotherTypeRaisesMissingMethodNamingBothTypes)
         wrong(4);
         ADD_FAILURE() << "a mismatched caller must not reach the function";
     }
-    catch (const ExceptionCarrier& carrier)
+    catch (const Ra2DizExceptionWrapper& carrier)
     {
         EXPECT_EQ(ObjectGetClass(carrier.Get()), MissingMethodException::ManagedClass());
         EXPECT_EQ(Utf8(ExceptionGetMessage(carrier.Get())),

@@ -286,7 +286,7 @@ TEST(Invoke, RaisedExceptionComesBackAndNativeFramesUnwind)
         RuntimeInvoke(ProbeMethod("ThrowArgument"), nullptr, args, 1, nullptr);
         ADD_FAILURE() << "no exception raised";
     }
-    catch (const ExceptionCarrier& carrier)
+    catch (const Ra2DizExceptionWrapper& carrier)
     {
         CollectGarbage(); // the carrier keeps its exception alive
         EXPECT_EQ(Utf8(ExceptionGetMessage(carrier.Get())), "bad value");

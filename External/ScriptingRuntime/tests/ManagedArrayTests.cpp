@@ -42,7 +42,8 @@ TEST(ManagedArray, NegativeLengthRaisesOverflow)
     EXPECT_STREQ(ClassGetNamespace(ObjectGetClass(exception)), "System");
     EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), "Arithmetic operation resulted in an overflow.");
 
-    EXPECT_THROW(ArrayNew(Int32Class(), -5, nullptr), ExceptionCarrier) << "raised without an out pointer";
+    EXPECT_THROW(ArrayNew(Int32Class(), -5, nullptr), Ra2DizExceptionWrapper)
+        << "raised without an out pointer";
 
     const std::intptr_t lengths[] = {2, -1};
     EXPECT_EQ(ArrayNewMulti(ArrayClassOf(Int32Class(), 2), lengths, &exception), nullptr);

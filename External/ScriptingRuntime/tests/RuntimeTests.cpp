@@ -125,10 +125,10 @@ TEST(Exceptions, RaisingByNameUnwindsToTheCatcher)
     {
         RaiseByName(CorlibImage(), "System", "InvalidOperationException", "not now");
     }
-    catch (const ExceptionCarrier& carrier)
+    catch (const Ra2DizExceptionWrapper& carrier)
     {
         EXPECT_EQ(ObjectGetClass(carrier.Get()), InvalidOperationException::ManagedClass());
-        ExceptionCarrier copy(carrier);
+        Ra2DizExceptionWrapper copy(carrier);
         EXPECT_EQ(copy.Get(), carrier.Get());
         return;
     }

@@ -91,7 +91,7 @@ scripting::Exception* Caught(F&& action)
     {
         action();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

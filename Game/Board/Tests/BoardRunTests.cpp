@@ -158,7 +158,7 @@ protected:
     template <class T>
     static T* Wrapper(std::int32_t instanceID)
     {
-        Object* native = FindObjectInInstanceIDMap(instanceID);
+        Object* native = InstanceIDMapFind(instanceID);
         return native != nullptr ? static_cast<T*>(ManagedObjectForNative(native)) : nullptr;
     }
 

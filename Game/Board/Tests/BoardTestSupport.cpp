@@ -93,12 +93,12 @@ void BoardTest::SweepSceneObjects()
     dynamic_array<int32_t> ids;
     FindAllObjectIDsOfType(GameObject::GetClassRuntimeType(), ids, ObjectSortMode::kByInstanceID);
     for (int32_t id : ids)
-        if (Object* object = FindObjectInInstanceIDMap(id))
+        if (Object* object = InstanceIDMapFind(id))
             Track(object);
     ids.clear();
     FindAllObjectIDsOfType(MonoBehaviour::GetClassRuntimeType(), ids, ObjectSortMode::kByInstanceID);
     for (int32_t id : ids)
-        if (auto* behaviour = static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(id)))
+        if (auto* behaviour = static_cast<MonoBehaviour*>(InstanceIDMapFind(id)))
             if (behaviour->GetGameObjectPtr() == nullptr)
                 Track(behaviour);
 }
@@ -137,7 +137,7 @@ Game::BoardBlock* BoardTest::NewBlock(scripting::ClassRecord* klass, const char*
 RazezAraruz::Transform* BoardTest::BoardRoot()
 {
     if (m_BoardRootID != 0)
-        if (Object* existing = FindObjectInInstanceIDMap(m_BoardRootID))
+        if (Object* existing = InstanceIDMapFind(m_BoardRootID))
             return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(existing))->get_transform();
     RazezAraruz::GameObject* root = NewManagedGameObject("Board");
     if (root == nullptr)

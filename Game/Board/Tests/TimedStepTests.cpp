@@ -430,7 +430,7 @@ TEST_F(TimedStepTest, ASequenceCountsItsRunningTicksAlsoWhenAStepRaises)
 {
     Game::StepSequence* sequence = Game::StepSequence::New();
     sequence->Add(Game::BumpStep::New(nullptr, 0)); // raises NullReferenceException as it starts
-    EXPECT_THROW(sequence->Tick(), scripting::ExceptionCarrier);
+    EXPECT_THROW(sequence->Tick(), scripting::Ra2DizExceptionWrapper);
     EXPECT_EQ(sequence->m_TickDepth, 0);
     Game::StepSequence* plain = Game::StepSequence::New();
     plain->Add(ProbeStep::New(1, 0.0f));

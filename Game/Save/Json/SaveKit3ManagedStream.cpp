@@ -22,7 +22,7 @@ constexpr std::int32_t kChunkBytes = 64 * 1024;
 // The most one byte[] can hold, and so the most a managed read can give the kit.
 constexpr std::size_t kMaxManagedBytes = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-[[noreturn]] void RaiseManaged(const scripting::ExceptionCarrier& carrier, const char* step)
+[[noreturn]] void RaiseManaged(const scripting::Ra2DizExceptionWrapper& carrier, const char* step)
 {
     std::string message;
     if (!scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), message))
@@ -58,7 +58,7 @@ void ReadAll(scripting::Stream* stream, std::vector<std::uint8_t>& bytes)
             bytes.insert(bytes.end(), data, data + count);
         }
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         RaiseManaged(carrier, "read");
     }
@@ -80,7 +80,7 @@ void WriteAll(scripting::Stream* stream, const std::vector<std::uint8_t>& bytes)
         }
         scripting::StreamFlush(stream);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         RaiseManaged(carrier, "written");
     }
@@ -100,7 +100,7 @@ SaveKit3ManagedStream::SaveKit3ManagedStream(scripting::Stream* stream, SaveKit3
         {
             canWrite = scripting::StreamCanWrite(stream);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             RaiseManaged(carrier, "written");
         }

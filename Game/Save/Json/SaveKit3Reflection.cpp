@@ -162,7 +162,7 @@ void ManagedCall(const std::string& member, Call&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The member " + member + " raised an exception.");
     }
@@ -548,7 +548,7 @@ scripting::Object* SaveKit3Reflection::CreateInstance(ClassRecord* type)
         {
             made = scripting::ActivatorCreateInstance(type);
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             made = nullptr;
         }
@@ -849,7 +849,7 @@ std::vector<scripting::Object*> SaveKit3Reflection::GetInstances(ClassRecord* ty
             if (scripting::Object* instance = scripting::ActivatorCreateInstance(klass))
                 made.push_back(instance);
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             ErrorStringMsg("JSON save: the constructor of %s raised; no instance of it is made.",
                            GetTypeString(klass).c_str());

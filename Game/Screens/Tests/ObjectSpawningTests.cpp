@@ -105,7 +105,7 @@ protected:
         {
             body();
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             return Utf8Of(scripting::ExceptionGetMessage(carrier.Get()));
         }

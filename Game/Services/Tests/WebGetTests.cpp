@@ -230,7 +230,7 @@ TEST_F(WebGetTest, ANullCallbackIsRefusedAtGet)
     {
         WebGet::Get(scripting::StringNew("http://127.0.0.1:9/x"), nullptr);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

@@ -81,7 +81,7 @@ scripting::Array* LoadedTypeSequence::ListOrEmpty(AssemblyTypeListing listing, s
         if (listed != nullptr)
             types = listed;
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // One assembly whose types cannot be listed answers none; the walk goes on.
     }

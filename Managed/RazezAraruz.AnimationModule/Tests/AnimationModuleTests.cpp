@@ -246,7 +246,7 @@ TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefau
             else
                 animator->GetNextAnimatorClipInfo(1, nullptr);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get())),
                          "ArgumentNullException");

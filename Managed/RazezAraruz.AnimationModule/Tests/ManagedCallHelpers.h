@@ -27,7 +27,7 @@ inline std::string Raised(const std::function<void()>& body, std::string& messag
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         if (scripting::String* text = scripting::ExceptionGetMessage(carrier.Get()))
             scripting::StringToUtf8(text, message);

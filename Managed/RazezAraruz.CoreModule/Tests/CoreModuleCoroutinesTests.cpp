@@ -259,7 +259,7 @@ TEST_F(AsyncOperationCompletion, ARaisingCallbackStopsTheWalkButTheCompletionSta
     {
         operation->InvokeCompletionEvent();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }
@@ -283,7 +283,7 @@ TEST_F(AsyncOperationCompletion, ACallbackOfAnotherDelegateClassIsRefused)
     {
         operation->add_completed(other);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

@@ -80,7 +80,7 @@ TEST(CoreModulePropertyName, TheTextConstructorRaisesMissingMethodUntilTheEngine
         {
             RazezAraruz::PropertyNameUtils::PropertyNameFromString(scripting::StringNew("Ball"));
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             raised = carrier.Get();
         }

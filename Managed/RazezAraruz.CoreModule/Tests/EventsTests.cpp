@@ -499,7 +499,7 @@ TEST_F(EventsTest, CallConstructionChecksTargetThenMethod)
             EventCall<>::New(target, info);
             ADD_FAILURE() << "no exception for " << param;
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             EXPECT_EQ(scripting::ObjectGetClass(carrier.Get()),
                       scripting::ArgumentNullException::ManagedClass());

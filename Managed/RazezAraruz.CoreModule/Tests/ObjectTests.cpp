@@ -233,7 +233,7 @@ scripting::Exception* Catch(const std::function<void()>& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

@@ -41,7 +41,7 @@ inline std::string RaisedClass(const std::function<void()>& body, std::string* m
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         scripting::Exception* exception = carrier.Get();
         if (message != nullptr)

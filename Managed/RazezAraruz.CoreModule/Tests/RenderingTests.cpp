@@ -395,7 +395,7 @@ TEST_F(RenderingTest, AComputeBufferChecksTheCountBeforeTheStride)
         {
             ComputeBuffer::New(c.count, c.stride);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             param = Utf8(scripting::ExceptionGetParamName(carrier.Get()));
             EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get())),

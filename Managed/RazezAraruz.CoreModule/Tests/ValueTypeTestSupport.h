@@ -29,7 +29,7 @@ scripting::ClassRecord* RaisedClass(F&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return scripting::ObjectGetClass(carrier.Get());
     }

@@ -503,7 +503,7 @@ TEST_F(IMGUIManagedTest, TheSharedTemporaryContentIsReusedAndCleared)
     auto* copy = static_cast<GUIContent*>(scripting::ObjectNew(GUIContent::ManagedClass()));
     copy->ConstructCopy(content);
     EXPECT_EQ(copy->get_tooltip(), content->get_tooltip());
-    EXPECT_THROW(copy->ConstructCopy(nullptr), scripting::ExceptionCarrier);
+    EXPECT_THROW(copy->ConstructCopy(nullptr), scripting::Ra2DizExceptionWrapper);
 }
 
 TEST_F(IMGUIManagedTest, ExitRequestsStateObjectsAndTheHooksWithoutAContainer)
@@ -536,7 +536,7 @@ TEST_F(IMGUIManagedTest, ExitRequestsStateObjectsAndTheHooksWithoutAContainer)
               slider);
 
     // Outside a pass, and with no hooks installed.
-    EXPECT_THROW(GUIUtility::CheckInsideGUIPass(), scripting::ExceptionCarrier);
+    EXPECT_THROW(GUIUtility::CheckInsideGUIPass(), scripting::Ra2DizExceptionWrapper);
     EXPECT_FALSE(GUIUtility::ProcessEvent(1, nullptr));
     EXPECT_FALSE(GUIUtility::EndContainerGUIFromException(signal));
     GUIUtility::TakeCapture();

@@ -136,7 +136,7 @@ TEST(ImageConversionModule, EveryCallIsADeclaredSlotWithARowAndRaisesMissingMeth
             {
                 c.act();
             }
-            catch (const scripting::ExceptionCarrier& carrier)
+            catch (const scripting::Ra2DizExceptionWrapper& carrier)
             {
                 raised = carrier.Get();
             }

@@ -294,7 +294,7 @@ TEST(ParticleSystemModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
                 {
                     c.use();
                 }
-                catch (const scripting::ExceptionCarrier& carrier)
+                catch (const scripting::Ra2DizExceptionWrapper& carrier)
                 {
                     raised = carrier.Get();
                 }
@@ -507,7 +507,7 @@ TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneIsTheNa
     {
         unowned.set_enabled(true);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = carrier.Get();
     }
@@ -533,7 +533,7 @@ scripting::Exception* RaisedBy(const std::function<void()>& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

@@ -55,7 +55,7 @@ protected:
     {
         // Directors go before the director manager, whose pools their graph handles point into.
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_Objects.clear();
         DestroyDirectorManager();

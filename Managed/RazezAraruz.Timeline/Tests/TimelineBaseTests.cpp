@@ -80,7 +80,7 @@ void WarmUpRaise(void (*body)())
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
 }
@@ -105,7 +105,7 @@ std::string RaisedClass(const std::function<void()>& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

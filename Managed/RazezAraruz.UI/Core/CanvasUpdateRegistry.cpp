@@ -289,14 +289,14 @@ void CanvasUpdateRegistry::RunPass(CanvasElementSet* queue, CanvasUpdateStage fi
                 if (IsElementUsable(element))
                     ElementOps(element).Rebuild(element, static_cast<CanvasUpdateStage>(stage));
             }
-            catch (const scripting::ExceptionCarrier& carrier)
+            catch (const scripting::Ra2DizExceptionWrapper& carrier)
             {
                 Transform* context = nullptr;
                 try
                 {
                     context = TransformOf(element);
                 }
-                catch (const scripting::ExceptionCarrier&)
+                catch (const scripting::Ra2DizExceptionWrapper&)
                 {
                     context = nullptr;
                 }

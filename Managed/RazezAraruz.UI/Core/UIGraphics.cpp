@@ -1628,7 +1628,7 @@ bool Image::AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera)
     {
         return texture->GetPixelBilinear(u, v).a >= threshold;
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         if (!IsUnreadableTexture(carrier.Get()))
             throw;

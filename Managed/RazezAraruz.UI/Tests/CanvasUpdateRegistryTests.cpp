@@ -325,7 +325,7 @@ TEST_F(CanvasUpdateRegistryTest, ObjectsThatAreNoElementsAreRefused)
     {
         CanvasUpdateRegistry::RegisterCanvasElementForLayoutRebuild(nullptr);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         raised = true;
     }

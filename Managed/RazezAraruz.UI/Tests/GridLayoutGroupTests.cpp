@@ -48,8 +48,8 @@ protected:
     // The rect of the grid's child `i` (made by NewGrid since the last ForgetChildren).
     RectTransform* Child(std::size_t i)
     {
-        auto* gameObject = static_cast<RazezAraruz::GameObject*>(
-            ManagedObjectForNative(FindObjectInInstanceIDMap(m_ChildIds[i])));
+        auto* gameObject =
+            static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(InstanceIDMapFind(m_ChildIds[i])));
         return static_cast<RectTransform*>(gameObject->get_transform());
     }
     Cell CellOf(std::size_t i)

@@ -89,7 +89,7 @@ protected:
     void TearDown() override
     {
         for (auto it = m_RectObjects.rbegin(); it != m_RectObjects.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_RectObjects.clear();
         Flush();

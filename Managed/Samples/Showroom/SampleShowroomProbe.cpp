@@ -61,7 +61,7 @@ std::string Fixed(float value)
     return FormatText("%.2f", static_cast<double>(value));
 }
 
-std::string MessageOf(const scripting::ExceptionCarrier& carrier)
+std::string MessageOf(const scripting::Ra2DizExceptionWrapper& carrier)
 {
     std::string message;
     scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), message);
@@ -108,7 +108,7 @@ void ApplyGrading(ShowroomProbe& self)
     {
         grading = RA::JsonUtility::FromJson<ShowroomGrading>(scripting::StringNew(text.c_str()));
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         Complain("grading not applied: " + scripting::StringToUtf8(self.gradingFile) + " is not a grading record: " + MessageOf(carrier));
         return;
@@ -182,7 +182,7 @@ bool WriteFile(const std::string& path, scripting::Array* bytes)
         stream->Dispose();
         return true;
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         Complain("frame not written to " + path + ": " + MessageOf(carrier));
         return false;

@@ -243,7 +243,7 @@ void RedarudizedAdude::ProcessLiveCamera(float deltaTime)
     {
         UpdateBaseFrame(deltaTime);
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // A stored blend style outside the styles: logged once a frame, the engine camera keeps its
         // last pose.

@@ -57,7 +57,7 @@ Rect ScreenTextLayout::GetScreenRect(RazezAraruz::Object* client, scripting::Str
     {
         size = style->CalcSize(RazezAraruz::GUIContent::New(text));
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         failure = carrier.Get();
     }

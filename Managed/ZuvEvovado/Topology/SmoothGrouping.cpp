@@ -210,7 +210,7 @@ void SmoothGrouping::SmoothFacesByAngle(EditableMesh& mesh, std::span<MeshFace* 
             MeshCompiler::SmoothNormals(mesh, computed);
         }
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         // A model whose normals cannot be computed keeps the groups it had.
         for (std::size_t i = 0; i < faces.size(); ++i)

@@ -214,7 +214,7 @@ void ForEachScriptFilter(Function function)
     dynamic_array<int32_t> ids(kMemTempAlloc);
     FindAllObjectIDsOfType(MonoBehaviour::GetClassRuntimeType(), ids, ObjectSortMode::kUnsorted);
     for (int32_t id : ids)
-        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(id)))
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(InstanceIDMapFind(id)))
             function(*behaviour);
 }
 } // namespace

@@ -505,7 +505,7 @@ void ForEachAudioClip(Function function)
     dynamic_array<int32_t> ids(kMemTempAlloc);
     FindAllObjectIDsOfType(AudioClip::GetClassRuntimeType(), ids, ObjectSortMode::kUnsorted);
     for (int32_t id : ids)
-        if (auto* clip = dynamic_cast<AudioClip*>(FindObjectInInstanceIDMap(id)))
+        if (auto* clip = dynamic_cast<AudioClip*>(InstanceIDMapFind(id)))
             function(*clip);
 }
 } // namespace
@@ -651,7 +651,7 @@ void AudioManager::Reload(SoundKit::OutputType* previousOutput)
         dynamic_array<int32_t> sources(kMemTempAlloc);
         FindAllObjectIDsOfType(AudioSource::GetClassRuntimeType(), sources, ObjectSortMode::kUnsorted);
         for (int32_t id : sources)
-            if (auto* source = dynamic_cast<AudioSource*>(FindObjectInInstanceIDMap(id)))
+            if (auto* source = dynamic_cast<AudioSource*>(InstanceIDMapFind(id)))
                 source->AwakeFromLoad(kAwakeFromCode);
         m_Listeners.ForEach([](AudioFrameMember* listener) { listener->RestoreKitObjects(); });
         RestoreScriptFilterDSPs();

@@ -86,11 +86,11 @@ protected:
     {
         // Directors go before the director manager, whose pools their graph handles point into.
         for (auto it = m_DirectorObjects.rbegin(); it != m_DirectorObjects.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_DirectorObjects.clear();
         for (auto it = m_Tracked.rbegin(); it != m_Tracked.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_Tracked.clear();
         DestroyDirectorManager();

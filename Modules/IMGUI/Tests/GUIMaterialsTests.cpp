@@ -82,7 +82,7 @@ protected:
         return shader;
     }
     Font* MakeFont() { return static_cast<Font*>(Produce(Font::GetClassRuntimeType())); }
-    static Object* Find(int32_t id) { return FindObjectInInstanceIDMap(id); }
+    static Object* Find(int32_t id) { return InstanceIDMapFind(id); }
 
     GfxDeviceNull device;
     ScriptMapper* mapper = nullptr;

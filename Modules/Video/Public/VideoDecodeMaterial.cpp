@@ -64,8 +64,7 @@ void FillTable()
 
 Material* GetVideoDecodeMaterial()
 {
-    if (Object* cached = FindObjectInInstanceIDMap(g_Record.material);
-        cached != nullptr && cached->Is<Material>())
+    if (Object* cached = InstanceIDMapFind(g_Record.material); cached != nullptr && cached->Is<Material>())
         return static_cast<Material*>(cached);
     g_Record.material = 0;
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kVideoDecodeShaderName));
@@ -94,7 +93,7 @@ Material* GetVideoDecodeMaterial()
 
 bool IsVideoDecodeMaterialAvailable()
 {
-    Object* cached = FindObjectInInstanceIDMap(g_Record.material);
+    Object* cached = InstanceIDMapFind(g_Record.material);
     return cached != nullptr && cached->Is<Material>();
 }
 
@@ -140,7 +139,7 @@ const VideoDecodePassRecord& GetVideoCompositePass()
 
 void ReleaseVideoDecodeMaterial()
 {
-    if (Object* material = FindObjectInInstanceIDMap(g_Record.material);
+    if (Object* material = InstanceIDMapFind(g_Record.material);
         material != nullptr && material->Is<Material>())
         DeleteObjectInternal(material);
     g_Record = DecodeMaterialRecord();

@@ -25,7 +25,7 @@ Texture2D* PlaneTexture(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
 }
 

@@ -105,7 +105,7 @@ T* ObjectOfID(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 
@@ -1057,7 +1057,7 @@ void VideoPlayer::RunPendingEvents()
     for (const VideoPlayerEvent& event : events)
     {
         // A handler may destroy the player; the rest are dropped with it.
-        if (FindObjectInInstanceIDMap(self) != this)
+        if (InstanceIDMapFind(self) != this)
             return;
         ScriptingObjectPtr managed = ManagedObjectForNative(this);
         if (managed == nullptr)

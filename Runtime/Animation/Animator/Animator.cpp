@@ -454,7 +454,7 @@ Transform* Animator::GetAvatarRoot()
 {
     if (m_AvatarRootID != 0)
     {
-        Object* cached = FindObjectInInstanceIDMap(m_AvatarRootID);
+        Object* cached = InstanceIDMapFind(m_AvatarRootID);
         if (cached != nullptr && cached->Is<Transform>())
             return static_cast<Transform*>(cached);
     }
@@ -1172,7 +1172,7 @@ void Animator::CollectControllerPlayables()
 void Animator::UntrackRenderers()
 {
     for (int32_t id : m_TrackedRenderers)
-        if (Object* renderer = FindObjectInInstanceIDMap(id))
+        if (Object* renderer = InstanceIDMapFind(id))
             CallbackListRemove(renderer->GetEventList(), &Animator::OnRendererEvent, this);
     m_TrackedRenderers.clear();
 }
@@ -1223,7 +1223,7 @@ void Animator::OnRendererEvent(void* userData, Object* sender, ObjectEventKind k
             bool any = false;
             for (int32_t id : animator->m_TrackedRenderers)
             {
-                Object* object = FindObjectInInstanceIDMap(id);
+                Object* object = InstanceIDMapFind(id);
                 auto* renderer = object != nullptr && object->IsDerivedFrom(Renderer::GetClassRuntimeType())
                                      ? static_cast<Renderer*>(object)
                                      : nullptr;

@@ -118,7 +118,7 @@ void AnimatorGetClipInfo(const Animator& animator, int32_t layer, bool current,
         return;
     playable->GetClipInfo(layer, current, out);
     for (AnimatorClipInfo& info : out)
-        if (info.m_ClipInstanceID != 0 && FindObjectInInstanceIDMap(info.m_ClipInstanceID) == nullptr)
+        if (info.m_ClipInstanceID != 0 && InstanceIDMapFind(info.m_ClipInstanceID) == nullptr)
             info.m_ClipInstanceID = 0;
 }
 

@@ -265,7 +265,7 @@ void AnimatorControllerPlayable::ReleaseStateMachineBehaviours()
     copies.swap(m_BehaviourCopies);
     m_StateMachineBehaviours.clear();
     for (int32_t id : copies)
-        if (Object* copy = FindObjectInInstanceIDMap(id))
+        if (Object* copy = InstanceIDMapFind(id))
             DestroyObjectImmediately(copy);
 }
 

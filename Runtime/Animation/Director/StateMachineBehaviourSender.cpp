@@ -83,7 +83,7 @@ bool Send(IStateMachineBehaviourSender& sender, uint32_t key, int32_t keyWord, P
         const uint32_t position = description.m_StateMachineBehaviourIndices[range.m_StartIndex + i];
         if (position >= behaviours.size())
             continue;
-        Object* object = FindObjectInInstanceIDMap(behaviours[position]);
+        Object* object = InstanceIDMapFind(behaviours[position]);
         if (object == nullptr || !object->IsScriptedBehaviour())
             continue;
         auto* behaviour = static_cast<MonoBehaviour*>(object);

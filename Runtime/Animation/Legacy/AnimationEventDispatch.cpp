@@ -189,7 +189,7 @@ bool FireEvent(const AnimationEvent& event, Component* source, AnimationState* s
         if (component == nullptr || component->GetRuntimeType() != monoBehaviourType)
             continue;
         FireAtBehaviour(event, *static_cast<MonoBehaviour*>(component), stateSender, stateInfo, clipInfo);
-        if (FindObjectInInstanceIDMap(gameObjectID) != gameObject)
+        if (InstanceIDMapFind(gameObjectID) != gameObject)
             break;
     }
     return true;

@@ -669,8 +669,7 @@ bool LegacyCurveBinder::ValidateTargets()
 {
     for (const LegacyCurveTarget& target : m_Targets)
     {
-        Object* live =
-            target.targetInstanceID != 0 ? FindObjectInInstanceIDMap(target.targetInstanceID) : nullptr;
+        Object* live = target.targetInstanceID != 0 ? InstanceIDMapFind(target.targetInstanceID) : nullptr;
         if (live != target.target)
         {
             Clear();

@@ -75,7 +75,7 @@ protected:
         StopBatchDeleteThread();
         SetBatchDeleteObserver(nullptr, nullptr);
         for (int32_t id : ids)
-            DeleteObjectInternal(FindObjectInInstanceIDMap(id));
+            DeleteObjectInternal(InstanceIDMapFind(id));
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
     }
@@ -99,7 +99,7 @@ protected:
     {
         size_t live = 0;
         for (int32_t id : list)
-            live += FindObjectInInstanceIDMap(id) != nullptr ? 1 : 0;
+            live += InstanceIDMapFind(id) != nullptr ? 1 : 0;
         return live;
     }
 
@@ -154,7 +154,7 @@ TEST_F(BatchDeleteTest, SlotsPastTheLengthAreNulledAndTheirObjectsKept)
     EXPECT_EQ(batch.capacity, 10);
     EXPECT_EQ(batch.length, 0);
     for (int32_t i = 0; i < 6; ++i)
-        batch.slots[i] = FindObjectInInstanceIDMap(probes[size_t(i)]);
+        batch.slots[i] = InstanceIDMapFind(probes[size_t(i)]);
     batch.slots[1] = nullptr; // a null inside the length is skipped
     batch.length = 4;         // slots 4 and 5 hold objects the producer did not hand over
     CommitBatchDelete(batch);
@@ -164,9 +164,9 @@ TEST_F(BatchDeleteTest, SlotsPastTheLengthAreNulledAndTheirObjectsKept)
     StopBatchDeleteThread();
     EXPECT_EQ(gDestroyed.load(), 3);
     EXPECT_EQ(LiveCount(probes), 3u);
-    EXPECT_NE(FindObjectInInstanceIDMap(probes[1]), nullptr);
-    EXPECT_NE(FindObjectInInstanceIDMap(probes[4]), nullptr);
-    EXPECT_NE(FindObjectInInstanceIDMap(probes[5]), nullptr);
+    EXPECT_NE(InstanceIDMapFind(probes[1]), nullptr);
+    EXPECT_NE(InstanceIDMapFind(probes[4]), nullptr);
+    EXPECT_NE(InstanceIDMapFind(probes[5]), nullptr);
     const std::vector<std::pair<int32_t, int32_t>> expected = {{10, 3}};
     EXPECT_EQ(log.Take(), expected);
 }
@@ -226,7 +226,7 @@ TEST_F(BatchDeleteTest, OnlyTheMainThreadProducesAndOneBatchIsOpenAtATime)
     BatchDelete second;
     EXPECT_FALSE(BeginBatchDelete(second, 2));
     EXPECT_EQ(capture.Count("already open"), 1u);
-    open.slots[0] = FindObjectInInstanceIDMap(probes[0]);
+    open.slots[0] = InstanceIDMapFind(probes[0]);
     open.length = 1;
     CommitBatchDelete(open);
     EXPECT_FALSE(IsBatchDeleteOpen());
@@ -245,8 +245,8 @@ TEST_F(BatchDeleteTest, StoppingWithAnOpenBatchDropsItAndDeletesWhatCameBefore)
 
     BatchDelete open;
     ASSERT_TRUE(BeginBatchDelete(open, 2));
-    open.slots[0] = FindObjectInInstanceIDMap(probes[1]);
-    open.slots[1] = FindObjectInInstanceIDMap(probes[2]);
+    open.slots[0] = InstanceIDMapFind(probes[1]);
+    open.slots[1] = InstanceIDMapFind(probes[2]);
     open.length = 2;
     LogCapture capture;
     StopBatchDeleteThread();
@@ -306,7 +306,7 @@ TEST_F(BatchDeleteTest, DeletedMarkersStayUnderTheLimitAcrossLoadAndUnloadCycles
 
     const std::vector<int32_t> loaded = MakeProbes(kObjectsPerLoad);
     for (int32_t id : loaded)
-        DeleteObjectInternal(FindObjectInInstanceIDMap(id));
+        DeleteObjectInternal(InstanceIDMapFind(id));
     EXPECT_EQ(GetObjectTableStatistics().idMapDeletedMarkers, kObjectsPerLoad);
     EXPECT_EQ(CleanObjectTables(), 2u); // the map and the probe class's set
     EXPECT_EQ(GetObjectTableStatistics().idMapDeletedMarkers, 0u);

@@ -395,7 +395,7 @@ void Camera::LeaveTargetTexture()
     if (m_NoticedTargetTextureID == kInstanceIDNone)
         return;
     // Never loads: a texture that is gone has nothing to hear.
-    Object* object = FindObjectInInstanceIDMap(m_NoticedTargetTextureID);
+    Object* object = InstanceIDMapFind(m_NoticedTargetTextureID);
     if (auto* texture = static_cast<RenderTexture*>(CheckObjectClass(object, RenderTexture::GetClassRuntimeType())))
         texture->StoppedBeingCameraTarget();
     m_NoticedTargetTextureID = kInstanceIDNone;

@@ -96,7 +96,7 @@ bool HasCustomRenderPipeline()
     if (settings == nullptr)
         return false;
     const int32_t id = settings->GetCustomRenderPipeline().GetInstanceID();
-    return id != 0 && FindObjectInInstanceIDMap(id) != nullptr;
+    return id != 0 && InstanceIDMapFind(id) != nullptr;
 }
 
 float ShadowCullingDistance(const Camera& camera)

@@ -141,7 +141,7 @@ CameraStackTargetType ComputeTargetType(const CameraStackState& state)
 
 Camera* ResolveCamera(int32_t instanceID)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->Is<Camera>() ? static_cast<Camera*>(object) : nullptr;
 }
 

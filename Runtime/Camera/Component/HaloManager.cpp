@@ -71,7 +71,7 @@ HaloManager::~HaloManager()
         Follow(entry, nullptr);
     GetTransformHierarchyChangeDispatch().UnregisterSystems(m_Systems, kHaloTransformSystemCount);
     // The hidden material goes with the manager (nothing when the object tables are already gone).
-    if (Object* material = FindObjectInInstanceIDMap(m_Material.GetInstanceID()))
+    if (Object* material = InstanceIDMapFind(m_Material.GetInstanceID()))
         DeleteObjectInternal(material);
 }
 

@@ -263,7 +263,7 @@ int32_t ReflectionProbe::GetProbeTexture() const
 Texture* ReflectionProbe::GetProbeTexturePtr() const
 {
     const int32_t id = GetProbeTexture();
-    Object* object = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+    Object* object = id != 0 ? InstanceIDMapFind(id) : nullptr;
     return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
 }
 

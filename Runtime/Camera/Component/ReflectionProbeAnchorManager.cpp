@@ -36,7 +36,7 @@ const ProbeAnchorServices kAnchorServices = {
 
 Transform* ResolveTransform(int32_t id)
 {
-    Object* object = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+    Object* object = id != 0 ? InstanceIDMapFind(id) : nullptr;
     return object != nullptr && object->Is<Transform>() ? static_cast<Transform*>(object) : nullptr;
 }
 

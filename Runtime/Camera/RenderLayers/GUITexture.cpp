@@ -87,7 +87,7 @@ const GUITextureProperties& Properties()
 
 Material* CachedMaterial(int32_t& instanceID, const char* shaderName)
 {
-    if (Object* cached = FindObjectInInstanceIDMap(instanceID); cached != nullptr && cached->Is<Material>())
+    if (Object* cached = InstanceIDMapFind(instanceID); cached != nullptr && cached->Is<Material>())
         return static_cast<Material*>(cached);
     instanceID = 0;
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(shaderName));

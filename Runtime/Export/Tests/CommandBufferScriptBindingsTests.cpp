@@ -865,7 +865,7 @@ TEST_F(CommandBufferScriptBindings, TheMarkerSampleRecordsOneFlatQuadWhileEnable
     EXPECT_EQ(draw.matrix[14], 3.0f);
 
     const int32_t quadID = Native(buffer).GetDrawRecords()[0].meshInstanceID;
-    Object* quadObject = FindObjectInInstanceIDMap(quadID);
+    Object* quadObject = InstanceIDMapFind(quadID);
     ASSERT_NE(quadObject, nullptr);
     ASSERT_TRUE(quadObject->Is<::Mesh>());
     const ::Mesh& quad = *static_cast<::Mesh*>(quadObject);
@@ -883,7 +883,7 @@ TEST_F(CommandBufferScriptBindings, TheMarkerSampleRecordsOneFlatQuadWhileEnable
     // Disabled: the buffer is released and the quad destroyed.
     marker->set_enabled(false);
     EXPECT_EQ(marker->get_buffer(), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(quadID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(quadID), nullptr);
     if (MonoScript* script = FindMonoScriptByClass(Samples::MarkerCommandBuffer::ManagedClass()))
         DestroyAtTearDown(script->GetInstanceID());
 }

@@ -369,7 +369,7 @@ TEST_F(CustomRenderTextureScriptBindings, DoubleBufferingKeepsAHiddenSecondBuffe
     texture->set_doubleBuffered(false);
     Frame();
     EXPECT_EQ(native->GetSecondBuffer(), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(secondID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(secondID), nullptr);
     EXPECT_EQ(native->GetReadBuffer(), native);
 }
 } // namespace

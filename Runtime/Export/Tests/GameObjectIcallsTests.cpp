@@ -156,7 +156,7 @@ protected:
     void TearDown() override
     {
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         // The script AddComponent made for the fixture class.
         if (MonoScript* script = FindMonoScriptByClass(GameObjectProbeScript::ManagedClass()))

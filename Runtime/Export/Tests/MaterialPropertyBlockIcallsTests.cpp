@@ -103,7 +103,7 @@ TEST_F(MaterialPropertyBlockIcalls, ValuesLandInTheBlocksOwnSheet)
 
     block->Dispose();
     EXPECT_EQ(block->m_Ptr, nullptr);
-    EXPECT_THROW(block->SetFloat(5, 1.0f), scripting::ExceptionCarrier);
+    EXPECT_THROW(block->SetFloat(5, 1.0f), scripting::Ra2DizExceptionWrapper);
 }
 
 TEST_F(MaterialPropertyBlockIcalls, SettingNoTextureRaisesForValueAndChangesNothing)

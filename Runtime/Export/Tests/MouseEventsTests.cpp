@@ -117,7 +117,7 @@ protected:
             SendMouseEvents::SendEvents(kind, HitInfo{});
         SetManagerInContext(kManagerInputManager, nullptr);
         for (auto it = made.rbegin(); it != made.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         if (MonoScript* script = FindMonoScriptByClass(MouseProbeScript::ManagedClass()))
             DestroyObjectImmediately(script, true);

@@ -98,7 +98,7 @@ void PipelineGlueEntry::Render(scripting::Object*, scripting::Array* cameras, vo
 {
     g_ManagerRenderingInEntry = GetRenderManager().IsRendering();
     if (g_DestroyInEntry != 0)
-        if (::Object* doomed = FindObjectInInstanceIDMap(g_DestroyInEntry))
+        if (::Object* doomed = InstanceIDMapFind(g_DestroyInEntry))
             DestroyObjectImmediately(doomed, true);
     for (std::size_t i = 0; cameras != nullptr && i < scripting::ArrayLength(cameras); ++i)
     {
@@ -486,7 +486,7 @@ std::string RaisedClass(const std::function<void()>& body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

@@ -44,6 +44,6 @@ TEST_F(TextAssetIcalls, TheBytesReadAsTextAndAsAnArray)
 
     // A game object's wrapper is no text asset.
     auto* other = static_cast<RazezAraruz::TextAsset*>(ManagedObjectForNative(NewGameObject("not text")));
-    EXPECT_THROW(other->get_text(), scripting::ExceptionCarrier);
+    EXPECT_THROW(other->get_text(), scripting::Ra2DizExceptionWrapper);
 }
 } // namespace

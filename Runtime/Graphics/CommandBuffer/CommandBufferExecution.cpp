@@ -60,7 +60,7 @@ Object* ResolveInstance(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* object = FindObjectInInstanceIDMap(instanceID); object != nullptr)
+    if (Object* object = InstanceIDMapFind(instanceID); object != nullptr)
         return object;
     return InstanceIDToObjectWithLoad(instanceID);
 }
@@ -805,7 +805,7 @@ CommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buff
         state->textures.push_back(id != 0 ? ResolveInstance(id) : nullptr);
     for (int32_t id : buffer.GetMaterials())
     {
-        Object* object = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+        Object* object = id != 0 ? InstanceIDMapFind(id) : nullptr;
         Material* material =
             object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
         state->materials.push_back(material);

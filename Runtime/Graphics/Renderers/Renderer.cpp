@@ -322,7 +322,7 @@ void InitializeRendererClass()
 void CleanupRendererClass()
 {
     // The identity transform's game object goes with the class when nothing destroyed it before.
-    if (Object* identity = FindObjectInInstanceIDMap(g_IdentityTransform.GetInstanceID()))
+    if (Object* identity = InstanceIDMapFind(g_IdentityTransform.GetInstanceID()))
         if (identity->Is<Transform>())
             if (GameObject* owner = static_cast<Transform*>(identity)->GetGameObjectPtr())
                 DestroyObjectImmediately(owner);
@@ -909,7 +909,7 @@ Transform* Renderer::GetTransformToDrawWith() const
     if (m_RendererData.staticBatchSubMeshCount != 0)
     {
         Object* root = m_StaticBatchRoot.GetInstanceID() != 0
-                           ? FindObjectInInstanceIDMap(m_StaticBatchRoot.GetInstanceID())
+                           ? InstanceIDMapFind(m_StaticBatchRoot.GetInstanceID())
                            : nullptr;
         if (root != nullptr && root->Is<Transform>())
             return static_cast<Transform*>(root);
@@ -922,7 +922,7 @@ Transform* Renderer::GetTransformToDrawWith() const
 Transform* Renderer::GetIdentityTransform()
 {
     const int32_t id = g_IdentityTransform.GetInstanceID();
-    Object* existing = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+    Object* existing = id != 0 ? InstanceIDMapFind(id) : nullptr;
     if (existing != nullptr && existing->Is<Transform>())
         return static_cast<Transform*>(existing);
     if (!IsMainThread())
@@ -956,7 +956,7 @@ void Renderer::GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>
         [&uses](PPtr<Texture2D> reference, float meshMetric, float objectScale, float tilingX, float tilingY)
     {
         Object* object =
-            reference.GetInstanceID() != 0 ? FindObjectInInstanceIDMap(reference.GetInstanceID()) : nullptr;
+            reference.GetInstanceID() != 0 ? InstanceIDMapFind(reference.GetInstanceID()) : nullptr;
         if (object == nullptr || !object->Is<Texture2D>())
             return;
         auto* texture = static_cast<Texture2D*>(object);
@@ -971,9 +971,8 @@ void Renderer::GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>
         const float metric = MeshGetMeshMetric(*mesh, 0);
         for (const PPtr<Material>& reference : m_Materials)
         {
-            Object* object = reference.GetInstanceID() != 0
-                                 ? FindObjectInInstanceIDMap(reference.GetInstanceID())
-                                 : nullptr;
+            Object* object =
+                reference.GetInstanceID() != 0 ? InstanceIDMapFind(reference.GetInstanceID()) : nullptr;
             if (object == nullptr || !object->Is<Material>())
                 continue;
             for (const auto& [name, env] : static_cast<Material*>(object)->m_SavedProperties.m_TexEnvs)

@@ -38,7 +38,7 @@ const char* LightmapsModeName(int32_t mode)
 
 Object* ResolveItem(const AwakeQueueItem& item)
 {
-    return item.object != nullptr ? item.object : FindObjectInInstanceIDMap(item.instanceID);
+    return item.object != nullptr ? item.object : InstanceIDMapFind(item.instanceID);
 }
 
 template <class T>
@@ -54,7 +54,7 @@ T* FirstOfClass(const dynamic_array<AwakeQueueItem>& list)
 template <class T>
 T* Resolve(int32_t instanceID)
 {
-    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    Object* object = instanceID != 0 ? InstanceIDMapFind(instanceID) : nullptr;
     return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
 }
 

@@ -61,7 +61,7 @@ TEST_F(LowerResBlitTextureTest, TheScreenManagerMakesItOnceAndKeepsIt)
     EXPECT_EQ(ScreenManagerGetLowerResBlitTexture(screen), texture);
     EXPECT_TRUE(texture->Is<LowerResBlitTexture>());
     EXPECT_NE(texture->GetInstanceID(), kInstanceIDNone);
-    EXPECT_EQ(FindObjectInInstanceIDMap(texture->GetInstanceID()), texture);
+    EXPECT_EQ(InstanceIDMapFind(texture->GetInstanceID()), texture);
     EXPECT_NE(texture->GetTextureID(), kNoTextureID);
     EXPECT_EQ(texture->GetHideFlags(), kLowerResBlitTextureHideFlags);
     EXPECT_EQ(texture->GetMemoryLabel().identifier, kMemBaseObject.identifier);
@@ -91,7 +91,7 @@ TEST_F(LowerResBlitTextureTest, AfterItsTextureIsGoneTheNextRequestMakesANewOne)
             ScreenManagerReleaseLowerResBlitTexture(screen);
         else
             DeleteObjectInternal(texture);
-        EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+        EXPECT_EQ(InstanceIDMapFind(id), nullptr);
         LowerResBlitTexture* next = ScreenManagerGetLowerResBlitTexture(screen);
         ASSERT_NE(next, nullptr);
         EXPECT_NE(next->GetInstanceID(), id);

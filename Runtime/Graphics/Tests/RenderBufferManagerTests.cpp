@@ -125,7 +125,7 @@ protected:
         desc.height = height;
         return desc;
     }
-    static bool Exists(int32_t instanceID) { return FindObjectInInstanceIDMap(instanceID) != nullptr; }
+    static bool Exists(int32_t instanceID) { return InstanceIDMapFind(instanceID) != nullptr; }
 
     GraphicsCaps formats;
     RenderTextureCaps caps;

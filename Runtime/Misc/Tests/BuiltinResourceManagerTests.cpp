@@ -136,7 +136,7 @@ TEST_F(BuiltinResourceManagerTest, RegistrationMapsEveryRowAndLoadsNothing)
         EXPECT_EQ(entry.instanceID, persistent.GetInstanceIDFromPathAndPathID(
                                         "library/durez default resources", entry.fileIdentifier))
             << entry.name;
-        EXPECT_EQ(FindObjectInInstanceIDMap(entry.instanceID), nullptr) << entry.name;
+        EXPECT_EQ(InstanceIDMapFind(entry.instanceID), nullptr) << entry.name;
     }
     EXPECT_EQ(GetLiveObjectCount(), liveBefore);
 
@@ -155,7 +155,7 @@ TEST_F(BuiltinResourceManagerTest, RegistrationMapsEveryRowAndLoadsNothing)
     // The instance-ID query loads nothing either.
     const int32_t soft = manager.GetBuiltinResourceInstanceID(Texture2D::GetClassRuntimeType(), "Soft.psd");
     EXPECT_NE(soft, 0);
-    EXPECT_EQ(FindObjectInInstanceIDMap(soft), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(soft), nullptr);
     EXPECT_EQ(manager.GetBuiltinResourceInstanceID(Texture::GetClassRuntimeType(), "Soft.psd"), 0);
     EXPECT_EQ(manager.GetBuiltinResourceInstanceID(Texture2D::GetClassRuntimeType(), "soft.psd"), 0);
     // Dereferencing the identifier loads the object from the file.
@@ -270,9 +270,9 @@ TEST_F(BuiltinResourceManagerTest, UnloadThenReloadReadsAFreshObject)
 
     LogCapture capture;
     manager.UnloadBuiltinResource(font, "Arial.ttf");
-    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(id), nullptr);
     // Only that entry's object went; the entry stays.
-    EXPECT_EQ(FindObjectInInstanceIDMap(other->GetInstanceID()), other);
+    EXPECT_EQ(InstanceIDMapFind(other->GetInstanceID()), other);
     EXPECT_EQ(manager.GetBuiltinResourceInstanceID(font, "Arial.ttf"), id);
 
     Object* again = manager.GetBuiltinResource(font, "Arial.ttf");

@@ -68,7 +68,7 @@ public:
     void MainThreadCleanup() override
     {
         if (destroyOnCleanup != 0)
-            DestroyObjectImmediately(FindObjectInInstanceIDMap(destroyOnCleanup));
+            DestroyObjectImmediately(InstanceIDMapFind(destroyOnCleanup));
         Super::MainThreadCleanup();
     }
     int32_t destroyOnCleanup = 0;
@@ -193,7 +193,7 @@ protected:
     // components from the back, then the object.
     static void DeleteLeftovers(int32_t id)
     {
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         if (object == nullptr)
             return;
         if (object->Is<GameObject>())
@@ -247,7 +247,7 @@ protected:
         return nullptr;
     }
     static DestroyProbe* ProbeOf(GameObject* go) { return Probe<DestroyProbe>(go); }
-    static bool Alive(int32_t id) { return FindObjectInInstanceIDMap(id) != nullptr; }
+    static bool Alive(int32_t id) { return InstanceIDMapFind(id) != nullptr; }
     static std::string ClassList(const GameObject& go)
     {
         std::string out;
@@ -475,7 +475,7 @@ TEST_F(DestroyObjectTest, DestroyingAgainWhileBeingDestroyedIsRefused)
     ProbeOf(go)->onWillDestroy = [&]
     {
         DestroyObjectImmediately(go);
-        DestroyObjectImmediately(FindObjectInInstanceIDMap(audioID));
+        DestroyObjectImmediately(InstanceIDMapFind(audioID));
     };
     DestroyObjectImmediately(go);
     const std::vector<CapturedLogEntry> entries = capture.entries();
@@ -699,7 +699,7 @@ TEST_F(DestroyObjectTest, DestroyCleansTheObjectTablesItLeftMarkersIn)
 
     // The hierarchy destruction cleans up after itself.
     const std::vector<int32_t> made = build();
-    DestroyObjectImmediately(FindObjectInInstanceIDMap(made[0]));
+    DestroyObjectImmediately(InstanceIDMapFind(made[0]));
     EXPECT_FALSE(Alive(made[0]));
     const ObjectTableStatistics statistics = GetObjectTableStatistics();
     EXPECT_EQ(statistics.typeSetDeletedMarkers, 0u);
@@ -827,7 +827,7 @@ TEST_F(DestroyObjectTest, PersistentObjectsAreDroppedFromTheirFileFirst)
                                              child->GetInstanceID(), At(root, 0)->GetInstanceID(),
                                              root->GetInstanceID()};
     for (int32_t id : persistent)
-        SetObjectPersistent(FindObjectInInstanceIDMap(id), true);
+        SetObjectPersistent(InstanceIDMapFind(id), true);
     InstallPersistentObjectServices(&kRecordingPersistence);
     gUnpersisted.clear();
     DestroyObjectImmediately(root);
@@ -1023,7 +1023,7 @@ TEST_F(DestroyLoadedSceneTest, LoadedSceneIsDestroyedRootByRootOnTheDeletionThre
     std::vector<GameObject*> roots;
     for (int32_t id : loadedIDs)
     {
-        Object* object = FindObjectInInstanceIDMap(id);
+        Object* object = InstanceIDMapFind(id);
         ASSERT_NE(object, nullptr);
         EXPECT_FALSE(object->IsPersistent());
         if (object->Is<GameObject>())

@@ -495,8 +495,8 @@ TEST_F(EngineSequencesTest, KeptRootGoesInTheSecondRootPass)
     CallbackFunction beforeAll = [] { gEvents.push_back("before all"); };
     CallbackFunction afterPlain = []
     {
-        gEvents.push_back(FindObjectInInstanceIDMap(sKeptBareID) != nullptr ? "after plain: kept bare alive"
-                                                                            : "after plain: kept bare gone");
+        gEvents.push_back(InstanceIDMapFind(sKeptBareID) != nullptr ? "after plain: kept bare alive"
+                                                                    : "after plain: kept bare gone");
     };
     CallbackFunction afterAll = []
     { gEvents.push_back("after all " + std::to_string(GetLiveObjectCount())); };
@@ -510,8 +510,8 @@ TEST_F(EngineSequencesTest, KeptRootGoesInTheSecondRootPass)
 
     EXPECT_EQ(gEvents, (std::vector<std::string>{"before all", "destroy Plain", "destroy Kept",
                                                  "after plain: kept bare alive", "after all 0"}));
-    EXPECT_EQ(FindObjectInInstanceIDMap(bareID), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(keptBareID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(bareID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(keptBareID), nullptr);
 }
 
 // The persistent manager's locks come before the object table's: a look-up through the loading code
@@ -534,7 +534,7 @@ TEST_F(EngineSequencesTest, CleanupForgetsPersistentObjectsWithoutHoldingTheObje
     EXPECT_EQ(FindOrProduceObject(pm, id, PersistentLockFlags::kLockNone), object);
 
     CleanupAllObjects();
-    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(id), nullptr);
     EXPECT_EQ(GetLiveObjectCount(), 0u);
     EXPECT_NE(pm.GetInstanceIDFromPathAndPathID(kPath, 7), id) << "the deleted object's entry was excluded";
     CleanupPersistentManager();
@@ -581,7 +581,7 @@ TEST_F(EngineSequencesTest, UnloadSceneObjectsKeepsPersistentAndKeptObjects)
     SetEngineUnloadScenesFunction(nullptr);
     EXPECT_EQ(sUnloads, 1);
     EXPECT_EQ(gEvents, (std::vector<std::string>{"destroy Scene"}));
-    EXPECT_NE(FindObjectInInstanceIDMap(keptID), nullptr);
+    EXPECT_NE(InstanceIDMapFind(keptID), nullptr);
     EXPECT_EQ(gUnloadTimeLines, 1);
 
     // Nothing left to unload: the timing line still comes.

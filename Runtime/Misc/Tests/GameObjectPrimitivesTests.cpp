@@ -100,7 +100,7 @@ protected:
 
     static void DestroyWithComponents(int32_t id)
     {
-        GameObject* go = static_cast<GameObject*>(FindObjectInInstanceIDMap(id));
+        GameObject* go = static_cast<GameObject*>(InstanceIDMapFind(id));
         if (go == nullptr)
             return;
         while (go->GetComponentCount() != 0)
@@ -178,7 +178,7 @@ TEST_F(GameObjectPrimitivesTest, EachKindBuildsItsComponentsAndMesh)
         EXPECT_NE(mesh, 0) << c.name;
         EXPECT_EQ(mesh, GetBuiltinResourceManager().GetBuiltinResourceInstanceID(Mesh::GetClassRuntimeType(),
                                                                                  c.mesh));
-        Object* meshObject = FindObjectInInstanceIDMap(mesh);
+        Object* meshObject = InstanceIDMapFind(mesh);
         ASSERT_NE(meshObject, nullptr) << c.name;
         EXPECT_EQ(std::string(meshObject->GetName()), std::string("stored ") + c.mesh);
 

@@ -166,7 +166,7 @@ protected:
         DeleteObjectInternal(component);
     }
 
-    static bool Alive(int32_t id) { return FindObjectInInstanceIDMap(id) != nullptr; }
+    static bool Alive(int32_t id) { return InstanceIDMapFind(id) != nullptr; }
 };
 } // namespace
 

@@ -87,11 +87,11 @@ TEST_F(InternalErrorShaderTest, AnUnloadedShaderIsLookedUpAgainNotHandedOutDangl
     ASSERT_NE(first, nullptr);
     const int32_t firstID = first->GetInstanceID();
     resources.UnloadBuiltinResource(Shader::GetClassRuntimeType(), kInternalErrorShaderName);
-    ASSERT_EQ(FindObjectInInstanceIDMap(firstID), nullptr);
+    ASSERT_EQ(InstanceIDMapFind(firstID), nullptr);
     Object* again = LoadInternalErrorShader();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->Is<Shader>());
-    EXPECT_NE(FindObjectInInstanceIDMap(again->GetInstanceID()), nullptr);
+    EXPECT_NE(InstanceIDMapFind(again->GetInstanceID()), nullptr);
 }
 
 TEST_F(InternalErrorShaderTest, AWrongStoredObjectGivesTheErrorLineAndNull)

@@ -71,7 +71,7 @@ protected:
         UI::InstallRectTransformEngineServices(nullptr);
         for (size_t i = objects.size(); i-- > 0;)
         {
-            GameObject* go = static_cast<GameObject*>(FindObjectInInstanceIDMap(objects[i]));
+            GameObject* go = static_cast<GameObject*>(InstanceIDMapFind(objects[i]));
             if (go == nullptr)
                 continue;
             while (go->GetComponentCount() != 0)

@@ -56,7 +56,7 @@ protected:
 
     static void DestroyWithComponents(int32_t id)
     {
-        GameObject* go = static_cast<GameObject*>(FindObjectInInstanceIDMap(id));
+        GameObject* go = static_cast<GameObject*>(InstanceIDMapFind(id));
         if (go == nullptr)
             return;
         while (go->GetComponentCount() != 0)

@@ -205,7 +205,7 @@ int32_t DepthWarningContext(const ManagedFieldRecord& record)
     ScriptingClassPtr declaring = ScriptingFieldGetParent(record.field);
     for (const MonoScriptReference& reference : manager->m_Scripts)
     {
-        Object* object = FindObjectInInstanceIDMap(reference.GetInstanceID());
+        Object* object = InstanceIDMapFind(reference.GetInstanceID());
         if (object == nullptr || !object->Is<MonoScript>())
             continue;
         const MonoScriptCache* cache = static_cast<MonoScript*>(object)->GetScriptCache();

@@ -616,7 +616,7 @@ protected:
     void TearDown() override
     {
         for (int32_t id : scripts)
-            if (Object* script = FindObjectInInstanceIDMap(id))
+            if (Object* script = InstanceIDMapFind(id))
                 DestroyObjectImmediately(script, true);
         MonoBehaviourTest::TearDown();
     }

@@ -53,7 +53,7 @@ protected:
     void TearDown() override
     {
         for (int32_t id : scripts)
-            if (Object* object = FindObjectInInstanceIDMap(id))
+            if (Object* object = InstanceIDMapFind(id))
                 DeleteObjectInternal(object);
         scripts.clear();
         MonoTest::TearDown();

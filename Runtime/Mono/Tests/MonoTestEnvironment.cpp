@@ -193,7 +193,7 @@ void MonoTest::TearDown()
     std::vector<int32_t>& ids = CreatedObjects();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
     {
-        Object* object = FindObjectInInstanceIDMap(*it);
+        Object* object = InstanceIDMapFind(*it);
         if (object != nullptr && (object->Is<GameObject>() || !object->Is<Component>() ||
                                   static_cast<Component*>(object)->GetGameObjectPtr() == nullptr))
             DestroyObjectImmediately(object, true);
@@ -290,7 +290,7 @@ void MonoTest::TrackForTearDown(Object& object)
 
 bool MonoTest::IsAlive(int32_t instanceID)
 {
-    return FindObjectInInstanceIDMap(instanceID) != nullptr;
+    return InstanceIDMapFind(instanceID) != nullptr;
 }
 
 void MonoTest::Destroy(Object* object)

@@ -168,7 +168,7 @@ int32_t LocalToScript(const LocalIdentifier& identifier, int32_t, PersistentLock
 
 Object* FindLive(int32_t instanceID)
 {
-    return FindObjectInInstanceIDMap(instanceID);
+    return InstanceIDMapFind(instanceID);
 }
 
 class ScriptLayoutSeamTest : public monotests::MonoTest

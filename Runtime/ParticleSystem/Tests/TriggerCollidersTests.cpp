@@ -131,7 +131,7 @@ TEST_F(TriggerCollidersTest, ReferencesNotLoadedAddNothing)
     module.collisionShapes[0] = PPtr<Component>(target[0]);
     const int32_t id = target[0]->GetInstanceID();
     DeleteObjectInternal(target[0]);
-    ASSERT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    ASSERT_EQ(InstanceIDMapFind(id), nullptr);
     dynamic_array<Component*> colliders3D(kMemTempAlloc), colliders2D(kMemTempAlloc);
     TriggerGatherColliders(module, colliders3D, colliders2D);
     EXPECT_TRUE(colliders3D.empty());

@@ -554,7 +554,7 @@ T* ResolveLoaded(const PPtr<T>& reference)
     if (reference.IsNull())
         return nullptr;
     return static_cast<T*>(
-        CheckObjectClass(FindObjectInInstanceIDMap(reference.GetInstanceID()), T::GetClassRuntimeType()));
+        CheckObjectClass(InstanceIDMapFind(reference.GetInstanceID()), T::GetClassRuntimeType()));
 }
 // The renderer a renderer type's reference names, when it is in memory and of its class.
 MeshRenderer* ShapeMeshRenderer(const ShapeModule& module)

@@ -206,7 +206,7 @@ void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component
         return;
     for (const PPtr<Component>& reference : module.collisionShapes)
     {
-        Object* object = FindObjectInInstanceIDMap(reference.GetInstanceID());
+        Object* object = InstanceIDMapFind(reference.GetInstanceID());
         if (object == nullptr || !object->Is<Component>())
             continue;
         GameObject* gameObject = static_cast<Component*>(object)->GetGameObjectPtr();

@@ -88,7 +88,7 @@ protected:
     {
         return GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
     }
-    static Object* Mapped(int32_t instanceID) { return FindObjectInInstanceIDMap(instanceID); }
+    static Object* Mapped(int32_t instanceID) { return InstanceIDMapFind(instanceID); }
     // A scene file's objects take one preallocated range of instance IDs, first + 2 x path ID, and
     // are not entered in the remapper: path ID 1's is the lowest ID the operation queued for awake.
     static int32_t FirstSceneObjectID(const LoadSceneOperation& operation)
@@ -782,8 +782,8 @@ TEST_F(UnloadUnusedAssetsOperationTest, CollectionRunsOnTheMainThreadWithTheOper
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
         EXPECT_TRUE(operation->IsDone());
         EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
-        EXPECT_EQ(FindObjectInInstanceIDMap(id) != nullptr, row.survives) << row.keepRunTimeObjects;
-        if (Object* survivor = FindObjectInInstanceIDMap(id))
+        EXPECT_EQ(InstanceIDMapFind(id) != nullptr, row.survives) << row.keepRunTimeObjects;
+        if (Object* survivor = InstanceIDMapFind(id))
             DeleteObjectInternal(survivor);
     }
 }

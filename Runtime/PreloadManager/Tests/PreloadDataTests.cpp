@@ -114,9 +114,9 @@ TEST_F(PreloadDataTest, SecondManagerStepLoadsTheAssetsThePreloadDataLists)
     core::string error;
     EXPECT_TRUE(LoadRemainingGlobalManagers(error, managers.c_str(), path.c_str(), 0));
     EXPECT_TRUE(error.empty()) << error.c_str();
-    Object* listed = FindObjectInInstanceIDMap(IDOf(assets, 4));
+    Object* listed = InstanceIDMapFind(IDOf(assets, 4));
     ASSERT_NE(listed, nullptr);
     EXPECT_STREQ(listed->GetName(), "listed");
-    EXPECT_EQ(FindObjectInInstanceIDMap(IDOf(assets, 5)), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(IDOf(assets, 5)), nullptr);
 }
 } // namespace

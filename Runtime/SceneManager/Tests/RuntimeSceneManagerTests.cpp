@@ -126,7 +126,7 @@ protected:
                 roots.push_back(object->GetInstanceID());
         }
         for (int32_t id : roots)
-            DestroyObjectImmediately(FindObjectInInstanceIDMap(id));
+            DestroyObjectImmediately(InstanceIDMapFind(id));
         live.clear();
         ClearManagerContext();
         FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
@@ -254,7 +254,7 @@ protected:
             {
                 if (it->second != (pass == 0))
                     continue;
-                if (Object* object = FindObjectInInstanceIDMap(it->first))
+                if (Object* object = InstanceIDMapFind(it->first))
                     DeleteObjectInternal(object);
             }
         }
@@ -477,12 +477,12 @@ TEST_F(RuntimeSceneManagerTest, DontDestroyOnLoadObjectsSurviveASingleLoad)
     DurezScene* loaded = LoadSync(path, SceneLoadMode::kSingle, 1);
     ASSERT_NE(loaded, nullptr);
 
-    EXPECT_NE(FindObjectInInstanceIDMap(keptID), nullptr);
-    EXPECT_NE(FindObjectInInstanceIDMap(keptChildID), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(droppedID), nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(childID), nullptr);
+    EXPECT_NE(InstanceIDMapFind(keptID), nullptr);
+    EXPECT_NE(InstanceIDMapFind(keptChildID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(droppedID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(childID), nullptr);
     // The kept objects lost their temporary keep flag again.
-    EXPECT_EQ(FindObjectInInstanceIDMap(keptID)->GetHideFlags() & 4u, 0u);
+    EXPECT_EQ(InstanceIDMapFind(keptID)->GetHideFlags() & 4u, 0u);
 
     // The old scene is gone; the loaded one is the only scene and active.
     ASSERT_EQ(Scenes().GetSceneCount(), 1u);
@@ -498,9 +498,9 @@ TEST_F(RuntimeSceneManagerTest, DontDestroyOnLoadObjectsSurviveASingleLoad)
     const int32_t loadedRootID = roots[0]->GetGameObjectPtr()->GetInstanceID();
     DurezScene* again = LoadSync(path, SceneLoadMode::kSingle, 1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(loadedRootID), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(loadedRootID), nullptr);
     EXPECT_EQ(RootNames(*again), (std::vector<std::string>{"new root", "second root"}));
-    EXPECT_NE(FindObjectInInstanceIDMap(keptID), nullptr);
+    EXPECT_NE(InstanceIDMapFind(keptID), nullptr);
 }
 
 // ---- "OnLevelWasLoaded" ----
@@ -558,10 +558,8 @@ TEST_F(RuntimeSceneManagerTest, TwoLevelManagersOfOneTypeLogAndTheFirstStays)
     EXPECT_EQ(empty->GetLevelManager(2), 0);
     ASSERT_NE(empty->GetLevelManager(1), 0);
     ASSERT_NE(empty->GetLevelManager(3), 0);
-    EXPECT_EQ(GetManagerFromContext(kManagerRenderSettings),
-              FindObjectInInstanceIDMap(empty->GetLevelManager(1)));
-    EXPECT_EQ(GetManagerFromContext(kManagerNavMeshSettings),
-              FindObjectInInstanceIDMap(empty->GetLevelManager(3)));
+    EXPECT_EQ(GetManagerFromContext(kManagerRenderSettings), InstanceIDMapFind(empty->GetLevelManager(1)));
+    EXPECT_EQ(GetManagerFromContext(kManagerNavMeshSettings), InstanceIDMapFind(empty->GetLevelManager(3)));
     EXPECT_EQ(GetManagerFromContext(kManagerOcclusionCullingSettings), nullptr);
 
     const std::string path = WriteScene("managers", {{"root"}}, 2);
@@ -577,15 +575,14 @@ TEST_F(RuntimeSceneManagerTest, TwoLevelManagersOfOneTypeLogAndTheFirstStays)
     ASSERT_EQ(roots.size(), 1u);
     ASSERT_NE(roots[0]->GetGameObjectPtr(), nullptr);
     const int32_t firstID = roots[0]->GetGameObjectPtr()->GetInstanceID() + 4;
-    Object* kept = FindObjectInInstanceIDMap(loaded->GetLevelManager(1));
+    Object* kept = InstanceIDMapFind(loaded->GetLevelManager(1));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetInstanceID(), firstID);
     EXPECT_NE(loaded->GetLevelManager(1), firstID + 2); // not the second one (path ID 4)
     EXPECT_EQ(GetManagerFromContext(kManagerRenderSettings), kept);
     // The missing one is made for the scene; the empty scene's managers went with it.
     ASSERT_NE(loaded->GetLevelManager(3), 0);
-    EXPECT_EQ(GetManagerFromContext(kManagerNavMeshSettings),
-              FindObjectInInstanceIDMap(loaded->GetLevelManager(3)));
+    EXPECT_EQ(GetManagerFromContext(kManagerNavMeshSettings), InstanceIDMapFind(loaded->GetLevelManager(3)));
     EXPECT_EQ(loaded->GetLevelManager(0), 0);
 }
 

@@ -188,7 +188,7 @@ TEST_F(ScriptingRuntimeStart, ATypedRegistrationIsCheckedByTheManagedSlot)
     scripting::InternalCall<float(float)> matching("Fixture.Bindings::Typed(System.Single)");
     EXPECT_EQ(matching(3.0f), 1.5f);
     scripting::InternalCall<int(int)> mismatched("Fixture.Bindings::Typed(System.Int32)");
-    EXPECT_THROW(mismatched(3), scripting::ExceptionCarrier);
+    EXPECT_THROW(mismatched(3), scripting::Ra2DizExceptionWrapper);
     EXPECT_FALSE(mismatched.IsResolved());
 }
 

@@ -184,7 +184,7 @@ TEST_F(ProducedScriptSetupTest, ScriptBehavioursAreSetUpWithTheirScriptBeforeThe
     EXPECT_EQ(dangling->scriptID, IDOf(path, 7));
     EXPECT_EQ(dangling->script, nullptr) << "the reference names no object";
 
-    Object* loaded = FindObjectInInstanceIDMap(IDOf(path, 2));
+    Object* loaded = InstanceIDMapFind(IDOf(path, 2));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(static_cast<ScriptedThing*>(loaded)->m_Value, 22);
 }
@@ -194,7 +194,7 @@ TEST_F(ProducedScriptSetupTest, WithoutAnInstalledSetUpProductionGoesOnAsBefore)
     const std::string path = WriteFile();
     ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
     EXPECT_TRUE(g_Calls.empty());
-    Object* loaded = FindObjectInInstanceIDMap(IDOf(path, 2));
+    Object* loaded = InstanceIDMapFind(IDOf(path, 2));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(static_cast<ScriptedThing*>(loaded)->m_Value, 22);
 }

@@ -104,7 +104,7 @@ protected:
     void TearDown() override
     {
         for (size_t i = components.size(); i-- > 0;)
-            if (FindObjectInInstanceIDMap(ids[i]) == components[i])
+            if (InstanceIDMapFind(ids[i]) == components[i])
                 DeleteObjectInternal(components[i]);
         for (size_t i = objects.size(); i-- > 0;)
             DeleteObjectInternal(objects[i]);

@@ -264,7 +264,7 @@ TEST_F(XRCompositorLayersTest, TheSameRequestTwiceKeepsTheTexturesAndAChangedOne
     const XRCompositorLayer& remade = manager.GetLayers()[1];
     EXPECT_NE(remade.textures[0]->GetInstanceID(), first1);
     EXPECT_EQ(remade.textures[0]->GetDescriptor().height, 32);
-    EXPECT_EQ(FindObjectInInstanceIDMap(first1), nullptr) << "the old texture is destroyed";
+    EXPECT_EQ(InstanceIDMapFind(first1), nullptr) << "the old texture is destroyed";
     EXPECT_EQ(Names(remade), (std::vector<std::string>{"XRLayer_idx1_buf0", "XRLayer_idx1_buf1"}));
 }
 
@@ -430,7 +430,7 @@ TEST_F(XRCompositorLayersTest, ResetDropsTexturesAndPosesButKeepsRequests)
     const XRCompositorLayer& layer = manager.GetLayers()[0];
     EXPECT_EQ(layer.renderTextureCount, 0);
     EXPECT_EQ(layer.textures[2], nullptr);
-    EXPECT_EQ(FindObjectInInstanceIDMap(texture), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(texture), nullptr);
     EXPECT_EQ(layer.position.x, 0.0f);
     EXPECT_EQ(layer.passThrough, 1);
     EXPECT_EQ(layer.currentBuffer, 0);
@@ -455,7 +455,7 @@ TEST_F(XRCompositorLayersTest, ResetDropsTexturesAndPosesButKeepsRequests)
     block.compositorLayerCount = 1;
     manager.Configure(block);
     EXPECT_EQ(manager.GetLayers().size(), 1u);
-    EXPECT_EQ(FindObjectInInstanceIDMap(second), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(second), nullptr);
 }
 
 // The device: configured at activation from the block, the registration window open from frame

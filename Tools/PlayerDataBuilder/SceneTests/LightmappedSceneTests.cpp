@@ -375,7 +375,7 @@ struct CullingFrame
 
 std::string RendererName(const RenderNode& node)
 {
-    auto* component = dynamic_cast<Component*>(FindObjectInInstanceIDMap(node.rendererInstanceID));
+    auto* component = dynamic_cast<Component*>(InstanceIDMapFind(node.rendererInstanceID));
     GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
     return owner != nullptr ? std::string(owner->GetName()) : std::string("(none)");
 }

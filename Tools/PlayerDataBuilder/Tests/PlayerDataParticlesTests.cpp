@@ -1110,7 +1110,7 @@ TEST_F(PlayerDataParticlesTest, TheMeshSlotsTakeListedAndBuiltInMeshes)
     EXPECT_EQ(r->GetMesh(0).GetInstanceID(), manager.GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, 10202));
     EXPECT_EQ(r->GetMesh(3).GetInstanceID(), manager.GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, 10213));
     EXPECT_EQ(r->GetMesh(2), PPtr<Mesh>());
-    const Mesh* tri = dynamic_cast<const Mesh*>(FindObjectInInstanceIDMap(r->GetMesh(1).GetInstanceID()));
+    const Mesh* tri = dynamic_cast<const Mesh*>(InstanceIDMapFind(r->GetMesh(1).GetInstanceID()));
     ASSERT_NE(tri, nullptr);
     EXPECT_EQ(tri->GetVertexCount(), 3u);
 }

@@ -6,7 +6,7 @@
 // collections.
 //
 // Collections are managed objects: their storage is managed arrays, so everything they hold is seen
-// by the collector. Like all managed code they raise managed exceptions (the ExceptionCarrier) on
+// by the collector. Like all managed code they raise managed exceptions (the Ra2DizExceptionWrapper) on
 // misuse; invokers turn those into the exception returned to native callers. None is thread-safe: a
 // collection is used by one attached thread at a time.
 //

@@ -1,6 +1,6 @@
 #pragma once
 
-// Managed exceptions. Raising throws an ExceptionCarrier, a C++ exception that keeps the managed
+// Managed exceptions. Raising throws an Ra2DizExceptionWrapper, a C++ exception that keeps the managed
 // exception alive through a strong GC handle (the carrier itself lives in memory the collector does not
 // scan). Native frames between the raise and the nearest invoker unwind normally; the invoker turns
 // the carrier back into the managed exception it returns to its caller. Creating an exception does
@@ -89,13 +89,13 @@ struct MissingMethodException : MissingMemberException
 };
 
 // Carries a raised managed exception through native frames. Copies hold their own handle.
-class ExceptionCarrier
+class Ra2DizExceptionWrapper
 {
 public:
-    explicit ExceptionCarrier(Exception* exception);
-    ExceptionCarrier(const ExceptionCarrier& other);
-    ExceptionCarrier& operator=(const ExceptionCarrier&) = delete;
-    ~ExceptionCarrier();
+    explicit Ra2DizExceptionWrapper(Exception* exception);
+    Ra2DizExceptionWrapper(const Ra2DizExceptionWrapper& other);
+    Ra2DizExceptionWrapper& operator=(const Ra2DizExceptionWrapper&) = delete;
+    ~Ra2DizExceptionWrapper();
 
     Exception* Get() const;
 

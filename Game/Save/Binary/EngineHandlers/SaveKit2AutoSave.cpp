@@ -62,7 +62,7 @@ void Engine(const char* what, Call&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit2LogError(std::string("the engine refused an object's ") + what);
     }
@@ -422,7 +422,7 @@ bool SaveKit2AutoSaveManager::Save()
     {
         SaveKit2LogError("the scene could not be saved: " + error.Message());
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit2LogError("the scene could not be saved: the engine refused a step");
     }
@@ -466,7 +466,7 @@ bool SaveKit2AutoSaveManager::Load()
     {
         SaveKit2LogError("the scene could not be loaded: " + error.Message());
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit2LogError("the scene could not be loaded: the engine refused a step");
     }

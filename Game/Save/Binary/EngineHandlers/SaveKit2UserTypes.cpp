@@ -358,7 +358,7 @@ private:
             clip->SetData(array, 0);
             return clip;
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             SaveKit2RaiseFormat("an audio clip the engine refused to make");
         }

@@ -53,7 +53,7 @@ bool Managed(const char* what, Call&& call)
         call();
         return true;
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         ErrorStringMsg("JSON save: the engine refused %s", what);
         return false;

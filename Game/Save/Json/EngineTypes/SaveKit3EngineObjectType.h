@@ -46,7 +46,7 @@ void SaveKit3EngineCall(const char* step, const char* what, Call&& call)
     {
         std::forward<Call>(call)();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                       std::string("The engine refused to ") + step + " " + what + ".");

@@ -107,7 +107,7 @@ private:
             if (instance != nullptr)
                 marker = instance->GetComponent<SaveKit3Prefab>();
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             marker = nullptr;
         }
@@ -142,7 +142,7 @@ void Apply(const char* what, const std::string& value, Call&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                       std::string("The engine refused the stored ") + what + " \"" + value + "\".");

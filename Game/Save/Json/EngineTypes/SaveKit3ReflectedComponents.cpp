@@ -57,7 +57,7 @@ scripting::Object* CreateEngineInstance(ClassRecord* klass)
         }
         return ScriptableObject::CreateInstance(Object::TypeOf(klass));
     }
-    catch (const scripting::ExceptionCarrier&)
+    catch (const scripting::Ra2DizExceptionWrapper&)
     {
         return nullptr;
     }

@@ -123,7 +123,7 @@ TEST_F(EffectAttributeTest, TheTypeAttributeHelperReadsTheSettingsAttribute)
     {
         TextMesh::GetTypeAttribute<EffectAttribute>(UndecoratedSettings::ManagedClass());
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = carrier.Get();
     }

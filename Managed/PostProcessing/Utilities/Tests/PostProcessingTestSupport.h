@@ -45,7 +45,7 @@ scripting::Exception* Raised(F call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

@@ -138,7 +138,7 @@ TEST_F(TextureFormatSupportTest, AnUnmappedTwoDimensionalFormatIsRefused)
     {
         TextureFormatSupport::RenderFormatFor(texture);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = carrier.Get();
     }

@@ -154,7 +154,7 @@ TEST_F(FlipLayoutTest, NullRectsChangeNothingAndOtherAxesRaiseBeforeAnyWrite)
         {
             RectTransformUtility::MirrorLayoutOnAxis(RectOf(parent), axis, false, true);
         }
-        catch (const scripting::ExceptionCarrier& carrier)
+        catch (const scripting::Ra2DizExceptionWrapper& carrier)
         {
             raised = carrier.Get();
         }

@@ -49,7 +49,7 @@ scripting::Exception* Raised(Body body)
     {
         body();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return carrier.Get();
     }

@@ -62,7 +62,7 @@ scripting::ClassRecord* Caught(F&& call)
     {
         call();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return scripting::ObjectGetClass(carrier.Get());
     }

@@ -18,7 +18,7 @@ std::string RaisedClass(Call&& call)
     {
         std::forward<Call>(call)();
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

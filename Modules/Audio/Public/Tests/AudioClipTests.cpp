@@ -130,7 +130,7 @@ protected:
     void TearDown() override
     {
         for (std::int32_t id : m_Made)
-            if (Object* clip = FindObjectInInstanceIDMap(id))
+            if (Object* clip = InstanceIDMapFind(id))
                 DestroyObjectImmediately(clip);
         EngineTest::TearDown();
     }

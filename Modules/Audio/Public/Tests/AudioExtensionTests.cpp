@@ -127,7 +127,7 @@ protected:
     {
         List()->Clear();
         for (std::int32_t id : m_Extensions)
-            if (Object* extension = FindObjectInInstanceIDMap(id))
+            if (Object* extension = InstanceIDMapFind(id))
                 DestroyObjectImmediately(extension);
         EngineTest::TearDown();
     }

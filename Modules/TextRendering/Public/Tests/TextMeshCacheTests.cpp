@@ -147,7 +147,7 @@ TEST_F(TextMeshCacheTest, AnEntryUnusedForMoreThanItsFramesToKeepIsCollected)
     CachedTextMesh* entry = GetCachedTextMesh(request);
     EXPECT_EQ(entry->lastUsedFrame, 100);
     const int32_t meshID = entry->mesh.GetInstanceID();
-    ASSERT_NE(FindObjectInInstanceIDMap(meshID), nullptr);
+    ASSERT_NE(InstanceIDMapFind(meshID), nullptr);
     for (int32_t frame = 100; frame <= 105; ++frame)
     {
         AdvanceToFrame(frame);
@@ -157,7 +157,7 @@ TEST_F(TextMeshCacheTest, AnEntryUnusedForMoreThanItsFramesToKeepIsCollected)
     AdvanceToFrame(106);
     CollectUnusedTextMeshes();
     EXPECT_EQ(GetTextMeshCacheCount(), 0u);
-    EXPECT_EQ(FindObjectInInstanceIDMap(meshID), nullptr) << "the mesh goes with its entry";
+    EXPECT_EQ(InstanceIDMapFind(meshID), nullptr) << "the mesh goes with its entry";
 }
 
 // A reset time manager counts rendered frames from 0 again: an entry stamped before the reset is
@@ -374,7 +374,7 @@ TEST_F(TextMeshCacheTest, ChangedFontRecordsEmptyTheCache)
         ASSERT_EQ(GetTextMeshCacheCount(), 1u) << c.name;
         c.change(*font);
         EXPECT_EQ(GetTextMeshCacheCount(), 0u) << c.name;
-        EXPECT_EQ(FindObjectInInstanceIDMap(meshID), nullptr) << c.name;
+        EXPECT_EQ(InstanceIDMapFind(meshID), nullptr) << c.name;
     }
     TextMeshRequest request = Request(u"hello");
     GetCachedTextMesh(request);

@@ -190,7 +190,7 @@ TEST_F(ManagedTextureRebuiltTest, TheStaticEventRunsBeforeTheFontsOwnCallback)
     {
         RazezAraruz::Font::InvokeTextureRebuilt_Internal(nullptr);
     }
-    catch (const scripting::ExceptionCarrier& carrier)
+    catch (const scripting::Ra2DizExceptionWrapper& carrier)
     {
         raised = scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
     }

@@ -233,7 +233,7 @@ TEST_F(VideoGpuConversionOnGLES, PreparingMakesThePlaneTexturesAndTheOutputDestr
         for (int plane = 0; plane < 3; ++plane)
         {
             ids[plane] = output->GetPlaneTexture(plane);
-            Object* object = FindObjectInInstanceIDMap(ids[plane]);
+            Object* object = InstanceIDMapFind(ids[plane]);
             ASSERT_NE(object, nullptr) << names[plane];
             ASSERT_TRUE(object->Is<Texture2D>());
             auto* texture = static_cast<Texture2D*>(object);
@@ -248,7 +248,7 @@ TEST_F(VideoGpuConversionOnGLES, PreparingMakesThePlaneTexturesAndTheOutputDestr
         for (int i = 0; i < 4; ++i)
             Frame(0.0);
         for (int plane = 0; plane < 3; ++plane)
-            EXPECT_EQ(FindObjectInInstanceIDMap(ids[plane]), nullptr) << names[plane];
+            EXPECT_EQ(InstanceIDMapFind(ids[plane]), nullptr) << names[plane];
     }
 }
 

@@ -371,7 +371,7 @@ TEST_F(ScreenManagerIPhoneEngine, UninstallingDestroysTheBlitTexture)
     const int32_t id = texture->GetInstanceID();
     EXPECT_EQ(ScreenManagerGetLowerResBlitTexture(screen), texture);
     UninstallScreenManagerBindings();
-    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(id), nullptr);
 
     InstallScreenManagerBindings();
     LowerResBlitTexture* next = ScreenManagerGetLowerResBlitTexture(screen);

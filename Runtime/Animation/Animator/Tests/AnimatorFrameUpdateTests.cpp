@@ -746,7 +746,7 @@ TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorIKIsNotTouchedAgain)
     g_DestroyInIK = humans[0];
     g_Received.clear();
     UpdateAnimators(outputs.data(), outputs.size(), false, true, false);
-    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(destroyed), nullptr);
     EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorIK 0"})) << "once, then gone";
     EXPECT_NEAR(tops[1]->GetLocalPosition().x, 0.5f, 1e-4f) << "the other animator is still written";
     humans[1]->SetAvatar(nullptr);
@@ -777,7 +777,7 @@ TEST_F(AnimatorFrameTest, AnAnimatorDestroyedInOnAnimatorMoveIsNotTouchedAgain)
     g_DestroyInIK = animators[1];
     g_Received.clear();
     UpdateAnimators(outputs.data(), outputs.size(), true, true, false);
-    EXPECT_EQ(FindObjectInInstanceIDMap(destroyed), nullptr);
+    EXPECT_EQ(InstanceIDMapFind(destroyed), nullptr);
     EXPECT_EQ(g_Received, (std::vector<std::string>{"OnAnimatorMove"}));
     EXPECT_NEAR(tops[0]->GetLocalPosition().x, 0.5f, 1e-4f);
     EXPECT_NEAR(tops[2]->GetLocalPosition().x, 0.5f, 1e-4f);

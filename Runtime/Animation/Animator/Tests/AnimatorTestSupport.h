@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            if (Object* object = FindObjectInInstanceIDMap(*it))
+            if (Object* object = InstanceIDMapFind(*it))
                 DestroyObjectImmediately(object, true);
         m_Objects.clear();
         DestroyDirectorManager();

@@ -379,8 +379,8 @@ TEST_F(StateMachineBehaviourTest, DestroyedDisabledAndThrowingBehaviours)
     for (int32_t id : {gone, off, throws, kept})
         sender.behaviours.push_back(id);
     sender.Range(kState, kLayer, {0, 1, 2, 3});
-    DestroyObjectImmediately(FindObjectInInstanceIDMap(gone));
-    static_cast<MonoBehaviour*>(FindObjectInInstanceIDMap(off))->SetEnabled(false);
+    DestroyObjectImmediately(InstanceIDMapFind(gone));
+    static_cast<MonoBehaviour*>(InstanceIDMapFind(off))->SetEnabled(false);
 
     LogCapture capture;
     EXPECT_TRUE(SendStateMachineBehaviourMessage(sender, StateInfo(kState), kLayer, 1));
@@ -450,7 +450,7 @@ TEST_F(StateMachineBehaviourTest, TheControllerPlayableCopiesTheBehavioursThatAr
     EXPECT_NE(list[0], 0);
     EXPECT_EQ(list[1], shared) << "shared between animators: not copied";
     EXPECT_EQ(list[2], -4242) << "unresolved: listed as it is";
-    Object* copy = FindObjectInInstanceIDMap(list[0]);
+    Object* copy = InstanceIDMapFind(list[0]);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetHideFlags(), 61u);
     const int32_t copyID = list[0];
@@ -461,9 +461,9 @@ TEST_F(StateMachineBehaviourTest, TheControllerPlayableCopiesTheBehavioursThatAr
     graph->DestroyPlayable(node->GetHandle());
     graph->DestroyPendingPlayables();
     graph->DestroyPendingPlayables();
-    EXPECT_EQ(FindObjectInInstanceIDMap(copyID), nullptr) << "the copy goes with the node";
-    EXPECT_NE(FindObjectInInstanceIDMap(own), nullptr);
-    EXPECT_NE(FindObjectInInstanceIDMap(shared), nullptr) << "shared behaviours are never destroyed";
+    EXPECT_EQ(InstanceIDMapFind(copyID), nullptr) << "the copy goes with the node";
+    EXPECT_NE(InstanceIDMapFind(own), nullptr);
+    EXPECT_NE(InstanceIDMapFind(shared), nullptr) << "shared behaviours are never destroyed";
 }
 
 TEST_F(StateMachineBehaviourTest, AResetWhileACopyWakesDropsTheCopiesAndTheControllerData)

@@ -146,7 +146,7 @@ void ComputeLightHash(Hash128& out, Light& light)
 
 Light* InstanceIDToLight(int32_t instanceID)
 {
-    Object* object = FindObjectInInstanceIDMap(instanceID);
+    Object* object = InstanceIDMapFind(instanceID);
     return object != nullptr && object->IsDerivedFrom(Light::GetClassRuntimeType())
                ? static_cast<Light*>(object)
                : nullptr;

@@ -57,7 +57,7 @@ protected:
     {
         RenderTextureSetActive(nullptr);
         for (BlitMaterialKind kind : {BlitMaterialKind::kCopy, BlitMaterialKind::kTexArraySlice})
-            if (Object* material = FindObjectInInstanceIDMap(BlitMaterialInstanceID(kind)))
+            if (Object* material = InstanceIDMapFind(BlitMaterialInstanceID(kind)))
                 DeleteObjectInternal(material);
         ClearBlitMaterials();
         StopDevice(false);

@@ -225,7 +225,7 @@ TEST_F(SceneLightingTrackerTest, TheActiveSceneChangeMovesTheMergedDataIntoTheNe
     RuntimeSceneManager& scenes = GetSceneManager();
     DurezScene* first = scenes.GetActiveScene();
     ASSERT_NE(first, nullptr);
-    Object* found = FindObjectInInstanceIDMap(first->GetLevelManager(2));
+    Object* found = InstanceIDMapFind(first->GetLevelManager(2));
     ASSERT_NE(found, nullptr) << "every scene has its lightmap settings";
     ASSERT_TRUE(found->Is<LightmapSettings>());
     LightmapSettings* own = static_cast<LightmapSettings*>(found);

@@ -342,7 +342,7 @@ TEST_F(SaveKit3ComponentTest, AudioClipCreateAndDataRefuseBadArguments)
         {
             call();
         }
-        catch (const scripting::ExceptionCarrier&)
+        catch (const scripting::Ra2DizExceptionWrapper&)
         {
             return true;
         }

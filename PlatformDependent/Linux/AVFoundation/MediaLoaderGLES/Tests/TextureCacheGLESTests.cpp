@@ -321,7 +321,7 @@ TEST_F(PlatformFramesOnGLES, ABlitterDestroyedWithFramesInFlightLeavesItsCacheUn
     TextureCache* cache = blitter->GetTextureCache();
     const int32_t textureID = blitter->GetTexture()->GetInstanceID();
     blitter.reset();
-    EXPECT_EQ(FindObjectInInstanceIDMap(textureID), nullptr) << "the hidden texture goes with the blitter";
+    EXPECT_EQ(InstanceIDMapFind(textureID), nullptr) << "the hidden texture goes with the blitter";
     // Two releases and the destruction wait behind their fences; the cache is still there.
     EXPECT_EQ(cache->GetInUseCount(), 2u);
     EXPECT_EQ(cache->GetPendingReleaseCount(), 3u);
@@ -392,7 +392,7 @@ TEST_F(PlatformFramesOnGLES, SwitchingTheRendererRecreatesTheCacheAndItsTexture)
         EXPECT_FALSE(blitter.BlitPixelBuffer(std::move(buffer), *target, false));
         EXPECT_TRUE(blitter.GetTextureCache()->IsMetal());
         EXPECT_EQ(blitter.GetTexture(), nullptr);
-        EXPECT_EQ(FindObjectInInstanceIDMap(firstTexture), nullptr);
+        EXPECT_EQ(InstanceIDMapFind(firstTexture), nullptr);
         EXPECT_TRUE(watch.expired());
         SetGfxDevice(device.get());
     }
