@@ -3,10 +3,13 @@
 
 #include "External/PhysicsKit/tests/KitTestSupport.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -437,8 +440,16 @@ class CountingTask : public KitLightCpuTask
 {
 public:
     void run() override { runs.fetch_add(1); }
+    // The dispatcher's worker releases the task after running it; the flag is its last touch of
+    // the task, so a test that waits for it may let the task go out of scope.
+    void release() override
+    {
+        KitLightCpuTask::release();
+        released.store(true);
+    }
     const char* getName() const override { return "counting"; }
     std::atomic<int> runs{0};
+    std::atomic<bool> released{false};
 };
 } // namespace
 
@@ -453,10 +464,12 @@ TEST_F(KitContactTest, CompletionTaskRunsOnceAfterTheStep)
     scene->setGravity({0, 1, 0});
     completion.removeReference();
     ASSERT_TRUE(scene->fetchResults(true));
-    while (completion.runs.load() == 0)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!completion.released.load() && std::chrono::steady_clock::now() < deadline)
     {
         std::this_thread::yield();
     }
+    ASSERT_TRUE(completion.released.load()) << "the completion task was never released";
     EXPECT_EQ(completion.runs.load(), 1);
     EXPECT_FALSE(scene->isSimulating());
     const std::vector<ReportedError> reported = errors.take();
