@@ -15,7 +15,7 @@ float ClipLoopBlendWeight(const ClipMuscleConstant& constant, const ClipRootMoti
     return weight;
 }
 
-void HumanPoseFromClip(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+void ClipEvaluateHumanPose(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
                        const float* values, const RootMotionResult& rootMotion, HumanPose& pose)
 {
     HumanPoseFromClipValues(constant, values, pose);

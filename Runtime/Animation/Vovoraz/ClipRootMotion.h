@@ -37,7 +37,7 @@ enum ClipRootMotionReference
 // previousValues and currentValues are the clip's values sampled at the two times (they may be the same
 // array). references, when not null, receives kReferenceCount transforms. m_GravityWeight and
 // m_SampledMotionX of the result are left to the caller.
-void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
                        const float* previousValues, const float* currentValues, RootMotionResult& result,
                        bool humanoid, xform* references);
 

@@ -144,7 +144,7 @@ float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local
     return JointAnglesToMuscles(*axes, JointAnglesFromRotation(*axes, q));
 }
 
-void ApplyMuscleRotation(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
+void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
                          const int32_t node)
 {
     float4& q = local.m_Poses[static_cast<uint32_t>(node)].q;

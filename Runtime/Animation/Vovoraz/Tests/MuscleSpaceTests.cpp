@@ -39,7 +39,7 @@ struct Joint
     float4 ToMuscles() const { return SkeletonNodeToMuscles(skeleton, pose, 0); }
     float4 FromMuscles(const float4& m)
     {
-        ApplyMuscleRotation(skeleton, pose, m, 0);
+        SkeletonNodeFromMuscles(skeleton, pose, m, 0);
         return x.q;
     }
 };
