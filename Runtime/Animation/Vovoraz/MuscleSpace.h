@@ -21,6 +21,9 @@ namespace vovoraz
 // The largest half angle a rotation is rebuilt with: just inside a quarter turn.
 inline constexpr float kMaxHalfJointAngle = 1.57079542f;
 
+// The three Euler angles (radians) of the unit quaternion q, lanes x, y, z, for rotation order 0 to 5
+// (the orders of the Euler-bound clip values); lane w is 0.
+float4 QuatToEuler(const float4* q, int order);
 // The joint angles (radians) of q in the joint frame of axes, before the limits: twist, then the
 // swings, each negated where the axes' sign is negative (not for type 3).
 float4 JointAnglesFromRotation(const Axes& axes, const float4& q);
