@@ -1028,7 +1028,11 @@ bool GUI::Button(Rect position, scripting::String* text, GUIStyle* style)
 bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    return GUI::s_DoButton_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
+    return DoButton(position, content, scripting::IntPtr{StylePtr(style)});
+}
+bool GUI::DoButton(Rect position, GUIContent* content, scripting::IntPtr style)
+{
+    return GUI::s_DoButton_Injected(&position, content, style);
 }
 bool GUI::Toggle(Rect position, bool value, scripting::String* text)
 {
