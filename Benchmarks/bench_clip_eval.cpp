@@ -188,7 +188,8 @@ void BM_RootMotion_Engine(benchmark::State& state)
         input.m_PreviousTime = t;
         t += kStep / kClipLength;
         input.m_Time = t;
-        EvaluateClipRootMotion(constant, input, clip.previous.data(), clip.current.data(), result, true, nullptr);
+        EvaluateClipRootMotion(constant, input, clip.previous.data(), clip.current.data(), result, true,
+                               nullptr);
         benchmark::DoNotOptimize(result.m_Velocity.x);
     }
 }

@@ -584,7 +584,7 @@ bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstan
             const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
             vovoraz::RootMotionResult result;
             vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false,
-                                       nullptr);
+                                            nullptr);
 
             const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
             const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
@@ -931,8 +931,8 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         vovoraz::ClipEvaluateHumanPose(*constant, input, values, motion, clipPose);
 
         vovoraz::HumanPose retargeted;
-        vovoraz::HumanPoseToSkeletonPose(human, clipPose, nullptr, vovoraz::xform{}, retargeted, avatar.Local(),
-                                     avatar.Global());
+        vovoraz::HumanPoseToSkeletonPose(human, clipPose, nullptr, vovoraz::xform{}, retargeted,
+                                         avatar.Local(), avatar.Global());
         roundTrip = std::max(roundTrip, MuscleRoundTrip(human, clipPose, avatar.Local()));
 
         vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());

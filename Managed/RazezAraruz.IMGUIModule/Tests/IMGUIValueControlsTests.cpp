@@ -423,19 +423,23 @@ TEST_F(IMGUIValueControlsTest, HandlersAndStylesRefuseToBeMarshalledByValue)
     };
     const Case cases[] = {
         {"handler to native", [&] { SliderHandler::ConvertToNative(handler, nullptr); },
-         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not supported."},
+         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not "
+         "supported."},
         {"handler from native", [&] { SliderHandler::ConvertFromNative(nullptr, handler); },
-         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not supported."},
+         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not "
+         "supported."},
         {"style to native", [&] { GUIStyle::ConvertToNative(style, nullptr); },
-         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not supported."},
+         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not "
+         "supported."},
         {"style from native", [&] { GUIStyle::ConvertFromNative(nullptr, style); },
-         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not supported."},
+         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not "
+         "supported."},
         {"state to native", [&] { RazezAraruz::GUIStyleState::ConvertToNative(state, nullptr); },
-         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field marshaling is not "
-         "supported."},
+         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field "
+         "marshaling is not supported."},
         {"state from native", [&] { RazezAraruz::GUIStyleState::ConvertFromNative(nullptr, state); },
-         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field marshaling is not "
-         "supported."},
+         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field "
+         "marshaling is not supported."},
     };
     for (const Case& c : cases)
     {

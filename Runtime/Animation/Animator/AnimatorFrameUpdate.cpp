@@ -549,7 +549,8 @@ void RootMotionJob(void* userData, unsigned index)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *scratch.m_Values);
         vovoraz::ClearAnimationNodeMotion(scratch);
         playable->EvaluateRootMotion(constant, input, scratch);
-        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false, mask);
+        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false,
+                                            mask);
         weightSum += source.m_Weight;
     }
     vovoraz::RootMotionResultAccumulateEnd(motion, true, false, mask, &weightSum);

@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
-#include "Runtime/Animation/Assets/AnimationClipTransfer.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
+#include "Runtime/Animation/Assets/AnimationClipTransfer.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"

@@ -470,7 +470,7 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         rootInput.m_RemoveStartOffset = m_RemoveStartOffset;
         MotionOutput& result = *output.m_MotionOutput;
         EvaluateClipRootMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
-                          result, constant.m_IsHuman, m_RootMotionScratch);
+                               result, constant.m_IsHuman, m_RootMotionScratch);
         if (input.m_Time == nullptr || !input.m_Time->m_VelocityPerSecond)
         {
             const float dt = result.m_DeltaTime;

@@ -367,8 +367,8 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
             {
                 if (!layer.m_Additive && motion && layerOut->m_MotionOutput != nullptr)
                     RootMotionResultBlend(*output.m_MotionOutput, *layerOut->m_MotionOutput, w,
-                                     constant.m_RootMotion && GetLayerRootMotion(i), constant.m_IsHuman,
-                                     layer.m_BodyMask);
+                                          constant.m_RootMotion && GetLayerRootMotion(i), constant.m_IsHuman,
+                                          layer.m_BodyMask);
                 output.m_MotionPresent = true;
             }
             continue;
@@ -388,10 +388,10 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
             {
                 if (layer.m_Additive)
                     HumanPoseBlendAdditive(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
-                                                layer.m_BodyMask);
+                                           layer.m_BodyMask);
                 else
                     HumanPoseBlendOverride(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
-                                        layer.m_BodyMask);
+                                           layer.m_BodyMask);
             }
             output.m_HumanPresent = true;
         }

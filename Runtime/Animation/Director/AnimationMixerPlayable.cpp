@@ -221,8 +221,8 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
             in.node->EvaluateRootMotion(constant, input, temp);
             output.m_MotionPresent = output.m_MotionPresent || temp.m_MotionPresent;
             if (motion && temp.m_MotionOutput != nullptr)
-                RootMotionResultAccumulate(*output.m_MotionOutput, *temp.m_MotionOutput, w, constant.m_RootMotion, humanoid,
-                            input.m_BodyMask);
+                RootMotionResultAccumulate(*output.m_MotionOutput, *temp.m_MotionOutput, w,
+                                           constant.m_RootMotion, humanoid, input.m_BodyMask);
             if (rootCurves)
                 ValueArrayAccumulateAt(*temp.m_Values, *temp.m_Mask, *output.m_Values, *output.m_Mask,
                                        weights, w, p, q, s);
@@ -257,8 +257,8 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
         if (input.m_WriteValues)
             ValueArrayFinishAccumulateFloats(defaults, *output.m_Mask, weights, *output.m_Values);
         if (motion)
-            RootMotionResultAccumulateEnd(*output.m_MotionOutput, constant.m_RootMotion, humanoid, input.m_BodyMask,
-                              &sum);
+            RootMotionResultAccumulateEnd(*output.m_MotionOutput, constant.m_RootMotion, humanoid,
+                                          input.m_BodyMask, &sum);
     }
     else
     {

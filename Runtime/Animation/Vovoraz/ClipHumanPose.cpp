@@ -16,7 +16,7 @@ float ClipLoopBlendWeight(const ClipMuscleConstant& constant, const ClipRootMoti
 }
 
 void ClipEvaluateHumanPose(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* values, const RootMotionResult& rootMotion, HumanPose& pose)
+                           const float* values, const RootMotionResult& rootMotion, HumanPose& pose)
 {
     HumanPoseFromClipValues(constant, values, pose);
     if (constant.m_LoopTime && constant.m_LoopBlend)

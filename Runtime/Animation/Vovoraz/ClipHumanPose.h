@@ -18,6 +18,6 @@ namespace vovoraz
 float ClipLoopBlendWeight(const ClipMuscleConstant& constant, const ClipRootMotionInput& input);
 
 void ClipEvaluateHumanPose(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* values, const RootMotionResult& rootMotion, HumanPose& pose);
+                           const float* values, const RootMotionResult& rootMotion, HumanPose& pose);
 
 } // namespace vovoraz

@@ -54,8 +54,8 @@ xform TanInterp(const xform& m, float u)
 }
 
 void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* previousValues, const float* currentValues, RootMotionResult& result,
-                       bool humanoid, xform* references)
+                            const float* previousValues, const float* currentValues, RootMotionResult& result,
+                            bool humanoid, xform* references)
 {
     const bool hasMotion = ClipHasMotionCurves(constant);
     const bool hasRoot = ClipHasRootCurves(constant);

@@ -221,7 +221,7 @@ void RotationGoals(const IKChains& ik, const HumanPose& pose, SkeletonPose& scra
 } // namespace
 
 void HumanEvaluateIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
-                  SkeletonPose& global, SkeletonPose& scratch)
+                     SkeletonPose& global, SkeletonPose& scratch)
 {
     const IKChains ik{human, *human.m_HumanSkeleton, local, global};
     LookAt(ik, pose);

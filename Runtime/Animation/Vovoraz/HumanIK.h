@@ -37,6 +37,6 @@ float3 LookAtClampTarget(const float3& eyeCentre, const float4& headFrame, const
 // and the bones of every weighted goal must exist. scratch is a pose of the human skeleton whose
 // contents do not matter.
 void HumanEvaluateIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
-                  SkeletonPose& global, SkeletonPose& scratch);
+                     SkeletonPose& global, SkeletonPose& scratch);
 
 } // namespace vovoraz

@@ -34,7 +34,7 @@ void ApplyMusclesAndTranslations(const HumanConstant& human, HumanPose& pose, Sk
 } // namespace
 
 void HumanPoseToSkeletonPose(const HumanConstant& human, const HumanPose& a, const HumanPose* b,
-                         const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global)
+                             const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global)
 {
     const Skeleton& skeleton = *human.m_HumanSkeleton;
     const float scale = human.m_HumanScale;

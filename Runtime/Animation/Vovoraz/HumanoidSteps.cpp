@@ -154,7 +154,7 @@ void RetargetHumanPose(const AvatarConstant& constant, const AvatarInput& input,
     HumanPoseCopy(source, *output.m_HumanPoseOutput, false);
     HumanPose& ikPose = *output.m_HumanPoseLayerOutput;
     HumanPoseToSkeletonPose(human, source, nullptr, avatarX, ikPose, *workspace.m_BodySkeletonPoseWs,
-                        *workspace.m_BodySkeletonPoseWsA);
+                            *workspace.m_BodySkeletonPoseWsA);
     ClearGoalWeights(ikPose);
     if (input.m_GoalIK)
     {

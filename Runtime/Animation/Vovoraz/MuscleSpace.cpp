@@ -150,7 +150,7 @@ float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local
 }
 
 void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
-                         const int32_t node)
+                             const int32_t node)
 {
     float4& q = local.m_Poses[static_cast<uint32_t>(node)].q;
     const Axes* axes = AxesOf(skeleton, node);

@@ -40,7 +40,7 @@ float4 MusclesToJointAngles(const Axes& axes, const float4& muscles);
 float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local, const int32_t node);
 // Sets node's local rotation from the muscle values; a node without axes takes normalise(m.x, m.y, m.z, 1).
 void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
-                         const int32_t node);
+                             const int32_t node);
 // Turns q so that its bone axis (the x axis of its post-rotated frame) points where reference's does,
 // keeping q's twist about that axis. Opposite axes turn by a half turn about an axis perpendicular to
 // q's. A node without axes leaves q alone.

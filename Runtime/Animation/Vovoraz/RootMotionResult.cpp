@@ -133,20 +133,20 @@ void RootMotionResultClearFrame(RootMotionResult& r)
     r.m_RightFootSpeedQ = 0.0f;
 }
 
-void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all, bool humanoid,
-                const HumanPoseMask& mask)
+void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all,
+                          bool humanoid, const HumanPoseMask& mask)
 {
     ForEachSelected(destination, source, all, humanoid, mask, CopyOps{});
 }
 
-void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                 bool humanoid, const HumanPoseMask& mask)
+void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                                bool all, bool humanoid, const HumanPoseMask& mask)
 {
     ForEachSelected(destination, source, all, humanoid, mask, AccumulateOps{weight});
 }
 
 void RootMotionResultAccumulateEnd(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
-                       const float* weightSum)
+                                   const float* weightSum)
 {
     if (!all && !humanoid)
         return;
@@ -176,8 +176,8 @@ void RootMotionResultAccumulateEnd(RootMotionResult& r, bool all, bool humanoid,
         r.m_PlanarWeight /= sum;
 }
 
-void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                      bool humanoid, const HumanPoseMask& mask)
+void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                           bool all, bool humanoid, const HumanPoseMask& mask)
 {
     if (weight >= 1.0f)
     {

@@ -43,19 +43,19 @@ void RootMotionResultResetKeepTime(RootMotionResult& r);
 // transforms and the two weights.
 void RootMotionResultClearFrame(RootMotionResult& r);
 
-void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all, bool humanoid,
-                const HumanPoseMask& mask);
+void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all,
+                          bool humanoid, const HumanPoseMask& mask);
 // destination += weight·source over the selected fields (rotations sign-aligned, scales untouched, foot
 // speeds raised to the larger).
-void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                 bool humanoid, const HumanPoseMask& mask);
+void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                                bool all, bool humanoid, const HumanPoseMask& mask);
 // Fills a summed weight below 1 with the identity rotation, normalises the selected rotations and divides
 // the two weights by the sum.
 void RootMotionResultAccumulateEnd(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
-                       const float* weightSum);
+                                   const float* weightSum);
 // Moves the selected fields of destination toward source by weight (a copy from weight 1 on).
-void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                      bool humanoid, const HumanPoseMask& mask);
+void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                           bool all, bool humanoid, const HumanPoseMask& mask);
 
 // m_Velocity · m_DeltaTime.
 float4 RootMotionDisplacement(const RootMotionResult& r);

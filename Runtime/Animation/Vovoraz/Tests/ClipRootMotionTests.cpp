@@ -108,7 +108,8 @@ TEST(VovorazClipRootMotion, LoopsAcrossOneAndTwoCycles)
     for (const Case& c : {Case{1.1f, 0.2f}, Case{2.1f, 1.2f}})
     {
         RootMotionResult r;
-        EvaluateClipRootMotion(clip->Constant(), Step(0.9f, c.time), prev.data(), cur.data(), r, false, nullptr);
+        EvaluateClipRootMotion(clip->Constant(), Step(0.9f, c.time), prev.data(), cur.data(), r, false,
+                               nullptr);
         EXPECT_NEAR(r.m_DeltaTime, c.deltaTime, 1e-5f) << c.time;
         EXPECT_TRUE(Near3(r.m_Velocity, {1, 0, 2, 0}, 1e-4f)) << c.time;
     }
@@ -116,7 +117,7 @@ TEST(VovorazClipRootMotion, LoopsAcrossOneAndTwoCycles)
     // Backwards from 1.1 to 0.9 over the same samples: the same path the other way.
     RootMotionResult back;
     EvaluateClipRootMotion(clip->Constant(), Step(1.1f, 0.9f, -1.0f), cur.data(), prev.data(), back, false,
-                      nullptr);
+                           nullptr);
     EXPECT_NEAR(back.m_DeltaTime, -0.2f, 1e-5f);
 }
 
@@ -299,7 +300,8 @@ TEST(VovorazClipRootMotion, EqualTimesMakeNoStep)
     EXPECT_EQ(r.m_LeftFootSpeedT, 0.0f);
 
     // A zero speed makes no step either.
-    EvaluateClipRootMotion(clip.Constant(), Step(0.25f, 0.5f, 0.0f), prev.data(), cur.data(), r, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.25f, 0.5f, 0.0f), prev.data(), cur.data(), r, true,
+                           nullptr);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(Near3(r.m_Velocity, float3{}, 0.0f));
 }
@@ -357,7 +359,8 @@ TEST(VovorazClipRootMotion, NothingToMoveLeavesTheResultReset)
     r.m_DeltaTime = 3.0f;
     xform references[kReferenceCount];
     references[1].t.x = 9.0f;
-    EvaluateClipRootMotion(clip.Constant(), Step(0.0f, 0.5f), values.data(), values.data(), r, false, references);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.0f, 0.5f), values.data(), values.data(), r, false,
+                           references);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(NearX(references[1], xform{}, 0.0f));
 }
@@ -395,7 +398,8 @@ TEST(VovorazClipRootMotion, HostileTimesSpeedsAndValuesAreSurvived)
                     input.m_CycleOffset = -1e25f;
                     RootMotionResult r;
                     xform references[kReferenceCount];
-                    EvaluateClipRootMotion(constant, input, values->data(), values->data(), r, true, references);
+                    EvaluateClipRootMotion(constant, input, values->data(), values->data(), r, true,
+                                           references);
                     HumanPose pose;
                     ClipEvaluateHumanPose(constant, input, values->data(), r, pose);
                     const bool finiteInputs = values == &finite && std::isfinite(time) &&
