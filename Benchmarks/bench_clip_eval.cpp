@@ -104,17 +104,17 @@ void BM_Sample200_Engine(benchmark::State& state)
     CompiledClip compiled(curves, {});
     const Clip& clip = *compiled.constant->m_Clip.Get();
     memory::HeapAllocator allocator(kMemAnimation);
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     for (auto _ : state)
     {
         for (int i = 0; i < kStepsPerIteration; ++i)
-            EvaluateClip(clip, *memory, float(i) * kStep, output->m_Values);
+            ClipSample(clip, *memory, float(i) * kStep, output->m_Values);
         benchmark::DoNotOptimize(output->m_Values[kCurveCount - 1]);
     }
     state.SetItemsProcessed(state.iterations() * kStepsPerIteration * kCurveCount);
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
 }
 
 void BM_Sample200_KeyframeLoop(benchmark::State& state)
@@ -165,13 +165,13 @@ struct HumanoidClip
         ClipComputeStartStopValues(constant, true);
         const Clip& clip = *constant.m_Clip.Get();
         memory::HeapAllocator allocator(kMemAnimation);
-        ClipMemory* memory = CreateClipMemory(clip, allocator);
+        ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
         const size_t n = size_t(ClipValueCount(clip));
         previous.resize(n);
         current.resize(n);
-        EvaluateClip(clip, *memory, 1.0f, previous.data());
-        EvaluateClip(clip, *memory, 1.0f + kStep, current.data());
-        DestroyClipMemory(memory, allocator);
+        ClipSample(clip, *memory, 1.0f, previous.data());
+        ClipSample(clip, *memory, 1.0f + kStep, current.data());
+        ClipSampleCacheDestroy(memory, allocator);
     }
     ~HumanoidClip() { delete compiled; }
 };
@@ -188,7 +188,8 @@ void BM_RootMotion_Engine(benchmark::State& state)
         input.m_PreviousTime = t;
         t += kStep / kClipLength;
         input.m_Time = t;
-        ComputeClipMotion(constant, input, clip.previous.data(), clip.current.data(), result, true, nullptr);
+        EvaluateClipRootMotion(constant, input, clip.previous.data(), clip.current.data(), result, true,
+                               nullptr);
         benchmark::DoNotOptimize(result.m_Velocity.x);
     }
 }
@@ -367,7 +368,7 @@ void BM_PoseAccumulate8_Engine(benchmark::State& state)
         for (const HumanPose& pose : poses)
             HumanPoseAccumulate(sum, pose, 1.0f / kPoses);
         const float weight = 1.0f;
-        HumanPoseFinish(sum, &weight);
+        HumanPoseAccumulateEnd(sum, &weight);
         benchmark::DoNotOptimize(sum.m_DoFArray[0]);
     }
 }

@@ -1,5 +1,5 @@
 // The humanoid evaluation against plain baselines:
-// - Retarget25: a human pose retargeted onto the 25-bone stick avatar (HumanPoseToSkeleton, which
+// - Retarget25: a human pose retargeted onto the 25-bone stick avatar (HumanPoseToSkeletonPose, which
 //   also places the root, the goals and the hips on the body frame) and the global pass over the human
 //   skeleton (Engine), against the muscles turned into rotations with the same type-1 joint formula
 //   (limits, half-angle tangents, pre and post rotations) and the same global pass written over glm
@@ -73,7 +73,7 @@ void BM_Retarget25_Engine(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state)
     {
-        HumanPoseToSkeleton(bench.human, poses[i++ & 1], nullptr, root, out, *bench.local, *bench.global);
+        HumanPoseToSkeletonPose(bench.human, poses[i++ & 1], nullptr, root, out, *bench.local, *bench.global);
         SkeletonPoseComputeGlobal(*bench.human.m_HumanSkeleton, *bench.local, *bench.global);
         benchmark::DoNotOptimize(bench.global->m_Poses[20].t);
     }

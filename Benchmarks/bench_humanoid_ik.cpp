@@ -113,9 +113,9 @@ void BM_LimbIK4_Engine(benchmark::State& state)
             xform goal;
             goal.t = body.goals[limb];
             LimbStretch(body.skeleton, u, m, n, &goal.t, &stretch, body.localPose, body.globalPose);
-            SkeletonPoseComputeGlobalRange(body.skeleton, body.localPose, body.globalPose, n, u);
+            SkeletonPoseComputeGlobalChain(body.skeleton, body.localPose, body.globalPose, n, u);
             LimbSolveTwoBone(body.skeleton, u, m, n, &goal, 1.0f, body.localPose, body.globalPose);
-            SkeletonPoseComputeGlobalRange(body.skeleton, body.localPose, body.globalPose, n, u);
+            SkeletonPoseComputeGlobalChain(body.skeleton, body.localPose, body.globalPose, n, u);
             LimbSolveHint(body.skeleton, u, m, n, &body.hints[limb], 1.0f, body.localPose, body.globalPose,
                           0.05f);
         }

@@ -392,7 +392,7 @@ void AddTree(ControllerScene& scene, ClipMemory* const* memories, float* sample,
         const ClipMuscleConstant& clip = *scene.constants[c];
         const float span = clip.m_StopTime - clip.m_StartTime;
         const float local = clip.m_StartTime + span * std::min(std::max(time, 0.0f), 1.0f);
-        EvaluateClip(*clip.m_Clip.Get(), *memories[c], local, sample);
+        ClipSample(*clip.m_Clip.Get(), *memories[c], local, sample);
         for (uint32_t f = 0; f < kPoseFloats; ++f)
             pose[f] += w * sample[scene.curveIndices[f]];
     }
@@ -406,7 +406,7 @@ void BM_Controllers64_HandWritten(benchmark::State& state)
     for (ClipMemory*& memory : memories)
     {
         const size_t c = size_t(&memory - memories.data()) % kLeafClips;
-        memory = CreateClipMemory(*scene.constants[c]->m_Clip.Get(), scene.heap);
+        memory = ClipSampleCacheCreate(*scene.constants[c]->m_Clip.Get(), scene.heap);
     }
     std::vector<float> poses(kControllers * kPoseFloats);
     float sample[64] = {};
@@ -483,7 +483,7 @@ void BM_Controllers64_HandWritten(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     for (ClipMemory* memory : memories)
-        DestroyClipMemory(memory, scene.heap);
+        ClipSampleCacheDestroy(memory, scene.heap);
 }
 } // namespace
 

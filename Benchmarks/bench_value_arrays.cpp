@@ -434,8 +434,8 @@ void BM_Mixer8_Sampling8(benchmark::State& state)
     for (uint32_t c = 0; c < kMixClips; ++c)
     {
         const Clip& clip = *mix.constants[c]->m_Clip.Get();
-        memories[c] = CreateClipMemory(clip, mix.heap);
-        outputs[c] = CreateClipOutput(clip, mix.heap);
+        memories[c] = ClipSampleCacheCreate(clip, mix.heap);
+        outputs[c] = ClipOutputCreate(clip, mix.heap);
         values[c] = CreateValueArray(*mix.values, mix.heap);
         masks[c] = CreateValueArrayMask(*mix.values, mix.heap);
     }
@@ -445,7 +445,7 @@ void BM_Mixer8_Sampling8(benchmark::State& state)
         time = NextMixTime(time);
         for (uint32_t c = 0; c < kMixClips; ++c)
         {
-            EvaluateClip(*mix.constants[c]->m_Clip.Get(), *memories[c], time, outputs[c]->m_Values);
+            ClipSample(*mix.constants[c]->m_Clip.Get(), *memories[c], time, outputs[c]->m_Values);
             ValueArrayFloatsFromClipOutput(*mix.defaults, outputs[c]->m_Values, mix.entries[c].m_Bindings,
                                            *values[c], *masks[c], false, nullptr);
         }
@@ -454,8 +454,8 @@ void BM_Mixer8_Sampling8(benchmark::State& state)
     }
     for (uint32_t c = 0; c < kMixClips; ++c)
     {
-        DestroyClipMemory(memories[c], mix.heap);
-        DestroyClipOutput(outputs[c], mix.heap);
+        ClipSampleCacheDestroy(memories[c], mix.heap);
+        ClipOutputDestroy(outputs[c], mix.heap);
         DestroyValueArray(values[c], mix.heap);
         DestroyValueArrayMask(masks[c], mix.heap);
     }

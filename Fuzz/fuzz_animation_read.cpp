@@ -400,7 +400,7 @@ void Use(AvatarMask& mask)
     FuzzRequire((skeleton != nullptr) == !mask.GetElements().empty());
     if (skeleton != nullptr)
         FuzzRequire(skeleton->m_Count == mask.GetElements().size());
-    vovoraz::SkeletonMaskDestroy(skeleton, allocator);
+    vovoraz::DestroySkeletonMask(skeleton, allocator);
     const std::vector<uint8_t> first = WriteObjectBytes(mask, 0);
     AvatarMask* copy = NewMask();
     FuzzRequire(copy != nullptr);

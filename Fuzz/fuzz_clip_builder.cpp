@@ -200,8 +200,8 @@ void AddCurve(Bytes& in, Curves& curves, ClipBuilder& builder, const char* path)
 
 void Sample(const Clip& clip, const ClipBuilder& builder, ChainedAllocator& allocator)
 {
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     if (memory != nullptr && output != nullptr)
     {
         const float start = builder.m_StartTime;
@@ -215,10 +215,10 @@ void Sample(const Clip& clip, const ClipBuilder& builder, ChainedAllocator& allo
                                 std::numeric_limits<float>::quiet_NaN(),
                                 start};
         for (float time : times)
-            EvaluateClip(clip, *memory, time, output->m_Values);
+            ClipSample(clip, *memory, time, output->m_Values);
     }
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
 }
 
 void Run(const uint8_t* data, size_t size)

@@ -176,11 +176,11 @@ void EvaluateMotion(const ClipMuscleConstant& constant, const float* parameters,
     const bool humanoid = (mode & kHumanoid) != 0;
     RootMotionResult result;
     xform references[kReferenceCount];
-    ComputeClipMotion(constant, input, previous, current, result, humanoid, references);
+    EvaluateClipRootMotion(constant, input, previous, current, result, humanoid, references);
     if (!humanoid)
         return;
     HumanPose pose{};
-    HumanPoseFromClip(constant, input, current, result, pose);
+    ClipEvaluateHumanPose(constant, input, current, result, pose);
     volatile float sink = pose.m_DoFArray[0] + result.m_Velocity.x + ClipLoopBlendWeight(constant, input);
     (void)sink;
 }
@@ -381,7 +381,7 @@ void MixClip(const ClipMuscleConstant& clipConstant, uint32_t curveCount, const 
             SkeletonMask* mask = CreateSkeletonMask(2, elements, heap);
             if (mask != nullptr)
                 layers->SetLayerMask(1, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
-            SkeletonMaskDestroy(mask, heap);
+            DestroySkeletonMask(mask, heap);
         }
         const ValueArrayMask* inputGate = (mode & kGateByMask) != 0 ? gate : nullptr;
         EvaluateTree(*mixer, constant, inputGate, parameters[5]);
@@ -430,20 +430,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const Clip& clip = *constant->m_Clip.Get();
     memory::HeapAllocator heap(kMemTempAlloc);
-    ClipMemory* memory = CreateClipMemory(clip, heap);
-    ClipOutput* previous = CreateClipOutput(clip, heap);
-    ClipOutput* current = CreateClipOutput(clip, heap);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, heap);
+    ClipOutput* previous = ClipOutputCreate(clip, heap);
+    ClipOutput* current = ClipOutputCreate(clip, heap);
     if (memory != nullptr && previous != nullptr && current != nullptr)
     {
         // The checks made sure every slot the index table names is a value the clip produces.
         for (int i = 0; i < 6; ++i)
-            EvaluateClip(clip, *memory, parameters[i], (i % 2 == 0 ? previous : current)->m_Values);
+            ClipSample(clip, *memory, parameters[i], (i % 2 == 0 ? previous : current)->m_Values);
         EvaluateMotion(*constant, parameters, mode, previous->m_Values, current->m_Values);
         WriteValueArray(current->m_Values, current->m_Count, mode);
         MixClip(*constant, current->m_Count, parameters, mode);
     }
-    DestroyClipOutput(current, heap);
-    DestroyClipOutput(previous, heap);
-    DestroyClipMemory(memory, heap);
+    ClipOutputDestroy(current, heap);
+    ClipOutputDestroy(previous, heap);
+    ClipSampleCacheDestroy(memory, heap);
     return 0;
 }

@@ -251,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzRequire(local != nullptr && global != nullptr && scratch != nullptr);
 
     HumanPose out;
-    HumanPoseToSkeleton(human, a, (mode & kSecondPose) != 0 ? &b : nullptr, root, out, *local, *global);
+    HumanPoseToSkeletonPose(human, a, (mode & kSecondPose) != 0 ? &b : nullptr, root, out, *local, *global);
     const SkeletonPose& reference = *human.m_ReferencePose;
     // Without translation degrees of freedom only the root and the hips move.
     auto translationsKept = [&]
@@ -287,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The IK pass over the consistent poses, with the goals and weights the bytes gave (the stretch may
     // move the limbs' translations, so no translation check follows it).
-    HumanSolveIK(human, (mode & kSecondPose) != 0 ? b : a, *local, *global, *scratch);
+    HumanEvaluateIK(human, (mode & kSecondPose) != 0 ? b : a, *local, *global, *scratch);
     SkeletonPoseComputeGlobal(skeleton, *local, *global);
 
     DestroySkeletonPose(scratch, *g_Allocator);

@@ -20,6 +20,7 @@
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -243,6 +244,14 @@ void GUIStyleState::Finalize()
         nativeState = nullptr;
     }
 }
+void GUIStyleState::ConvertToNative(const GUIStyleState*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_SourceStyle", "GUIStyleState");
+}
+void GUIStyleState::ConvertFromNative(const void*, GUIStyleState*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_SourceStyle", "GUIStyleState");
+}
 #define SCRIPTING_MEMBERS_DEFINE GUIStyleState
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"
 Color GUIStyleState::get_textColor()
@@ -271,6 +280,14 @@ GUIStyle* GUIStyle::New()
     auto* style = NewIMGUIObject<GUIStyle>();
     style->Construct();
     return style;
+}
+void GUIStyle::ConvertToNative(const GUIStyle*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_Normal", "GUIStyle");
+}
+void GUIStyle::ConvertFromNative(const void*, GUIStyle*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_Normal", "GUIStyle");
 }
 void GUIStyle::Finalize()
 {
@@ -1011,7 +1028,11 @@ bool GUI::Button(Rect position, scripting::String* text, GUIStyle* style)
 bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
 {
     GUIUtility::CheckInsideGUIPass();
-    return GUI::s_DoButton_Injected(&position, content, scripting::IntPtr{StylePtr(style)});
+    return DoButton(position, content, scripting::IntPtr{StylePtr(style)});
+}
+bool GUI::DoButton(Rect position, GUIContent* content, scripting::IntPtr style)
+{
+    return GUI::s_DoButton_Injected(&position, content, style);
 }
 bool GUI::Toggle(Rect position, bool value, scripting::String* text)
 {

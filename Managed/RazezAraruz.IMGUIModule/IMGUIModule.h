@@ -130,6 +130,11 @@ struct GUIStyleState : scripting::Object
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyleState.members.inc"
 
     static GUIStyleState* ForStyle(GUIStyle* style, void* record);
+
+    // No plain native form (the state refers to its style): both directions raise
+    // MarshalDirectiveException naming m_SourceStyle.
+    [[noreturn]] static void ConvertToNative(const GUIStyleState* state, void* native);
+    [[noreturn]] static void ConvertFromNative(const void* native, GUIStyleState* state);
 };
 
 struct GUIStyle : scripting::Object
@@ -138,6 +143,11 @@ struct GUIStyle : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.IMGUIModule/GUIStyle.members.inc"
     static GUIStyle* New();
+
+    // No plain native form (the style refers to its states): both directions raise
+    // MarshalDirectiveException naming m_Normal.
+    [[noreturn]] static void ConvertToNative(const GUIStyle* style, void* native);
+    [[noreturn]] static void ConvertFromNative(const void* native, GUIStyle* style);
 
 private:
     GUIStyleState* StateAt(GUIStyleState*& slot, std::int32_t index);

@@ -60,5 +60,10 @@ struct SliderHandler
     bool IsEmpty() const;
     SliderState* GetSliderState() const;
     void StartDragging(float dragStartValue) const;
+
+    // No plain native form (the handler refers to its styles): both directions raise
+    // MarshalDirectiveException naming slider.
+    [[noreturn]] static void ConvertToNative(const SliderHandler& handler, void* native);
+    [[noreturn]] static void ConvertFromNative(const void* native, SliderHandler& handler);
 };
 } // namespace RazezAraruz

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUISliderHandler.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/DateTimeText.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -50,6 +51,15 @@ float NamedScrollbar(Rect position, float value, float size, float first, float 
 } // namespace
 
 // ---- SliderHandler ----
+
+void SliderHandler::ConvertToNative(const SliderHandler&, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("slider", "SliderHandler");
+}
+void SliderHandler::ConvertFromNative(const void*, SliderHandler&)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("slider", "SliderHandler");
+}
 
 SliderHandler::SliderHandler(Rect position, float currentValue, float size, float start, float end,
                              GUIStyle* slider, GUIStyle* thumb, bool horizontal, std::int32_t id)

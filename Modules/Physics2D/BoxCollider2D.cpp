@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Modules/Physics2D/ColliderShapeTiling.h"
+#include "Modules/Physics2D/PolygonDecomposition.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Geometry/Polygon2D.h"
@@ -164,10 +165,7 @@ bool BoxCollider2D::CreateShapesSlot(std::vector<Solver2D::b2PolygonShape>& out,
         // Rejected quadrilaterals are skipped silently.
         if (!reachable || !ValidateConvexPolygon(points, 4, kMinimumSquaredEdge))
             continue;
-        Solver2D::b2PolygonShape polygon;
-        polygon.SetFromPoints(points, 4);
-        polygon.radius = m_EdgeRadius + GetDefaultContactOffset2D();
-        out.push_back(polygon);
+        out.push_back(NewPolygonShape(points, 4, m_EdgeRadius + GetDefaultContactOffset2D()));
     }
     if (out.empty())
     {

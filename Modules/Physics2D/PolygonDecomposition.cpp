@@ -69,10 +69,7 @@ bool CollectPieces(const TessLibrary& library, TESStesselator* tess, float weldS
         }
         if (count >= 3 && ValidateConvexPolygon(kept, count, weldSquared))
         {
-            Solver2D::b2PolygonShape piece;
-            piece.SetFromPoints(kept, count);
-            piece.radius = contactOffset;
-            out.push_back(piece);
+            out.push_back(NewPolygonShape(kept, count, contactOffset));
             made = true;
         }
         else
@@ -83,6 +80,14 @@ bool CollectPieces(const TessLibrary& library, TESStesselator* tess, float weldS
     return made;
 }
 } // namespace
+
+Solver2D::b2PolygonShape NewPolygonShape(const Solver2D::b2Vector2* points, int32_t count, float radius)
+{
+    Solver2D::b2PolygonShape polygon;
+    polygon.SetFromPoints(points, count);
+    polygon.radius = radius;
+    return polygon;
+}
 
 size_t TransformPathPoints(const Vector2f* points, size_t count, const ColliderMatrix2D& matrix,
                            const Vector2f& offset, float weldSquared, Solver2D::b2Vector2* out)

@@ -25,6 +25,11 @@ inline constexpr size_t kDecompositionStackPoints = 250;
 size_t TransformPathPoints(const Vector2f* points, size_t count, const ColliderMatrix2D& matrix,
                            const Vector2f& offset, float weldSquared, Solver2D::b2Vector2* out);
 
+// A solver polygon of the points (welded and hulled by b2PolygonShape::SetFromPoints) rounded by
+// radius: the piece a collider keeps, which the world clones into its block allocator when it makes
+// the shape.
+Solver2D::b2PolygonShape NewPolygonShape(const Solver2D::b2Vector2* points, int32_t count, float radius);
+
 // Appends the convex pieces of the paths to `out`. A piece that does not survive the weld or the
 // convexity check sets `errorCode` to 2 and is skipped. True when at least one piece was made.
 bool DecomposePolygonPaths(std::vector<Solver2D::b2PolygonShape>& out,

@@ -525,22 +525,22 @@ class ConstantSampler
 public:
     explicit ConstantSampler(const vovoraz::Clip& stores) : m_Stores(stores), m_Allocator(kMemAnimation)
     {
-        m_Memory = vovoraz::CreateClipMemory(stores, m_Allocator);
-        m_Output[0] = vovoraz::CreateClipOutput(stores, m_Allocator);
-        m_Output[1] = vovoraz::CreateClipOutput(stores, m_Allocator);
+        m_Memory = vovoraz::ClipSampleCacheCreate(stores, m_Allocator);
+        m_Output[0] = vovoraz::ClipOutputCreate(stores, m_Allocator);
+        m_Output[1] = vovoraz::ClipOutputCreate(stores, m_Allocator);
     }
     ~ConstantSampler()
     {
-        vovoraz::DestroyClipOutput(m_Output[1], m_Allocator);
-        vovoraz::DestroyClipOutput(m_Output[0], m_Allocator);
-        vovoraz::DestroyClipMemory(m_Memory, m_Allocator);
+        vovoraz::ClipOutputDestroy(m_Output[1], m_Allocator);
+        vovoraz::ClipOutputDestroy(m_Output[0], m_Allocator);
+        vovoraz::ClipSampleCacheDestroy(m_Memory, m_Allocator);
     }
     ConstantSampler(const ConstantSampler&) = delete;
     ConstantSampler& operator=(const ConstantSampler&) = delete;
     bool Ready() const { return m_Memory != nullptr && m_Output[0] != nullptr && m_Output[1] != nullptr; }
     const float* At(int output, double time)
     {
-        vovoraz::EvaluateClip(m_Stores, *m_Memory, float(time), m_Output[output]->m_Values);
+        vovoraz::ClipSample(m_Stores, *m_Memory, float(time), m_Output[output]->m_Values);
         return m_Output[output]->m_Values;
     }
 
@@ -583,8 +583,8 @@ bool CheckRootMotion(const DescribedClip& clip, const vovoraz::ClipMuscleConstan
             const float* previousValues = sampler.At(0, ClipTimeOf(clip, uPrevious));
             const float* currentValues = sampler.At(1, ClipTimeOf(clip, u));
             vovoraz::RootMotionResult result;
-            vovoraz::ComputeClipMotion(constant, input, previousValues, currentValues, result, false,
-                                       nullptr);
+            vovoraz::EvaluateClipRootMotion(constant, input, previousValues, currentValues, result, false,
+                                            nullptr);
 
             const Motion previous = MotionAt(clip, ClipTimeOf(clip, uPrevious));
             const Motion current = MotionAt(clip, ClipTimeOf(clip, u));
@@ -663,9 +663,9 @@ bool CheckHumanPose(const DescribedClip& clip, const vovoraz::ClipMuscleConstant
         input.m_Time = float(time);
         input.m_PreviousTime = float(time);
         vovoraz::RootMotionResult motion;
-        vovoraz::ComputeClipMotion(constant, input, values, values, motion, true, nullptr);
+        vovoraz::EvaluateClipRootMotion(constant, input, values, values, motion, true, nullptr);
         vovoraz::HumanPose pose{};
-        vovoraz::HumanPoseFromClip(constant, input, values, motion, pose);
+        vovoraz::ClipEvaluateHumanPose(constant, input, values, motion, pose);
         for (int m = 0; m < kHumanMuscleCount; ++m)
         {
             const Curve* curve = MuscleCurve(clip, kMuscleCurveMuscleStart + m);
@@ -720,12 +720,12 @@ bool CheckClip(DescribedClip& described, std::string& error)
                                std::to_string(vovoraz::ClipValueCount(stores)) + " in the constant");
 
     vovoraz::memory::HeapAllocator allocator(kMemAnimation);
-    vovoraz::ClipMemory* memory = vovoraz::CreateClipMemory(stores, allocator);
-    vovoraz::ClipOutput* output = vovoraz::CreateClipOutput(stores, allocator);
+    vovoraz::ClipMemory* memory = vovoraz::ClipSampleCacheCreate(stores, allocator);
+    vovoraz::ClipOutput* output = vovoraz::ClipOutputCreate(stores, allocator);
     if (memory == nullptr || output == nullptr)
     {
-        vovoraz::DestroyClipOutput(output, allocator);
-        vovoraz::DestroyClipMemory(memory, allocator);
+        vovoraz::ClipOutputDestroy(output, allocator);
+        vovoraz::ClipSampleCacheDestroy(memory, allocator);
         return Fail(error, "no memory to sample it");
     }
     double first = 0.0, last = 1.0;
@@ -735,7 +735,7 @@ bool CheckClip(DescribedClip& described, std::string& error)
     for (int i = 0; i < kSampleTimes && ok; ++i)
     {
         const double t = first + (last - first) * double(i) / double(kSampleTimes - 1);
-        vovoraz::EvaluateClip(stores, *memory, float(t), output->m_Values);
+        vovoraz::ClipSample(stores, *memory, float(t), output->m_Values);
         for (size_t v = 0; v < sources.size(); ++v)
         {
             const ValueSource& source = sources[v];
@@ -769,8 +769,8 @@ bool CheckClip(DescribedClip& described, std::string& error)
             }
         }
     }
-    vovoraz::DestroyClipOutput(output, allocator);
-    vovoraz::DestroyClipMemory(memory, allocator);
+    vovoraz::ClipOutputDestroy(output, allocator);
+    vovoraz::ClipSampleCacheDestroy(memory, allocator);
     if (!ok)
         return false;
     ConstantSampler sampler(stores);
@@ -926,13 +926,13 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         input.m_Time = time;
         input.m_PreviousTime = time;
         vovoraz::RootMotionResult motion;
-        vovoraz::ComputeClipMotion(*constant, input, values, values, motion, true, nullptr);
+        vovoraz::EvaluateClipRootMotion(*constant, input, values, values, motion, true, nullptr);
         vovoraz::HumanPose clipPose{};
-        vovoraz::HumanPoseFromClip(*constant, input, values, motion, clipPose);
+        vovoraz::ClipEvaluateHumanPose(*constant, input, values, motion, clipPose);
 
         vovoraz::HumanPose retargeted;
-        vovoraz::HumanPoseToSkeleton(human, clipPose, nullptr, vovoraz::xform{}, retargeted, avatar.Local(),
-                                     avatar.Global());
+        vovoraz::HumanPoseToSkeletonPose(human, clipPose, nullptr, vovoraz::xform{}, retargeted,
+                                         avatar.Local(), avatar.Global());
         roundTrip = std::max(roundTrip, MuscleRoundTrip(human, clipPose, avatar.Local()));
 
         vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
@@ -943,7 +943,7 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
         hand.m_X.t = ReachableHandGoal(human, avatar.Global());
         hand.m_WeightT = 1.0f;
         // The IK pass brings the hand to its goal.
-        vovoraz::HumanSolveIK(human, retargeted, avatar.Local(), avatar.Global(), avatar.Scratch());
+        vovoraz::HumanEvaluateIK(human, retargeted, avatar.Local(), avatar.Global(), avatar.Scratch());
         vovoraz::SkeletonPoseComputeGlobal(*human.m_HumanSkeleton, avatar.Local(), avatar.Global());
         const vovoraz::float3 reached =
             avatar.Global().m_Poses[uint32_t(human.m_BoneNodeIndex[vovoraz::kRightHand])].t;
@@ -952,7 +952,7 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
 
         // The twist pass, then the human skeleton's pose into the avatar skeleton from its default pose.
         vovoraz::HumanApplyTwist(human, avatar.Local(), avatar.Scratch());
-        vovoraz::CopySkeletonPose(*stick.m_AvatarSkeletonPose, avatar.AvatarLocal());
+        vovoraz::SkeletonPoseCopy(*stick.m_AvatarSkeletonPose, avatar.AvatarLocal());
         vovoraz::SkeletonPoseScatter(avatar.Local(), avatar.AvatarLocal(), stick.m_HumanSkeletonIndexCount,
                                      stick.m_HumanSkeletonIndexArray.Get());
         vovoraz::SkeletonPoseComputeGlobal(*stick.m_AvatarSkeleton, avatar.AvatarLocal(),

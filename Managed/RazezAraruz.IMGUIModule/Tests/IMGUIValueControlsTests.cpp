@@ -406,5 +406,49 @@ TEST_F(IMGUIValueControlsTest, NamedBarsFindTheirCompanionStylesInTheSkin)
     EXPECT_EQ(capture.Count("Unable to find style 'oddrightbutton'"), 2u);
     EXPECT_EQ(capture.Count("Exception"), 0u);
 }
+
+// The slider handler and the style records hold references, so neither direction of a by-value
+// marshal has a plain form: each raises MarshalDirectiveException naming the first such field.
+TEST_F(IMGUIValueControlsTest, HandlersAndStylesRefuseToBeMarshalledByValue)
+{
+    GUIStyle* style = GUIStyle::New();
+    SliderHandler handler(Rect{0, 0, 100, 20}, 10, 0, 0, 100, style, GUIStyle::New(), true, 1);
+    RazezAraruz::GUIStyleState* state = style->get_normal();
+    ASSERT_NE(state, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> convert;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"handler to native", [&] { SliderHandler::ConvertToNative(handler, nullptr); },
+         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not "
+         "supported."},
+        {"handler from native", [&] { SliderHandler::ConvertFromNative(nullptr, handler); },
+         "Cannot marshal field 'slider' of type 'SliderHandler': Reference type field marshaling is not "
+         "supported."},
+        {"style to native", [&] { GUIStyle::ConvertToNative(style, nullptr); },
+         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not "
+         "supported."},
+        {"style from native", [&] { GUIStyle::ConvertFromNative(nullptr, style); },
+         "Cannot marshal field 'm_Normal' of type 'GUIStyle': Reference type field marshaling is not "
+         "supported."},
+        {"state to native", [&] { RazezAraruz::GUIStyleState::ConvertToNative(state, nullptr); },
+         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field "
+         "marshaling is not supported."},
+        {"state from native", [&] { RazezAraruz::GUIStyleState::ConvertFromNative(nullptr, state); },
+         "Cannot marshal field 'm_SourceStyle' of type 'GUIStyleState': Reference type field "
+         "marshaling is not supported."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptingExceptionPtr raised = CatchManaged(c.convert);
+        EXPECT_EQ(ExceptionClassName(raised), "System.Runtime.InteropServices.MarshalDirectiveException");
+        EXPECT_EQ(ExceptionMessage(raised), c.message);
+    }
+    EXPECT_EQ(handler.slider, style) << "the refused conversion leaves the handler as it was";
+}
 } // namespace
 } // namespace enginetests

@@ -205,6 +205,42 @@ TEST(PolygonDecompositionTest, ThinPiecesAreDroppedWithErrorTwo)
     EXPECT_NEAR(TotalArea(pieces), 1.0, 1e-3);
 }
 
+// A new piece is the hull of its points with the radius given; the points' order and repeats do not
+// matter, and what is no polygon becomes the unit box, still with that radius.
+TEST(PolygonDecompositionTest, ANewPieceIsTheHullOfItsPointsWithTheGivenRadius)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Solver2D::b2Vector2> points;
+        float radius;
+        int32_t pointCount;
+        Solver2D::b2Vector2 centroid;
+        float halfWidth;
+    };
+    const Case cases[] = {
+        {"square", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 0.01f, 4, {1, 1}, 1.0f},
+        {"clockwise square", {{0, 2}, {2, 2}, {2, 0}, {0, 0}}, 0.25f, 4, {1, 1}, 1.0f},
+        {"square with an inner point", {{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}}, 0.0f, 4, {1, 1}, 1.0f},
+        {"two points", {{3, 3}, {5, 5}}, 0.5f, 4, {0, 0}, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Solver2D::b2PolygonShape piece =
+            NewPolygonShape(c.points.data(), static_cast<int32_t>(c.points.size()), c.radius);
+        EXPECT_EQ(piece.radius, c.radius);
+        ASSERT_EQ(piece.pointCount, c.pointCount);
+        EXPECT_NEAR(piece.centroid.x, c.centroid.x, 1e-5f);
+        EXPECT_NEAR(piece.centroid.y, c.centroid.y, 1e-5f);
+        for (int32_t i = 0; i < piece.pointCount; ++i)
+        {
+            EXPECT_NEAR(std::fabs(piece.points[i].x - c.centroid.x), c.halfWidth, 1e-5f) << i;
+            EXPECT_NEAR(std::fabs(piece.points[i].y - c.centroid.y), c.halfWidth, 1e-5f) << i;
+        }
+    }
+}
+
 TEST(ValidateConvexPolygonTest, TheSolverChecksAreMadeBeforehand)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

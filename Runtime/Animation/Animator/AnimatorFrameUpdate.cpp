@@ -530,7 +530,7 @@ void RootMotionJob(void* userData, unsigned index)
     vovoraz::AvatarInput& avatarInput = *avatar.m_Input;
     const vovoraz::HumanPoseMask mask = AnimationPlayableEvaluationInput::FullBodyMask();
     vovoraz::MotionOutput& motion = *job.m_Output->m_MotionOutput;
-    vovoraz::MotionReset(motion);
+    vovoraz::RootMotionResultReset(motion);
     AnimationFrameTime time;
     time.m_DeltaTime = avatarInput.m_DeltaTime;
     time.m_VelocityPerSecond = avatarInput.m_LinearVelocityBlending;
@@ -549,10 +549,11 @@ void RootMotionJob(void* userData, unsigned index)
             vovoraz::ValueArrayCopy(*constant.m_DefaultValues, *scratch.m_Values);
         vovoraz::ClearAnimationNodeMotion(scratch);
         playable->EvaluateRootMotion(constant, input, scratch);
-        vovoraz::MotionBlend(motion, *scratch.m_MotionOutput, source.m_Weight, true, false, mask);
+        vovoraz::RootMotionResultAccumulate(motion, *scratch.m_MotionOutput, source.m_Weight, true, false,
+                                            mask);
         weightSum += source.m_Weight;
     }
-    vovoraz::MotionFinishBlend(motion, true, false, mask, &weightSum);
+    vovoraz::RootMotionResultAccumulateEnd(motion, true, false, mask, &weightSum);
     avatarInput.m_RootMotion = job.m_EveryRootMotion;
 
     // Per-step deltas become velocities over the step (none for a step of no time).
@@ -894,7 +895,7 @@ void WriteJobSkeleton(AnimatorJob& job)
     if (!job.m_Human)
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
-            vovoraz::CopySkeletonPose(*constant.m_AvatarSkeletonPose, *pose);
+            vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *pose);
         // The clips' curves on skeleton nodes over the default pose.
         if (job.m_Output != nullptr && job.m_Output->m_Values != nullptr)
         {

@@ -97,7 +97,7 @@ bool SkeletonPoseForSkinning(Animator& animator, int32_t rootBone, const Animato
     if (made)
     {
         if (!constant.m_AvatarSkeletonPose.IsNull())
-            vovoraz::CopySkeletonPose(*constant.m_AvatarSkeletonPose, *local);
+            vovoraz::SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, *local);
         if (root != nullptr)
         {
             const Vector3f& position = root->m_Position;

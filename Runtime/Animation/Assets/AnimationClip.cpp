@@ -7,6 +7,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
+#include "Runtime/Animation/Assets/AnimationClipTransfer.h"
 #include "Runtime/Animation/Assets/Avatar.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
@@ -499,4 +500,46 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     transfer.Align();
 }
 
-IMPLEMENT_OBJECT_TRANSFER(AnimationClip)
+void AnimationClipTransferWrite(AnimationClip& clip, StreamedBinaryWrite& transfer)
+{
+    clip.Transfer(transfer);
+}
+void AnimationClipTransferRead(AnimationClip& clip, StreamedBinaryRead& transfer)
+{
+    clip.Transfer(transfer);
+}
+void AnimationClipRemapPPtrs(AnimationClip& clip, ReferenceRemapTransfer& transfer)
+{
+    clip.Transfer(transfer);
+}
+void AnimationClipTransferTypeTree(AnimationClip& clip, TypeTreeBuilder& transfer)
+{
+    clip.Transfer(transfer);
+}
+void AnimationClipTransferSafeRead(AnimationClip& clip, TypeTreeReader& transfer)
+{
+    clip.Transfer(transfer);
+}
+
+void AnimationClip::VirtualTransfer(StreamedBinaryWrite& transfer)
+{
+    AnimationClipTransferWrite(*this, transfer);
+}
+void AnimationClip::VirtualTransfer(StreamedBinaryRead& transfer)
+{
+    AnimationClipTransferRead(*this, transfer);
+}
+void AnimationClip::VirtualTransfer(ReferenceRemapTransfer& transfer)
+{
+    AnimationClipRemapPPtrs(*this, transfer);
+}
+void AnimationClip::VirtualTransfer(TypeTreeBuilder& transfer)
+{
+    AnimationClipTransferTypeTree(*this, transfer);
+}
+void AnimationClip::VirtualTransfer(TypeTreeReader& transfer)
+{
+    AnimationClipTransferSafeRead(*this, transfer);
+}
+OBJECT_TRANSFER_ROUTE(AnimationClip, JSONWrite)
+OBJECT_TRANSFER_ROUTE(AnimationClip, JSONRead)

@@ -82,10 +82,10 @@ AnimationClipPlayable::~AnimationClipPlayable()
 
 void AnimationClipPlayable::ReleaseKeptRecords()
 {
-    DestroyClipMemory(m_Kept.memory, m_Allocator);
-    DestroyClipOutput(m_Kept.output, m_Allocator);
-    DestroyClipMemory(m_Kept.previousMemory, m_Allocator);
-    DestroyClipOutput(m_Kept.previousOutput, m_Allocator);
+    ClipSampleCacheDestroy(m_Kept.memory, m_Allocator);
+    ClipOutputDestroy(m_Kept.output, m_Allocator);
+    ClipSampleCacheDestroy(m_Kept.previousMemory, m_Allocator);
+    ClipOutputDestroy(m_Kept.previousOutput, m_Allocator);
     if (m_Kept.motionScratch != nullptr)
         m_Allocator.Deallocate(m_Kept.motionScratch);
     if (m_Kept.rootMotionScratch != nullptr)
@@ -102,7 +102,7 @@ ClipMemory* AnimationClipPlayable::TakeClipMemory(ClipMemory*& kept, const Clip&
         ResetClipMemory(*memory);
         return memory;
     }
-    DestroyClipMemory(memory, m_Allocator);
+    ClipSampleCacheDestroy(memory, m_Allocator);
     return CreateClipMemoryForCount(clip, count, m_Allocator);
 }
 
@@ -115,8 +115,8 @@ ClipOutput* AnimationClipPlayable::TakeClipOutput(ClipOutput*& kept, const Clip&
         ResetClipOutput(*output);
         return output;
     }
-    DestroyClipOutput(output, m_Allocator);
-    return CreateClipOutput(clip, m_Allocator);
+    ClipOutputDestroy(output, m_Allocator);
+    return ClipOutputCreate(clip, m_Allocator);
 }
 
 ScriptingClassPtr AnimationClipPlayable::GetScriptClass() const
@@ -274,7 +274,7 @@ void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& cons
                  m_Kept.previousMemory->m_ConstantCount != m_ClipMemory->m_ConstantCount ||
                  (m_ClipMemory->m_StreamedCount != 0 && m_Kept.previousMemory->m_Keys == nullptr)))
             {
-                DestroyClipMemory(m_Kept.previousMemory, m_Allocator);
+                ClipSampleCacheDestroy(m_Kept.previousMemory, m_Allocator);
                 m_Kept.previousMemory = nullptr;
             }
             if (m_Kept.previousMemory != nullptr)
@@ -339,10 +339,10 @@ void AnimationClipPlayable::SetRecordsAside()
         destroy(kept, m_Allocator);
         kept = record;
     };
-    keep(m_Kept.memory, m_ClipMemory, DestroyClipMemory);
-    keep(m_Kept.output, m_ClipOutput, DestroyClipOutput);
-    keep(m_Kept.previousMemory, m_PreviousClipMemory, DestroyClipMemory);
-    keep(m_Kept.previousOutput, m_PreviousClipOutput, DestroyClipOutput);
+    keep(m_Kept.memory, m_ClipMemory, ClipSampleCacheDestroy);
+    keep(m_Kept.output, m_ClipOutput, ClipOutputDestroy);
+    keep(m_Kept.previousMemory, m_PreviousClipMemory, ClipSampleCacheDestroy);
+    keep(m_Kept.previousOutput, m_PreviousClipOutput, ClipOutputDestroy);
     const auto freeBlock = [](void* block, vovoraz::memory::RuntimeBaseAllocator& allocator)
     {
         if (block != nullptr)
@@ -378,7 +378,7 @@ float AnimationClipPlayable::Sample(float normalizedTime, bool, ClipMemory& memo
     const float u = ClipLoopTime(normalizedTime, m_ClipConstant->m_StartTime, m_ClipConstant->m_StopTime,
                                  m_ClipConstant->m_CycleOffset + m_CycleOffset, m_ClipConstant->m_LoopTime,
                                  m_ClipSpeed, clipTime, loops);
-    EvaluateClip(*m_ClipConstant->m_Clip.Get(), memory, clipTime, out.m_Values);
+    ClipSample(*m_ClipConstant->m_Clip.Get(), memory, clipTime, out.m_Values);
     return u;
 }
 
@@ -469,8 +469,8 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         rootInput.m_CycleOffset = m_CycleOffset;
         rootInput.m_RemoveStartOffset = m_RemoveStartOffset;
         MotionOutput& result = *output.m_MotionOutput;
-        ComputeClipMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
-                          result, constant.m_IsHuman, m_RootMotionScratch);
+        EvaluateClipRootMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
+                               result, constant.m_IsHuman, m_RootMotionScratch);
         if (input.m_Time == nullptr || !input.m_Time->m_VelocityPerSecond)
         {
             const float dt = result.m_DeltaTime;
@@ -512,7 +512,7 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         }
     }
     if (motion && m_MotionScratch != nullptr)
-        MotionCopy(*m_MotionScratch, *output.m_MotionOutput, true, constant.m_IsHuman, FullMask());
+        RootMotionResultCopy(*m_MotionScratch, *output.m_MotionOutput, true, constant.m_IsHuman, FullMask());
 }
 
 void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
@@ -547,7 +547,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         return;
     }
     if (constant.m_RootMotion && m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
-        MotionCopy(*output.m_MotionOutput, *m_MotionScratch, true, false, FullMask());
+        RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, true, false, FullMask());
     const ValueArray* defaults = DefaultsFor(constant, input);
     ValueArrayFromClipOutput(defaults != nullptr ? *defaults : *output.m_Values, m_ClipOutput->m_Values,
                              *m_ClipBinding, sizeof(int32_t), *output.m_Values, *output.m_Mask,
@@ -584,7 +584,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         output.m_PlayableIK = output.m_PlayableIK || m_ApplyPlayableIK;
         output.m_HumanPresent = output.m_HumanPresent || m_HasMuscleCurves;
         if (m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
-            MotionCopy(*output.m_MotionOutput, *m_MotionScratch, false, true, FullMask());
+            RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, false, true, FullMask());
         const float length = ClipLength();
         ClipRootMotionInput rootInput;
         rootInput.m_Time = length != 0.0f ? static_cast<float>(GetTime()) / length : 0.0f;
@@ -593,7 +593,7 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         rootInput.m_Mirror = m_Mirror;
         rootInput.m_CycleOffset = m_CycleOffset;
         const MotionOutput root = m_MotionScratch != nullptr ? *m_MotionScratch : MotionOutput();
-        HumanPoseFromClip(*m_ClipConstant, rootInput, m_ClipOutput->m_Values, root, *output.m_HumanPose);
+        ClipEvaluateHumanPose(*m_ClipConstant, rootInput, m_ClipOutput->m_Values, root, *output.m_HumanPose);
         for (HumanGoal& goal : output.m_HumanPose->m_GoalArray)
             goal.m_X = xform();
         if (output.m_SecondHumanPose != nullptr)

@@ -66,7 +66,7 @@ void AnimationLayerMixerPlayable::ReleaseLayers()
 {
     for (LayerMixerLayer& layer : m_Layers)
     {
-        SkeletonMaskDestroy(layer.m_SkeletonMask, m_Allocator);
+        DestroySkeletonMask(layer.m_SkeletonMask, m_Allocator);
         layer.m_SkeletonMask = nullptr;
     }
 }
@@ -80,7 +80,7 @@ void AnimationLayerMixerPlayable::SyncLayers()
     // only sees the entries that are left.
     for (size_t i = count; i < m_Layers.size(); ++i)
     {
-        SkeletonMaskDestroy(m_Layers[i].m_SkeletonMask, m_Allocator);
+        DestroySkeletonMask(m_Layers[i].m_SkeletonMask, m_Allocator);
         m_Layers[i].m_SkeletonMask = nullptr;
     }
     if (!m_Layers.resize(count, LayerMixerLayer()))
@@ -147,7 +147,7 @@ void AnimationLayerMixerPlayable::SetLayerMask(int32_t layer, const HumanPoseMas
     LayerMixerLayer* entry = GetLayer(layer);
     if (entry == nullptr)
         return;
-    SkeletonMaskDestroy(entry->m_SkeletonMask, m_Allocator);
+    DestroySkeletonMask(entry->m_SkeletonMask, m_Allocator);
     entry->m_SkeletonMask = nullptr;
     entry->m_BodyMask = bodyMask;
     if (skeletonMask != nullptr)
@@ -366,9 +366,9 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
             if (layerOut->m_MotionPresent)
             {
                 if (!layer.m_Additive && motion && layerOut->m_MotionOutput != nullptr)
-                    MotionBlendLayer(*output.m_MotionOutput, *layerOut->m_MotionOutput, w,
-                                     constant.m_RootMotion && GetLayerRootMotion(i), constant.m_IsHuman,
-                                     layer.m_BodyMask);
+                    RootMotionResultBlend(*output.m_MotionOutput, *layerOut->m_MotionOutput, w,
+                                          constant.m_RootMotion && GetLayerRootMotion(i), constant.m_IsHuman,
+                                          layer.m_BodyMask);
                 output.m_MotionPresent = true;
             }
             continue;
@@ -380,18 +380,18 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
             output.m_FootIK = output.m_FootIK || layerOut->m_FootIK;
             output.m_PlayableIK = output.m_PlayableIK || layerOut->m_PlayableIK;
             if (layer.m_Additive)
-                HumanPoseBlendLayerAdditive(*output.m_HumanPose, *layerOut->m_HumanPose, w, layer.m_BodyMask);
+                HumanPoseBlendAdditive(*output.m_HumanPose, *layerOut->m_HumanPose, w, layer.m_BodyMask);
             else
-                HumanPoseBlendLayer(*output.m_HumanPose, *layerOut->m_HumanPose, w, layer.m_BodyMask);
+                HumanPoseBlendOverride(*output.m_HumanPose, *layerOut->m_HumanPose, w, layer.m_BodyMask);
             if (output.m_SecondHumanPose != nullptr && layerOut->m_SecondHumanPose != nullptr &&
                 layer.m_BodyMask.Test(0))
             {
                 if (layer.m_Additive)
-                    HumanPoseBlendLayerAdditive(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
-                                                layer.m_BodyMask);
+                    HumanPoseBlendAdditive(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
+                                           layer.m_BodyMask);
                 else
-                    HumanPoseBlendLayer(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
-                                        layer.m_BodyMask);
+                    HumanPoseBlendOverride(*output.m_SecondHumanPose, *layerOut->m_SecondHumanPose, w,
+                                           layer.m_BodyMask);
             }
             output.m_HumanPresent = true;
         }

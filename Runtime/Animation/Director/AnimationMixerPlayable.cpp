@@ -193,7 +193,7 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
     if (rootPass)
     {
         if (motion)
-            MotionReset(*output.m_MotionOutput);
+            RootMotionResultReset(*output.m_MotionOutput);
         if (rootCurves)
             ValueArrayMaskClearAt(*output.m_Mask, p, q, s);
         if (input.m_WriteValues)
@@ -221,8 +221,8 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
             in.node->EvaluateRootMotion(constant, input, temp);
             output.m_MotionPresent = output.m_MotionPresent || temp.m_MotionPresent;
             if (motion && temp.m_MotionOutput != nullptr)
-                MotionBlend(*output.m_MotionOutput, *temp.m_MotionOutput, w, constant.m_RootMotion, humanoid,
-                            input.m_BodyMask);
+                RootMotionResultAccumulate(*output.m_MotionOutput, *temp.m_MotionOutput, w,
+                                           constant.m_RootMotion, humanoid, input.m_BodyMask);
             if (rootCurves)
                 ValueArrayAccumulateAt(*temp.m_Values, *temp.m_Mask, *output.m_Values, *output.m_Mask,
                                        weights, w, p, q, s);
@@ -257,8 +257,8 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
         if (input.m_WriteValues)
             ValueArrayFinishAccumulateFloats(defaults, *output.m_Mask, weights, *output.m_Values);
         if (motion)
-            MotionFinishBlend(*output.m_MotionOutput, constant.m_RootMotion, humanoid, input.m_BodyMask,
-                              &sum);
+            RootMotionResultAccumulateEnd(*output.m_MotionOutput, constant.m_RootMotion, humanoid,
+                                          input.m_BodyMask, &sum);
     }
     else
     {
@@ -267,9 +267,9 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
             ValueArrayMaskOrFloats(*m_Mask, *output.m_Mask);
         if (humanoid)
         {
-            HumanPoseFinish(*output.m_HumanPose, &sum);
+            HumanPoseAccumulateEnd(*output.m_HumanPose, &sum);
             if (output.m_SecondHumanPose != nullptr)
-                HumanPoseFinish(*output.m_SecondHumanPose, &sum);
+                HumanPoseAccumulateEnd(*output.m_SecondHumanPose, &sum);
         }
     }
 }

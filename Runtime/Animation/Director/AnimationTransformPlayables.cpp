@@ -72,7 +72,7 @@ void AnimationMotionXToDeltaPlayable::EvaluateRootMotion(const AnimatorBindingCo
         xform delta;
         delta.t = QuatRotate(inverse, motion.m_MotionX.t - m_PreviousMotionX.t);
         delta.q = QuatMul(inverse, motion.m_MotionX.q);
-        MotionSetDelta(motion, delta);
+        RootMotionSetVelocities(motion, delta);
         if (input.m_Time == nullptr || !input.m_Time->m_VelocityPerSecond)
         {
             motion.m_Velocity = motion.m_DeltaTime * motion.m_Velocity;

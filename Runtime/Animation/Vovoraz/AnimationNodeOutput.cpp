@@ -96,7 +96,7 @@ void CopyAnimationNodeMotion(const AnimationNodeOutput& source, AnimationNodeOut
                              bool humanoid, const HumanPoseMask& mask)
 {
     if (source.m_MotionOutput != nullptr && destination.m_MotionOutput != nullptr)
-        MotionCopy(*destination.m_MotionOutput, *source.m_MotionOutput, all, humanoid, mask);
+        RootMotionResultCopy(*destination.m_MotionOutput, *source.m_MotionOutput, all, humanoid, mask);
     destination.m_MotionPresent = source.m_MotionPresent;
 }
 
@@ -120,9 +120,9 @@ void ClearAnimationNodeMotion(AnimationNodeOutput& output)
 void ClearAnimationNodeHuman(AnimationNodeOutput& output)
 {
     if (output.m_HumanPose != nullptr)
-        HumanPoseReset(*output.m_HumanPose);
+        HumanPoseClear(*output.m_HumanPose);
     if (output.m_SecondHumanPose != nullptr)
-        HumanPoseReset(*output.m_SecondHumanPose);
+        HumanPoseClear(*output.m_SecondHumanPose);
     output.m_HumanPresent = false;
 }
 

@@ -79,7 +79,7 @@ SkeletonPose* ClonePose(const Skeleton& skeleton, const SkeletonPose& source,
 {
     SkeletonPose* copy = CreateSkeletonPose(skeleton, allocator);
     if (copy != nullptr)
-        CopySkeletonPose(source, *copy);
+        SkeletonPoseCopy(source, *copy);
     return copy;
 }
 

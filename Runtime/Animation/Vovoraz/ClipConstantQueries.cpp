@@ -21,15 +21,15 @@ class ClipSampler
 public:
     ClipSampler(const Clip& clip, int outputs) : m_Clip(clip), m_Allocator(kMemAnimation)
     {
-        m_Memory = CreateClipMemory(clip, m_Allocator);
+        m_Memory = ClipSampleCacheCreate(clip, m_Allocator);
         for (int i = 0; i < outputs; ++i)
-            m_Outputs[i] = CreateClipOutput(clip, m_Allocator);
+            m_Outputs[i] = ClipOutputCreate(clip, m_Allocator);
     }
     ~ClipSampler()
     {
         for (ClipOutput* output : m_Outputs)
-            DestroyClipOutput(output, m_Allocator);
-        DestroyClipMemory(m_Memory, m_Allocator);
+            ClipOutputDestroy(output, m_Allocator);
+        ClipSampleCacheDestroy(m_Memory, m_Allocator);
     }
     ClipSampler(const ClipSampler&) = delete;
     ClipSampler& operator=(const ClipSampler&) = delete;
@@ -45,7 +45,7 @@ public:
     }
     const ClipOutput& Sample(int output, float time)
     {
-        EvaluateClip(m_Clip, *m_Memory, time, m_Outputs[output]->m_Values);
+        ClipSample(m_Clip, *m_Memory, time, m_Outputs[output]->m_Values);
         return *m_Outputs[output];
     }
 

@@ -15,8 +15,8 @@ float ClipLoopBlendWeight(const ClipMuscleConstant& constant, const ClipRootMoti
     return weight;
 }
 
-void HumanPoseFromClip(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* values, const RootMotionResult& rootMotion, HumanPose& pose)
+void ClipEvaluateHumanPose(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+                           const float* values, const RootMotionResult& rootMotion, HumanPose& pose)
 {
     HumanPoseFromClipValues(constant, values, pose);
     if (constant.m_LoopTime && constant.m_LoopBlend)

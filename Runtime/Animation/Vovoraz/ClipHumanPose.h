@@ -17,7 +17,7 @@ namespace vovoraz
 // counted from the end when playing backwards.
 float ClipLoopBlendWeight(const ClipMuscleConstant& constant, const ClipRootMotionInput& input);
 
-void HumanPoseFromClip(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* values, const RootMotionResult& rootMotion, HumanPose& pose);
+void ClipEvaluateHumanPose(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+                           const float* values, const RootMotionResult& rootMotion, HumanPose& pose);
 
 } // namespace vovoraz

@@ -53,13 +53,13 @@ xform TanInterp(const xform& m, float u)
     return r;
 }
 
-void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* previousValues, const float* currentValues, RootMotionResult& result,
-                       bool humanoid, xform* references)
+void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+                            const float* previousValues, const float* currentValues, RootMotionResult& result,
+                            bool humanoid, xform* references)
 {
     const bool hasMotion = ClipHasMotionCurves(constant);
     const bool hasRoot = ClipHasRootCurves(constant);
-    MotionReset(result);
+    RootMotionResultReset(result);
     if (references != nullptr)
     {
         for (int i = 0; i < kReferenceCount; ++i)
@@ -226,7 +226,7 @@ void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipRootMotionI
                              ? 0.0f
                              : (input.m_Time - input.m_PreviousTime) *
                                    (constant.m_StopTime - constant.m_StartTime) / std::fabs(input.m_Speed);
-    MotionSetDeltaPosition(result, delta.t);
+    RootMotionSetVelocity(result, delta.t);
     RootMotionSetAngularVelocity(result, delta.q);
     result.m_BodyX = relCur;
     result.m_MotionX = input.m_RemoveStartOffset ? XformInvMul(start, cur) : cur;

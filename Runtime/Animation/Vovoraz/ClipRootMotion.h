@@ -37,9 +37,9 @@ enum ClipRootMotionReference
 // previousValues and currentValues are the clip's values sampled at the two times (they may be the same
 // array). references, when not null, receives kReferenceCount transforms. m_GravityWeight and
 // m_SampledMotionX of the result are left to the caller.
-void ComputeClipMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
-                       const float* previousValues, const float* currentValues, RootMotionResult& result,
-                       bool humanoid, xform* references);
+void EvaluateClipRootMotion(const ClipMuscleConstant& constant, const ClipRootMotionInput& input,
+                            const float* previousValues, const float* currentValues, RootMotionResult& result,
+                            bool humanoid, xform* references);
 
 // The fraction u of m: u times its translation and its rotation interpolated in the tangent of the half
 // angle (a w below 1e-6 in magnitude counts as 1e-6).

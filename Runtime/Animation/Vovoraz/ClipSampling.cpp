@@ -90,7 +90,7 @@ ClipMemory* CreateClipMemoryWithCounts(uint32_t streamedCount, uint32_t constant
 
 } // namespace
 
-ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
+ClipMemory* ClipSampleCacheCreate(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
 {
     return CreateClipMemoryWithCounts(clip.m_StreamedClip.curveCount, clip.m_ConstantClip.curveCount,
                                       allocator);
@@ -118,7 +118,7 @@ void ResetClipMemory(ClipMemory& memory)
         std::fill_n(memory.m_Keys, memory.m_StreamedCount, ClipMemoryKey{});
 }
 
-void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator)
+void ClipSampleCacheDestroy(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator)
 {
     if (memory == nullptr)
         return;
@@ -127,7 +127,7 @@ void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocat
     allocator.Deallocate(memory);
 }
 
-ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
+ClipOutput* ClipOutputCreate(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
 {
     const uint64_t count = ClipValueCount(clip);
     if (count > std::numeric_limits<uint32_t>::max())
@@ -172,7 +172,7 @@ void ResetClipOutput(ClipOutput& output)
         std::fill_n(output.m_Values, output.m_Count, 0.0f);
 }
 
-void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator)
+void ClipOutputDestroy(ClipOutput* output, memory::RuntimeBaseAllocator& allocator)
 {
     if (output == nullptr)
         return;
@@ -181,7 +181,7 @@ void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocat
     allocator.Deallocate(output);
 }
 
-void EvaluateClip(const Clip& clip, ClipMemory& memory, float time, float* output)
+void ClipSample(const Clip& clip, ClipMemory& memory, float time, float* output)
 {
     float* p = output;
     if (memory.m_StreamedCount != 0)

@@ -41,29 +41,29 @@ struct ClipOutput
 };
 
 // Null when the allocator refuses.
-ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
+ClipMemory* ClipSampleCacheCreate(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
 // The same for a caller that counts the clip's curves itself: the constant curves are what totalCount
 // leaves after the streamed and dense ones (none when it leaves nothing).
 ClipMemory* CreateClipMemoryForCount(const Clip& clip, uint32_t totalCount,
                                      memory::RuntimeBaseAllocator& allocator);
 // A memory with the counts of memory and a fresh cache (before the first seek, cursor at the start).
 ClipMemory* CopyClipMemory(const ClipMemory& memory, memory::RuntimeBaseAllocator& allocator);
-void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator);
+void ClipSampleCacheDestroy(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator);
 // Gives memory a fresh cache in place, as CopyClipMemory would (before the first seek, cursor at the start).
 void ResetClipMemory(ClipMemory& memory);
-ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
-void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);
+ClipOutput* ClipOutputCreate(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
+void ClipOutputDestroy(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);
 // Whether memory has the counts CreateClipMemoryForCount(clip, totalCount) would give it, so that after
 // ResetClipMemory it stands for a fresh one.
 bool ClipMemoryFits(const ClipMemory& memory, const Clip& clip, uint32_t totalCount);
-// Whether output holds one value per curve of clip, as CreateClipOutput would make it.
+// Whether output holds one value per curve of clip, as ClipOutputCreate would make it.
 bool ClipOutputFits(const ClipOutput& output, const Clip& clip);
-// Every value back to zero, as CreateClipOutput leaves them.
+// Every value back to zero, as ClipOutputCreate leaves them.
 void ResetClipOutput(ClipOutput& output);
 
 // Writes the value of every curve of clip at time (seconds) into output, which holds one float per curve.
 // The stream is read no further than its data, whatever its frames claim; dense curves hold their first
 // and last frames outside the sampled range.
-void EvaluateClip(const Clip& clip, ClipMemory& memory, float time, float* output);
+void ClipSample(const Clip& clip, ClipMemory& memory, float time, float* output);
 
 } // namespace vovoraz

@@ -141,7 +141,7 @@ float ClipTimeFromNormalized(float t, float start, float stop, float offset, boo
 {
     const float clamped = std::min(std::max(t, 0.0f), 1.0f);
     float whole = 0.0f;
-    const float frac = std::modf(t + offset, &whole);
+    const float frac = modff(t + offset, &whole);
     float u = clamped;
     if (loop)
         u = negative ? frac + 1.0f : frac;

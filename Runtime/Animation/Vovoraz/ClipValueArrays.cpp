@@ -644,8 +644,8 @@ void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices
     // 4. and 5. the bone's local transform under its new parents, keeping its global one
     const int32_t parent = nodes[bone].m_ParentIndex;
     if (parent >= 0)
-        SkeletonPoseComputeGlobalRange(*skeleton, local, global, parent, -1);
-    SkeletonPoseComputeLocalRange(*skeleton, global, local, bone, bone);
+        SkeletonPoseComputeGlobalChain(*skeleton, local, global, parent, -1);
+    SkeletonPoseComputeLocalChain(*skeleton, global, local, bone, bone);
     // 6. and 7.
     l[0] = xform{};
     for (int32_t j = bone; j > 0; j = nodes[j].m_ParentIndex)

@@ -67,7 +67,7 @@ void ApplyFingerRotations(const HandPose& pose, const Skeleton& skeleton, Skelet
         {
             const int32_t node = handBoneIndices[f * kFingerPhalanges + p];
             if (node >= 0)
-                ApplyMuscleRotation(skeleton, local, muscles[p], node);
+                SkeletonNodeFromMuscles(skeleton, local, muscles[p], node);
         }
     }
 }
@@ -126,7 +126,7 @@ void HumanApplyBoneMuscles(const HumanConstant& human, const HumanPose& pose, Sk
     const int32_t node = NodeOf(human, bone);
     if (node == -1)
         return;
-    ApplyMuscleRotation(*human.m_HumanSkeleton, local, HumanBoneMuscleVector(pose, bone), node);
+    SkeletonNodeFromMuscles(*human.m_HumanSkeleton, local, HumanBoneMuscleVector(pose, bone), node);
 }
 
 float3 HumanBoneCentre(const HumanConstant& human, const SkeletonPose& global, int32_t bone)

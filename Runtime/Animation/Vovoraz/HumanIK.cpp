@@ -92,7 +92,7 @@ struct IKChains
     // The head's global transform again, from stop down.
     void UpdateHead(int32_t stop) const
     {
-        SkeletonPoseComputeGlobalRange(skeleton, local, global, Node(kHead), stop);
+        SkeletonPoseComputeGlobalChain(skeleton, local, global, Node(kHead), stop);
     }
     // Turns the node's global rotation by r and takes its local rotation from it.
     void Turn(int32_t node, const float4& r) const
@@ -156,7 +156,7 @@ void LookAt(const IKChains& ik, const HumanPose& pose)
         for (int pass = 0; pass < 3; ++pass)
         {
             turnToward(headNode, ik.EyeCentre(), head * head);
-            SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, headNode, headNode);
+            SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, headNode, headNode);
         }
     }
     if (eyes > 0.0f)
@@ -165,7 +165,7 @@ void LookAt(const IKChains& ik, const HumanPose& pose)
             const int32_t eye = ik.Node(bone);
             if (eye < 0)
                 continue;
-            SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, eye, spine);
+            SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, eye, spine);
             const float3 at = ik.Global(eye).t;
             ik.Turn(eye, LookAtRotation(at, at, ik.Frame(eye), kEyeLookAxis, target, eyes));
         }
@@ -181,19 +181,19 @@ void PositionGoals(const IKChains& ik, const HumanPose& pose)
                       n = ik.Node(kGoalBones[goal][3]);
         if (const float weight = ClampWeight(wanted.m_WeightT); weight > 0.0f)
         {
-            SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, n, hips);
+            SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, n, hips);
             const float3 end = ik.Global(n).t;
             const float3 target = end + weight * (wanted.m_X.t - end);
             const float limit = goal < int32_t(kLeftHandGoal) ? ik.human.m_LegStretchLimit : ik.human.m_ArmStretchLimit;
             const float allowance = weight * limit;
             const float4 stretch{allowance, allowance, allowance, allowance};
             LimbStretch(ik.skeleton, u, m, n, &target, &stretch, ik.local, ik.global);
-            SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, n, u);
+            SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, n, u);
             LimbSolveTwoBone(ik.skeleton, u, m, n, &wanted.m_X, weight, ik.local, ik.global);
         }
         if (const float weight = ClampWeight(wanted.m_HintWeightT); weight > 0.0f)
         {
-            SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, n, u);
+            SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, n, u);
             LimbSolveHint(ik.skeleton, u, m, n, &wanted.m_HintT, weight, ik.local, ik.global, 0.05f);
         }
     }
@@ -209,7 +209,7 @@ void RotationGoals(const IKChains& ik, const HumanPose& pose, SkeletonPose& scra
         if (weight == 0.0f)
             continue;
         const int32_t n = ik.Node(kGoalBones[goal][3]);
-        SkeletonPoseComputeGlobalRange(ik.skeleton, ik.local, ik.global, n, hips);
+        SkeletonPoseComputeGlobalChain(ik.skeleton, ik.local, ik.global, n, hips);
         const float4 current = ik.Frame(n);
         const float4 g = Dot(wanted.m_X.q, current) < 0.0f ? -wanted.m_X.q : wanted.m_X.q;
         const float4 blended = QuatNormalize(current + weight * (g - current));
@@ -220,8 +220,8 @@ void RotationGoals(const IKChains& ik, const HumanPose& pose, SkeletonPose& scra
 
 } // namespace
 
-void HumanSolveIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
-                  SkeletonPose& global, SkeletonPose& scratch)
+void HumanEvaluateIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
+                     SkeletonPose& global, SkeletonPose& scratch)
 {
     const IKChains ik{human, *human.m_HumanSkeleton, local, global};
     LookAt(ik, pose);

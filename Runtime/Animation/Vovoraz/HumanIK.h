@@ -36,7 +36,7 @@ float3 LookAtClampTarget(const float3& eyeCentre, const float4& headFrame, const
 // changed. Missing optional bones (chest, upper chest, neck, eyes) are skipped; the spine, head, hips
 // and the bones of every weighted goal must exist. scratch is a pose of the human skeleton whose
 // contents do not matter.
-void HumanSolveIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
-                  SkeletonPose& global, SkeletonPose& scratch);
+void HumanEvaluateIK(const HumanConstant& human, const HumanPose& pose, SkeletonPose& local,
+                     SkeletonPose& global, SkeletonPose& scratch);
 
 } // namespace vovoraz

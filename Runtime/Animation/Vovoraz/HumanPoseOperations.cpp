@@ -173,7 +173,7 @@ void HumanPoseInit(HumanPose& pose)
     std::fill(std::begin(pose.m_TDoFArray), std::end(pose.m_TDoFArray), float3{});
 }
 
-void HumanPoseReset(HumanPose& pose)
+void HumanPoseClear(HumanPose& pose)
 {
     pose.m_RootX = xform{};
     pose.m_LookAtPosition = float3{};
@@ -282,7 +282,7 @@ void HumanPoseAccumulate(HumanPose& dst, const HumanPose& src, float w)
     ForEachValue(dst, src, [w](float& d, float s) { d += w * s; });
 }
 
-void HumanPoseFinish(HumanPose& pose, const float* weightSum)
+void HumanPoseAccumulateEnd(HumanPose& pose, const float* weightSum)
 {
     const float rest = std::clamp(1.0f - *weightSum, 0.0f, 1.0f);
     ForEachTransform(pose, pose,
@@ -291,7 +291,7 @@ void HumanPoseFinish(HumanPose& pose, const float* weightSum)
                      });
 }
 
-void HumanPoseBlendLayer(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
+void HumanPoseBlendOverride(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
 {
     if (!(w > 0.0f))
         return;
@@ -311,7 +311,7 @@ void HumanPoseBlendLayer(HumanPose& dst, const HumanPose& src, float w, const Hu
     ForEachMasked(dst, src, mask, true, transform, [w](float& d, float s) { d = (1.0f - w) * d + w * s; });
 }
 
-void HumanPoseBlendLayerAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
+void HumanPoseBlendAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask)
 {
     if (!(w > 0.0f))
         return;

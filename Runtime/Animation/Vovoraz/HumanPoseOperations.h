@@ -34,7 +34,7 @@ bool HumanPoseMaskHasRightFootGoal(const HumanPoseMask& mask);
 void HumanPoseInit(HumanPose& pose);
 // Root and goal transforms to the identity; look-at, muscles, finger and translation values to 0. Goal
 // weights and hints, the grab transforms and the four hand values stay.
-void HumanPoseReset(HumanPose& pose);
+void HumanPoseClear(HumanPose& pose);
 // The muscles, finger values and translation values; unless valuesOnly also the root, look-at and each
 // goal's transform, weights and hint.
 void HumanPoseCopy(HumanPose& dst, const HumanPose& src, bool valuesOnly);
@@ -57,12 +57,12 @@ void HumanPoseZero(HumanPose& pose);
 // dst += w·src, each rotation taken on dst's side; scale is not accumulated.
 void HumanPoseAccumulate(HumanPose& dst, const HumanPose& src, float w);
 // Fills a summed weight below 1 with the identity rotation and normalises the rotations.
-void HumanPoseFinish(HumanPose& pose, const float* weightSum);
+void HumanPoseAccumulateEnd(HumanPose& pose, const float* weightSum);
 
 // Moves the selected parts of dst toward src by w (a copy from w = 1 on, nothing for w <= 0).
-void HumanPoseBlendLayer(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask);
+void HumanPoseBlendOverride(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask);
 // Adds w·src onto the selected parts of dst (transforms applied in dst's frame; nothing for w <= 0).
-void HumanPoseBlendLayerAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask);
+void HumanPoseBlendAdditive(HumanPose& dst, const HumanPose& src, float w, const HumanPoseMask& mask);
 
 // Mirrors the pose across the body's left-right plane; mirroring twice gives the pose back.
 void HumanPoseMirror(HumanPose& pose);

@@ -33,8 +33,8 @@ void ApplyMusclesAndTranslations(const HumanConstant& human, HumanPose& pose, Sk
 
 } // namespace
 
-void HumanPoseToSkeleton(const HumanConstant& human, const HumanPose& a, const HumanPose* b,
-                         const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global)
+void HumanPoseToSkeletonPose(const HumanConstant& human, const HumanPose& a, const HumanPose* b,
+                             const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global)
 {
     const Skeleton& skeleton = *human.m_HumanSkeleton;
     const float scale = human.m_HumanScale;
@@ -63,7 +63,7 @@ void HumanPoseToSkeleton(const HumanConstant& human, const HumanPose& a, const H
         placed.t = placed.t + QuatRotate(placed.q, placed.s * float3{-axes->m_Length, 0.0f, 0.0f, 0.0f});
     }
 
-    CopySkeletonPose(*human.m_ReferencePose, local);
+    SkeletonPoseCopy(*human.m_ReferencePose, local);
     ApplyMusclesAndTranslations(human, out, local, global);
     SkeletonPoseComputeGlobal(skeleton, local, global);
 
@@ -106,13 +106,13 @@ void HumanApplyTranslationDoF(const HumanConstant& human, const HumanPose& pose,
         if (above >= 0)
             global.m_Poses[static_cast<uint32_t>(above)] = xform{};
         local.m_Poses[un].t = reference.m_Poses[un].t;
-        SkeletonPoseComputeGlobalRange(skeleton, local, global, n, p);
+        SkeletonPoseComputeGlobalChain(skeleton, local, global, n, p);
         const Axes* axes = AxesOf(skeleton, p);
         const float4 post = axes == nullptr ? QuatIdentity() : axes->m_PostRotation;
         const float4 r = QuatNormalize(QuatMul(global.m_Poses[up].q, post));
         const float3 v = global.m_Poses[up].s * Scaled(pose.m_TDoFArray[i], human.m_HumanScale);
         global.m_Poses[un].t = global.m_Poses[un].t + QuatRotate(r, v);
-        SkeletonPoseComputeLocalRange(skeleton, global, local, n, n);
+        SkeletonPoseComputeLocalChain(skeleton, global, local, n, n);
     }
 }
 

@@ -20,8 +20,8 @@ namespace vovoraz
 // bone length, skipped for a foot without node or joint frame); weights and hints are a's. local becomes
 // the reference pose with the muscles (of b when given) applied and the hips placed; global is the
 // global pose before b's muscles were applied.
-void HumanPoseToSkeleton(const HumanConstant& human, const HumanPose& a, const HumanPose* b,
-                         const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global);
+void HumanPoseToSkeletonPose(const HumanConstant& human, const HumanPose& a, const HumanPose* b,
+                             const xform& root, HumanPose& out, SkeletonPose& local, SkeletonPose& global);
 
 // Shifts each bone of the 21 translation degrees of freedom from its reference translation by the pose's
 // value (times the human scale) along its parent's post-rotated frame; bones whose node or parent node is

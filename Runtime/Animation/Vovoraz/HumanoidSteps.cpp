@@ -153,8 +153,8 @@ void RetargetHumanPose(const AvatarConstant& constant, const AvatarInput& input,
     HumanPose& source = retarget ? *output.m_HumanPoseBaseOutput : scratch;
     HumanPoseCopy(source, *output.m_HumanPoseOutput, false);
     HumanPose& ikPose = *output.m_HumanPoseLayerOutput;
-    HumanPoseToSkeleton(human, source, nullptr, avatarX, ikPose, *workspace.m_BodySkeletonPoseWs,
-                        *workspace.m_BodySkeletonPoseWsA);
+    HumanPoseToSkeletonPose(human, source, nullptr, avatarX, ikPose, *workspace.m_BodySkeletonPoseWs,
+                            *workspace.m_BodySkeletonPoseWsA);
     ClearGoalWeights(ikPose);
     if (input.m_GoalIK)
     {
@@ -184,7 +184,7 @@ void EvaluateHumanIK(const AvatarConstant& constant, const AvatarInput& input, A
                 pose.m_GoalArray[g].m_HintT = HumanGoalHintPosition(human, global, g);
     }
     if (active)
-        HumanSolveIK(human, pose, local, global, *workspace.m_BodySkeletonPoseWsB);
+        HumanEvaluateIK(human, pose, local, global, *workspace.m_BodySkeletonPoseWsB);
     memory.m_LeftFootX = pose.m_GoalArray[0].m_X;
     memory.m_RightFootX = pose.m_GoalArray[1].m_X;
     ClearGoalWeights(pose);
@@ -228,11 +228,11 @@ void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& i
     const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;
     const HumanPose& pose = *output.m_HumanPoseLayerOutput;
     SkeletonPose& working = *workspace.m_BodySkeletonPoseWsB;
-    CopySkeletonPose(*workspace.m_BodySkeletonPoseWs, working);
+    SkeletonPoseCopy(*workspace.m_BodySkeletonPoseWs, working);
     HumanPoseToHumanSkeleton(human, pose, working);
 
     SkeletonPose& avatarPose = *output.m_SkeletonPoseOutput;
-    CopySkeletonPose(*constant.m_AvatarSkeletonPose, avatarPose);
+    SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, avatarPose);
     const uint32_t avatarCount = std::min(avatarSkeleton.m_NodeCount, avatarPose.m_Count);
     if (avatarCount == 0)
         return;
@@ -288,7 +288,7 @@ void ComputeHumanRootMotion(const AvatarConstant& constant, const AvatarInput& i
     const HumanConstant& human = *constant.m_Human;
     RootMotionResult& motion = *output.m_MotionOutput;
     xform delta;
-    MotionGetDelta(delta, motion);
+    RootMotionDeltaX(delta, motion);
     const float dt = motion.m_DeltaTime;
     const xform& leftFoot = motion.m_LeftFootX;
     const xform& rightFoot = motion.m_RightFootX;
@@ -313,7 +313,7 @@ void ComputeHumanRootMotion(const AvatarConstant& constant, const AvatarInput& i
         // velocity written back (none) says.
         if (dt > 0.0f)
             delta.t = delta.t + (pivotWeight * input.m_FeetPivotFactor) * QuatRotate(delta.q, drift);
-        MotionSetDeltaPosition(motion, delta.t);
+        RootMotionSetVelocity(motion, delta.t);
     }
 
     const float speedSum = leftSpeed + rightSpeed;
@@ -337,7 +337,7 @@ void ApplyRootMotionDelta(const AvatarConstant& constant, const AvatarInput& inp
     if (output.m_MotionOutput == nullptr)
         return;
     xform delta;
-    MotionGetDelta(delta, *output.m_MotionOutput);
+    RootMotionDeltaX(delta, *output.m_MotionOutput);
     if (AvatarHasHumanSkeleton(constant))
         delta.t = constant.m_Human->m_HumanScale * delta.t;
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);

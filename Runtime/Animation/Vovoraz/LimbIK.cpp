@@ -95,8 +95,8 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
 
     // Relax the middle joint: twist kept, sideways swing removed, bend reduced to 90 %.
     const float4 muscles = SkeletonNodeToMuscles(skeleton, local, m);
-    ApplyMuscleRotation(skeleton, local, float4{muscles.x, 0.0f, 0.9f * muscles.z, 0.0f}, m);
-    SkeletonPoseComputeGlobalRange(skeleton, local, global, n, m);
+    SkeletonNodeFromMuscles(skeleton, local, float4{muscles.x, 0.0f, 0.9f * muscles.z, 0.0f}, m);
+    SkeletonPoseComputeGlobalChain(skeleton, local, global, n, m);
 
     const float3 a = global.m_Poses[ui].t;
     const float3 b = global.m_Poses[mi].t;
@@ -114,17 +114,17 @@ void LimbSolveTwoBone(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n,
         HalfAngleOfDifference(currentCosine, targetCosine, sine, cosine);
         const float4 r{axis.x * sine, axis.y * sine, axis.z * sine, cosine};
         global.m_Poses[mi].q = QuatNormalize(QuatMul(r, global.m_Poses[mi].q));
-        SkeletonPoseComputeLocalRange(skeleton, global, local, m, m);
+        SkeletonPoseComputeLocalChain(skeleton, global, local, m, m);
     }
 
     const float4 bent = QuatAlign(middleOnEntry, local.m_Poses[mi].q);
     local.m_Poses[mi].q = QuatNormalize(middleOnEntry + w * (bent - middleOnEntry));
-    SkeletonPoseComputeGlobalRange(skeleton, local, global, n, m);
+    SkeletonPoseComputeGlobalChain(skeleton, local, global, n, m);
 
     // Aim the upper bone so that the end lies on the line toward the target.
     const float4 aim = ShortestRotation(global.m_Poses[ni].t - a, target - a);
     global.m_Poses[ui].q = QuatNormalize(QuatMul(aim, global.m_Poses[ui].q));
-    SkeletonPoseComputeLocalRange(skeleton, global, local, u, u);
+    SkeletonPoseComputeLocalChain(skeleton, global, local, u, u);
 
     // Back toward the rotation on entry by (1 - w)^4, at least 2^-127 (full weight): 1 at no weight.
     const float4 aimed = local.m_Poses[ui].q;
@@ -170,7 +170,7 @@ void LimbSolveHint(const Skeleton& skeleton, int32_t u, int32_t m, int32_t n, co
     const float share = fade * ClampWeight(weight);
     const float4 rw{share * r.x, share * r.y, share * r.z, r.w};
     global.m_Poses[ui].q = QuatNormalize(QuatMul(rw, global.m_Poses[ui].q));
-    SkeletonPoseComputeLocalRange(skeleton, global, local, u, u);
+    SkeletonPoseComputeLocalChain(skeleton, global, local, u, u);
 }
 
 } // namespace vovoraz

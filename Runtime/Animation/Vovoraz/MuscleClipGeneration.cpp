@@ -329,8 +329,8 @@ void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& 
     if (referenceClip == nullptr || bindings.m_ClipCount < 2)
         return;
     memory::HeapAllocator temporary(kMemTempAlloc);
-    ClipMemory* memory = CreateClipMemory(*referenceClip, temporary);
-    ClipOutput* output = CreateClipOutput(*referenceClip, temporary);
+    ClipMemory* memory = ClipSampleCacheCreate(*referenceClip, temporary);
+    ClipOutput* output = ClipOutputCreate(*referenceClip, temporary);
     const uint32_t count = constant.m_ValueArrayCount;
     float* pose = nullptr;
     if (count != 0)
@@ -342,13 +342,13 @@ void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& 
     if (memory == nullptr || output == nullptr || (count != 0 && pose == nullptr))
     {
         ErrorString("Animation clip: no memory for its reference pose");
-        DestroyClipOutput(output, temporary);
-        DestroyClipMemory(memory, temporary);
+        ClipOutputDestroy(output, temporary);
+        ClipSampleCacheDestroy(memory, temporary);
         return;
     }
     constant.m_ValueArrayReferencePoseCount = count;
     constant.m_ValueArrayReferencePose.Set(pose);
-    EvaluateClip(*referenceClip, *memory, time, output->m_Values);
+    ClipSample(*referenceClip, *memory, time, output->m_Values);
     const float* values = output->m_Values;
     const uint32_t available = output->m_Count;
 
@@ -412,8 +412,8 @@ void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& 
         if (constant.m_IndexArray[slot] != -1 && reference.m_IndexArray[slot] != -1)
             copy(constant.m_IndexArray[slot], reference.m_IndexArray[slot], 1);
     }
-    DestroyClipOutput(output, temporary);
-    DestroyClipMemory(memory, temporary);
+    ClipOutputDestroy(output, temporary);
+    ClipSampleCacheDestroy(memory, temporary);
 }
 
 } // namespace vovoraz

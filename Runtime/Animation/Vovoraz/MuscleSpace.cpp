@@ -70,13 +70,18 @@ const Axes* AxesOf(const Skeleton& skeleton, int32_t node)
 
 } // namespace
 
+float4 QuatToEuler(const float4* q, int order)
+{
+    const Vector4f euler = QuaternionToEulerVectorized(Quaternionf(q->x, q->y, q->z, q->w), order);
+    return float4{euler.x, euler.y, euler.z, 0.0f};
+}
+
 float4 JointAnglesFromRotation(const Axes& axes, const float4& q)
 {
     const float4 r = QuatNormalize(QuatMul(QuatMul(QuatConj(axes.m_PreRotation), q), axes.m_PostRotation));
     if (axes.m_Type == 3)
     {
-        const Vector4f euler = QuaternionToEulerVectorized(Quaternionf(r.x, r.y, r.z, r.w), 0);
-        return float4{euler.x, euler.y, euler.z, 0.0f};
+        return QuatToEuler(&r, 0);
     }
     const float4 t = TangentHalf(r);
     float4 v = t;
@@ -88,7 +93,7 @@ float4 JointAnglesFromRotation(const Axes& axes, const float4& q)
     v.x = NegateWhere(v.x, axes.m_Sign.x);
     v.y = NegateWhere(v.y, axes.m_Sign.y);
     v.z = NegateWhere(v.z, axes.m_Sign.z);
-    return float4{2.0f * std::atan(v.x), 2.0f * std::atan(v.y), 2.0f * std::atan(v.z), 0.0f};
+    return float4{2.0f * atanf(v.x), 2.0f * atanf(v.y), 2.0f * atanf(v.z), 0.0f};
 }
 
 float4 JointRotationFromAngles(const Axes& axes, const float4& angles)
@@ -144,8 +149,8 @@ float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local
     return JointAnglesToMuscles(*axes, JointAnglesFromRotation(*axes, q));
 }
 
-void ApplyMuscleRotation(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
-                         const int32_t node)
+void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
+                             const int32_t node)
 {
     float4& q = local.m_Poses[static_cast<uint32_t>(node)].q;
     const Axes* axes = AxesOf(skeleton, node);

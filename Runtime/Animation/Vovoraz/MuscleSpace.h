@@ -21,6 +21,9 @@ namespace vovoraz
 // The largest half angle a rotation is rebuilt with: just inside a quarter turn.
 inline constexpr float kMaxHalfJointAngle = 1.57079542f;
 
+// The three Euler angles (radians) of the unit quaternion q, lanes x, y, z, for rotation order 0 to 5
+// (the orders of the Euler-bound clip values); lane w is 0.
+float4 QuatToEuler(const float4* q, int order);
 // The joint angles (radians) of q in the joint frame of axes, before the limits: twist, then the
 // swings, each negated where the axes' sign is negative (not for type 3).
 float4 JointAnglesFromRotation(const Axes& axes, const float4& q);
@@ -36,8 +39,8 @@ float4 MusclesToJointAngles(const Axes& axes, const float4& muscles);
 // vector of the raw rotation.
 float4 SkeletonNodeToMuscles(const Skeleton& skeleton, const SkeletonPose& local, const int32_t node);
 // Sets node's local rotation from the muscle values; a node without axes takes normalise(m.x, m.y, m.z, 1).
-void ApplyMuscleRotation(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
-                         const int32_t node);
+void SkeletonNodeFromMuscles(const Skeleton& skeleton, SkeletonPose& local, const float4& muscles,
+                             const int32_t node);
 // Turns q so that its bone axis (the x axis of its post-rotated frame) points where reference's does,
 // keeping q's twist about that axis. Opposite axes turn by a half turn about an axis perpendicular to
 // q's. A node without axes leaves q alone.

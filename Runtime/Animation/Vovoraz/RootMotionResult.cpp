@@ -104,7 +104,7 @@ void FillRotation(xform& x, float rest)
 
 } // namespace
 
-void MotionReset(RootMotionResult& r)
+void RootMotionResultReset(RootMotionResult& r)
 {
     r.m_DeltaTime = 0.0f;
     RootMotionResultResetKeepTime(r);
@@ -133,20 +133,20 @@ void RootMotionResultClearFrame(RootMotionResult& r)
     r.m_RightFootSpeedQ = 0.0f;
 }
 
-void MotionCopy(RootMotionResult& destination, const RootMotionResult& source, bool all, bool humanoid,
-                const HumanPoseMask& mask)
+void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all,
+                          bool humanoid, const HumanPoseMask& mask)
 {
     ForEachSelected(destination, source, all, humanoid, mask, CopyOps{});
 }
 
-void MotionBlend(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                 bool humanoid, const HumanPoseMask& mask)
+void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                                bool all, bool humanoid, const HumanPoseMask& mask)
 {
     ForEachSelected(destination, source, all, humanoid, mask, AccumulateOps{weight});
 }
 
-void MotionFinishBlend(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
-                       const float* weightSum)
+void RootMotionResultAccumulateEnd(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
+                                   const float* weightSum)
 {
     if (!all && !humanoid)
         return;
@@ -176,12 +176,12 @@ void MotionFinishBlend(RootMotionResult& r, bool all, bool humanoid, const Human
         r.m_PlanarWeight /= sum;
 }
 
-void MotionBlendLayer(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                      bool humanoid, const HumanPoseMask& mask)
+void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                           bool all, bool humanoid, const HumanPoseMask& mask)
 {
     if (weight >= 1.0f)
     {
-        MotionCopy(destination, source, all, humanoid, mask);
+        RootMotionResultCopy(destination, source, all, humanoid, mask);
         return;
     }
     ForEachSelected(destination, source, all, humanoid, mask, BlendOps{weight});
@@ -211,7 +211,7 @@ float4 RootMotionRotationDelta(const RootMotionResult& r)
     return float4{factor * v.x, factor * v.y, factor * v.z, cosine};
 }
 
-void MotionGetDelta(xform& out, const RootMotionResult& r)
+void RootMotionDeltaX(xform& out, const RootMotionResult& r)
 {
     const float4 t = RootMotionDisplacement(r);
     out.t = float3{t.x, t.y, t.z, t.w};
@@ -219,7 +219,7 @@ void MotionGetDelta(xform& out, const RootMotionResult& r)
     out.s = float3{1.0f, 1.0f, 1.0f, 1.0f};
 }
 
-void MotionSetDeltaPosition(RootMotionResult& r, const float3& displacement)
+void RootMotionSetVelocity(RootMotionResult& r, const float3& displacement)
 {
     if (r.m_DeltaTime == 0.0f)
     {
@@ -250,9 +250,9 @@ void RootMotionSetAngularVelocity(RootMotionResult& r, const float4& rotation)
     r.m_AngularVelocity = (1.0f / r.m_DeltaTime) * rotationVector;
 }
 
-void MotionSetDelta(RootMotionResult& r, const xform& delta)
+void RootMotionSetVelocities(RootMotionResult& r, const xform& delta)
 {
-    MotionSetDeltaPosition(r, delta.t);
+    RootMotionSetVelocity(r, delta.t);
     RootMotionSetAngularVelocity(r, delta.q);
 }
 

@@ -36,38 +36,38 @@ struct alignas(16) RootMotionResult
 };
 
 // Everything to zero or the identity.
-void MotionReset(RootMotionResult& r);
-// As MotionReset, keeping m_DeltaTime.
+void RootMotionResultReset(RootMotionResult& r);
+// As RootMotionResultReset, keeping m_DeltaTime.
 void RootMotionResultResetKeepTime(RootMotionResult& r);
 // Clears what one step produced (time, velocities, feet, sampled motion); keeps the body and motion
 // transforms and the two weights.
 void RootMotionResultClearFrame(RootMotionResult& r);
 
-void MotionCopy(RootMotionResult& destination, const RootMotionResult& source, bool all, bool humanoid,
-                const HumanPoseMask& mask);
+void RootMotionResultCopy(RootMotionResult& destination, const RootMotionResult& source, bool all,
+                          bool humanoid, const HumanPoseMask& mask);
 // destination += weight·source over the selected fields (rotations sign-aligned, scales untouched, foot
 // speeds raised to the larger).
-void MotionBlend(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                 bool humanoid, const HumanPoseMask& mask);
+void RootMotionResultAccumulate(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                                bool all, bool humanoid, const HumanPoseMask& mask);
 // Fills a summed weight below 1 with the identity rotation, normalises the selected rotations and divides
 // the two weights by the sum.
-void MotionFinishBlend(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
-                       const float* weightSum);
+void RootMotionResultAccumulateEnd(RootMotionResult& r, bool all, bool humanoid, const HumanPoseMask& mask,
+                                   const float* weightSum);
 // Moves the selected fields of destination toward source by weight (a copy from weight 1 on).
-void MotionBlendLayer(RootMotionResult& destination, const RootMotionResult& source, float weight, bool all,
-                      bool humanoid, const HumanPoseMask& mask);
+void RootMotionResultBlend(RootMotionResult& destination, const RootMotionResult& source, float weight,
+                           bool all, bool humanoid, const HumanPoseMask& mask);
 
 // m_Velocity · m_DeltaTime.
 float4 RootMotionDisplacement(const RootMotionResult& r);
 // The rotation of m_AngularVelocity · m_DeltaTime; exactly the identity for no rotation.
 float4 RootMotionRotationDelta(const RootMotionResult& r);
 // The displacement and rotation of the step, unit scale.
-void MotionGetDelta(xform& out, const RootMotionResult& r);
+void RootMotionDeltaX(xform& out, const RootMotionResult& r);
 // m_Velocity = displacement / m_DeltaTime; 0 for a step of no time.
-void MotionSetDeltaPosition(RootMotionResult& r, const float3& displacement);
+void RootMotionSetVelocity(RootMotionResult& r, const float3& displacement);
 // m_AngularVelocity = the rotation vector of rotation / m_DeltaTime; 0 for a step of no time. The sign of
 // w is not looked at.
 void RootMotionSetAngularVelocity(RootMotionResult& r, const float4& rotation);
-void MotionSetDelta(RootMotionResult& r, const xform& delta);
+void RootMotionSetVelocities(RootMotionResult& r, const xform& delta);
 
 } // namespace vovoraz

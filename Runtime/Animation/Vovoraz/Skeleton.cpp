@@ -99,12 +99,12 @@ SkeletonMask* SkeletonMaskCopy(const SkeletonMask& mask, memory::RuntimeBaseAllo
     return CreateSkeletonMask(mask.m_Count, mask.m_Data.Get(), allocator);
 }
 
-void SkeletonMaskDestroy(SkeletonMask* mask, memory::RuntimeBaseAllocator& allocator)
+void DestroySkeletonMask(SkeletonMask* mask, memory::RuntimeBaseAllocator& allocator)
 {
     DestroyCounted(mask, &SkeletonMask::m_Data, allocator);
 }
 
-void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination)
+void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination)
 {
     const uint32_t count = std::min(source.m_Count, destination.m_Count);
     for (uint32_t i = 0; i < count; ++i)
@@ -167,7 +167,7 @@ void AffinePoseComputeGlobal(const Skeleton& skeleton, const AffinePose& local, 
     }
 }
 
-void SkeletonPoseComputeGlobalRange(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
                                     int32_t index, int32_t stop)
 {
     const int32_t parent = ParentOf(skeleton, index);
@@ -178,11 +178,11 @@ void SkeletonPoseComputeGlobalRange(const Skeleton& skeleton, const SkeletonPose
         return;
     }
     if (index != stop)
-        SkeletonPoseComputeGlobalRange(skeleton, local, global, parent, stop);
+        SkeletonPoseComputeGlobalChain(skeleton, local, global, parent, stop);
     global.m_Poses[n] = XformMul(global.m_Poses[static_cast<uint32_t>(parent)], local.m_Poses[n]);
 }
 
-void SkeletonPoseComputeLocalRange(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                    int32_t index, int32_t stop)
 {
     while (true)

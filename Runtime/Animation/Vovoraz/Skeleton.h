@@ -130,12 +130,12 @@ void DestroyAffinePose(AffinePose* pose, memory::RuntimeBaseAllocator& allocator
 // of 0.
 SkeletonMask* CreateSkeletonMask(uint32_t count, const SkeletonMaskElement* elements,
                                  memory::RuntimeBaseAllocator& allocator);
-void SkeletonMaskDestroy(SkeletonMask* mask, memory::RuntimeBaseAllocator& allocator);
+void DestroySkeletonMask(SkeletonMask* mask, memory::RuntimeBaseAllocator& allocator);
 // A copy of mask (header and elements) in allocator's memory.
 SkeletonMask* SkeletonMaskCopy(const SkeletonMask& mask, memory::RuntimeBaseAllocator& allocator);
 
 // Copies the first min(source count, destination count) entries.
-void CopySkeletonPose(const SkeletonPose& source, SkeletonPose& destination);
+void SkeletonPoseCopy(const SkeletonPose& source, SkeletonPose& destination);
 // Entry by entry over the smaller count: basis columns = the rotation's columns scaled by s.x, s.y, s.z,
 // translation = t.
 void SkeletonPoseToAffine(const SkeletonPose& source, AffinePose& destination);
@@ -149,10 +149,10 @@ void AffinePoseComputeGlobal(const Skeleton& skeleton, const AffinePose& local, 
 
 // The global xform of node index from the local pose, its ancestors first, up to the root or to stop,
 // whose parent's global entry is taken as valid (index = stop recomputes that one node).
-void SkeletonPoseComputeGlobalRange(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
+void SkeletonPoseComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global,
                                     int32_t index, int32_t stop);
 // The local xforms from node index up through stop (or the root) from the global pose.
-void SkeletonPoseComputeLocalRange(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
+void SkeletonPoseComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local,
                                    int32_t index, int32_t stop);
 // The same two passes for rotations alone (normalised); t and s are not written.
 void SkeletonPoseComputeGlobalRotationChain(const Skeleton& skeleton, const SkeletonPose& local,

@@ -134,7 +134,7 @@ void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(const HPlaya
     vovoraz::memory::HeapAllocator scratch(kMemTempAlloc);
     vovoraz::SkeletonMask* skeleton = CreateSkeletonMask(*avatarMask, scratch);
     node->SetLayerMask(int32_t(layer), GetHumanPoseMask(*avatarMask), skeleton);
-    vovoraz::SkeletonMaskDestroy(skeleton, scratch);
+    vovoraz::DestroySkeletonMask(skeleton, scratch);
 }
 
 bool AnimationMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, int32_t inputCount,

@@ -237,7 +237,7 @@ TEST_F(AvatarMaskTest, SkeletonMaskHoldsOnePathHashAndWeightPerElement)
     EXPECT_EQ(skeleton->m_Data[0].m_Weight, 1.0f);
     EXPECT_EQ(skeleton->m_Data[1].m_Weight, 0.25f);
     EXPECT_EQ(skeleton->m_Data[2].m_Weight, 0.5f);
-    vovoraz::SkeletonMaskDestroy(skeleton, allocator);
+    vovoraz::DestroySkeletonMask(skeleton, allocator);
 }
 
 TEST_F(AvatarMaskTest, StoredFormBytesAndRoundTrip)

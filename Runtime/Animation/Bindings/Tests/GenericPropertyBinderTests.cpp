@@ -400,11 +400,11 @@ TEST_F(GenericPropertyBinderTest, ALightCurveCompiledFromAClipAnimatesTheLight)
 
     vovoraz::memory::HeapAllocator allocator(kMemAnimation);
     const vovoraz::Clip& compiled = *constant->m_Clip.Get();
-    vovoraz::ClipMemory* memory = vovoraz::CreateClipMemory(compiled, allocator);
-    vovoraz::ClipOutput* output = vovoraz::CreateClipOutput(compiled, allocator);
+    vovoraz::ClipMemory* memory = vovoraz::ClipSampleCacheCreate(compiled, allocator);
+    vovoraz::ClipOutput* output = vovoraz::ClipOutputCreate(compiled, allocator);
     ASSERT_TRUE(memory != nullptr && output != nullptr);
     ASSERT_EQ(output->m_Count, 2u);
-    vovoraz::EvaluateClip(compiled, *memory, 0.5f, output->m_Values);
+    vovoraz::ClipSample(compiled, *memory, 0.5f, output->m_Values);
 
     const IAnimationBinding* lightBinding = Light::GetAnimationBindingForTests();
     for (const Curve& c : curves)
@@ -427,8 +427,8 @@ TEST_F(GenericPropertyBinderTest, ALightCurveCompiledFromAClipAnimatesTheLight)
     }
     EXPECT_NEAR(light->GetColor().r, 0.5f, 1e-5f);
     EXPECT_NEAR(light->GetIntensity(), 2.0f, 1e-5f);
-    vovoraz::DestroyClipOutput(output, allocator);
-    vovoraz::DestroyClipMemory(memory, allocator);
+    vovoraz::ClipOutputDestroy(output, allocator);
+    vovoraz::ClipSampleCacheDestroy(memory, allocator);
 }
 
 } // namespace

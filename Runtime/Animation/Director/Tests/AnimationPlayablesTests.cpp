@@ -512,7 +512,7 @@ TEST_F(AnimationPlayablesTest, ShrinkingALayerMixerFreesTheDroppedMasks)
     EXPECT_EQ(mixer->GetLayer(1)->m_SkeletonMask, nullptr);
     EXPECT_FALSE(mixer->GetLayer(1)->m_Additive);
     mixer->SetLayerMask(5, AnimationPlayableEvaluationInput::FullBodyMask(), mask); // ignored
-    SkeletonMaskDestroy(mask, scratch);
+    DestroySkeletonMask(mask, scratch);
 }
 
 TEST_F(AnimationPlayablesTest, OffsetRotationOfZerosReadsAsIdentity)
@@ -1081,7 +1081,7 @@ TEST_F(AnimationPlayablesTest, MaskedLayersCarryRootMotionThroughTheRootMotionBo
         mixer->DeallocateMemory();
         m_Graph->DestroyPlayable(mixer->GetHandle());
         m_Graph->DestroyPendingPlayables();
-        SkeletonMaskDestroy(mask, scratch);
+        DestroySkeletonMask(mask, scratch);
         m_Constant.m_Avatar = nullptr;
         DestroyAvatarConstant(avatar, m_Allocator);
     }

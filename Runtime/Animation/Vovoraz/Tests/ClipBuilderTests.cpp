@@ -122,16 +122,16 @@ struct Built
 std::vector<std::vector<float>> SampleAt(const Clip& clip, const std::vector<float>& times)
 {
     RecordingAllocator allocator;
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     std::vector<std::vector<float>> out;
     for (float t : times)
     {
-        EvaluateClip(clip, *memory, t, output->m_Values);
+        ClipSample(clip, *memory, t, output->m_Values);
         out.emplace_back(output->m_Values, output->m_Values + output->m_Count);
     }
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
     return out;
 }
 

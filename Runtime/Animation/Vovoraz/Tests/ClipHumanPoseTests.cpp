@@ -78,7 +78,7 @@ TEST(VovorazClipHumanPose, LoopBlendAddsTheScaledDeltaPose)
     const RootMotionResult root; // identity body
     HumanPose pose;
     HumanPoseInit(pose);
-    HumanPoseFromClip(clip.constant, At(0.25f), clip.values, root, pose);
+    ClipEvaluateHumanPose(clip.constant, At(0.25f), clip.values, root, pose);
 
     HumanPose read;
     HumanPoseInit(read);
@@ -96,11 +96,11 @@ TEST(VovorazClipHumanPose, LoopBlendAddsTheScaledDeltaPose)
     EXPECT_TRUE(NearX(pose.m_GoalArray[0].m_X, expected.m_GoalArray[0].m_X));
 
     // At the end of a cycle the next one starts: no correction.
-    HumanPoseFromClip(clip.constant, At(1.0f), clip.values, root, pose);
+    ClipEvaluateHumanPose(clip.constant, At(1.0f), clip.values, root, pose);
     EXPECT_NEAR(pose.m_DoFArray[1], 0.5f, 1e-6f);
     // Loop blending without looping corrects nothing.
     clip.constant.m_LoopTime = false;
-    HumanPoseFromClip(clip.constant, At(0.25f), clip.values, root, pose);
+    ClipEvaluateHumanPose(clip.constant, At(0.25f), clip.values, root, pose);
     EXPECT_NEAR(pose.m_DoFArray[1], 0.5f, 1e-6f);
 }
 
@@ -109,12 +109,12 @@ TEST(VovorazClipHumanPose, MirrorsCancelAndOneMirrors)
     HumanClip clip;
     const RootMotionResult root;
     HumanPose plain, both, one;
-    HumanPoseFromClip(clip.constant, At(0.5f), clip.values, root, plain);
+    ClipEvaluateHumanPose(clip.constant, At(0.5f), clip.values, root, plain);
     clip.constant.m_Mirror = true;
     ClipRootMotionInput mirrored = At(0.5f);
     mirrored.m_Mirror = true;
-    HumanPoseFromClip(clip.constant, mirrored, clip.values, root, both);
-    HumanPoseFromClip(clip.constant, At(0.5f), clip.values, root, one);
+    ClipEvaluateHumanPose(clip.constant, mirrored, clip.values, root, both);
+    ClipEvaluateHumanPose(clip.constant, At(0.5f), clip.values, root, one);
     EXPECT_EQ(both.m_DoFArray[16], plain.m_DoFArray[16]);
     EXPECT_EQ(one.m_DoFArray[16], -plain.m_DoFArray[16]); // left eye in-out
     // the left foot goal went to the right
@@ -130,7 +130,7 @@ TEST(VovorazClipHumanPose, GoalsFollowTheRootFrame)
     HumanPose pose;
     HumanPoseInit(pose);
     pose.m_GoalArray[0].m_WeightT = 0.75f;
-    HumanPoseFromClip(clip.constant, At(0.5f), clip.values, root, pose);
+    ClipEvaluateHumanPose(clip.constant, At(0.5f), clip.values, root, pose);
     EXPECT_TRUE(Near3(pose.m_GoalArray[0].m_X.t, {1, 0, 1, 0}));
     EXPECT_TRUE(Near3(pose.m_RootX.t, {1, 0, 0, 0}, 0.0f));
     EXPECT_TRUE(Near3(pose.m_GoalArray[3].m_X.t, {1, 0, 0, 0})); // a goal without curves sits at the root
@@ -139,6 +139,6 @@ TEST(VovorazClipHumanPose, GoalsFollowTheRootFrame)
     // A turned root carries the goal round with it.
     root.m_BodyX.t = float3{};
     root.m_BodyX.q = AxisAngle(0, 1, 0, 1.5707963f);
-    HumanPoseFromClip(clip.constant, At(0.5f), clip.values, root, pose);
+    ClipEvaluateHumanPose(clip.constant, At(0.5f), clip.values, root, pose);
     EXPECT_TRUE(Near3(pose.m_GoalArray[0].m_X.t, {1, 0, 0, 0}));
 }

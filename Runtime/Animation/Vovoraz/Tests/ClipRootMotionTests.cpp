@@ -86,7 +86,7 @@ TEST(VovorazClipRootMotion, MotionCurvesWithoutLoop)
     const auto prev = clip->Sample({{kMotionTX, 0.25f}, {kMotionTZ, 0.5f}});
     const auto cur = clip->Sample({{kMotionTX, 0.5f}, {kMotionTZ, 1.0f}});
     RootMotionResult r;
-    ComputeClipMotion(clip->Constant(), Step(0.25f, 0.5f), prev.data(), cur.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip->Constant(), Step(0.25f, 0.5f), prev.data(), cur.data(), r, false, nullptr);
     EXPECT_NEAR(r.m_DeltaTime, 0.25f, 1e-6f);
     EXPECT_TRUE(Near3(r.m_Velocity, {1, 0, 2, 0}));
     EXPECT_TRUE(Near3(r.m_AngularVelocity, {0, 0, 0, 0}));
@@ -108,15 +108,16 @@ TEST(VovorazClipRootMotion, LoopsAcrossOneAndTwoCycles)
     for (const Case& c : {Case{1.1f, 0.2f}, Case{2.1f, 1.2f}})
     {
         RootMotionResult r;
-        ComputeClipMotion(clip->Constant(), Step(0.9f, c.time), prev.data(), cur.data(), r, false, nullptr);
+        EvaluateClipRootMotion(clip->Constant(), Step(0.9f, c.time), prev.data(), cur.data(), r, false,
+                               nullptr);
         EXPECT_NEAR(r.m_DeltaTime, c.deltaTime, 1e-5f) << c.time;
         EXPECT_TRUE(Near3(r.m_Velocity, {1, 0, 2, 0}, 1e-4f)) << c.time;
     }
 
     // Backwards from 1.1 to 0.9 over the same samples: the same path the other way.
     RootMotionResult back;
-    ComputeClipMotion(clip->Constant(), Step(1.1f, 0.9f, -1.0f), cur.data(), prev.data(), back, false,
-                      nullptr);
+    EvaluateClipRootMotion(clip->Constant(), Step(1.1f, 0.9f, -1.0f), cur.data(), prev.data(), back, false,
+                           nullptr);
     EXPECT_NEAR(back.m_DeltaTime, -0.2f, 1e-5f);
 }
 
@@ -130,7 +131,7 @@ TEST(VovorazClipRootMotion, HugeLoopCountsStayBounded)
         ClipRootMotionInput input = Step(0.0f, time);
         input.m_AccumulateCycles = true;
         RootMotionResult r;
-        ComputeClipMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
+        EvaluateClipRootMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
         if (std::isfinite(time))
         {
             EXPECT_TRUE(std::isfinite(r.m_MotionX.t.x)) << time;
@@ -149,21 +150,21 @@ TEST(VovorazClipRootMotion, DerivedMotionKeepsOnlyTheHeading)
     RootMotionResult r;
     ClipRootMotionInput input = Step(0.0f, 0.5f);
     input.m_RemoveStartOffset = false;
-    ComputeClipMotion(clip.Constant(), input, values.data(), values.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, values.data(), values.data(), r, false, nullptr);
     EXPECT_TRUE(Near4(r.m_MotionX.q, {0, 0, 0, 1}));
     EXPECT_TRUE(Near4(r.m_BodyX.q, tilt));
     EXPECT_EQ(r.m_PlanarWeight, 1.0f);
 
     // A rotation without y and w has no heading at all.
     const auto flat = clip.Sample({{kRootQX, 1.0f}, {kRootQW, 0.0f}});
-    ComputeClipMotion(clip.Constant(), input, flat.data(), flat.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, flat.data(), flat.data(), r, false, nullptr);
     EXPECT_TRUE(Near4(r.m_MotionX.q, {0, 0, 0, 1}));
 
     // The heading of a turn and a tilt is the turn.
     const float4 turn = AxisAngle(0, 1, 0, 0.8f);
     const float4 both = QuatMul(turn, tilt);
     const auto turned = clip.Sample({{kRootQX, both.x}, {kRootQY, both.y}, {kRootQW, both.w}});
-    ComputeClipMotion(clip.Constant(), input, turned.data(), turned.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, turned.data(), turned.data(), r, false, nullptr);
     EXPECT_TRUE(Near4(r.m_MotionX.q, turn));
 }
 
@@ -177,7 +178,7 @@ TEST(VovorazClipRootMotion, OrientationOffsetsTurnWithoutMoving)
         ClipRootMotionInput input = Step(0.0f, 0.5f);
         input.m_RemoveStartOffset = false;
         RootMotionResult r;
-        ComputeClipMotion(clip.Constant(), input, values.data(), values.data(), r, false, nullptr);
+        EvaluateClipRootMotion(clip.Constant(), input, values.data(), values.data(), r, false, nullptr);
         EXPECT_TRUE(Near4(r.m_MotionX.q, AxisAngle(0, 1, 0, -1.5707963f))) << degrees;
         EXPECT_TRUE(Near3(r.m_MotionX.t, {1, 0, 2, 0})) << degrees;
     }
@@ -193,7 +194,7 @@ TEST(VovorazClipRootMotion, LevelWithKeptHeight)
     input.m_RemoveStartOffset = false;
     xform references[kReferenceCount];
     RootMotionResult r;
-    ComputeClipMotion(clip.Constant(), input, values.data(), values.data(), r, false, references);
+    EvaluateClipRootMotion(clip.Constant(), input, values.data(), values.data(), r, false, references);
     EXPECT_NEAR(references[kReferenceStart].t.y, 0.5f, 1e-6f);
     EXPECT_NEAR(references[kReferenceStop].t.y, 0.7f, 1e-6f);
     EXPECT_NEAR(r.m_MotionX.t.y, 0.8f, 1e-6f);
@@ -211,13 +212,13 @@ TEST(VovorazClipRootMotion, BakedHorizontalPositionPinsTheMotion)
     input.m_RemoveStartOffset = false;
 
     RootMotionResult free;
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), free, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), free, false, nullptr);
     EXPECT_TRUE(Near3(free.m_Velocity, {1, 0, 4, 0}));
     EXPECT_EQ(free.m_PlanarWeight, 1.0f);
 
     clip.Constant().m_LoopBlendPositionXZ = true;
     RootMotionResult pinned;
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), pinned, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), pinned, false, nullptr);
     EXPECT_TRUE(Near3(pinned.m_Velocity, {0, 0, 0, 0}));
     EXPECT_TRUE(Near3(pinned.m_MotionX.t, {0.5f, 0, 0, 0}));
     EXPECT_TRUE(Near3(pinned.m_BodyX.t, {0.5f, 0, 2, 0})); // the horizontal motion stays in the body
@@ -232,10 +233,10 @@ TEST(VovorazClipRootMotion, StartOffsetRemovedOrKept)
     ClipRootMotionInput input = Step(0.0f, 0.5f);
     RootMotionResult r;
     input.m_RemoveStartOffset = false;
-    ComputeClipMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
     EXPECT_TRUE(Near3(r.m_MotionX.t, {3, 0, 0, 0}));
     input.m_RemoveStartOffset = true;
-    ComputeClipMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
+    EvaluateClipRootMotion(clip->Constant(), input, values.data(), values.data(), r, false, nullptr);
     EXPECT_TRUE(Near3(r.m_MotionX.t, {2, 0, 0, 0}));
 }
 
@@ -259,14 +260,14 @@ TEST(VovorazClipRootMotion, MirroringAppliesToHumanoidsOnly)
                                   {kRightFootTX, -0.1f}});
     const ClipRootMotionInput input = Step(0.25f, 0.5f);
     RootMotionResult plain, mirrored, nonHumanoid, plainNonHumanoid, twice;
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), plain, true, nullptr);
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), plainNonHumanoid, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), plain, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), plainNonHumanoid, false, nullptr);
     clip.Constant().m_Mirror = true;
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), mirrored, true, nullptr);
-    ComputeClipMotion(clip.Constant(), input, prev.data(), cur.data(), nonHumanoid, false, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), mirrored, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), input, prev.data(), cur.data(), nonHumanoid, false, nullptr);
     ClipRootMotionInput mirroredInput = input;
     mirroredInput.m_Mirror = true; // mirrored twice
-    ComputeClipMotion(clip.Constant(), mirroredInput, prev.data(), cur.data(), twice, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), mirroredInput, prev.data(), cur.data(), twice, true, nullptr);
 
     const float3 v = plain.m_Velocity;
     const float3 w = plain.m_AngularVelocity;
@@ -291,7 +292,7 @@ TEST(VovorazClipRootMotion, EqualTimesMakeNoStep)
     const auto prev = clip.Sample({{kMotionTX, 0.1f}, {kLeftFootTX, 0.3f}});
     const auto cur = clip.Sample({{kMotionTX, 0.4f}, {kLeftFootTX, 0.7f}});
     RootMotionResult r;
-    ComputeClipMotion(clip.Constant(), Step(0.5f, 0.5f), prev.data(), cur.data(), r, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.5f, 0.5f), prev.data(), cur.data(), r, true, nullptr);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(Near3(r.m_Velocity, float3{}, 0.0f));
     EXPECT_TRUE(Near3(r.m_AngularVelocity, float3{}, 0.0f));
@@ -299,7 +300,8 @@ TEST(VovorazClipRootMotion, EqualTimesMakeNoStep)
     EXPECT_EQ(r.m_LeftFootSpeedT, 0.0f);
 
     // A zero speed makes no step either.
-    ComputeClipMotion(clip.Constant(), Step(0.25f, 0.5f, 0.0f), prev.data(), cur.data(), r, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.25f, 0.5f, 0.0f), prev.data(), cur.data(), r, true,
+                           nullptr);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(Near3(r.m_Velocity, float3{}, 0.0f));
 }
@@ -310,7 +312,7 @@ TEST(VovorazClipRootMotion, FeetMoveInTheirOwnPreviousFrame)
     const auto prev = clip.Sample({{kLeftFootTX, 0.25f}, {kRightFootTX, -0.5f}});
     const auto cur = clip.Sample({{kLeftFootTX, 0.75f}, {kRightFootTX, -0.5f}});
     RootMotionResult r;
-    ComputeClipMotion(clip.Constant(), Step(0.0f, 0.5f), prev.data(), cur.data(), r, true, nullptr);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.0f, 0.5f), prev.data(), cur.data(), r, true, nullptr);
     EXPECT_TRUE(Near3(r.m_LeftFootDeltaX.t, {0.5f, 0, 0, 0}));
     EXPECT_NEAR(r.m_LeftFootSpeedT, 1.0f, 1e-5f);
     EXPECT_NEAR(r.m_RightFootSpeedT, 0.0f, 1e-6f);
@@ -334,7 +336,7 @@ TEST(VovorazClipRootMotion, LoopBlendSpreadsTheMismatchAndANegativeTimeWraps)
     for (const Case& c : {Case{0.25f, 0.25f}, Case{-0.25f, 0.75f}, Case{1.5f, 0.5f}})
     {
         RootMotionResult r;
-        ComputeClipMotion(constant, Step(0.0f, c.time), values.data(), values.data(), r, false, nullptr);
+        EvaluateClipRootMotion(constant, Step(0.0f, c.time), values.data(), values.data(), r, false, nullptr);
         EXPECT_TRUE(Near3(r.m_BodyX.t, {-c.u, 0, 0, 0})) << c.time;
     }
 }
@@ -357,7 +359,8 @@ TEST(VovorazClipRootMotion, NothingToMoveLeavesTheResultReset)
     r.m_DeltaTime = 3.0f;
     xform references[kReferenceCount];
     references[1].t.x = 9.0f;
-    ComputeClipMotion(clip.Constant(), Step(0.0f, 0.5f), values.data(), values.data(), r, false, references);
+    EvaluateClipRootMotion(clip.Constant(), Step(0.0f, 0.5f), values.data(), values.data(), r, false,
+                           references);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
     EXPECT_TRUE(NearX(references[1], xform{}, 0.0f));
 }
@@ -395,9 +398,10 @@ TEST(VovorazClipRootMotion, HostileTimesSpeedsAndValuesAreSurvived)
                     input.m_CycleOffset = -1e25f;
                     RootMotionResult r;
                     xform references[kReferenceCount];
-                    ComputeClipMotion(constant, input, values->data(), values->data(), r, true, references);
+                    EvaluateClipRootMotion(constant, input, values->data(), values->data(), r, true,
+                                           references);
                     HumanPose pose;
-                    HumanPoseFromClip(constant, input, values->data(), r, pose);
+                    ClipEvaluateHumanPose(constant, input, values->data(), r, pose);
                     const bool finiteInputs = values == &finite && std::isfinite(time) &&
                                               std::isfinite(previous) && std::isfinite(speed);
                     if (finiteInputs && std::fabs(time) < 1e6f)

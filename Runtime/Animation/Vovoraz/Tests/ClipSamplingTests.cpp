@@ -29,13 +29,13 @@ struct Sampler
     ClipMemory* memory;
     ClipOutput* output;
     explicit Sampler(const Clip& clip)
-        : memory(CreateClipMemory(clip, allocator)), output(CreateClipOutput(clip, allocator))
+        : memory(ClipSampleCacheCreate(clip, allocator)), output(ClipOutputCreate(clip, allocator))
     {
     }
     ~Sampler()
     {
-        DestroyClipOutput(output, allocator);
-        DestroyClipMemory(memory, allocator);
+        ClipOutputDestroy(output, allocator);
+        ClipSampleCacheDestroy(memory, allocator);
     }
 };
 } // namespace
@@ -61,7 +61,7 @@ TEST(VovorazClipSampling, StreamedCurvesFollowTheirSegments)
                           {2.0f, 2.0f, 4.0f}};
     for (const Case& c : cases)
     {
-        EvaluateClip(clip, *s.memory, c.time, s.output->m_Values);
+        ClipSample(clip, *s.memory, c.time, s.output->m_Values);
         EXPECT_NEAR(s.output->m_Values[0], c.curve0, 1e-5f) << c.time;
         EXPECT_NEAR(s.output->m_Values[1], c.curve1, 1e-5f) << c.time;
     }
@@ -73,12 +73,12 @@ TEST(VovorazClipSampling, TheCursorMovesOnlyForward)
     TwoStreamedCurves(stores);
     const Clip& clip = stores.Finish();
     Sampler s(clip);
-    EvaluateClip(clip, *s.memory, 0.75f, s.output->m_Values);
+    ClipSample(clip, *s.memory, 0.75f, s.output->m_Values);
     const uint64_t cursor = s.memory->m_Cursor;
     EXPECT_EQ(cursor, 2u + 5u + 2u + 5u); // past the frames at 0 and 0.5
-    EvaluateClip(clip, *s.memory, 0.75f, s.output->m_Values);
+    ClipSample(clip, *s.memory, 0.75f, s.output->m_Values);
     EXPECT_EQ(s.memory->m_Cursor, cursor);
-    EvaluateClip(clip, *s.memory, 0.1f, s.output->m_Values); // backwards: from the first frame again
+    ClipSample(clip, *s.memory, 0.1f, s.output->m_Values); // backwards: from the first frame again
     EXPECT_EQ(s.memory->m_Cursor, 7u);
     EXPECT_EQ(s.output->m_Values[1], 0.0f); // curve 1 has no segment before 0.5
     EXPECT_EQ(s.memory->m_Time, 0.1f);
@@ -101,7 +101,7 @@ TEST(VovorazClipSampling, TheSeekStopsAtTheDataEnd)
         Sampler s(clip);
         for (float time : {1e30f, INFINITY, NAN, 2.0f})
         {
-            EvaluateClip(clip, *s.memory, time, s.output->m_Values);
+            ClipSample(clip, *s.memory, time, s.output->m_Values);
             EXPECT_LE(s.memory->m_Cursor, clip.m_StreamedClip.dataSize) << variant << " " << time;
         }
         EXPECT_NEAR(s.output->m_Values[0], 2.0f, 1e-6f) << variant; // still on the first segment
@@ -127,7 +127,7 @@ TEST(VovorazClipSampling, DenseFramesInterpolateAndHoldTheirEnds)
     };
     for (const Case& c : cases)
     {
-        EvaluateClip(clip, *s.memory, c.time, s.output->m_Values);
+        ClipSample(clip, *s.memory, c.time, s.output->m_Values);
         EXPECT_NEAR(s.output->m_Values[0], c.curve0, 1e-4f) << c.time;
         EXPECT_NEAR(s.output->m_Values[1], c.curve1, 1e-4f) << c.time;
     }
@@ -146,7 +146,7 @@ TEST(VovorazClipSampling, StoresFillTheOutputInOrder)
     ASSERT_EQ(s.output->m_Count, 4u);
     for (uint32_t i = 0; i < 4; ++i)
         EXPECT_EQ(s.output->m_Values[i], 0.0f) << i; // zero at creation
-    EvaluateClip(clip, *s.memory, 0.5f, s.output->m_Values);
+    ClipSample(clip, *s.memory, 0.5f, s.output->m_Values);
     EXPECT_EQ(s.output->m_Values[0], 3.0f);
     EXPECT_EQ(s.output->m_Values[1], 5.0f);
     EXPECT_EQ(s.output->m_Values[2], 7.0f);
@@ -158,21 +158,21 @@ TEST(VovorazClipSampling, EmptyClipAllocatesRecordsOnly)
     TestClipStores stores;
     const Clip& clip = stores.Finish();
     RecordingAllocator allocator;
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     EXPECT_EQ(allocator.sizes.size(), 2u);
     EXPECT_EQ(output->m_Values, nullptr);
-    EvaluateClip(clip, *memory, 1.0f, output->m_Values);
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
-    DestroyClipOutput(nullptr, allocator);
-    DestroyClipMemory(nullptr, allocator);
+    ClipSample(clip, *memory, 1.0f, output->m_Values);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
+    ClipOutputDestroy(nullptr, allocator);
+    ClipSampleCacheDestroy(nullptr, allocator);
     EXPECT_TRUE(allocator.live.empty());
 
     TestClipStores streamed;
     TwoStreamedCurves(streamed);
     allocator.refuseFrom = static_cast<int>(allocator.sizes.size()) + 1; // the cache entries
-    EXPECT_EQ(CreateClipMemory(streamed.Finish(), allocator), nullptr);
+    EXPECT_EQ(ClipSampleCacheCreate(streamed.Finish(), allocator), nullptr);
     EXPECT_TRUE(allocator.live.empty());
 }
 
@@ -195,12 +195,12 @@ TEST(VovorazClipSampling, CountedAndCopiedMemoriesStartFresh)
         ASSERT_NE(memory, nullptr);
         EXPECT_EQ(memory->m_StreamedCount, 2u) << c.total;
         EXPECT_EQ(memory->m_ConstantCount, c.constants) << c.total;
-        DestroyClipMemory(memory, allocator);
+        ClipSampleCacheDestroy(memory, allocator);
     }
 
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
     std::vector<float> out(6, -1.0f);
-    EvaluateClip(clip, *memory, 0.75f, out.data());
+    ClipSample(clip, *memory, 0.75f, out.data());
     ASSERT_NE(memory->m_Cursor, 0u);
     ClipMemory* copy = CopyClipMemory(*memory, allocator);
     ASSERT_NE(copy, nullptr);
@@ -210,10 +210,10 @@ TEST(VovorazClipSampling, CountedAndCopiedMemoriesStartFresh)
     EXPECT_EQ(copy->m_Time, -INFINITY);
     EXPECT_NE(copy->m_Keys, memory->m_Keys);
     std::vector<float> again(6, -1.0f);
-    EvaluateClip(clip, *copy, 0.75f, again.data());
+    ClipSample(clip, *copy, 0.75f, again.data());
     EXPECT_EQ(again, out);
-    DestroyClipMemory(copy, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipSampleCacheDestroy(copy, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 
@@ -233,7 +233,7 @@ TEST(VovorazClipSampling, KeptRecordsFitOnlyTheirCountsAndResetAsFresh)
     const Clip& none = empty.Finish();
     RecordingAllocator allocator;
     ClipMemory* memory = CreateClipMemoryForCount(clip, 6, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     ASSERT_NE(memory, nullptr);
     ASSERT_NE(output, nullptr);
     struct Case
@@ -256,19 +256,19 @@ TEST(VovorazClipSampling, KeptRecordsFitOnlyTheirCountsAndResetAsFresh)
     std::vector<float> fresh(output->m_Count);
     {
         ClipMemory* other = CreateClipMemoryForCount(clip, 6, allocator);
-        EvaluateClip(clip, *other, 0.25f, fresh.data());
-        DestroyClipMemory(other, allocator);
+        ClipSample(clip, *other, 0.25f, fresh.data());
+        ClipSampleCacheDestroy(other, allocator);
     }
-    EvaluateClip(clip, *memory, 1.5f, output->m_Values);
+    ClipSample(clip, *memory, 1.5f, output->m_Values);
     ResetClipMemory(*memory);
     ResetClipOutput(*output);
     for (uint32_t i = 0; i < output->m_Count; ++i)
         EXPECT_EQ(output->m_Values[i], 0.0f) << i;
     EXPECT_TRUE(ClipMemoryFits(*memory, clip, 6));
-    EvaluateClip(clip, *memory, 0.25f, output->m_Values);
+    ClipSample(clip, *memory, 0.25f, output->m_Values);
     EXPECT_EQ(std::vector<float>(output->m_Values, output->m_Values + output->m_Count), fresh);
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 
@@ -287,7 +287,7 @@ TEST(VovorazClipSampling, StreamedCurvesInFoursAndTheRemainder)
     stores.AddFinalFrame();
     const Clip& clip = stores.Finish();
     Sampler s(clip);
-    EvaluateClip(clip, *s.memory, 0.5f, s.output->m_Values);
+    ClipSample(clip, *s.memory, 0.5f, s.output->m_Values);
     for (uint32_t k = 0; k < 7; ++k)
         EXPECT_FLOAT_EQ(s.output->m_Values[k], float(k) + float(k + 1) * 0.125f) << k;
 }

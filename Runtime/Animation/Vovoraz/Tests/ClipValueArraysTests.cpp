@@ -332,8 +332,8 @@ TEST(VovorazClipValueArrays, SampledClipThroughTheBindings)
     stores.SetConstants({2, 2, 2});
     const Clip& clip = stores.Finish();
     RecordingAllocator allocator;
-    ClipMemory* memory = CreateClipMemory(clip, allocator);
-    ClipOutput* output = CreateClipOutput(clip, allocator);
+    ClipMemory* memory = ClipSampleCacheCreate(clip, allocator);
+    ClipOutput* output = ClipOutputCreate(clip, allocator);
     ASSERT_NE(memory, nullptr);
     ASSERT_NE(output, nullptr);
     const int16_t positions[1] = {0};
@@ -351,7 +351,7 @@ TEST(VovorazClipValueArrays, SampledClipThroughTheBindings)
     b.m_ScaleCurves = scales;
     TestValues defaults(1, 1, 1, 0, 0);
     TestValues out(1, 1, 1, 0, 0);
-    EvaluateClip(clip, *memory, 1.0f, output->m_Values);
+    ClipSample(clip, *memory, 1.0f, output->m_Values);
     ValueArrayFromClipOutputAt(0, 0, 0, defaults.values, output->m_Values, b, out.values, out.mask, false);
     EXPECT_NEAR(out.positions[0].x, 1.0f, 1e-6f);
     EXPECT_EQ(out.positions[0].y, 2.0f);
@@ -360,8 +360,8 @@ TEST(VovorazClipValueArrays, SampledClipThroughTheBindings)
     EXPECT_EQ(out.flags[0][0], 1);
     EXPECT_EQ(out.flags[1][0], 1);
     EXPECT_EQ(out.flags[2][0], 1);
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
 }
 
 namespace

@@ -38,7 +38,7 @@ struct BentStick : Stick
     float3 Position(int32_t bone) { return At(global, bone).t; }
 };
 
-TEST(HumanSolveIK, WithoutWeightsThePosesStayAsTheyWere)
+TEST(HumanEvaluateIK, WithoutWeightsThePosesStayAsTheyWere)
 {
     BentStick stick;
     HumanPose pose;
@@ -53,14 +53,14 @@ TEST(HumanSolveIK, WithoutWeightsThePosesStayAsTheyWere)
         for (HumanGoal& goal : pose.m_GoalArray)
             goal.m_WeightT = goal.m_WeightR = goal.m_HintWeightT = weight;
         BentStick fresh;
-        HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+        HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
         EXPECT_TRUE(SamePose(*stick.local, *fresh.local));
         EXPECT_TRUE(SamePose(*stick.global, *fresh.global));
     }
 }
 
 // A goal the bent arm can reach: the hand is on it afterwards; the other limbs do not move.
-TEST(HumanSolveIK, AReachableHandGoalIsMet)
+TEST(HumanEvaluateIK, AReachableHandGoalIsMet)
 {
     BentStick stick;
     const float3 shoulder = stick.Position(kRightUpperArm);
@@ -72,7 +72,7 @@ TEST(HumanSolveIK, AReachableHandGoalIsMet)
     // Nearer the shoulder than the hand, off to one side.
     goal.m_X.t = shoulder + 0.8f * (hand - shoulder) + float3{0.0f, 0.1f, 0.05f, 0.0f};
     goal.m_WeightT = 1.0f;
-    HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+    HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
     stick.Recompute();
     EXPECT_LT(Length(stick.Position(kRightHand) - goal.m_X.t), 1e-4f);
     EXPECT_TRUE(Near3(stick.Position(kLeftHand), leftHand));
@@ -81,14 +81,14 @@ TEST(HumanSolveIK, AReachableHandGoalIsMet)
     // Half the weight stops short of the goal.
     BentStick half;
     goal.m_WeightT = 0.5f;
-    HumanSolveIK(half.human, pose, *half.local, *half.global, *half.scratch);
+    HumanEvaluateIK(half.human, pose, *half.local, *half.global, *half.scratch);
     half.Recompute();
     EXPECT_GT(Length(half.Position(kRightHand) - goal.m_X.t), 1e-3f);
     EXPECT_LT(Length(half.Position(kRightHand) - goal.m_X.t), Length(hand - goal.m_X.t));
 }
 
 // A rotation goal alone turns the end bone's joint frame to the goal and leaves the limb where it was.
-TEST(HumanSolveIK, ARotationGoalTurnsOnlyTheEndBone)
+TEST(HumanEvaluateIK, ARotationGoalTurnsOnlyTheEndBone)
 {
     BentStick stick;
     const float3 hand = stick.Position(kLeftHand);
@@ -97,7 +97,7 @@ TEST(HumanSolveIK, ARotationGoalTurnsOnlyTheEndBone)
     HumanGoal& goal = pose.m_GoalArray[kLeftHandGoal];
     goal.m_X.q = AxisAngle(0.6f, 0.0f, 0.8f, 0.7f);
     goal.m_WeightR = 1.0f;
-    HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+    HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
     stick.Recompute();
     EXPECT_TRUE(Near3(stick.Position(kLeftHand), hand, 1e-5f));
     EXPECT_TRUE(Near3(stick.Position(kLeftLowerArm), elbow, 1e-5f));
@@ -107,7 +107,7 @@ TEST(HumanSolveIK, ARotationGoalTurnsOnlyTheEndBone)
 
 // The body weight: with chest and upper chest the spine takes half of it, and without a chest all of
 // it (an upper chest without a chest is not turned).
-TEST(HumanSolveIK, TheBodyWeightIsSharedAlongTheSpine)
+TEST(HumanEvaluateIK, TheBodyWeightIsSharedAlongTheSpine)
 {
     const float3 target{2.0f, 3.0f, 4.0f, 0.0f};
     const float3 axis{0.0f, 1.0f, 0.0f, 0.0f};
@@ -127,7 +127,7 @@ TEST(HumanSolveIK, TheBodyWeightIsSharedAlongTheSpine)
         HumanPose pose;
         pose.m_LookAtPosition = target;
         pose.m_LookAtWeight = float4{0.0f, 1.0f, 0.0f, 0.0f};
-        HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+        HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
         stick.Recompute();
         EXPECT_TRUE(SameRotationAs(stick.global->m_Poses[uint32_t(spine)].q, expected, 1e-5f));
         if (!withChest)
@@ -142,7 +142,7 @@ TEST(HumanSolveIK, TheBodyWeightIsSharedAlongTheSpine)
 
 // With the head weight 1 the head (three turns of weight 1, the neck half) ends looking at a target a
 // little off its look direction.
-TEST(HumanSolveIK, TheHeadComesToLookAtTheTarget)
+TEST(HumanEvaluateIK, TheHeadComesToLookAtTheTarget)
 {
     BentStick stick;
     const int32_t head = stick.Node(kHead);
@@ -152,7 +152,7 @@ TEST(HumanSolveIK, TheHeadComesToLookAtTheTarget)
     HumanPose pose;
     pose.m_LookAtPosition = before.t + 4.0f * look + 1.5f * side;
     pose.m_LookAtWeight = float4{0.0f, 0.0f, 1.0f, 0.0f};
-    HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+    HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
     stick.Recompute();
     const xform after = stick.global->m_Poses[uint32_t(head)];
     const float3 nowLooks = QuatRotate(after.q, float3{0.0f, -1.0f, 0.0f, 0.0f});
@@ -168,7 +168,7 @@ TEST(HumanSolveIK, TheHeadComesToLookAtTheTarget)
 
 // A goal out of reach: the arm's stretch limit lets the hand get nearer, the leg's does not; a foot
 // goal takes the leg's limit.
-TEST(HumanSolveIK, EachLimbTakesItsOwnStretchLimit)
+TEST(HumanEvaluateIK, EachLimbTakesItsOwnStretchLimit)
 {
     struct Case
     {
@@ -190,7 +190,7 @@ TEST(HumanSolveIK, EachLimbTakesItsOwnStretchLimit)
             HumanGoal& goal = pose.m_GoalArray[c.goal];
             goal.m_X.t = root + 1.05f * length * Normalize(stick.Position(c.end) - root);
             goal.m_WeightT = 1.0f;
-            HumanSolveIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
+            HumanEvaluateIK(stick.human, pose, *stick.local, *stick.global, *stick.scratch);
             stick.Recompute();
             reached[ownLimit ? 1 : 0] = Length(stick.Position(c.end) - goal.m_X.t);
         }

@@ -122,7 +122,7 @@ TEST(VovorazHumanPose, FullMaskHas83Bits)
 TEST(VovorazHumanPose, InitAndClear)
 {
     HumanPose pose = RichPose(1.0f);
-    HumanPoseReset(pose);
+    HumanPoseClear(pose);
     const HumanPose rich = RichPose(1.0f);
     EXPECT_TRUE(NearX(pose.m_RootX, xform{}, 0.0f));
     EXPECT_TRUE(NearX(pose.m_GoalArray[2].m_X, xform{}, 0.0f));
@@ -226,7 +226,7 @@ TEST(VovorazHumanPose, OverrideAtZeroOneAndHalf)
     for (float w : {0.0f, -0.5f})
     {
         HumanPose dst = start;
-        HumanPoseBlendLayer(dst, src, w, mask);
+        HumanPoseBlendOverride(dst, src, w, mask);
         ExpectPosesNear(dst, start, true, 0.0f);
     }
 
@@ -235,7 +235,7 @@ TEST(VovorazHumanPose, OverrideAtZeroOneAndHalf)
     for (float w : {1.0f, 1.5f})
     {
         HumanPose dst = start;
-        HumanPoseBlendLayer(dst, src, w, noRoot);
+        HumanPoseBlendOverride(dst, src, w, noRoot);
         EXPECT_TRUE(NearX(dst.m_RootX, start.m_RootX, 0.0f)); // not selected
         EXPECT_TRUE(NearX(dst.m_GoalArray[1].m_X, src.m_GoalArray[1].m_X, 0.0f));
         EXPECT_EQ(dst.m_DoFArray[10], src.m_DoFArray[10]);
@@ -248,7 +248,7 @@ TEST(VovorazHumanPose, OverrideAtZeroOneAndHalf)
     b.m_GoalArray[2].m_X.q = -start.m_GoalArray[2].m_X.q;
     b.m_DoFArray[4] = start.m_DoFArray[4] + 2.0f;
     b.m_GoalArray[2].m_X.t = start.m_GoalArray[2].m_X.t + float3{2.0f, 0.0f, 0.0f, 0.0f};
-    HumanPoseBlendLayer(a, b, 0.5f, mask);
+    HumanPoseBlendOverride(a, b, 0.5f, mask);
     EXPECT_TRUE(Near4(a.m_GoalArray[2].m_X.q, start.m_GoalArray[2].m_X.q));
     EXPECT_NEAR(a.m_DoFArray[4], start.m_DoFArray[4] + 1.0f, 1e-5f);
     EXPECT_NEAR(a.m_GoalArray[2].m_X.t.x, start.m_GoalArray[2].m_X.t.x + 1.0f, 1e-5f);
@@ -262,7 +262,7 @@ TEST(VovorazHumanPose, AdditiveOfAnIdentityPoseChangesNothing)
     for (float w : {0.3f, 1.0f, 2.0f})
     {
         HumanPose dst = start;
-        HumanPoseBlendLayerAdditive(dst, identity, w, FullMask());
+        HumanPoseBlendAdditive(dst, identity, w, FullMask());
         ExpectPosesNear(dst, start, true);
     }
 }
@@ -277,7 +277,7 @@ TEST(VovorazHumanPose, AdditiveAppliesInTheDestinationFrame)
     HumanPoseInit(src);
     src.m_RootX = MakeX({1, 0, 0, 0}, AxisAngle(0, 0, 1, 0.6f));
     src.m_DoFArray[7] = 0.5f;
-    HumanPoseBlendLayerAdditive(dst, src, 0.5f, FullMask());
+    HumanPoseBlendAdditive(dst, src, 0.5f, FullMask());
     EXPECT_TRUE(Near3(dst.m_RootX.t, {1, 1, 0, 0}));
     // half the vector part of a 0.6 rad turn, renormalised, after the 90 degree turn
     const float4 half = QuatNormalize({0, 0, 0.5f * std::sin(0.3f), std::cos(0.3f)});
@@ -287,7 +287,7 @@ TEST(VovorazHumanPose, AdditiveAppliesInTheDestinationFrame)
 
     HumanPose unchanged = RichPose(1.0f);
     const HumanPose copy = unchanged;
-    HumanPoseBlendLayerAdditive(unchanged, src, 0.0f, FullMask());
+    HumanPoseBlendAdditive(unchanged, src, 0.0f, FullMask());
     ExpectPosesNear(unchanged, copy, true, 0.0f);
 }
 
@@ -299,7 +299,7 @@ TEST(VovorazHumanPose, AccumulateFortyPercent)
     EXPECT_TRUE(Near4(sum.m_RootX.q, {0, 0, 0, 0}, 0.0f));
     HumanPoseAccumulate(sum, src, 0.4f);
     const float w = 0.4f;
-    HumanPoseFinish(sum, &w);
+    HumanPoseAccumulateEnd(sum, &w);
     EXPECT_TRUE(Near4(sum.m_RootX.q, QuatNormalize(0.4f * src.m_RootX.q + float4{0, 0, 0, 0.6f})));
     for (size_t g = 0; g < HumanPose::kGoalCount; ++g)
     {
@@ -324,7 +324,7 @@ TEST(VovorazHumanPose, AccumulateAlignsOppositeRotations)
     HumanPoseAccumulate(sum, a, 0.5f);
     HumanPoseAccumulate(sum, b, 0.5f);
     const float w = 1.0f;
-    HumanPoseFinish(sum, &w);
+    HumanPoseAccumulateEnd(sum, &w);
     EXPECT_TRUE(Near4(sum.m_RootX.q, a.m_RootX.q));
 }
 
@@ -333,11 +333,11 @@ TEST(VovorazHumanPose, AccumulateEndOfAnEmptySumIsFinite)
     HumanPose sum;
     HumanPoseZero(sum);
     const float w = 1.0f; // a goal that received no weight normalises a zero rotation
-    HumanPoseFinish(sum, &w);
+    HumanPoseAccumulateEnd(sum, &w);
     EXPECT_TRUE(Near4(sum.m_GoalArray[0].m_X.q, {0, 0, 0, 1}, 0.0f));
     const float none = 0.0f;
     HumanPoseZero(sum);
-    HumanPoseFinish(sum, &none);
+    HumanPoseAccumulateEnd(sum, &none);
     EXPECT_TRUE(Near4(sum.m_RootX.q, {0, 0, 0, 1}, 0.0f));
 }
 

@@ -46,7 +46,7 @@ xform Placed(const xform& root, xform goal, float scale)
 
 void Retarget(Stick& stick, const HumanPose& a, const HumanPose* b, const xform& root, HumanPose& out)
 {
-    HumanPoseToSkeleton(stick.human, a, b, root, out, *stick.local, *stick.global);
+    HumanPoseToSkeletonPose(stick.human, a, b, root, out, *stick.local, *stick.global);
 }
 } // namespace
 

@@ -39,7 +39,7 @@ struct Rig
 
     Rig()
     {
-        MotionReset(motion);
+        RootMotionResultReset(motion);
         if (output != nullptr)
             output->m_MotionOutput = &motion;
     }

@@ -30,7 +30,7 @@ struct Stick
     vovoraz::SkeletonPose* global = vovoraz::CreateSkeletonPose(skeleton, allocator);
     vovoraz::SkeletonPose* scratch = vovoraz::CreateSkeletonPose(skeleton, allocator);
 
-    Stick() { vovoraz::CopySkeletonPose(*human.m_ReferencePose, *local); }
+    Stick() { vovoraz::SkeletonPoseCopy(*human.m_ReferencePose, *local); }
     ~Stick()
     {
         vovoraz::DestroySkeletonPose(scratch, allocator);

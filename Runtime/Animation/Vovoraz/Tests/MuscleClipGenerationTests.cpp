@@ -101,12 +101,12 @@ std::vector<float> Sample(const AnimationClip& clip, float time)
 {
     const Clip& stores = *clip.GetMuscleClipPointer()->m_Clip.Get();
     memory::HeapAllocator allocator(kMemAnimation);
-    ClipMemory* memory = CreateClipMemory(stores, allocator);
-    ClipOutput* output = CreateClipOutput(stores, allocator);
-    EvaluateClip(stores, *memory, time, output->m_Values);
+    ClipMemory* memory = ClipSampleCacheCreate(stores, allocator);
+    ClipOutput* output = ClipOutputCreate(stores, allocator);
+    ClipSample(stores, *memory, time, output->m_Values);
     std::vector<float> values(output->m_Values, output->m_Values + output->m_Count);
-    DestroyClipOutput(output, allocator);
-    DestroyClipMemory(memory, allocator);
+    ClipOutputDestroy(output, allocator);
+    ClipSampleCacheDestroy(memory, allocator);
     return values;
 }
 

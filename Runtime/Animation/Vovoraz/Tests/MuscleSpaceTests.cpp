@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/Vovoraz/Tests/HumanoidTestSupport.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
+#include "Runtime/Math/Quaternion.h"
 
 using namespace vovoraz;
 using namespace vovoraz_test;
@@ -39,7 +40,7 @@ struct Joint
     float4 ToMuscles() const { return SkeletonNodeToMuscles(skeleton, pose, 0); }
     float4 FromMuscles(const float4& m)
     {
-        ApplyMuscleRotation(skeleton, pose, m, 0);
+        SkeletonNodeFromMuscles(skeleton, pose, m, 0);
         return x.q;
     }
 };
@@ -188,4 +189,25 @@ TEST(VovorazMuscleSpace, AlignBoneAxisPointsTheAxisWhereTheReferenceDoesAndKeeps
     float4 untouched = q;
     SkeletonAlignBoneAxis(bare.skeleton, reference, untouched, 0);
     EXPECT_TRUE(Near4(untouched, q, 0.0f));
+}
+
+// Angles built into a rotation of each order come back in their own lanes: the order reaches the
+// decomposition and the lanes are not swapped.
+TEST(VovorazMuscleSpace, QuatToEulerGivesBackTheAnglesOfEveryOrder)
+{
+    const Vector3f angleSets[] = {{0.3f, -0.5f, 0.7f}, {-1.1f, 0.2f, 0.05f}, {0.0f, 0.0f, -1.4f}};
+    for (int order = 0; order < 6; ++order)
+    {
+        for (const Vector3f& angles : angleSets)
+        {
+            Quaternionf rotation;
+            QuaternionFromEuler(rotation, angles, order);
+            const float4 q{rotation.x, rotation.y, rotation.z, rotation.w};
+            const float4 euler = QuatToEuler(&q, order);
+            EXPECT_NEAR(euler.x, angles.x, 1e-5f) << "order " << order;
+            EXPECT_NEAR(euler.y, angles.y, 1e-5f) << "order " << order;
+            EXPECT_NEAR(euler.z, angles.z, 1e-5f) << "order " << order;
+            EXPECT_EQ(euler.w, 0.0f);
+        }
+    }
 }

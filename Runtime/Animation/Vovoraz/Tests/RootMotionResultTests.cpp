@@ -90,7 +90,7 @@ TEST(VovorazRootMotion, ResetsAndFrameClear)
     EXPECT_EQ(r.m_DeltaTime, rich.m_DeltaTime);
     EXPECT_TRUE(NearX(r.m_MotionX, xform{}, 0.0f));
     EXPECT_EQ(r.m_PlanarWeight, 0.0f);
-    MotionReset(r);
+    RootMotionResultReset(r);
     EXPECT_EQ(r.m_DeltaTime, 0.0f);
 }
 
@@ -115,7 +115,7 @@ TEST(VovorazRootMotion, CopySelectsByAllHumanoidAndMask)
     for (const Case& c : cases)
     {
         RootMotionResult d = RichResult(5.0f);
-        MotionCopy(d, source, c.all, c.humanoid, c.mask);
+        RootMotionResultCopy(d, source, c.all, c.humanoid, c.mask);
         const Groups g = Same(d, source);
         EXPECT_EQ(g.root, c.copied.root) << c.all << c.humanoid;
         EXPECT_EQ(g.left, c.copied.left) << c.all << c.humanoid;
@@ -125,7 +125,7 @@ TEST(VovorazRootMotion, CopySelectsByAllHumanoidAndMask)
 
         RootMotionResult a = RichResult(5.0f);
         const RootMotionResult before = a;
-        MotionBlend(a, source, 0.5f, c.all, c.humanoid, c.mask);
+        RootMotionResultAccumulate(a, source, 0.5f, c.all, c.humanoid, c.mask);
         const Groups kept = Same(a, before);
         EXPECT_EQ(kept.root, !c.copied.root);
         EXPECT_EQ(kept.left, !c.copied.left);
@@ -145,10 +145,10 @@ TEST(VovorazRootMotion, AccumulationOfOppositeSignsGivesTheSameRotation)
     a.m_GravityWeight = 1.0f;
     b.m_GravityWeight = 0.5f;
     sum.m_MotionX.q = float4{};
-    MotionBlend(sum, a, 0.5f, true, false, HumanPoseMask{});
-    MotionBlend(sum, b, 0.5f, true, false, HumanPoseMask{});
+    RootMotionResultAccumulate(sum, a, 0.5f, true, false, HumanPoseMask{});
+    RootMotionResultAccumulate(sum, b, 0.5f, true, false, HumanPoseMask{});
     const float w = 1.0f;
-    MotionFinishBlend(sum, true, false, HumanPoseMask{}, &w);
+    RootMotionResultAccumulateEnd(sum, true, false, HumanPoseMask{}, &w);
     EXPECT_TRUE(Near4(sum.m_MotionX.q, q));
     EXPECT_TRUE(Near3(sum.m_MotionX.t, {1, 2, 0, 0})); // weighted sum, not divided
     EXPECT_NEAR(sum.m_GravityWeight, 0.75f, 1e-6f);
@@ -161,27 +161,27 @@ TEST(VovorazRootMotion, AccumulationAlignsOnTheSignBit)
     d.m_BodyX.q = float4{-0.0f, -0.0f, -0.0f, -0.0f};
     RootMotionResult s;
     s.m_BodyX.q = float4{0, 0, 0, 1};
-    MotionBlend(d, s, 1.0f, true, false, HumanPoseMask{});
+    RootMotionResultAccumulate(d, s, 1.0f, true, false, HumanPoseMask{});
     EXPECT_EQ(d.m_BodyX.q.w, -1.0f);
 }
 
 TEST(VovorazRootMotion, AccumulationRaisesFootSpeedsAndSumsPlanarWeight)
 {
     RootMotionResult d;
-    MotionReset(d);
+    RootMotionResultReset(d);
     d.m_LeftFootSpeedT = 0.5f;
     d.m_PlanarWeight = 0.0f;
     RootMotionResult s;
     s.m_LeftFootSpeedT = 0.25f;
     s.m_LeftFootSpeedQ = 2.0f;
     s.m_PlanarWeight = 1.0f;
-    MotionBlend(d, s, 0.25f, false, true, MaskOf({56}));
-    MotionBlend(d, s, 0.25f, false, true, MaskOf({56}));
+    RootMotionResultAccumulate(d, s, 0.25f, false, true, MaskOf({56}));
+    RootMotionResultAccumulate(d, s, 0.25f, false, true, MaskOf({56}));
     EXPECT_EQ(d.m_LeftFootSpeedT, 0.5f);
     EXPECT_EQ(d.m_LeftFootSpeedQ, 2.0f);
     EXPECT_NEAR(d.m_PlanarWeight, 0.5f, 1e-6f);
     const float w = 0.5f;
-    MotionFinishBlend(d, false, true, MaskOf({56}), &w);
+    RootMotionResultAccumulateEnd(d, false, true, MaskOf({56}), &w);
     EXPECT_NEAR(d.m_PlanarWeight, 1.0f, 1e-6f);
 }
 
@@ -194,7 +194,7 @@ TEST(VovorazRootMotion, AccumulateEndOfNoWeightGivesIdentityAndKeepsGravity)
     r.m_GravityWeight = 0.7f;
     r.m_PlanarWeight = 0.3f;
     const float none = 0.0f;
-    MotionFinishBlend(r, false, true, MaskOf({0, 56, 57}), &none);
+    RootMotionResultAccumulateEnd(r, false, true, MaskOf({0, 56, 57}), &none);
     for (const xform* x : {&r.m_BodyX, &r.m_MotionX, &r.m_SampledMotionX, &r.m_LeftFootX, &r.m_LeftFootDeltaX,
                            &r.m_RightFootX, &r.m_RightFootDeltaX})
         EXPECT_TRUE(Near4(x->q, {0, 0, 0, 1}, 0.0f));
@@ -204,7 +204,7 @@ TEST(VovorazRootMotion, AccumulateEndOfNoWeightGivesIdentityAndKeepsGravity)
     // Unselected feet keep their rotations.
     RootMotionResult feet;
     feet.m_RightFootX.q = float4{};
-    MotionFinishBlend(feet, false, true, MaskOf({0, 56}), &none);
+    RootMotionResultAccumulateEnd(feet, false, true, MaskOf({0, 56}), &none);
     EXPECT_TRUE(Near4(feet.m_RightFootX.q, float4{}, 0.0f));
 }
 
@@ -216,8 +216,8 @@ TEST(VovorazRootMotion, BlendAtOneCopiesAndAtZeroOnlyNormalisesAndRaisesSpeeds)
     {
         RootMotionResult blended = RichResult(7.0f);
         RootMotionResult copied = blended;
-        MotionBlendLayer(blended, source, w, false, true, mask);
-        MotionCopy(copied, source, false, true, mask);
+        RootMotionResultBlend(blended, source, w, false, true, mask);
+        RootMotionResultCopy(copied, source, false, true, mask);
         const Groups g = Same(blended, copied);
         EXPECT_TRUE(g.root && g.left && g.right && g.planar) << w;
     }
@@ -226,7 +226,7 @@ TEST(VovorazRootMotion, BlendAtOneCopiesAndAtZeroOnlyNormalisesAndRaisesSpeeds)
     d.m_MotionX.q = 2.0f * d.m_MotionX.q;
     d.m_LeftFootSpeedT = 0.0f;
     const RootMotionResult before = d;
-    MotionBlendLayer(d, source, 0.0f, false, true, mask);
+    RootMotionResultBlend(d, source, 0.0f, false, true, mask);
     EXPECT_TRUE(Near3(d.m_MotionX.t, before.m_MotionX.t, 0.0f));
     EXPECT_TRUE(Near3(d.m_Velocity, before.m_Velocity, 0.0f));
     EXPECT_TRUE(Near4(d.m_MotionX.q, QuatNormalize(before.m_MotionX.q)));
@@ -244,7 +244,7 @@ TEST(VovorazRootMotion, BlendHalfWay)
     s.m_BodyX.s = float3{3, 1, 1, 0};
     s.m_BodyX.q = -AxisAngle(0, 1, 0, 0.8f); // the opposite sign of the same rotation
     s.m_GravityWeight = 1.0f;
-    MotionBlendLayer(d, s, 0.5f, true, false, HumanPoseMask{});
+    RootMotionResultBlend(d, s, 0.5f, true, false, HumanPoseMask{});
     EXPECT_TRUE(Near3(d.m_Velocity, {1, 0, 2, 0}));
     EXPECT_TRUE(Near3(d.m_BodyX.s, {2, 1, 1, 0}));
     EXPECT_TRUE(Near4(d.m_BodyX.q, AxisAngle(0, 1, 0, 0.4f)));
@@ -266,7 +266,7 @@ TEST(VovorazRootMotion, RotationDeltaOfTheStep)
 
     r.m_Velocity = float3{4, 0, -2, 0};
     xform delta;
-    MotionGetDelta(delta, r);
+    RootMotionDeltaX(delta, r);
     EXPECT_TRUE(Near3(delta.t, {1, 0, -0.5f, 0}));
     EXPECT_TRUE(Near4(delta.q, {0, std::sin(0.2f), 0, std::cos(0.2f)}));
     EXPECT_TRUE(Near3(delta.s, {1, 1, 1, 0}));
@@ -278,12 +278,12 @@ TEST(VovorazRootMotion, VelocitiesFromADelta)
     RootMotionResult r;
     r.m_DeltaTime = 0.5f;
     xform delta = MakeX({1, 2, 3, 0}, AxisAngle(0, 0, 1, 0.4f));
-    MotionSetDelta(r, delta);
+    RootMotionSetVelocities(r, delta);
     EXPECT_TRUE(Near3(r.m_Velocity, {2, 4, 6, 0}));
     EXPECT_TRUE(Near3(r.m_AngularVelocity, {0, 0, 0.8f, 0}));
     // and back
     xform again;
-    MotionGetDelta(again, r);
+    RootMotionDeltaX(again, r);
     EXPECT_TRUE(NearX(again, MakeX({1, 2, 3, 0}, AxisAngle(0, 0, 1, 0.4f))));
 
     // A half turn: c reaches 1.
@@ -304,7 +304,7 @@ TEST(VovorazRootMotion, NoTimeGivesNoVelocity)
     RootMotionResult r;
     r.m_Velocity = float3{5, 5, 5, 0};
     r.m_AngularVelocity = float3{5, 5, 5, 0};
-    MotionSetDeltaPosition(r, {1, 2, 3, 0});
+    RootMotionSetVelocity(r, {1, 2, 3, 0});
     RootMotionSetAngularVelocity(r, AxisAngle(1, 0, 0, 0.5f));
     EXPECT_TRUE(Near3(r.m_Velocity, float3{}, 0.0f));
     EXPECT_TRUE(Near3(r.m_AngularVelocity, float3{}, 0.0f));

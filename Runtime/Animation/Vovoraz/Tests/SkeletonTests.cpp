@@ -144,9 +144,9 @@ TEST(VovorazSkeleton, PoseAndMaskOfNoEntriesAllocateOnlyTheHeader)
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(allocator.sizes.size(), 2u);
     EXPECT_TRUE(mask->m_Data.IsNull());
-    SkeletonMaskDestroy(mask, allocator);
+    DestroySkeletonMask(mask, allocator);
     DestroySkeletonPose(nullptr, allocator); // ignored
-    SkeletonMaskDestroy(nullptr, allocator);
+    DestroySkeletonMask(nullptr, allocator);
     EXPECT_EQ(allocator.deallocated.size(), 2u);
     EXPECT_TRUE(allocator.live.empty());
 }
@@ -173,13 +173,13 @@ TEST(VovorazSkeleton, MaskCopiesItsElements)
     ASSERT_EQ(mask->m_Count, 2u);
     EXPECT_EQ(mask->m_Data[1].m_PathHash, 22u);
     EXPECT_EQ(mask->m_Data[0].m_Weight, 0.5f);
-    SkeletonMaskDestroy(mask, allocator);
+    DestroySkeletonMask(mask, allocator);
 
     SkeletonMask* zeroed = CreateSkeletonMask(3, nullptr, allocator);
     ASSERT_NE(zeroed, nullptr);
     EXPECT_EQ(zeroed->m_Data[2].m_PathHash, 0u);
     EXPECT_EQ(zeroed->m_Data[2].m_Weight, 0.0f);
-    SkeletonMaskDestroy(zeroed, allocator);
+    DestroySkeletonMask(zeroed, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 
@@ -195,11 +195,11 @@ TEST(VovorazSkeleton, MaskCopyOwnsItsElements)
     EXPECT_FALSE(target.live.empty()) << "the copy lives in the target allocator";
     ASSERT_EQ(copy->m_Count, 3u);
     mask->m_Data[2].m_Weight = 9.0f;
-    SkeletonMaskDestroy(mask, source);
+    DestroySkeletonMask(mask, source);
     EXPECT_EQ(copy->m_Data[0].m_PathHash, 11u);
     EXPECT_EQ(copy->m_Data[2].m_PathHash, 33u);
     EXPECT_EQ(copy->m_Data[2].m_Weight, 0.25f) << "the copy does not share the source's elements";
-    SkeletonMaskDestroy(copy, target);
+    DestroySkeletonMask(copy, target);
     EXPECT_TRUE(target.live.empty());
 
     SkeletonMask empty;
@@ -207,7 +207,7 @@ TEST(VovorazSkeleton, MaskCopyOwnsItsElements)
     ASSERT_NE(emptyCopy, nullptr);
     EXPECT_EQ(emptyCopy->m_Count, 0u);
     EXPECT_TRUE(emptyCopy->m_Data.IsNull());
-    SkeletonMaskDestroy(emptyCopy, target);
+    DestroySkeletonMask(emptyCopy, target);
     EXPECT_TRUE(target.live.empty());
 }
 
@@ -227,7 +227,7 @@ TEST(VovorazSkeleton, OneNodeSkeletonCopiesTheRootBothWays)
     EXPECT_TRUE(NearX(global[2], Sentinel(), 0.0f));
 
     TestPose back{three.Get()};
-    SkeletonPoseComputeLocalRange(one.Get(), global.Get(), back.Get(), 0, 0);
+    SkeletonPoseComputeLocalChain(one.Get(), global.Get(), back.Get(), 0, 0);
     EXPECT_TRUE(NearX(back[0], local[0], 0.0f));
     EXPECT_TRUE(NearX(back[1], xform{}, 0.0f));
 }
@@ -239,7 +239,7 @@ TEST(VovorazSkeleton, TinyParentScaleGivesZeroInsteadOfInfinity)
     TestPose local{skeleton.Get()};
     global[0] = MakeX({0, 0, 0, 0}, {0, 0, 0, 1}, {0.0f, 5e-10f, 2.0f, 0.0f});
     global[1] = MakeX({1, 2, 3, 0}, {0, 0, 0, 1}, {1, 1, 1, 0});
-    SkeletonPoseComputeLocalRange(skeleton.Get(), global.Get(), local.Get(), 1, 1);
+    SkeletonPoseComputeLocalChain(skeleton.Get(), global.Get(), local.Get(), 1, 1);
     EXPECT_TRUE(Near3(local[1].t, {0, 0, 1.5f, 0}, 0.0f));
     EXPECT_TRUE(Near3(local[1].s, {0, 0, 0.5f, 0}, 0.0f));
     EXPECT_TRUE(std::isfinite(local[1].t.unused) && std::isfinite(local[1].s.unused));
@@ -256,7 +256,7 @@ TEST(VovorazSkeleton, CopyTakesTheSmallerCountEitherWay)
     for (uint32_t i = 0; i < 7; ++i)
         small[i].t = float3{0, static_cast<float>(i + 1), 0, 0};
 
-    CopySkeletonPose(small.Get(), big.Get());
+    SkeletonPoseCopy(small.Get(), big.Get());
     for (uint32_t i = 0; i < 7; ++i)
         EXPECT_EQ(big[i].t.y, static_cast<float>(i + 1)) << i;
     for (uint32_t i = 7; i < 10; ++i)
@@ -264,7 +264,7 @@ TEST(VovorazSkeleton, CopyTakesTheSmallerCountEitherWay)
 
     for (uint32_t i = 0; i < 10; ++i)
         big[i].t = float3{0, 0, static_cast<float>(i + 20), 0};
-    CopySkeletonPose(big.Get(), small.Get());
+    SkeletonPoseCopy(big.Get(), small.Get());
     for (uint32_t i = 0; i < 7; ++i)
         EXPECT_EQ(small[i].t.z, static_cast<float>(i + 20)) << i;
 }
@@ -327,13 +327,13 @@ TEST(VovorazSkeleton, LocalChainInvertsTheGlobalPassUpToTheStop)
     for (uint32_t i = 0; i < 6; ++i)
         back[i] = Sentinel();
 
-    SkeletonPoseComputeLocalRange(b.skeleton.Get(), b.global.Get(), back.Get(), 4, 3);
+    SkeletonPoseComputeLocalChain(b.skeleton.Get(), b.global.Get(), back.Get(), 4, 3);
     EXPECT_TRUE(NearX(back[4], b.local[4]));
     EXPECT_TRUE(NearX(back[3], b.local[3]));
     EXPECT_TRUE(NearX(back[1], Sentinel(), 0.0f));
     EXPECT_TRUE(NearX(back[0], Sentinel(), 0.0f));
 
-    SkeletonPoseComputeLocalRange(b.skeleton.Get(), b.global.Get(), back.Get(), 4, 0);
+    SkeletonPoseComputeLocalChain(b.skeleton.Get(), b.global.Get(), back.Get(), 4, 0);
     for (uint32_t i : {0u, 1u, 3u, 4u})
         EXPECT_TRUE(NearX(back[i], b.local[i])) << i;
     EXPECT_TRUE(NearX(back[2], Sentinel(), 0.0f));
@@ -346,12 +346,12 @@ TEST(VovorazSkeleton, GlobalChainStopsAtTheGivenNode)
     for (uint32_t i = 0; i < 6; ++i)
         b.global[i] = Sentinel();
     // index = stop: only node 4, from its parent's (sentinel) global value.
-    SkeletonPoseComputeGlobalRange(b.skeleton.Get(), b.local.Get(), b.global.Get(), 4, 4);
+    SkeletonPoseComputeGlobalChain(b.skeleton.Get(), b.local.Get(), b.global.Get(), 4, 4);
     EXPECT_TRUE(NearX(b.global[4], XformMul(Sentinel(), b.local[4])));
     EXPECT_TRUE(NearX(b.global[3], Sentinel(), 0.0f));
 
     // stop 0 (the root): the whole chain; the other branches stay.
-    SkeletonPoseComputeGlobalRange(b.skeleton.Get(), b.local.Get(), b.global.Get(), 4, 0);
+    SkeletonPoseComputeGlobalChain(b.skeleton.Get(), b.local.Get(), b.global.Get(), 4, 0);
     TestPose full{b.skeleton.Get()};
     SkeletonPoseComputeGlobal(b.skeleton.Get(), b.local.Get(), full.Get());
     for (uint32_t i : {0u, 1u, 3u, 4u})
