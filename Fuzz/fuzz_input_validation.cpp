@@ -133,9 +133,11 @@ void CheckRules(Reader& in)
         const rules::Context context{text, pos, pos, pos - 1, pattern, &cache};
         const std::uint16_t result = rules::Validate(static_cast<rules::Rule>(rule), context, ch);
         if (rule == static_cast<std::int32_t>(rules::Rule::Name))
+            // The other case is the character's own upper or lower form: a final sigma's upper
+            // form lowers to the plain sigma, so the two need not lower alike.
             FIELD_REQUIRE(result == 0 || result == ch ||
-                          chars::ToLower(static_cast<char16_t>(result)) ==
-                              chars::ToLower(static_cast<char16_t>(ch)));
+                          result == chars::ToUpper(static_cast<char16_t>(ch)) ||
+                          result == chars::ToLower(static_cast<char16_t>(ch)));
         else
             FIELD_REQUIRE(result == 0 || result == ch);
         if (rule == static_cast<std::int32_t>(rules::Rule::Digit) && result != 0)
