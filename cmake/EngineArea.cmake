@@ -204,16 +204,25 @@ function(engine_test_program name)
 endfunction()
 
 # engine_whole_program(<program> [FILTER <gtest filter>] [PER_TEST] [NOT_OVER_LABELS] [NOT_SHUFFLED]
-#                      [FIXTURES <ctest fixture>] [ENVIRONMENT <NAME=VALUE>...]):
+#                      [FIXTURES <ctest fixture>] [ENVIRONMENT <NAME=VALUE>...] [LABEL_SHARDS <n>]):
 # how engine_whole_program_runs runs a program: with a gtest filter (tests that need what a test
 # machine may lack, run elsewhere); after the ctest fixture and with the environment its own tests
 # are given; with PER_TEST each test in a process of its own (a program that
 # starts the runtime once per process: the call must then be in the program's own folder, after the
 # program; FILTER applies to it too); NOT_OVER_LABELS or NOT_SHUFFLED leave a program out of one of
-# the runs (a program that does not pass that way yet: the call says why). Call before
-# engine_whole_program_runs().
+# the runs (a program that does not pass that way yet: the call says why); LABEL_SHARDS splits its
+# run over the label map into n entries, "LabelMap.<program>.shardIofN", each running gtest's shard I
+# of N (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX: every test in exactly one of them), for a program whose
+# whole run there would be the suite's longest entry by far. Call before engine_whole_program_runs().
 function(engine_whole_program program)
-    cmake_parse_arguments(W "PER_TEST;NOT_OVER_LABELS;NOT_SHUFFLED" "FILTER;FIXTURES" "ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(W "PER_TEST;NOT_OVER_LABELS;NOT_SHUFFLED" "FILTER;FIXTURES;LABEL_SHARDS" "ENVIRONMENT"
+        ${ARGN})
+    if(W_LABEL_SHARDS)
+        if(NOT W_LABEL_SHARDS MATCHES "^[1-9][0-9]*$")
+            message(FATAL_ERROR "engine_whole_program(${program}): LABEL_SHARDS must be a positive count")
+        endif()
+        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_LABEL_SHARDS_${program} ${W_LABEL_SHARDS})
+    endif()
     if(W_FILTER)
         set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FILTER_${program} "${W_FILTER}")
     endif()
@@ -295,16 +304,32 @@ function(engine_whole_program_runs)
         if(_program IN_LIST _gl_programs)
             list(APPEND _program_env LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128)
         endif()
-        add_test(NAME ${_prefix}.${_program} COMMAND $<TARGET_FILE:${_program}> ${_args})
-        set_tests_properties(${_prefix}.${_program} PROPERTIES TIMEOUT 900 LABELS ${_label})
-        engine_whole_run_cost(${_prefix}.${_program})
         get_property(_fixtures GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FIXTURES_${_program})
-        if(_fixtures)
-            set_tests_properties(${_prefix}.${_program} PROPERTIES FIXTURES_REQUIRED ${_fixtures})
+        set(_shards 1)
+        if(_prefix STREQUAL "LabelMap")
+            get_property(_shards GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_LABEL_SHARDS_${_program})
+            if(NOT _shards)
+                set(_shards 1)
+            endif()
         endif()
-        if(_program_env)
-            set_tests_properties(${_prefix}.${_program} PROPERTIES ENVIRONMENT "${_program_env}")
-        endif()
+        foreach(_shard RANGE 1 ${_shards})
+            set(_name ${_prefix}.${_program})
+            set(_env_shard ${_program_env})
+            if(_shards GREATER 1)
+                set(_name ${_name}.shard${_shard}of${_shards})
+                math(EXPR _index "${_shard} - 1")
+                list(APPEND _env_shard GTEST_TOTAL_SHARDS=${_shards} GTEST_SHARD_INDEX=${_index})
+            endif()
+            add_test(NAME ${_name} COMMAND $<TARGET_FILE:${_program}> ${_args})
+            set_tests_properties(${_name} PROPERTIES TIMEOUT 900 LABELS ${_label})
+            engine_whole_run_cost(${_name})
+            if(_fixtures)
+                set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED ${_fixtures})
+            endif()
+            if(_env_shard)
+                set_tests_properties(${_name} PROPERTIES ENVIRONMENT "${_env_shard}")
+            endif()
+        endforeach()
     endforeach()
 endfunction()
 

@@ -6,13 +6,14 @@
 # picture), by at most 2 levels (each pixel within one level of the grey), as frame-run (FRAME_RUN)
 # measures them, and the runs at 1 and 4 workers write the same bytes.
 # Usage: cmake -DBUILDER=... -DPLAYER=... -DFRAME_RUN=... -DDESCRIPTION=... -DGLES=... -DWORK=... -P CheckDither.cmake
+# BUILDER_OPTIONS (a list) goes to the data builder before the description.
 foreach(_var BUILDER PLAYER FRAME_RUN DESCRIPTION GLES WORK)
     if(NOT DEFINED ${_var})
         message(FATAL_ERROR "CheckDither.cmake needs -D${_var}=...")
     endif()
 endforeach()
 file(REMOVE_RECURSE "${WORK}")
-execute_process(COMMAND "${BUILDER}" "${DESCRIPTION}" "${WORK}/scene" RESULT_VARIABLE _built
+execute_process(COMMAND "${BUILDER}" ${BUILDER_OPTIONS} "${DESCRIPTION}" "${WORK}/scene" RESULT_VARIABLE _built
     OUTPUT_VARIABLE _out ERROR_VARIABLE _err TIMEOUT 300)
 if(NOT _built EQUAL 0)
     message(FATAL_ERROR "the data builder failed (${_built}):\n${_out}${_err}")

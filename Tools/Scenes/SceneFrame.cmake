@@ -7,7 +7,8 @@
 # With INPUT (an input script) the player plays it instead of the four frames, and each name of
 # SNAPSHOTS (a list) must have been written as a snapshot and match GOLDEN with the name in place of
 # its '%' (or FALLBACK_GOLDEN with the name, when given and GOLDEN's file is missing). TOLERANCE
-# (2 when not given), OUTLIERS and WORKERS (2) are passed on as make passes them.
+# (2 when not given), OUTLIERS and WORKERS (2) are passed on as make passes them. BUILDER_OPTIONS (a
+# list) goes to the data builder before the description (--no-glsl-check, for one).
 if(NOT DEFINED TOLERANCE)
     set(TOLERANCE 2)
 endif()
@@ -26,7 +27,7 @@ else()
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/frames)
-execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}/scene
+execute_process(COMMAND ${BUILDER} ${BUILDER_OPTIONS} ${DESCRIPTION} ${WORK}/scene
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the data builder could not write ${DESCRIPTION}: exit ${status}\n${output}${log}")

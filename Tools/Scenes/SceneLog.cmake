@@ -16,6 +16,7 @@
 #
 # PLUGINS (optional, a list): native plug-in libraries copied into the data folder's Plugins, where the
 # player loads the libraries the data's XR plug-in manifests name.
+# BUILDER_OPTIONS (optional, a list) goes to the data builder before the description.
 
 if(NOT DEFINED MODE)
     set(MODE compare)
@@ -42,7 +43,7 @@ set(_run_specific
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${BUILDER} ${DESCRIPTION} ${WORK}
+execute_process(COMMAND ${BUILDER} ${BUILDER_OPTIONS} ${DESCRIPTION} ${WORK}
     RESULT_VARIABLE _status OUTPUT_VARIABLE _output ERROR_VARIABLE _output TIMEOUT 300)
 if(NOT _status EQUAL 0)
     message(FATAL_ERROR "the data builder exited with ${_status} on ${DESCRIPTION}:\n${_output}")

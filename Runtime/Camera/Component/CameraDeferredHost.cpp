@@ -54,6 +54,10 @@ namespace
 constexpr const char* kGBufferTextureName = "Deferred GBuffer";
 constexpr int kLightPass = 0;
 constexpr int kFinalPass = 1;
+// The G-buffer's wide format (RGB10A2) and the format-usage bit of rendering, the bit's number as
+// GraphicsCapsIsFormatSupported takes it (kFormatUsageRender is its mask).
+constexpr int kWideGBufferGraphicsFormat = 75;
+constexpr int kRenderUsageBit = 3;
 
 // Process-wide: filled on first use, never released.
 PPtr<Material> g_DeferredMaterial;
@@ -307,6 +311,11 @@ bool CameraCanRenderDeferred(const Camera& camera)
 }
 } // namespace
 
+bool CameraDeferredGBufferTakesWideFormat(const GraphicsCaps& caps)
+{
+    return GraphicsCapsIsFormatSupported(caps, kWideGBufferGraphicsFormat, kRenderUsageBit, 0);
+}
+
 bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, SharedRendererScene* scene,
                                   RenderLoopContext& context, dynamic_array<RenderQueueEntry>& leftovers)
 {
@@ -328,7 +337,7 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     input.depthTextureMode = camera.GetDepthTextureMode();
     input.clearStencilAfterLighting = camera.GetClearStencilAfterLightingPass();
     input.maxRenderTargets = caps.maxRenderTargets;
-    input.supportsFormat75 = GraphicsCapsIsFormatSupported(caps, 75, int(kFormatUsageRender), 0);
+    input.supportsFormat75 = CameraDeferredGBufferTakesWideFormat(caps);
     input.deviceSamplesDepth = caps.hasNativeDepthTexture;
     input.deviceRenderer = int32_t(caps.renderer);
     input.qualityShadows = quality.shadows;

@@ -25,6 +25,12 @@
 
 class Camera;
 struct CameraCullResults;
+struct GraphicsCaps;
+
+// Whether the G-buffer's third and fourth targets (normals, and the light buffer where it is not the
+// camera target) are 10-bit (RGB10A2): where the device renders that format; else they take the
+// device's default format.
+bool CameraDeferredGBufferTakesWideFormat(const GraphicsCaps& caps);
 
 // Draws the camera's opaque queue through the deferred shading loop and appends its leftovers for
 // the forward loop; the loop's depth and depth-normals textures become the camera's. False, with
