@@ -190,35 +190,61 @@ void VertexHelper::AddVert(UIVertex vertex)
     AddVert(vertex.position, vertex.color, vertex.uv0, vertex.uv1, vertex.normal, vertex.tangent);
 }
 
+namespace
+{
+// The four vertex slots of a quad in each of the helper's streams, each stream grown once.
+struct QuadSlots
+{
+    Vector3* positions;
+    Color32* colors;
+    Vector2* uv0;
+    Vector2* uv1;
+    Vector2* uv2;
+    Vector2* uv3;
+    Vector3* normals;
+    Vector4* tangents;
+};
+
+template <class Positions, class Colors, class Uvs, class Normals, class Tangents>
+QuadSlots TakeQuadSlots(Positions* positions, Colors* colors, Uvs* uv0, Uvs* uv1, Uvs* uv2, Uvs* uv3,
+                        Normals* normals, Tangents* tangents)
+{
+    return QuadSlots{positions->AddSlots(4), colors->AddSlots(4),  uv0->AddSlots(4),
+                     uv1->AddSlots(4),       uv2->AddSlots(4),     uv3->AddSlots(4),
+                     normals->AddSlots(4),   tangents->AddSlots(4)};
+}
+
+// The quad's two triangles (start, +1, +2) and (+2, +3, start).
+template <class Indices>
+void AddQuadTriangles(Indices* indices, std::int32_t start)
+{
+    std::int32_t* slots = indices->AddSlots(6);
+    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+        slots[i] = start + order[i];
+}
+} // namespace
+
 void VertexHelper::AddQuad(const Vector3 positions[4], Color32 color, const Vector2 uvs[4])
 {
     const std::int32_t start = get_currentVertCount();
     const VertexHelperStatics* statics = Statics();
     const Vector3 normal = statics->s_DefaultNormal;
     const Vector4 tangent = statics->s_DefaultTangent;
-    Vector3* positionSlots = m_Positions->AddSlots(4);
-    Color32* colorSlots = m_Colors->AddSlots(4);
-    Vector2* uv0 = m_Uv0->AddSlots(4);
-    Vector2* uv1 = m_Uv1->AddSlots(4);
-    Vector2* uv2 = m_Uv2->AddSlots(4);
-    Vector2* uv3 = m_Uv3->AddSlots(4);
-    Vector3* normals = m_Normals->AddSlots(4);
-    Vector4* tangents = m_Tangents->AddSlots(4);
+    const QuadSlots slots =
+        TakeQuadSlots(m_Positions, m_Colors, m_Uv0, m_Uv1, m_Uv2, m_Uv3, m_Normals, m_Tangents);
     for (int i = 0; i < 4; ++i)
     {
-        positionSlots[i] = positions[i];
-        colorSlots[i] = color;
-        uv0[i] = uvs[i];
-        uv1[i] = Vector2{0.0f, 0.0f};
-        uv2[i] = Vector2{0.0f, 0.0f};
-        uv3[i] = Vector2{0.0f, 0.0f};
-        normals[i] = normal;
-        tangents[i] = tangent;
+        slots.positions[i] = positions[i];
+        slots.colors[i] = color;
+        slots.uv0[i] = uvs[i];
+        slots.uv1[i] = Vector2{0.0f, 0.0f};
+        slots.uv2[i] = Vector2{0.0f, 0.0f};
+        slots.uv3[i] = Vector2{0.0f, 0.0f};
+        slots.normals[i] = normal;
+        slots.tangents[i] = tangent;
     }
-    std::int32_t* indices = m_Indices->AddSlots(6);
-    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i)
-        indices[i] = start + order[i];
+    AddQuadTriangles(m_Indices, start);
 }
 
 void VertexHelper::AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2)
@@ -238,29 +264,20 @@ void VertexHelper::AddUIVertexQuad(scripting::Array* verts)
     const std::int32_t start = get_currentVertCount();
     // The four vertices go into each stream in one step (text adds a quad per character).
     const UIVertex* quad = scripting::ArrayData<UIVertex>(verts);
-    Vector3* positions = m_Positions->AddSlots(4);
-    Color32* colors = m_Colors->AddSlots(4);
-    Vector2* uv0 = m_Uv0->AddSlots(4);
-    Vector2* uv1 = m_Uv1->AddSlots(4);
-    Vector2* uv2 = m_Uv2->AddSlots(4);
-    Vector2* uv3 = m_Uv3->AddSlots(4);
-    Vector3* normals = m_Normals->AddSlots(4);
-    Vector4* tangents = m_Tangents->AddSlots(4);
+    const QuadSlots slots =
+        TakeQuadSlots(m_Positions, m_Colors, m_Uv0, m_Uv1, m_Uv2, m_Uv3, m_Normals, m_Tangents);
     for (int i = 0; i < 4; ++i)
     {
-        positions[i] = quad[i].position;
-        colors[i] = quad[i].color;
-        uv0[i] = quad[i].uv0;
-        uv1[i] = quad[i].uv1;
-        uv2[i] = Vector2{0.0f, 0.0f};
-        uv3[i] = Vector2{0.0f, 0.0f};
-        normals[i] = quad[i].normal;
-        tangents[i] = quad[i].tangent;
+        slots.positions[i] = quad[i].position;
+        slots.colors[i] = quad[i].color;
+        slots.uv0[i] = quad[i].uv0;
+        slots.uv1[i] = quad[i].uv1;
+        slots.uv2[i] = Vector2{0.0f, 0.0f};
+        slots.uv3[i] = Vector2{0.0f, 0.0f};
+        slots.normals[i] = quad[i].normal;
+        slots.tangents[i] = quad[i].tangent;
     }
-    std::int32_t* indices = m_Indices->AddSlots(6);
-    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i)
-        indices[i] = start + order[i];
+    AddQuadTriangles(m_Indices, start);
 }
 
 void VertexHelper::AddUIVertexStream(CanvasRenderer::VertexList* verts,
