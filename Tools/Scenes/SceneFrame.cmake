@@ -25,6 +25,10 @@ if(DEFINED INPUT)
 else()
     set(run --frames 4)
 endif()
+# The player's bound is a hang's, not a speed limit: a long scene on a loaded machine (the showroom
+# at ES 3.2 took over five minutes beside two full builds) must still finish; a ctest entry's own
+# TIMEOUT stops it first.
+set(player_timeout 1800)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/frames)
 execute_process(COMMAND ${BUILDER} ${BUILDER_OPTIONS} ${DESCRIPTION} ${WORK}/scene
@@ -35,7 +39,7 @@ endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env MESA_GLES_VERSION_OVERRIDE=${GLES} LP_NUM_THREADS=2
         LP_NATIVE_VECTOR_WIDTH=128
         ${PLAYER} --data-dir ${WORK}/scene/Data --virtual-clock ${run} --workers ${WORKERS} --write-frames ${WORK}/frames
-    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT ${player_timeout})
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the player could not run the scene at OpenGL ES ${GLES}: exit ${status}\n${output}${log}")
 endif()
