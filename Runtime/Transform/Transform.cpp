@@ -23,13 +23,6 @@ std::atomic<uint64_t> g_TransformPlacementChanges{0};
 
 namespace
 {
-// Every hierarchy slot a transform takes or leaves goes through here; the setter counts the change
-// (TransformPlacement.h).
-void Place(Transform& transform, TransformHierarchy* hierarchy, int32_t slot)
-{
-    transform.SetHierarchyInternal(hierarchy, slot);
-}
-
 MessageIdentifier s_OnBeforeTransformParentChanged("OnBeforeTransformParentChanged", kMessageSendToScripts);
 MessageIdentifier s_OnTransformParentChanged("OnTransformParentChanged", kMessageSendToScripts);
 MessageIdentifier s_OnTransformChildrenChanged("OnTransformChildrenChanged", kMessageSendToScripts);
@@ -251,7 +244,7 @@ void ReleaseTransformsOfRun(TransformHierarchy* h, int32_t first, uint32_t count
         if (Transform* t = h->transforms[s])
         {
             TransformPullSerializedTRS(*t);
-            Place(*t, nullptr, -1);
+            t->SetHierarchyInternal(nullptr, -1);
         }
     }
 }
@@ -375,8 +368,8 @@ void ServiceTakeOverTransform(Component* oldComponent, Component* newComponent)
     {
         Sync(h);
         h->transforms[old.GetSlotInternal()] = &replacement;
-        Place(replacement, h, old.GetSlotInternal());
-        Place(old, nullptr, -1);
+        replacement.SetHierarchyInternal(h, old.GetSlotInternal());
+        old.SetHierarchyInternal(nullptr, -1);
     }
     ReplaceInParent(old, replacement);
     MoveChildren(old, replacement);
@@ -554,7 +547,7 @@ void Transform::MainThreadCleanup()
     for (Transform* child : m_Children)
         if (child != nullptr && child->GetParent() == this)
             child->SetParentInternal(nullptr);
-    Place(*this, nullptr, -1);
+    SetHierarchyInternal(nullptr, -1);
     Super::MainThreadCleanup();
 }
 
@@ -800,7 +793,7 @@ void TransformRebindSubtree(TransformHierarchy* h, int32_t slot)
         Transform* t = h->transforms[s];
         if (t == nullptr)
             continue;
-        Place(*t, h, s);
+        t->SetHierarchyInternal(h, s);
         Transform* parent = t->GetParent();
         h->parentIndices[s] = (s == 0 || parent == nullptr) ? -1 : parent->GetSlotInternal();
     }
@@ -930,7 +923,7 @@ bool TransformRebuildFromCopy(TransformHierarchy* h, Transform* const* sourceTra
     {
         Transform& copy = *h->transforms[s];
         Transform& source = *sourceTransforms[s];
-        Place(copy, h, s);
+        copy.SetHierarchyInternal(h, s);
         TransformPullSerializedTRS(copy);
         Transform::TransformList& children = copy.GetChildrenInternal();
         children.clear();
@@ -998,7 +991,7 @@ void TransformBuildHierarchy(Transform& transform)
                  Transform* parent = t.GetParent();
                  h->parentIndices[slot] = slot == 0 ? -1 : parent->GetSlotInternal();
                  h->transforms[slot] = &t;
-                 Place(t, h, slot);
+                 t.SetHierarchyInternal(h, slot);
                  if (TransformHierarchyIsValidSlot(old, oldSlot))
                  {
                      Sync(old);
@@ -1059,7 +1052,7 @@ void TransformDestroyHierarchy(Transform& root)
     Sync(h);
     if (h->subtreeSizes[0] != 0)
         ReleaseTransformsOfRun(h, 0, h->subtreeSizes[0]);
-    Place(root, nullptr, -1);
+    root.SetHierarchyInternal(nullptr, -1);
     TransformHierarchyDestroy(h);
 }
 
