@@ -168,7 +168,7 @@ void BM_CameraSetup_Engine(benchmark::State& state)
     Camera& camera = *Cameras().single;
     float fov = 60.0f;
     CameraCullingParameters parameters;
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     for (auto _ : state)
     {
         fov = fov == 60.0f ? 61.0f : 60.0f;

@@ -1234,7 +1234,7 @@ struct WholeScene : BlendScene
             SetManagerInContext(kManagerPhysicsManager, physics);
         }
         auto* mapper = static_cast<ScriptMapper*>(GetManagerFromContext(kManagerScriptMapper));
-        g_FrameCaps.hasMipMappedRenderTexture = g_FrameCaps.hasRenderToCubemap = true;
+        g_FrameCaps.hasRenderTextureMipMaps = g_FrameCaps.hasRenderToCubemap = true;
         g_FrameCaps.hasVolumeTextures = g_FrameCaps.has3DRenderTarget = true;
         // An ES 3.1 device: compute, texture copies, motion vectors, half-float image stores.
         GraphicsCaps& caps = GetGraphicsCaps();

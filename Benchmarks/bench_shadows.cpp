@@ -295,7 +295,7 @@ struct ShadowMapFixture
     ShadowMapLightInput input;
     ShadowMapSettings settings;
     ShadowMapDeviceCaps caps;
-    ShaderPassContext passContext;
+    GlobalShaderPassState passContext;
     uint64_t engineDraws = 0, rawDraws = 0;
     // The plain GL side: the caster program, the cube's buffers, the map, and per cascade its
     // view-projection, tile and the positions of the casters visible in it.

@@ -881,7 +881,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         bits = 0xFFFFFFFFu;
     g_Caps.maxRenderTextureSize = 1024;
     g_Caps.npotRT = 2;
-    g_Caps.hasMipMappedRenderTexture = g_Caps.hasRenderToCubemap = true;
+    g_Caps.hasRenderTextureMipMaps = g_Caps.hasRenderToCubemap = true;
     g_Caps.hasVolumeTextures = g_Caps.has3DRenderTarget = true;
     g_Caps.formats = &formats;
     RenderTexture::SetCapsOverride(&g_Caps);

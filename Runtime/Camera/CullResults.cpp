@@ -931,7 +931,7 @@ SharedRendererScene::~SharedRendererScene()
     RenderNodeQueueSyncFences(m_NodeQueue);
     SyncFence(m_PerObjectLightFence);
     SyncFence(m_PerObjectProbeFence);
-    SharedLightmapSettingsDataRelease(m_LightmapSettings);
+    ReleaseSharedLightmapData(m_LightmapSettings);
 }
 
 namespace
@@ -989,8 +989,7 @@ void EmptyRendererScene(SharedRendererScene& scene)
     SyncFence(scene.m_PerObjectProbeFence);
     scene.m_PerObjectLightFence = JobFence();
     scene.m_PerObjectProbeFence = JobFence();
-    SharedLightmapSettingsDataRelease(scene.m_LightmapSettings);
-    scene.m_LightmapSettings = nullptr;
+    ReleaseSharedLightmapData(scene.m_LightmapSettings);
     scene.m_HasLightmaps = false;
     for (RenderNodeQueue* queue : {&scene.m_NodeQueue, &scene.m_SecondNodeQueue})
     {

@@ -46,7 +46,7 @@ namespace
 {
 // The keywords of both indices; true when a texture is to be bound.
 bool SetRendererLightmapKeywords(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                                 ShaderPassContext& context)
+                                 GlobalShaderPassState& context)
 {
     const bool hasStatic = IsValidLightmapIndex(indices.staticIndex);
     const bool hasDynamic = IsValidLightmapIndex(indices.dynamicIndex);
@@ -83,14 +83,14 @@ void BindRendererLightmaps(const SharedLightmapSettingsData& settings, RendererL
 } // namespace
 
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                            ShaderPassContext& context, bool keywordsOnly)
+                            GlobalShaderPassState& context, bool keywordsOnly)
 {
     if (SetRendererLightmapKeywords(settings, indices, context) && !keywordsOnly && IsGfxDeviceCreated())
         BindRendererLightmaps(settings, indices, GetGfxDevice());
 }
 
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                            ShaderPassContext& context, bool keywordsOnly, GfxDevice& device)
+                            GlobalShaderPassState& context, bool keywordsOnly, GfxDevice& device)
 {
     if (SetRendererLightmapKeywords(settings, indices, context) && !keywordsOnly)
         BindRendererLightmaps(settings, indices, device);

@@ -51,7 +51,7 @@ LightmapTextureSet GetDynamicLightmaps(const SharedLightmapSettingsData& setting
 int32_t GetLightmapDirectionalFlag(const SharedLightmapSettingsData& settings);
 
 // What a pass is set up with: the keyword state its variant is chosen for.
-struct ShaderPassContext
+struct GlobalShaderPassState
 {
     ShaderKeywordSet keywords;
 };
@@ -62,10 +62,10 @@ struct ShaderPassContext
 // directional flag is set) for a valid dynamic index. The textures go to the current device's
 // built-in slots as 2D textures, unless keywordsOnly (or there is no device).
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                            ShaderPassContext& context, bool keywordsOnly);
+                            GlobalShaderPassState& context, bool keywordsOnly);
 // The same on a given device's built-in slots: the render loops draw on the device they are handed.
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,
-                            ShaderPassContext& context, bool keywordsOnly, GfxDevice& device);
+                            GlobalShaderPassState& context, bool keywordsOnly, GfxDevice& device);
 // The indices of a render node's 32-bit lightmap word: static in the low half, dynamic in the high.
 inline RendererLightmapIndices RendererLightmapIndicesFromWord(uint32_t word)
 {

@@ -110,7 +110,7 @@ void DrawProjectorNode(GfxDevice& device, const RenderNode& node, int32_t, uint3
     const auto* data = static_cast<const ProjectorNodeData*>(node.customData);
     if (data == nullptr || data->queue == nullptr)
         return;
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     DrawProjectorReceivers(*data->queue, data->nodeIndex, device, context);
 }
 
@@ -263,7 +263,7 @@ int32_t AddProjectorNodes(RenderNodeQueue& queue, PagedBuffer& pages, Projector*
 }
 
 void DrawProjectorReceivers(RenderNodeQueue& queue, int32_t nodeIndex, GfxDevice& device,
-                            ShaderPassContext& context)
+                            GlobalShaderPassState& context)
 {
     if (nodeIndex < 0 || size_t(nodeIndex) >= queue.m_Nodes.size())
         return;

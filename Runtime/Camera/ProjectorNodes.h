@@ -24,7 +24,7 @@ class Projector;
 class RenderNodeQueue;
 struct PagedBuffer;
 struct RenderNode;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 struct SharedMaterialData;
 
 // The built-in matrices a receiver is drawn with ("durez_Projector", "durez_ProjectorDistance",
@@ -96,6 +96,6 @@ int32_t AddProjectorNodes(RenderNodeQueue& queue, PagedBuffer& pages, Projector*
 // keywords pushed into the context's set, the pass set up, and (when it is usable) the receiver's
 // sub-meshes drawn through its own draw callback, except those whose material ignores projectors.
 void DrawProjectorReceivers(RenderNodeQueue& queue, int32_t nodeIndex, GfxDevice& device,
-                            ShaderPassContext& context);
+                            GlobalShaderPassState& context);
 // The cleanup callback of a projector node: releases its data's material reference.
 void CleanupProjectorNode(RenderNode* nodes, int32_t index);

@@ -34,7 +34,7 @@ RenderSurfaceBase* CreateSurface(GfxDevice& device, bool color, TextureID textur
     surface->flags = flags;
     surface->dimension = dimension;
     surface->isBackBuffer = 0;
-    if ((flags & kSurfaceCreateMemoryless) != 0 && GetGraphicsCaps().hasMemorylessSurfaces)
+    if ((flags & kSurfaceCreateMemoryless) != 0 && GetGraphicsCaps().hasMemorylessRenderTextures)
         surface->storeAction = kStoreActionDontCare;
     return surface;
 }

@@ -40,7 +40,7 @@ struct GraphicsCaps
     bool usesReverseZ = false;
     // The device keeps the OpenGL clip-space depth convention (-w..w).
     bool usesOpenGLDepthConvention = false;
-    bool hasMemorylessSurfaces = false;
+    bool hasMemorylessRenderTextures = false;
     // Memoryless depth is possible (texture code adjusts its surface flags when it is not).
     bool hasMemorylessDepthFlag = false;
     bool hasTimerQuery = false;
@@ -120,7 +120,7 @@ struct GraphicsCaps
     // Render targets: cube faces as targets, targets with a mip chain, targets that follow the
     // dynamic-resolution scale.
     bool hasRenderToCubemap = false;
-    bool hasMipMappedRenderTexture = false;
+    bool hasRenderTextureMipMaps = false;
     // Textures can be re-uploaded with fewer top mips (mip streaming).
     bool hasMipStreaming = false;
     bool hasDynamicResolution = false;

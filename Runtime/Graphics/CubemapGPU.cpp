@@ -148,7 +148,7 @@ void DrawCubeFace(float depth, GfxDevice& device, Material& material, RenderText
     // Tile-based devices (memoryless surfaces, native render passes) load a target's old contents
     // unless it is cleared first.
     const GraphicsCaps& caps = GetGraphicsCaps();
-    if (caps.hasMemorylessSurfaces || caps.hasNativeRenderPass)
+    if (caps.hasMemorylessRenderTextures || caps.hasNativeRenderPass)
         device.Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1.0f, 0.0f, 0.0f, 0.0f),
                      1.0f, 0);
     ShaderKeywordSet keywords;

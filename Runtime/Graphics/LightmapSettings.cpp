@@ -71,8 +71,10 @@ void SharedLightmapSettingsDataDestroy(SharedLightmapSettingsData& data)
     data.bakedLightmapTextureCount = data.realtimeLightmapTextureCount = 0;
 }
 
-void SharedLightmapSettingsDataRelease(SharedLightmapSettingsData* data)
+void ReleaseSharedLightmapData(SharedLightmapSettingsData*& holder)
 {
+    SharedLightmapSettingsData* data = holder;
+    holder = nullptr;
     if (data == nullptr)
         return;
     // acq_rel: the last holder sees every write the others made before letting go.
@@ -118,7 +120,7 @@ void LightmapSettings::FixWorkflow()
 {
     if (m_SharedData == nullptr || m_SharedData->bakeWorkflow != kBakeWorkflowLegacy)
         return;
-    LightmapSettingsMakeSharedDataUnique(*this);
+    MakeSharedLightmapDataUnique(*this);
     if (m_SharedData != nullptr)
         ApplyWorkflowFix(*m_SharedData);
 }
@@ -131,7 +133,7 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         if (transfer.IsReadingReferences())
-            LightmapSettingsMakeSharedDataUnique(*this);
+            MakeSharedLightmapDataUnique(*this);
         transfer.Transfer(m_EnlightenSceneMapping.m_Renderers, "m_Renderers");
         transfer.TransferWithTypeString(m_LightProbes, "m_LightProbes", "PPtr<LightProbes>");
         transfer.Transfer(m_Lightmaps, "m_Lightmaps");
@@ -144,7 +146,7 @@ void LightmapSettings::Transfer(TransferFunction& transfer)
     {
         constexpr bool kReading = TransferFunction::IsReading();
         if constexpr (kReading)
-            LightmapSettingsMakeSharedDataUnique(*this);
+            MakeSharedLightmapDataUnique(*this);
         // Without a record (it could not be had) the fields still pass through, into defaults.
         SharedLightmapSettingsData fallback;
         SharedLightmapSettingsData& data = m_SharedData != nullptr ? *m_SharedData : fallback;
@@ -210,7 +212,7 @@ void LightmapSettings::Reset()
 {
     Super::Reset();
     m_UseShadowmask = true;
-    LightmapSettingsMakeSharedDataUnique(*this);
+    MakeSharedLightmapDataUnique(*this);
     if (m_SharedData != nullptr)
         ResetGISettings(m_SharedData->m_GISettings);
 }
@@ -223,12 +225,10 @@ void LightmapSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void LightmapSettingsReleaseSharedData(LightmapSettings& settings)
 {
-    SharedLightmapSettingsData* data = settings.m_SharedData;
-    settings.m_SharedData = nullptr;
-    SharedLightmapSettingsDataRelease(data);
+    ReleaseSharedLightmapData(settings.m_SharedData);
 }
 
-void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings)
+void MakeSharedLightmapDataUnique(LightmapSettings& settings)
 {
     SharedLightmapSettingsData* data = settings.m_SharedData;
     if (data == nullptr)
@@ -242,7 +242,7 @@ void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings)
     if (copy == nullptr)
         return;
     settings.m_SharedData = copy;
-    SharedLightmapSettingsDataRelease(data);
+    ReleaseSharedLightmapData(data);
 }
 
 EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings)
@@ -282,7 +282,7 @@ GISettings* GetCurrentGISettings()
     if (manager == nullptr || !manager->Is<LightmapSettings>())
         return nullptr;
     LightmapSettings& settings = *static_cast<LightmapSettings*>(manager);
-    LightmapSettingsMakeSharedDataUnique(settings);
+    MakeSharedLightmapDataUnique(settings);
     SharedLightmapSettingsData* data = settings.GetSharedData();
     return data != nullptr ? &data->m_GISettings : nullptr;
 }
@@ -309,7 +309,7 @@ uint16_t ShiftedIndex(uint16_t index, LightmapIndexShift shift)
 
 void RebuildBakedLightmapTextures(LightmapSettings& settings)
 {
-    LightmapSettingsMakeSharedDataUnique(settings);
+    MakeSharedLightmapDataUnique(settings);
     SharedLightmapSettingsData* data = settings.GetSharedData();
     if (data == nullptr)
         return;
@@ -391,7 +391,7 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
     return LightmapIndexShift{removed.first + removed.count, -removed.count};
 }
 
-void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene)
+void ResetSceneRanges(LightmapSettings& settings, int32_t scene)
 {
     GetEnlightenSceneMapping(settings)->ResetMappingRanges(scene);
     const size_t count = settings.GetLightmaps().size();
@@ -513,7 +513,7 @@ void AssignLightmapSettings(LightmapSettings& destination, const LightmapSetting
 void SetRealtimeLightmapTextures(LightmapSettings& settings, const LightmapTextureIDs* textures,
                                  uint32_t count)
 {
-    LightmapSettingsMakeSharedDataUnique(settings);
+    MakeSharedLightmapDataUnique(settings);
     SharedLightmapSettingsData* data = settings.GetSharedData();
     if (data == nullptr)
         return;
@@ -534,7 +534,7 @@ LightmapSettings* GetLightmapSettings()
 SharedLightmapSettingsData* GetOrCreateSharedLightmapData(LightmapSettings& settings)
 {
     if (settings.GetSharedData() == nullptr)
-        LightmapSettingsMakeSharedDataUnique(settings);
+        MakeSharedLightmapDataUnique(settings);
     return settings.GetSharedData();
 }
 

@@ -16,7 +16,7 @@
 //
 // The shared record (SharedLightmapSettingsData) is held by the object and by render-side copies of
 // the settings, on other threads too: its count changes only atomically, and the object writes into
-// it only after LightmapSettingsMakeSharedDataUnique gave it a record of its own.
+// it only after MakeSharedLightmapDataUnique gave it a record of its own.
 //
 // Threads: main thread for the object; the shared record's count on any thread.
 
@@ -72,8 +72,9 @@ SharedLightmapSettingsData* SharedLightmapSettingsDataCreate(MemLabelId label);
 SharedLightmapSettingsData* SharedLightmapSettingsDataCopy(const SharedLightmapSettingsData& source);
 // Frees the texture tables (the record's destruction; the memory is the caller's).
 void SharedLightmapSettingsDataDestroy(SharedLightmapSettingsData& data);
-// Drops one reference; the last one destroys and frees the record. Nothing for null.
-void SharedLightmapSettingsDataRelease(SharedLightmapSettingsData* data);
+// Drops the holder's reference and clears it; the last reference destroys and frees the record.
+// Nothing but the clearing for null.
+void ReleaseSharedLightmapData(SharedLightmapSettingsData*& holder);
 
 // One lightmap's textures. Stored at version 2; a version-1 record kept its directional texture as
 // "m_IndirectLightmap", which the checked read takes into m_DirLightmap.
@@ -152,7 +153,7 @@ public:
     int32_t (&GetRuntimeValues())[3] { return m_RuntimeValues; }
 
     friend void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
-    friend void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
+    friend void MakeSharedLightmapDataUnique(LightmapSettings& settings);
     friend EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
     friend void AssignLightmapSettings(LightmapSettings& destination, const LightmapSettings& source);
 
@@ -176,7 +177,7 @@ private:
 // Drops the object's reference to its shared record (the pointer becomes null; nothing when it is).
 void LightmapSettingsReleaseSharedData(LightmapSettings& settings);
 // Gives the object a record of its own when the current one is shared (copy-on-write).
-void LightmapSettingsMakeSharedDataUnique(LightmapSettings& settings);
+void MakeSharedLightmapDataUnique(LightmapSettings& settings);
 // The scene mapping inside the object, for the realtime GI runtime to read and change in place.
 EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
 
@@ -187,7 +188,7 @@ LightmapSettings* GetLightmapSettings();
 // The record, made (with the defaults) when the object has none. Null only when none could be made.
 SharedLightmapSettingsData* GetOrCreateSharedLightmapData(LightmapSettings& settings);
 // The record with one more reference, for a render job to hold for its frame; hand it back with
-// SharedLightmapSettingsDataRelease.
+// ReleaseSharedLightmapData.
 SharedLightmapSettingsData* AcquireSharedLightmapData(LightmapSettings& settings);
 // Replaces the realtime texture table (in a record of the object's own) by a copy of count entries;
 // empty for count 0.
@@ -245,7 +246,7 @@ LightmapIndexShift RemoveSceneLightmaps(LightmapSettings& settings, int32_t scen
 // (scene, 0, lightmap count) when there are lightmaps; without lightmaps they stay as they are. The
 // scene mapping's ranges become its single range for the scene (none when it has neither systems nor
 // probe sets).
-void ResetSceneLightmapRanges(LightmapSettings& settings, int32_t scene);
+void ResetSceneRanges(LightmapSettings& settings, int32_t scene);
 // Each renderer's baked half s becomes s + baked.shift when baked.first <= s < 0xFFFE, and its
 // realtime half likewise; both are kept to 16 bits. Nothing when both shifts are 0. Null entries are
 // skipped.

@@ -158,10 +158,10 @@ RenderTextureCaps GetRenderTextureCaps(const GraphicsCaps& caps)
     rt.has3DRenderTarget = caps.supports3DRenderTextures;
     rt.hasDepthRenderTexture = caps.hasNativeDepthTexture;
     rt.hasNativeShadowMap = caps.hasNativeDepthTexture;
-    rt.hasMipMappedRenderTexture = caps.hasMipMappedRenderTexture;
+    rt.hasRenderTextureMipMaps = caps.hasRenderTextureMipMaps;
     rt.hasMSAA = caps.hasMultiSample;
     rt.hasImplicitResolve = caps.hasMultiSampleAutoResolve;
-    rt.hasMemorylessMSAA = caps.hasMemorylessSurfaces;
+    rt.hasMemorylessMSAA = caps.hasMemorylessRenderTextures;
     rt.canSampleDepth = caps.hasNativeDepthTexture;
     rt.hasDynamicResolution = caps.hasDynamicResolution;
     rt.formats = &caps;
@@ -313,7 +313,7 @@ uint64_t RenderTextureDescMemorySize(const RenderTextureDescriptor& d, const Ren
         bytes *= uint64_t(std::max(d.volumeDepth, 1));
     else if (d.dimension == kTexDimCube)
         bytes *= 6;
-    if ((d.flags & kRTFlagMipMap) != 0 && caps.hasMipMappedRenderTexture)
+    if ((d.flags & kRTFlagMipMap) != 0 && caps.hasRenderTextureMipMaps)
         bytes += bytes / 3;
     const uint64_t depthBytes[] = {0, 2, 4};
     if (d.depthFormat >= 0 && d.depthFormat <= 2)
@@ -534,7 +534,7 @@ bool RenderTexture::CreateWithSurfaces(RenderSurfaceBase* externalColor, RenderS
     const RenderTextureDescriptor& d = m_Desc;
     const bool pow2 = IsPowerOfTwo(d.width) && IsPowerOfTwo(d.height);
     bool mipChain =
-        (d.flags & kRTFlagMipMap) != 0 && caps.hasMipMappedRenderTexture && (pow2 || caps.npotRT >= 2);
+        (d.flags & kRTFlagMipMap) != 0 && caps.hasRenderTextureMipMaps && (pow2 || caps.npotRT >= 2);
 
     // Sample count.
     const bool sRGB = (d.flags & kRTFlagSRGB) != 0 && GetShaderActiveColorSpace() == 1 &&
@@ -940,7 +940,7 @@ void RenderTexture::SetMipMap(bool mipMap)
     if (RefuseIfCreated("Setting mipmap mode of already created render texture is not supported!"))
         return;
     RenderTextureCaps storage;
-    const bool set = mipMap && CurrentCaps(storage).hasMipMappedRenderTexture;
+    const bool set = mipMap && CurrentCaps(storage).hasRenderTextureMipMaps;
     m_Desc.flags = set ? (m_Desc.flags | kRTFlagMipMap) : (m_Desc.flags & ~uint32_t(kRTFlagMipMap));
     UpdateTexelSizeAndMips(set);
 }

@@ -96,7 +96,7 @@ struct RenderTextureCaps
     bool has3DRenderTarget = false;
     bool hasDepthRenderTexture = false;
     bool hasNativeShadowMap = false;
-    bool hasMipMappedRenderTexture = false;
+    bool hasRenderTextureMipMaps = false;
     bool hasMSAA = false;
     bool hasMSAA2DArray = false;
     bool hasImplicitResolve = false;

@@ -447,7 +447,7 @@ bool MakeSceneRealtimeGI(const DescribedHierarchy& scene, const std::vector<Desc
 {
     if (scene.hasGISettings)
     {
-        LightmapSettingsMakeSharedDataUnique(settings);
+        MakeSharedLightmapDataUnique(settings);
         SharedLightmapSettingsData* shared = settings.GetSharedData();
         if (shared == nullptr)
         {

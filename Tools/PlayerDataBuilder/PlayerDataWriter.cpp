@@ -989,7 +989,7 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
         return false;
     }
     settings->SetUseShadowmask(scene.useShadowmask);
-    LightmapSettingsMakeSharedDataUnique(*settings);
+    MakeSharedLightmapDataUnique(*settings);
     if (SharedLightmapSettingsData* data = settings->GetSharedData())
         data->m_LightmapsMode = scene.lightmapsMode;
     dynamic_array<LightmapData>& lightmaps = settings->GetLightmapsForWriting();

@@ -55,7 +55,7 @@ struct Quaternionf;
 struct Plane;
 struct RenderLoop;
 struct RenderSurfaceBase;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 inline constexpr int32_t kCameraClassID = 20;
 // The clear colour of a new camera.
@@ -564,14 +564,14 @@ Rectf CameraGetRect(const Camera& camera, RenderTexture* texture, bool stereo);
 CameraRenderMatrices GetCameraRenderMatrices(const Camera& camera);
 // Puts the camera on the device: HDR target keyword, viewport (with kCameraRenderFlagSetupViewport),
 // device view and projection, the camera's built-in shader values.
-void CameraSetupRender(Camera& camera, ShaderPassContext& context, const CameraRenderMatrices& matrices,
+void CameraSetupRender(Camera& camera, GlobalShaderPassState& context, const CameraRenderMatrices& matrices,
                        CameraRenderFlags flags);
 // Binds the targets and sets the device viewport.
 void CameraSetupViewport(Camera& camera);
 // Binds the colour and depth surfaces; true when the first colour surface is a back buffer.
 bool CameraSetupRenderTargets(Camera& camera);
 // Writes the camera's built-in shader values to the current device.
-void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context,
+void CameraSetCameraShaderProps(Camera& camera, GlobalShaderPassState& context,
                                 const CameraRenderMatrices& matrices);
 // Recomputes the six world clip planes from the device's current projection x view.
 void SetCameraClipPlaneShaderProps(GfxDevice& device);

@@ -399,7 +399,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
         return;
     const SharedLightData& light = *draw.light->lightData;
     const LightType type = LightType(light.m_Type);
-    ShaderPassContext passState;
+    GlobalShaderPassState passState;
     passState.keywords = GetGlobalShaderKeywords();
     SetLightKeywords(passState.keywords, type);
     ClearShadowKeywords(passState);

@@ -56,7 +56,7 @@ RenderTexture* RenderImageFiltersFinal(Camera& camera)
     return destination;
 }
 
-void CameraRenderImageEffectsStage(Camera& camera, ShaderPassContext& context,
+void CameraRenderImageEffectsStage(Camera& camera, GlobalShaderPassState& context,
                                    const CameraRenderMatrices& matrices, bool opaqueOnly)
 {
     // A filter's full-screen passes are no cube-map stereo render.

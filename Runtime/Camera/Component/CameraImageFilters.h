@@ -12,7 +12,7 @@
 class Camera;
 class RenderTexture;
 struct CameraRenderMatrices;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // Camera events around the two filter steps.
 inline constexpr int32_t kCameraEventBeforeImageEffectsOpaque = 12;
@@ -26,7 +26,7 @@ inline constexpr int32_t kCameraEventAfterImageEffects = 19;
 // camera's render state is set up again on it (viewport included) with the given matrices and pass
 // state; then the buffers of event 13 or 19. The render loop runs the after-opaque step between the
 // opaque and the transparent geometry, the camera's render the final step after the loop.
-void CameraRenderImageEffectsStage(Camera& camera, ShaderPassContext& context,
+void CameraRenderImageEffectsStage(Camera& camera, GlobalShaderPassState& context,
                                    const CameraRenderMatrices& matrices, bool opaqueOnly);
 
 // Runs the after-opaque list on the current target; answers the current target.

@@ -146,7 +146,7 @@ public:
     void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool) override
     {
         const BuildSettings* build = GetBuildSettingsPtr();
-        ShaderPassContext pass;
+        GlobalShaderPassState pass;
         pass.keywords = GetGlobalShaderKeywords();
         ReplacementShader replacement;
         RenderDepthPassForQueue(leftovers, m_Scene, replacement, false, pass,

@@ -80,7 +80,7 @@ public:
     }
 
     void DrawCameraMotion(SharedMaterialData& material, int32_t passIndex,
-                          ShaderPassContext& passState) override
+                          GlobalShaderPassState& passState) override
     {
         // OpenGL ES 2.0 has no fragment depth output: its own-depth pass would write the quad's
         // near-plane depth over the whole texture and hide every object behind it. There the camera
@@ -128,7 +128,7 @@ public:
         RenderTextureSetRenderTargets(1, &color, depth, current, 0, -1, 0, 0);
     }
 
-    void PublishMotionVectorTexture(ShaderPassContext&) override
+    void PublishMotionVectorTexture(GlobalShaderPassState&) override
     {
         GetGlobalShaderProperties().SetTextureObject(
             FastPropertyNameFromString(kCameraMotionVectorsPropertyName), m_Camera.GetMotionVectorsTexture());
@@ -201,7 +201,7 @@ MotionVectorFrame GatherCameraMotionVectorFrame(const Camera& camera)
     return frame;
 }
 
-bool CameraRenderMotionVectors(Camera& camera, RenderLoopContext& context, ShaderPassContext& passState)
+bool CameraRenderMotionVectors(Camera& camera, RenderLoopContext& context, GlobalShaderPassState& passState)
 {
     const uint32_t both = kMotionVectorDepthBit | kMotionVectorMotionBit;
     if ((camera.GetDepthTextureMode() & both) != both || !IsGfxDeviceCreated() || !SupportsMotionVectors())

@@ -18,7 +18,7 @@
 class Camera;
 class GfxDevice;
 class RenderLoopContext;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // The eye argument of ComputeNonJitteredViewProjection for a mono camera.
 inline constexpr int32_t kMotionVectorMonoEye = 2;
@@ -45,4 +45,4 @@ MotionVectorFrame GatherCameraMotionVectorFrame(const Camera& camera);
 // matrices are left alone) unless its depth-texture mode asks for depth and motion vectors, the
 // device supports them and the graphics settings' motion-vector material exists. Answers whether
 // the pass ran.
-bool CameraRenderMotionVectors(Camera& camera, RenderLoopContext& context, ShaderPassContext& passState);
+bool CameraRenderMotionVectors(Camera& camera, RenderLoopContext& context, GlobalShaderPassState& passState);

@@ -517,7 +517,7 @@ bool CameraStateIsAsItsRenderSetItUp(const Camera& camera)
     return g_SetUpCamera == &camera;
 }
 
-void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+void CameraRender(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
                   RenderManagerPostRenderCallback postRender)
 {
@@ -636,8 +636,9 @@ CameraRenderedHook GetCameraRenderedHook()
     return g_CameraRenderedHook;
 }
 
-void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
-                                     uint32_t flags, RenderManagerPostRenderCallback postRender)
+void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
+                                     GlobalShaderPassState& context, uint32_t flags,
+                                     RenderManagerPostRenderCallback postRender)
 {
     CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
 }
@@ -722,7 +723,7 @@ void RestoreRenderStateSnapshot(GfxDevice& device, const RenderStateSnapshot& sn
     if (current != nullptr && current->Is<Camera>())
     {
         Camera& camera = static_cast<Camera&>(*current);
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         CameraSetCameraShaderProps(camera, context, GetCameraRenderMatrices(camera));
     }
     // The caller's target, then its viewport, scissor and matrices over whatever the render left.
@@ -806,7 +807,7 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         const uint32_t renderFlags =
             flags | (replacementShader != nullptr ? (kCameraRenderIfInactive | kCameraRenderReplacement)
                                                   : kCameraRenderIfInactive);
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         context.keywords = g_StandaloneRenderKeywords;
         CameraRender(camera, results, context, nullptr, renderFlags,
                      perform != nullptr ? *perform : CameraDefaultPerformRenderFunction(), nullptr);
@@ -841,7 +842,7 @@ public:
         const int eye = vr != nullptr ? vr->GetActiveEye() : 0;
         if (CameraStackState* stack = GetRenderManager().GetCurrentStackState())
             CameraStackStateSetEye(*stack, eye == 1 ? 1 : 0);
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         const CameraRenderMatrices matrices = GetCameraRenderMatrices(*camera);
         CameraRender(*camera, *results, context, &matrices, renderFlags, CameraDefaultPerformRenderFunction(),
                      m_Callback);
@@ -880,7 +881,7 @@ void RenderCameraFromWalk(Camera& camera, RenderManagerPostRenderCallback callba
     if (camera.IsActiveAndEnabled())
     {
         camera.UpdateVelocity();
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         CameraRenderWithDefaultFunction(camera, results, context, kCameraRenderSetupViewport, callback);
     }
     GetPerCameraRenderCache().Trim(camera.GetInstanceID(), 0);

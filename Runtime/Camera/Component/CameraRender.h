@@ -30,7 +30,7 @@
 
 class Camera;
 class Shader;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // Every camera that exists, in creation order.
 const dynamic_array<Camera*>& AllCameras();
@@ -136,11 +136,12 @@ CameraRenderedHook GetCameraRenderedHook();
 bool CameraStateIsAsItsRenderSetItUp(const Camera& camera);
 
 // The built-in render of a culled camera. `matrices` may be null (the camera's own are built).
-void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+void CameraRender(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                   const CameraRenderMatrices* matrices, uint32_t flags, CameraPerformRenderFunction& perform,
                   RenderManagerPostRenderCallback postRender);
-void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
-                                     uint32_t flags, RenderManagerPostRenderCallback postRender);
+void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
+                                     GlobalShaderPassState& context, uint32_t flags,
+                                     RenderManagerPostRenderCallback postRender);
 // A render of one camera outside the frame walk (Camera.Render): pre-render scene update, cull and
 // render with flags | 1 (| 0x41 with a replacement shader), with the caller's render state kept
 // unless flags has 0x10. A null perform function takes the default one. Under an active scriptable

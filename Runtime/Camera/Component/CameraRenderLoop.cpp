@@ -271,7 +271,7 @@ DepthPassFrame CameraDepthPassFrame(const Camera& camera)
 }
 } // namespace
 
-void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState)
+void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const GlobalShaderPassState& passState)
 {
     SharedRendererScene* scene = VisibleScene(camera, results);
     if (scene == nullptr)
@@ -284,7 +284,7 @@ void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const Sha
 }
 
 void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
-                                 const ShaderPassContext& passState, Shader* replacement, const char* tag)
+                                 const GlobalShaderPassState& passState, Shader* replacement, const char* tag)
 {
     if (replacement == nullptr)
         return;
@@ -564,7 +564,7 @@ public:
     {
         if (m_Camera.GetDepthTextureMode() != 0)
             m_StateMoved = true;
-        ShaderPassContext passState;
+        GlobalShaderPassState passState;
         passState.keywords = GetGlobalShaderKeywords();
         CameraRenderMotionVectors(m_Camera, context, passState);
     }
@@ -581,7 +581,7 @@ public:
         if (opaqueOnly && !m_StateMoved && CameraStateIsAsItsRenderSetItUp(m_Camera) &&
             !RegisteredAtAfterOpaqueStage(m_Camera))
             return;
-        ShaderPassContext passState;
+        GlobalShaderPassState passState;
         CameraRenderImageEffectsStage(m_Camera, passState, GetCameraRenderMatrices(m_Camera), opaqueOnly);
     }
     void LoadCameraMatrices(RenderLoopContext&, bool) override {}

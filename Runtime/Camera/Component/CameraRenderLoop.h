@@ -24,7 +24,7 @@ class Camera;
 class CameraShadowMapCache;
 struct CameraCullResults;
 class Shader;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // Queues at or below this draw front to back.
 inline constexpr int32_t kRenderLoopLastOpaqueQueue = 2500;
@@ -114,8 +114,10 @@ void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& 
 // every opaque pair (queue up to 2500) drawn with the shadow-caster pass of its sub-shader, chosen
 // through the results' replacement shader and tag (the material's own shader without one), with the
 // keywords of passState. Pairs without a sub-shader or a shadow-caster pass are left out.
-void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState);
+void CameraRenderDepthPass(Camera& camera, CameraCullResults& results,
+                           const GlobalShaderPassState& passState);
 // The replacement pass over the results' visible nodes into the active target: every pair whose
 // material matches a sub-shader of `replacement` by `tag` drawn with every pass of that sub-shader.
 void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
-                                 const ShaderPassContext& passState, Shader* replacement, const char* tag);
+                                 const GlobalShaderPassState& passState, Shader* replacement,
+                                 const char* tag);

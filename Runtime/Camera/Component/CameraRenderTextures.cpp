@@ -239,7 +239,7 @@ constexpr int32_t kCameraEventAfterDepthNormalsTexture = 3;
 // The replacement pass into `texture`: cleared to `clear`, the camera's matrices set up, the buffers
 // of the event before, the visible pairs drawn with `shader` by "RenderType", the texture published
 // under both names, then the buffers of the event after.
-void RenderReplacementTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+void RenderReplacementTexture(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                               const CameraRenderMatrices& matrices, RenderTexture& texture, Shader* shader,
                               const char* first, const char* second, const ColorRGBAf& clear)
 {
@@ -251,7 +251,7 @@ void RenderReplacementTexture(Camera& camera, CameraCullResults& results, Shader
     CameraFireEvent(camera, kCameraEventAfterDepthNormalsTexture);
 }
 
-bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+bool RenderDepthTexture(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                         const CameraRenderMatrices& matrices)
 {
     GiveBack(camera.GetDepthTexture());
@@ -269,7 +269,7 @@ bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassCo
     return true;
 }
 
-bool RenderDepthNormalsTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+bool RenderDepthNormalsTexture(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                                const CameraRenderMatrices& matrices)
 {
     Shader* shader = DepthNormalsShader(GetGraphicsSettingsPtr());
@@ -320,7 +320,7 @@ CameraTextureNeedsInput GatherCameraTextureNeedsInput(const Camera& camera, cons
     return input;
 }
 
-uint32_t CameraRenderDepthTextures(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+uint32_t CameraRenderDepthTextures(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                                    const CameraRenderMatrices& matrices)
 {
     ShaderKeywordSet& keywords = GetGlobalShaderKeywords();
@@ -344,7 +344,7 @@ uint32_t CameraRenderDepthTextures(Camera& camera, CameraCullResults& results, S
     return rendered;
 }
 
-bool CameraRenderODSWorldTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+bool CameraRenderODSWorldTexture(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                                  const CameraRenderMatrices& matrices)
 {
     if (!ShaderKeywordSetIsEnabled(context.keywords, kCameraODSKeyword) || !IsGfxDeviceCreated())

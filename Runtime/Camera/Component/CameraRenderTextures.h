@@ -12,7 +12,7 @@ class Camera;
 class Texture;
 struct CameraCullResults;
 struct CameraRenderMatrices;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // Bits of a camera's depth texture mode.
 inline constexpr uint32_t kCameraDepthTextureDepth = 1;
@@ -95,11 +95,11 @@ CameraTextureNeedsInput GatherCameraTextureNeedsInput(const Camera& camera, cons
 // "RenderType", published as "_CameraDepthNormalsTexture" and "_LastCameraDepthNormalsTexture"). Each
 // texture comes from the temporary pool with point filtering and stays the camera's until it releases
 // its per-render resources. Answers the passes rendered.
-uint32_t CameraRenderDepthTextures(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+uint32_t CameraRenderDepthTextures(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                                    const CameraRenderMatrices& matrices);
 // When the pass context carries the ODS keyword: the world-position texture ("Camera ODSWorldTexture",
 // floating point) drawn with "Hidden/Internal-ODSWorldTexture" as replacement and published as
 // "_CameraODSWorldTexture". A missing shader logs "Unable to find ODSWorldTexture shader" once per
 // camera and "Diffuse" is used instead. Answers whether the texture was rendered.
-bool CameraRenderODSWorldTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
+bool CameraRenderODSWorldTexture(Camera& camera, CameraCullResults& results, GlobalShaderPassState& context,
                                  const CameraRenderMatrices& matrices);

@@ -223,7 +223,7 @@ CameraRenderMatrices GetCameraRenderMatrices(const Camera& camera)
     return matrices;
 }
 
-void CameraSetupRender(Camera& camera, ShaderPassContext& context, const CameraRenderMatrices& matrices,
+void CameraSetupRender(Camera& camera, GlobalShaderPassState& context, const CameraRenderMatrices& matrices,
                        CameraRenderFlags flags)
 {
     if (!IsGfxDeviceCreated())
@@ -294,7 +294,7 @@ void CameraSetupViewport(Camera& camera)
     GetGfxDevice().SetViewport(RoundViewportRect(rect));
 }
 
-void CameraSetCameraShaderProps(Camera& camera, ShaderPassContext& context,
+void CameraSetCameraShaderProps(Camera& camera, GlobalShaderPassState& context,
                                 const CameraRenderMatrices& matrices)
 {
     if (!IsGfxDeviceCreated())

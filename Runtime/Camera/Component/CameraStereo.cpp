@@ -48,7 +48,7 @@ bool TargetedEyes(int32_t targetEye, int& first, int& last)
     return (targetEye & kTargetEyeBoth) != 0;
 }
 
-void SetKeyword(ShaderPassContext& context, int bit, bool on)
+void SetKeyword(GlobalShaderPassState& context, int bit, bool on)
 {
     uint32_t& word = context.keywords.words[bit / 32];
     const uint32_t mask = 1u << (bit % 32);
@@ -225,7 +225,7 @@ int32_t Camera::GetSinglePassStereoMode() const
 
 // --- single-pass set-up ------------------------------------------------------------------------------
 
-bool CameraSetupSinglePassStereo(Camera& camera, GfxDevice& device, ShaderPassContext& context,
+bool CameraSetupSinglePassStereo(Camera& camera, GfxDevice& device, GlobalShaderPassState& context,
                                  uint32_t renderFlags)
 {
     if ((renderFlags & kStereoRenderFlagDoubleWide) != 0)
@@ -249,7 +249,7 @@ bool CameraSetupSinglePassStereo(Camera& camera, GfxDevice& device, ShaderPassCo
     return true;
 }
 
-void CameraTeardownSinglePassStereo(GfxDevice& device, ShaderPassContext& context, uint32_t renderFlags)
+void CameraTeardownSinglePassStereo(GfxDevice& device, GlobalShaderPassState& context, uint32_t renderFlags)
 {
     if (device.GetSinglePassStereoMode() == 0)
         return;

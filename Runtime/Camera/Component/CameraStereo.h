@@ -12,7 +12,7 @@
 
 class Camera;
 class GfxDevice;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 
 // The render flag of each single-pass mode (1 double-wide, 2 instancing, 3 multiview).
 inline constexpr uint32_t kStereoRenderFlagDoubleWide = 0x2;
@@ -37,20 +37,20 @@ public:
 class CameraDefaultPerformEyeRenderFunction final : public CameraPerformEyeRenderFunction
 {
 public:
-    explicit CameraDefaultPerformEyeRenderFunction(ShaderPassContext& context) : m_Context(context) {}
+    explicit CameraDefaultPerformEyeRenderFunction(GlobalShaderPassState& context) : m_Context(context) {}
     void Perform(Camera* camera, CameraCullResults* results, uint32_t renderFlags) override;
 
 private:
-    ShaderPassContext& m_Context;
+    GlobalShaderPassState& m_Context;
 };
 
 // Puts the device in the single-pass mode the render flags ask for (0x2, 0x100 or 0x200), sets its
 // keyword in the context and the per-eye matrices and viewports; false (nothing changed) when the
 // flags ask for none.
-bool CameraSetupSinglePassStereo(Camera& camera, GfxDevice& device, ShaderPassContext& context,
+bool CameraSetupSinglePassStereo(Camera& camera, GfxDevice& device, GlobalShaderPassState& context,
                                  uint32_t renderFlags);
 // Ends the device's single-pass mode and clears the flags' keyword, when single-pass is active.
-void CameraTeardownSinglePassStereo(GfxDevice& device, ShaderPassContext& context, uint32_t renderFlags);
+void CameraTeardownSinglePassStereo(GfxDevice& device, GlobalShaderPassState& context, uint32_t renderFlags);
 // The device's per-eye matrix slots and eye viewports for each eye the camera targets.
 void CameraSetupSinglePassStereoEyes(Camera& camera, GfxDevice& device);
 

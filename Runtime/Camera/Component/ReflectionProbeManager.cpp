@@ -709,7 +709,7 @@ RenderTexture* CreateProbeRenderTexture(const ReflectionProbe& probe, bool mipMa
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool hdr = probe.IsProbeHDR();
     const RenderTexture* target = probe.GetTargetTexture();
-    bool withMips = mipMaps && caps.hasMipMappedRenderTexture;
+    bool withMips = mipMaps && caps.hasRenderTextureMipMaps;
     int32_t resolution = probe.m_Resolution;
     if (target != nullptr)
     {

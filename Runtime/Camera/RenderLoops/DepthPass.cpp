@@ -160,7 +160,7 @@ void SortJob(void* userData)
 }
 
 template <class Entry, class Less, class Pass>
-void ExecutePass(Pass* pass, const ShaderPassContext& passState, GfxDevice& device,
+void ExecutePass(Pass* pass, const GlobalShaderPassState& passState, GfxDevice& device,
                  typename DepthOrReplacementPassScratch<Pass>::Job job)
 {
     if (pass == nullptr)
@@ -581,18 +581,18 @@ void ReplacementPassJob(GfxDevice& device, ShaderKeywordSet& keywords, const Rep
     SetWorldTransformSign(builtins, false);
 }
 
-void ExecuteDepthPass(DepthPass* pass, const ShaderPassContext& passState, GfxDevice& device)
+void ExecuteDepthPass(DepthPass* pass, const GlobalShaderPassState& passState, GfxDevice& device)
 {
     ExecutePass<DepthPassEntry, DepthPassEntryLess>(pass, passState, device, &DepthPassJob);
 }
 
-void ExecuteReplacementPass(ReplacementPass* pass, const ShaderPassContext& passState, GfxDevice& device)
+void ExecuteReplacementPass(ReplacementPass* pass, const GlobalShaderPassState& passState, GfxDevice& device)
 {
     ExecutePass<ReplacementPassEntry, ReplacementPassEntryLess>(pass, passState, device, &ReplacementPassJob);
 }
 
 void RenderDepthPassForScene(SharedRendererScene* scene, const ReplacementShader& replacement,
-                             bool noDynamicBatching, const ShaderPassContext& passState,
+                             bool noDynamicBatching, const GlobalShaderPassState& passState,
                              const DepthPassFrame& frame)
 {
     GfxDevice* device = FrameDevice(frame);
@@ -605,7 +605,7 @@ void RenderDepthPassForScene(SharedRendererScene* scene, const ReplacementShader
 
 void RenderDepthPassForQueue(const dynamic_array<RenderQueueEntry>& queue, SharedRendererScene* scene,
                              const ReplacementShader& replacement, bool noDynamicBatching,
-                             const ShaderPassContext& passState, const DepthPassFrame& frame)
+                             const GlobalShaderPassState& passState, const DepthPassFrame& frame)
 {
     GfxDevice* device = FrameDevice(frame);
     if (queue.empty() || scene == nullptr || device == nullptr)
@@ -616,7 +616,7 @@ void RenderDepthPassForQueue(const dynamic_array<RenderQueueEntry>& queue, Share
 }
 
 void RenderReplacementPassForScene(SharedRendererScene* scene, const Shader* replacement, const char* tagName,
-                                   const ShaderPassContext& passState, const DepthPassFrame& frame)
+                                   const GlobalShaderPassState& passState, const DepthPassFrame& frame)
 {
     GfxDevice* device = FrameDevice(frame);
     if (!HasNodes(scene) || replacement == nullptr || device == nullptr)
@@ -630,8 +630,8 @@ void RenderReplacementPassForScene(SharedRendererScene* scene, const Shader* rep
 }
 
 void RenderReplacementPassForQueue(const dynamic_array<RenderQueueEntry>& queue, SharedRendererScene* scene,
-                                   const ReplacementShader& replacement, const ShaderPassContext& passState,
-                                   const DepthPassFrame& frame)
+                                   const ReplacementShader& replacement,
+                                   const GlobalShaderPassState& passState, const DepthPassFrame& frame)
 {
     GfxDevice* device = FrameDevice(frame);
     if (queue.empty() || scene == nullptr || replacement.shader == nullptr || device == nullptr)

@@ -32,7 +32,7 @@ class GfxDevice;
 class Shader;
 struct RenderNode;
 struct ShaderKeywordSet;
-struct ShaderPassContext;
+struct GlobalShaderPassState;
 struct SharedMaterialData;
 struct SharedRendererScene;
 
@@ -180,19 +180,19 @@ void ReplacementPassJob(GfxDevice& device, ShaderKeywordSet& keywords, const Rep
                         size_t first, size_t count);
 
 // Sort, chunks and the device's asynchronous execute; then the creator's reference is dropped.
-void ExecuteDepthPass(DepthPass* pass, const ShaderPassContext& passState, GfxDevice& device);
-void ExecuteReplacementPass(ReplacementPass* pass, const ShaderPassContext& passState, GfxDevice& device);
+void ExecuteDepthPass(DepthPass* pass, const GlobalShaderPassState& passState, GfxDevice& device);
+void ExecuteReplacementPass(ReplacementPass* pass, const GlobalShaderPassState& passState, GfxDevice& device);
 
 // The four entry points. Nothing happens for a null or empty scene, or an empty queue.
 void RenderDepthPassForScene(SharedRendererScene* scene, const ReplacementShader& replacement,
-                             bool noDynamicBatching, const ShaderPassContext& passState,
+                             bool noDynamicBatching, const GlobalShaderPassState& passState,
                              const DepthPassFrame& frame);
 void RenderDepthPassForQueue(const dynamic_array<RenderQueueEntry>& queue, SharedRendererScene* scene,
                              const ReplacementShader& replacement, bool noDynamicBatching,
-                             const ShaderPassContext& passState, const DepthPassFrame& frame);
+                             const GlobalShaderPassState& passState, const DepthPassFrame& frame);
 // The tag name becomes a tag identifier (none for null or ""); a null shader draws nothing.
 void RenderReplacementPassForScene(SharedRendererScene* scene, const Shader* replacement, const char* tagName,
-                                   const ShaderPassContext& passState, const DepthPassFrame& frame);
+                                   const GlobalShaderPassState& passState, const DepthPassFrame& frame);
 void RenderReplacementPassForQueue(const dynamic_array<RenderQueueEntry>& queue, SharedRendererScene* scene,
-                                   const ReplacementShader& replacement, const ShaderPassContext& passState,
-                                   const DepthPassFrame& frame);
+                                   const ReplacementShader& replacement,
+                                   const GlobalShaderPassState& passState, const DepthPassFrame& frame);

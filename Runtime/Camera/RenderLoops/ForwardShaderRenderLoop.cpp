@@ -965,7 +965,7 @@ void SetNodeLightmaps(const ForwardShaderRenderLoop& loop, GfxDevice& device, ui
 {
     if (loop.lightmaps == nullptr)
         return;
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     pass.keywords = keywords;
     SetupRendererLightmaps(*loop.lightmaps, RendererLightmapIndicesFromWord(lightmapIndices), pass, false,
                            device);
@@ -1021,7 +1021,7 @@ bool ReceivesMainShadow(const ForwardShaderRenderLoop& loop, const RenderQueueEn
 void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
                          const ShadowedLightEntry* record, const ForwardLightPassTarget& target)
 {
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     pass.keywords = *target.keywords;
     ClearShadowKeywords(pass);
     if (record != nullptr && record->light != nullptr)

@@ -54,7 +54,7 @@ bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ShadowedLig
     builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record.worldToShadow[0];
     builtins.vectors[size_t(kShadowVectorLightShadowData)] = record.lightShadowData;
     SetShadowOffsets(builtins, record.mapWidth, record.mapHeight);
-    ShaderPassContext passContext;
+    GlobalShaderPassState passContext;
     passContext.keywords = GetGlobalShaderKeywords();
     SetCascadeReceiverParams(device, record.worldToShadow, record.cascadeCount, record.splitDistances,
                              record.splitSpheres, passContext);
@@ -129,7 +129,7 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ShadowedLightE
 
     // The casters draw with the global keywords; the light's command buffers run against the global
     // keywords and properties.
-    ShaderPassContext passContext;
+    GlobalShaderPassState passContext;
     passContext.keywords = GetGlobalShaderKeywords();
     CommandBufferPassContext bufferContext;
     bufferContext.keywords = &GetGlobalShaderKeywords();

@@ -328,8 +328,8 @@ void MotionVectorJob(GfxDevice& device, ShaderKeywordSet& keywords, const Motion
 }
 
 bool RenderMotionVectors(RenderLoopContext& context, const MotionVectorFrame& frame,
-                         SharedMaterialData* material, ShaderPassContext& passState, MotionVectorHost& host,
-                         GfxDevice& device)
+                         SharedMaterialData* material, GlobalShaderPassState& passState,
+                         MotionVectorHost& host, GfxDevice& device)
 {
     // 1. Gates: both depth-texture bits, support, and a built-in shader of at least three passes.
     const uint32_t both = kMotionVectorDepthBit | kMotionVectorMotionBit;

@@ -106,11 +106,11 @@ public:
     // The camera's motion: a full-screen quad at the near plane under an orthographic projection
     // (device matrices saved and restored), drawn with the material's pass passIndex.
     virtual void DrawCameraMotion(SharedMaterialData& material, int32_t passIndex,
-                                  ShaderPassContext& passState) = 0;
+                                  GlobalShaderPassState& passState) = 0;
     // Makes the camera's own target active again.
     virtual void RestoreCameraTarget() = 0;
     // "_CameraMotionVectorsTexture" becomes the motion-vector texture.
-    virtual void PublishMotionVectorTexture(ShaderPassContext& passState) = 0;
+    virtual void PublishMotionVectorTexture(GlobalShaderPassState& passState) = 0;
     // The current non-jittered view-projections become next frame's previous ones.
     virtual void StorePreviousViewProjections(const Matrix4x4f nonJittered[2], bool bothEyes) = 0;
 };
@@ -176,8 +176,8 @@ void MotionVectorJob(GfxDevice& device, ShaderKeywordSet& keywords, const Motion
 // shader; null, or a shader with fewer than three passes, renders nothing. Answers whether the
 // pass ran (the previous view-projections were stored).
 bool RenderMotionVectors(RenderLoopContext& context, const MotionVectorFrame& frame,
-                         SharedMaterialData* material, ShaderPassContext& passState, MotionVectorHost& host,
-                         GfxDevice& device);
+                         SharedMaterialData* material, GlobalShaderPassState& passState,
+                         MotionVectorHost& host, GfxDevice& device);
 
 // The graphics settings' motion-vector material's record: made once from the setting's shader and
 // kept (by instance ID; made again when it was destroyed); null when the setting is off or its

@@ -5,7 +5,7 @@
 
 void RenderQueueIntoDepthTextures(RenderLoopContext& context, const DepthTexturesTargets& targets,
                                   const dynamic_array<RenderQueueEntry>& queue,
-                                  const ShaderPassContext& passState, DepthTexturesHost& host,
+                                  const GlobalShaderPassState& passState, DepthTexturesHost& host,
                                   const DepthPassFrame& frame)
 {
     if (targets.depth == nullptr || queue.empty())

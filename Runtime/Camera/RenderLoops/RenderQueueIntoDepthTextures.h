@@ -55,5 +55,5 @@ struct DepthTexturesTargets
 
 void RenderQueueIntoDepthTextures(RenderLoopContext& context, const DepthTexturesTargets& targets,
                                   const dynamic_array<RenderQueueEntry>& queue,
-                                  const ShaderPassContext& passState, DepthTexturesHost& host,
+                                  const GlobalShaderPassState& passState, DepthTexturesHost& host,
                                   const DepthPassFrame& frame);

@@ -77,7 +77,7 @@ struct ScreenSpaceShadowCamera
 // capabilities.
 struct ScreenSpaceShadowInput
 {
-    ShaderPassContext* passContext = nullptr;
+    GlobalShaderPassState* passContext = nullptr;
     ShadowMapLightEvents events;
     ShadowMapSettings settings;
     ShadowMapDeviceCaps caps;

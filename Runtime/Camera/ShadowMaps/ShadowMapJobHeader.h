@@ -198,7 +198,7 @@ public:
     // Called after the device ran the job; nothing to do here.
     virtual void Finished() {}
 
-    ShaderPassContext m_PassContext;
+    GlobalShaderPassState m_PassContext;
     ShaderPropertySheet m_Properties;
     dynamic_array<ShadowCasterRange> m_Ranges;
     bool m_DynamicBatching = false;

@@ -127,7 +127,7 @@ void SetupScratch(GfxDeviceAsyncCommand* command, void* header)
 
 // Runs the scratch jobs of one group on the device, after the header's job, with the pass state as
 // it is when the group is drawn.
-void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, const ShaderPassContext& passContext,
+void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, const GlobalShaderPassState& passContext,
                ShadowMapJobHeaderScratch** scratches, int32_t first, int32_t count)
 {
     if (count <= 0)
@@ -150,7 +150,7 @@ void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, const ShaderPassCo
 } // namespace
 
 void InitShadowCasterScratches(ShadowMapJobHeaderScratch* const* scratches, int32_t count,
-                               const ShaderPassContext& passContext)
+                               const GlobalShaderPassState& passContext)
 {
     for (int32_t i = 0; i < count; ++i)
     {
@@ -300,8 +300,8 @@ namespace
 {
 // Draws the caster records of one group through the batch renderer.
 void RenderShadowCasters(GfxDevice& device, int32_t group, const ShadowMapJobHeader& header,
-                         ShaderPassContext& passContext, const ShadowCasterRange* ranges, size_t rangeCount,
-                         bool dynamicBatching, const uint32_t* words)
+                         GlobalShaderPassState& passContext, const ShadowCasterRange* ranges,
+                         size_t rangeCount, bool dynamicBatching, const uint32_t* words)
 {
     const Matrix4x4f savedView = device.GetViewMatrix();
     const Matrix4x4f savedProjection = device.GetProjectionMatrix();
@@ -451,7 +451,7 @@ void ShadowMapJobHeaderScratch::Execute()
         RenderShadowCastersJob(*this, *m_Header);
 }
 
-RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, GlobalShaderPassState& passContext,
                                uint32_t renderTargetFlags, const ShadowMapSettings& settings,
                                const ShadowMapDeviceCaps& caps, const ShadowMapLightEvents& events)
 {

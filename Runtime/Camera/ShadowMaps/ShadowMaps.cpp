@@ -448,7 +448,8 @@ Vector4f ShadowCascadeBias(const ShadowMapJobHeader& header, const ShadowCascade
 
 void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[kShadowMaxCascades],
                               int32_t cascadeCount, const float splitDistances[kShadowSplitCount],
-                              const Vector4f splitSpheres[kShadowMaxCascades], ShaderPassContext& passContext)
+                              const Vector4f splitSpheres[kShadowMaxCascades],
+                              GlobalShaderPassState& passContext)
 {
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     for (int32_t i = 1; i < kShadowMaxCascades; ++i)
@@ -525,7 +526,7 @@ void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t
     builtins.dirty = 1;
 }
 
-void ClearShadowKeywords(ShaderPassContext& passContext)
+void ClearShadowKeywords(GlobalShaderPassState& passContext)
 {
     for (int32_t keyword = kShadowKeywordDepth; keyword <= kShadowKeywordSingleCascade; ++keyword)
         SetKeyword(passContext.keywords, keyword, false);
@@ -534,7 +535,7 @@ void ClearShadowKeywords(ShaderPassContext& passContext)
         SetKeyword(passContext.keywords, packedKeyword, false);
 }
 
-void SetShadowKeywords(ShaderPassContext& passContext, LightType lightType, int32_t lightShadowType,
+void SetShadowKeywords(GlobalShaderPassState& passContext, LightType lightType, int32_t lightShadowType,
                        bool splitSpheres, bool screenSpace, bool softAllowed)
 {
     ShaderKeywordSet& set = passContext.keywords;

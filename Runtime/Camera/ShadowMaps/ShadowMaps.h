@@ -324,7 +324,7 @@ struct ShadowMapLightEvents
 
 // Draws the header's casters into a temporary render texture (the caller releases it to the pool)
 // and answers it; null when no texture could be had or created. Waits for the header's job first.
-RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, GlobalShaderPassState& passContext,
                                uint32_t renderTargetFlags, const ShadowMapSettings& settings,
                                const ShadowMapDeviceCaps& caps, const ShadowMapLightEvents& events);
 
@@ -335,7 +335,7 @@ void ComputeShadowFaceWords(const Matrix4x4f& faceViewProjection, const ShadowCa
 
 // Copies the loop's pass state into each scratch, without the stereo instancing and multiview keywords.
 void InitShadowCasterScratches(ShadowMapJobHeaderScratch* const* scratches, int32_t count,
-                               const ShaderPassContext& passContext);
+                               const GlobalShaderPassState& passContext);
 
 // The device job of one scratch record: draws its group's ranges of the header.
 void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHeader& header);
@@ -346,7 +346,7 @@ void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJ
 void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[kShadowMaxCascades],
                               int32_t cascadeCount, const float splitDistances[kShadowSplitCount],
                               const Vector4f splitSpheres[kShadowMaxCascades],
-                              ShaderPassContext& passContext);
+                              GlobalShaderPassState& passContext);
 // "_LightShadowData": (1 - strength, far / range, 1 / (0.2 range), -(fade - 0.2 range) / (0.2 range))
 // when fadeDistance > 0, else (1 - strength, +inf, 0, 1).
 Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float range, float fadeDistance);
@@ -365,7 +365,7 @@ void ComputePointShadowParams(const Vector3f& position, float range, float shado
 // The same written into "_ShadowOffsets0-3" of the built-in values (marked dirty).
 void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height);
 // Clears the six shadow keywords.
-void ClearShadowKeywords(ShaderPassContext& passContext);
+void ClearShadowKeywords(GlobalShaderPassState& passContext);
 // Sets the shadow keywords of a light's receivers.
-void SetShadowKeywords(ShaderPassContext& passContext, LightType lightType, int32_t lightShadowType,
+void SetShadowKeywords(GlobalShaderPassState& passContext, LightType lightType, int32_t lightShadowType,
                        bool splitSpheres, bool screenSpace, bool softAllowed);

@@ -32,12 +32,12 @@ protected:
     }
     void TearDown() override
     {
-        SharedLightmapSettingsDataRelease(data);
+        ReleaseSharedLightmapData(data);
         SetGfxDevice(nullptr);
         DestroyPropertyNameRegistry();
     }
     const BuiltinTextureRecord& Slot(int index) { return device.GetBuiltinParamValues().textures[index]; }
-    static bool On(const ShaderPassContext& context, int32_t keyword)
+    static bool On(const GlobalShaderPassState& context, int32_t keyword)
     {
         return ShaderKeywordSetIsEnabled(context.keywords, keyword);
     }
@@ -68,7 +68,7 @@ TEST_F(LightmapShaderStateTest, KeywordsFollowTheIndicesModeAndDirectionalFlag)
         SCOPED_TRACE(testing::Message() << c.staticIndex << " " << c.dynamicIndex << " " << c.mode);
         data->m_LightmapsMode = c.mode;
         data->bakeWorkflow = c.directional;
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         // Stale keywords of an earlier renderer are cleared.
         for (int32_t k :
              {kShaderKeywordLightmapOn, kShaderKeywordDynamicLightmapOn, kShaderKeywordDirLightmapCombined})
@@ -82,7 +82,7 @@ TEST_F(LightmapShaderStateTest, KeywordsFollowTheIndicesModeAndDirectionalFlag)
 
 TEST_F(LightmapShaderStateTest, TexturesGoToTheBuiltinSlotsUnlessKeywordsOnly)
 {
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     SetupRendererLightmaps(*data, {1, 0}, context, true);
     EXPECT_EQ(Slot(kBuiltinTextureLightmap).textureID, 0);
     EXPECT_EQ(device.GetBuiltinParamValues().dirty, 0);
@@ -111,7 +111,7 @@ TEST_F(LightmapShaderStateTest, TheGivenDeviceTakesTheTexturesAndTheCurrentOneIs
     for (bool keywordsOnly : {true, false})
     {
         SCOPED_TRACE(keywordsOnly ? "keywords only" : "with textures");
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         SetupRendererLightmaps(*data, {1, 0}, context, keywordsOnly, other);
         EXPECT_TRUE(On(context, kShaderKeywordLightmapOn));
         EXPECT_TRUE(On(context, kShaderKeywordDynamicLightmapOn));
@@ -129,7 +129,7 @@ TEST_F(LightmapShaderStateTest, AnIndexBeyondTheEntriesBindsNoTexture)
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     values.textures[kBuiltinTextureLightmap].textureID = 55;
     values.textures[kBuiltinTextureDynamicLightmap].textureID = 56;
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     SetupRendererLightmaps(*data, {2, 1}, context, false);
     EXPECT_EQ(Slot(kBuiltinTextureLightmap).textureID, 0);
     EXPECT_EQ(Slot(kBuiltinTextureLightmapInd).textureID, 0);

@@ -324,7 +324,7 @@ TEST_F(ProjectorNodesTest, ReceiversInIgnoredLayersAreNotRedrawn)
 
         // Drawing reaches exactly the receivers.
         g_Draws.clear();
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         DrawProjectorReceivers(queue, 6, device, context);
         std::vector<int32_t> drawn;
         for (const DrawCall& call : g_Draws)
@@ -458,7 +458,7 @@ TEST_F(ProjectorNodesTest, EachReceiverIsDrawnWithItsMatricesAndTheReferencesCom
 
     // Drawing again repeats the same calls; a node that is no projector node, or no node, draws nothing.
     g_Draws.clear();
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     DrawProjectorReceivers(queue, 3, device, context);
     EXPECT_EQ(g_Draws.size(), 3u);
     DrawProjectorReceivers(queue, 0, device, context);

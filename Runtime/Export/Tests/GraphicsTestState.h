@@ -25,7 +25,7 @@ struct GraphicsTestState
             bits = 0xFFFFFFFFu;
         targets.maxRenderTextureSize = 1024;
         targets.npotRT = 2;
-        targets.hasMipMappedRenderTexture = targets.hasRenderToCubemap = true;
+        targets.hasRenderTextureMipMaps = targets.hasRenderToCubemap = true;
         targets.hasVolumeTextures = targets.has3DRenderTarget = true;
         targets.formats = &GetGraphicsCaps();
         RenderTexture::SetCapsOverride(&targets);

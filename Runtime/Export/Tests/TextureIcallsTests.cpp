@@ -703,7 +703,7 @@ protected:
             bits = 0xFFFFFFFFu;
         caps.maxRenderTextureSize = 1024;
         caps.npotRT = 2;
-        caps.hasMipMappedRenderTexture = caps.hasRenderToCubemap = true;
+        caps.hasRenderTextureMipMaps = caps.hasRenderToCubemap = true;
         caps.formats = &formats;
         RenderTexture::SetCapsOverride(&caps);
         ASSERT_TRUE(InitRenderBufferManager());

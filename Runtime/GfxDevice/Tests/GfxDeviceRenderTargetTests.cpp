@@ -294,7 +294,7 @@ TEST_F(RenderTargetTest, ResolvesAtTheEndOfThePass)
 
 TEST_F(RenderTargetTest, SurfacesAliasesAndTheBackBuffer)
 {
-    GetGraphicsCaps().hasMemorylessSurfaces = true;
+    GetGraphicsCaps().hasMemorylessRenderTextures = true;
     RenderSurfaceBase* color =
         device->CreateRenderColorSurface(31, 128, 64, 1, 1, 2, 0, kSurfaceCreateMemoryless);
     ASSERT_NE(color, nullptr);

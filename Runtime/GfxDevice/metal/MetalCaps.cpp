@@ -112,7 +112,7 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasTimerQuery = false;
     // Command buffers report their completion: GPU sync records are answered from them.
     caps.hasGpuSyncRecords = true;
-    caps.hasMemorylessSurfaces = version >= 100000;
+    caps.hasMemorylessRenderTextures = version >= 100000;
     FillFormatCaps(device, f1, f7, caps);
     caps.hasWideColorGamut = MetalSupportsWideColorGamut(version);
     if (platform.wideColor)
@@ -129,7 +129,7 @@ void FillMetalCaps(const mtl::Device& device, const MetalPlatformInfo& platform,
     caps.hasMirrorOnce = false;
     caps.has3DTextures = caps.hasNativeCubeShadowMaps = caps.hasSRGBReadWrite = true;
     caps.supports3DRenderTextures = caps.hasNativeDepthTexture = true;
-    caps.hasRenderToCubemap = caps.hasMipMappedRenderTexture = true;
+    caps.hasRenderToCubemap = caps.hasRenderTextureMipMaps = true;
     caps.npot = caps.npotRT = 2;
     caps.meshFlags = 0;
     caps.hasNativeCopyTexture = true;

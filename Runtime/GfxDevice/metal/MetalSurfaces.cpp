@@ -54,7 +54,7 @@ mtl::TextureDescriptor MetalCreateSurfaceTexture(RenderSurfaceMetal& surface, ui
     d.setSampleCount(uint32_t(samples));
     d.setUsage(mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget |
                ((surface.flags & kMetalSurfaceRandomWrite) ? uint32_t(mtl::TextureUsageShaderWrite) : 0u));
-    if (GetGraphicsCaps().hasMemorylessSurfaces && (surface.flags & kMetalSurfaceMemoryless))
+    if (GetGraphicsCaps().hasMemorylessRenderTextures && (surface.flags & kMetalSurfaceMemoryless))
         d.setStorageMode(mtl::StorageModeMemoryless);
     if (!surface.texture)
         surface.texture = GetAppMetalDevice().newTexture(d);
@@ -66,7 +66,7 @@ mtl::Texture MetalCreateResolveTexture(RenderSurfaceMetal& surface, const mtl::T
     mtl::TextureDescriptor d = descriptor.copy();
     d.setSampleCount(1);
     d.setTextureType(mtl::TextureType2D);
-    if (GetGraphicsCaps().hasMemorylessSurfaces && d.storageMode() == mtl::StorageModeMemoryless)
+    if (GetGraphicsCaps().hasMemorylessRenderTextures && d.storageMode() == mtl::StorageModeMemoryless)
         d.setStorageMode(mtl::StorageModePrivate);
     mtl::Texture texture = GetAppMetalDevice().newTexture(d);
     if (texture && !surface.texture.label().empty())
@@ -167,7 +167,7 @@ RenderSurfaceMetal* MetalSetupBackBufferSurface(GfxDeviceMetal& device, RenderSu
     surface->flags = flags;
     surface->dimension = dimension;
     surface->depth = description.depth;
-    if ((flags & kMetalSurfaceMemoryless) && GetGraphicsCaps().hasMemorylessSurfaces)
+    if ((flags & kMetalSurfaceMemoryless) && GetGraphicsCaps().hasMemorylessRenderTextures)
     {
         surface->loadAction = kLoadActionDontCare;
         surface->storeAction = kStoreActionDontCare;

@@ -237,7 +237,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     // level 1 a mip chain still needs power-of-two sides, which render-texture creation checks
     // against npotRT. No context here scales its targets dynamically.
     caps.hasRenderToCubemap = true;
-    caps.hasMipMappedRenderTexture = true;
+    caps.hasRenderTextureMipMaps = true;
     caps.hasMipStreaming = true;
     caps.hasDynamicResolution = false;
     // No wide-colour (extended-range) surfaces on this host's OpenGL ES.

@@ -181,7 +181,7 @@ void OnLightingSceneLoaded(int32_t scene, AwakeFromLoadQueue& queue, int32_t loa
         case SceneLoadMode::kSingle:
         case SceneLoadMode::kFirstScene:
             if (current != nullptr)
-                ResetSceneLightmapRanges(*current, scene);
+                ResetSceneRanges(*current, scene);
             break;
         case SceneLoadMode::kAdditive:
         case SceneLoadMode::kAdditiveAwake:

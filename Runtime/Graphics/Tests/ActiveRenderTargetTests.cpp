@@ -70,7 +70,7 @@ protected:
         caps.maxRenderTextureSize = 4096;
         caps.npotRT = 2;
         caps.hasDepthRenderTexture = caps.hasNativeShadowMap = true;
-        caps.hasMipMappedRenderTexture = caps.hasMSAA = caps.canSampleDepth = true;
+        caps.hasRenderTextureMipMaps = caps.hasMSAA = caps.canSampleDepth = true;
         caps.formats = &formats;
         RenderTexture::SetCapsOverride(&caps);
         SetGfxDevice(&device);

@@ -113,7 +113,7 @@ TEST_F(LightmapSettingsTest, ResetWhileSharedGivesTheObjectARecordOfItsOwn)
     ASSERT_EQ(own->bakedLightmapTextureCount, 2u);
     ASSERT_NE(own->bakedLightmapTextures, shared->bakedLightmapTextures);
     EXPECT_EQ(own->bakedLightmapTextures[1].shadowMask, 6);
-    SharedLightmapSettingsDataRelease(shared);
+    ReleaseSharedLightmapData(shared);
 }
 
 TEST_F(LightmapSettingsTest, ReleasingTheLastReferenceFreesTheRecordOnce)
@@ -126,7 +126,10 @@ TEST_F(LightmapSettingsTest, ReleasingTheLastReferenceFreesTheRecordOnce)
     EXPECT_EQ(settings->GetSharedData(), nullptr);
     EXPECT_EQ(data->refCount.load(), 1);          // the other holder keeps it
     LightmapSettingsReleaseSharedData(*settings); // already null: nothing
-    SharedLightmapSettingsDataRelease(data);      // the last reference (the sanitizer sees a double free)
+    SharedLightmapSettingsData* holder = data;
+    ReleaseSharedLightmapData(holder); // the last reference (the sanitizer sees a double free)
+    EXPECT_EQ(holder, nullptr);        // the holder's reference is cleared
+    ReleaseSharedLightmapData(holder); // so a second release is nothing
     // Reset makes a record again.
     settings->Reset();
     ASSERT_NE(settings->GetSharedData(), nullptr);
@@ -225,7 +228,7 @@ TEST_F(LightmapSettingsTest, TheCurrentGISettingsAreTheManagersOwnRecord)
     gi->m_BounceScale = 3.0f;
     EXPECT_EQ(shared->m_GISettings.m_BounceScale, 1.0f);
     EXPECT_EQ(shared->refCount.load(), 1);
-    SharedLightmapSettingsDataRelease(shared);
+    ReleaseSharedLightmapData(shared);
     // Unshared: the same record again.
     EXPECT_EQ(GetCurrentGISettings(), gi);
     EXPECT_EQ(settings->GetGISettings().m_BounceScale, 3.0f);
@@ -333,19 +336,19 @@ TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
 
 TEST_F(LightmapSettingsTest, ASingleSceneLoadOwnsTheWholeListWhenItHasLightmaps)
 {
-    ResetSceneLightmapRanges(*settings, 5);
+    ResetSceneRanges(*settings, 5);
     EXPECT_TRUE(settings->GetLightmapRanges().empty());
     const std::vector<LightmapData> maps = Lightmaps(4);
     ASSERT_TRUE(AppendLightmaps(*settings, 1, maps.data(), 1));
     ASSERT_TRUE(AppendLightmaps(*settings, 2, maps.data(), 3));
-    ResetSceneLightmapRanges(*settings, 7);
+    ResetSceneRanges(*settings, 7);
     ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
     EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
     EXPECT_EQ(settings->GetLightmapRanges()[0].first, 0);
     EXPECT_EQ(settings->GetLightmapRanges()[0].count, 4);
     // Without lightmaps the ranges are left alone.
     settings->GetLightmapsForWriting().clear();
-    ResetSceneLightmapRanges(*settings, 9);
+    ResetSceneRanges(*settings, 9);
     ASSERT_EQ(settings->GetLightmapRanges().size(), 1u);
     EXPECT_EQ(settings->GetLightmapRanges()[0].scene, 7);
     // The scene mapping's ranges: none without systems and probe sets, else the one of the scene.
@@ -354,7 +357,7 @@ TEST_F(LightmapSettingsTest, ASingleSceneLoadOwnsTheWholeListWhenItHasLightmaps)
     mapping.m_Probesets.push_back(Hash128());
     mapping.m_Systems.push_back(EnlightenSystemInformation());
     mapping.m_Systems.push_back(EnlightenSystemInformation());
-    ResetSceneLightmapRanges(*settings, 11);
+    ResetSceneRanges(*settings, 11);
     ASSERT_EQ(mapping.GetSceneRanges().size(), 1u);
     EXPECT_EQ(mapping.GetSceneRanges()[0].scene, 11);
     EXPECT_EQ(mapping.GetSceneRanges()[0].count, 2);
@@ -485,7 +488,7 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     EXPECT_EQ(own.m_LightmapsMode, 1);
     EXPECT_EQ(own.m_GISettings.m_BounceScale, 1.0f);
     EXPECT_TRUE(destination->GetUseShadowmask());
-    SharedLightmapSettingsDataRelease(held);
+    ReleaseSharedLightmapData(held);
 
     // Assigning an object to itself changes nothing.
     AssignLightmapSettings(*settings, *settings);
@@ -523,7 +526,7 @@ TEST_F(LightmapSettingsTest, TheRealtimeTableIsCopiedIntoARecordOfTheObjectsOwn)
     ASSERT_EQ(own->realtimeLightmapTextureCount, 2u);
     EXPECT_NE(own->realtimeLightmapTextures, table);
     EXPECT_EQ(own->realtimeLightmapTextures[1].directional, 5);
-    SharedLightmapSettingsDataRelease(held);
+    ReleaseSharedLightmapData(held);
     SetRealtimeLightmapTextures(*settings, table, 0);
     EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextureCount, 0u);
     EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextures, nullptr);

@@ -472,7 +472,7 @@ TEST_F(LightmapSettingsTransferTest, EveryTransferEndsWithTheWorkflowFix)
     EXPECT_EQ(shared->bakeWorkflow, 2); // the holder's record is left alone
     EXPECT_EQ(s->GetSharedData()->bakeWorkflow, 1);
     EXPECT_FALSE(s->GetGISettings().m_EnableRealtimeLightmaps);
-    SharedLightmapSettingsDataRelease(shared);
+    ReleaseSharedLightmapData(shared);
 
     // The reads and the tree generation likewise.
     for (int kind = 0; kind < 3; ++kind)

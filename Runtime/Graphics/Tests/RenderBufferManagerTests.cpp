@@ -95,7 +95,7 @@ protected:
         caps.npotRT = 2;
         caps.hasRenderToCubemap = caps.hasDepthCubemap = caps.has2DArray = true;
         caps.hasDepthRenderTexture = caps.hasNativeShadowMap = true;
-        caps.hasMipMappedRenderTexture = caps.hasMSAA = caps.canSampleDepth = true;
+        caps.hasRenderTextureMipMaps = caps.hasMSAA = caps.canSampleDepth = true;
         caps.formats = &formats;
         caps.defaultColorFormat = kRTFormatARGB32;
         caps.defaultHDRColorFormat = 2;

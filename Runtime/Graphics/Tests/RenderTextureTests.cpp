@@ -73,7 +73,7 @@ RenderTextureCaps FullCaps(GraphicsCaps& formats)
     caps.hasRenderToCubemap = caps.hasDepthCubemap = caps.has2DArray = true;
     caps.hasVolumeTextures = caps.has3DRenderTarget = true;
     caps.hasDepthRenderTexture = caps.hasNativeShadowMap = true;
-    caps.hasMipMappedRenderTexture = caps.hasMSAA = caps.canSampleDepth = true;
+    caps.hasRenderTextureMipMaps = caps.hasMSAA = caps.canSampleDepth = true;
     caps.formats = &formats;
     caps.defaultColorFormat = kRTFormatARGB32;
     caps.defaultHDRColorFormat = 2;
@@ -631,16 +631,16 @@ TEST_F(RenderTextureTest, RenderTargetCapsFollowTheDeviceRecord)
     const RenderTextureCaps none = GetRenderTextureCaps(record);
     EXPECT_FALSE(none.hasRenderToCubemap);
     EXPECT_FALSE(none.hasDepthCubemap);
-    EXPECT_FALSE(none.hasMipMappedRenderTexture);
+    EXPECT_FALSE(none.hasRenderTextureMipMaps);
     EXPECT_FALSE(none.hasCubemapArray);
     EXPECT_FALSE(none.hasDynamicResolution);
-    record.hasRenderToCubemap = record.hasMipMappedRenderTexture = true;
+    record.hasRenderToCubemap = record.hasRenderTextureMipMaps = true;
     record.hasCubeArrayTextures = record.hasDynamicResolution = true;
     record.hasNativeDepthTexture = true;
     const RenderTextureCaps all = GetRenderTextureCaps(record);
     EXPECT_TRUE(all.hasRenderToCubemap);
     EXPECT_TRUE(all.hasDepthCubemap);
-    EXPECT_TRUE(all.hasMipMappedRenderTexture);
+    EXPECT_TRUE(all.hasRenderTextureMipMaps);
     EXPECT_TRUE(all.hasCubemapArray);
     EXPECT_TRUE(all.hasDynamicResolution);
 
@@ -667,11 +667,11 @@ TEST_F(RenderTextureTest, RenderTargetCapsFollowTheDeviceRecord)
     RenderTexture::SetCapsOverride(nullptr);
     GraphicsCaps& current = GetGraphicsCaps();
     const GraphicsCaps saved = current;
-    current.hasMipMappedRenderTexture = false;
+    current.hasRenderTextureMipMaps = false;
     RenderTexture* texture = Make(64, 64);
     texture->SetMipMap(true);
     EXPECT_EQ(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
-    current.hasMipMappedRenderTexture = true;
+    current.hasRenderTextureMipMaps = true;
     texture->SetMipMap(true);
     EXPECT_NE(texture->GetDescriptor().flags & kRTFlagMipMap, 0u);
     EXPECT_EQ(texture->GetMipmapCount(), 7);

@@ -175,7 +175,7 @@ TEST_F(CameraRenderSetupTest, RenderSetupWritesTheCameraBuiltins)
     camera->SetOrthographicSize(5.0f);
     camera->SetAspect(2.0f);
 
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     device.GetBuiltinParamValues().dirty = 0;
     CameraSetupRender(*camera, context, GetCameraRenderMatrices(*camera), kCameraRenderFlagSetupViewport);
     EXPECT_EQ(device.GetBuiltinParamValues().dirty, 1);
@@ -214,7 +214,7 @@ TEST_F(CameraRenderSetupTest, FloatingPointTargetSetsTheHDRKeyword)
     auto* texture = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
     ASSERT_NE(texture, nullptr);
     texture->SetColorFormat(2);
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     auto keyword23 = [&] { return (context.keywords.words[0] & (1u << 23)) != 0; };
 
     camera->SetCurrentTargetTexture(texture);
@@ -449,7 +449,7 @@ TEST_F(CameraRenderSetupTest, RenderSetupGivesThePoolTheCamerasStereoUsage)
         GetRenderBufferManager().SetCameraStereoUsage(c.before);
         camera->SetIsRenderingStereo(c.stereoRender);
         probe.SetSinglePassStereo(c.singlePassMode);
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         CameraSetupRender(*camera, context, GetCameraRenderMatrices(*camera), kCameraRenderFlagNone);
         ASSERT_FALSE(probe.seen.empty());
         EXPECT_EQ(probe.seen.front(), c.during) << c.stereoRender << " " << c.singlePassMode;
@@ -470,7 +470,7 @@ TEST_F(CameraRenderSetupTest, RenderSetupInversesMatchFreshInverses)
 {
     Camera* camera = NewCamera("Cam");
     ASSERT_NE(camera, nullptr);
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     std::vector<CameraRenderMatrices> all;
     for (int i = 0; i < 7; ++i)
     {
@@ -559,7 +559,7 @@ TEST_F(CameraRenderSetupTest, TheReflectionMatrixGoesUnderTheRegistrysOwnName)
         FastPropertyNameFromString(("_ReflectionTestPadding" + std::to_string(i)).c_str());
     Camera* camera = NewCamera("Cam");
     ASSERT_NE(camera, nullptr);
-    ShaderPassContext context;
+    GlobalShaderPassState context;
     for (int view = 0; view < 2; ++view)
     {
         CameraRenderMatrices m;

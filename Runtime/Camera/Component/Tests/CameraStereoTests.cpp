@@ -293,7 +293,7 @@ TEST_F(CameraStereoTest, SinglePassSetUpSetsTheModeKeywordAndEyeMatricesAndTeard
         {0x2, true, 3, 27}, {0x100, true, 2, 29}, {0x200, true, 3, 30}, {0x4, false, 0, -1}};
     for (const Case& c : cases)
     {
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         EXPECT_EQ(CameraSetupSinglePassStereo(*camera, device, context, c.flags), c.on) << c.flags;
         EXPECT_EQ(device.GetSinglePassStereoMode(), c.mode) << c.flags;
         EXPECT_EQ(CountKeywordBits(context.keywords), c.on ? 1 : 0);

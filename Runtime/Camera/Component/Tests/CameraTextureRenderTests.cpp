@@ -161,7 +161,7 @@ protected:
     void Render(CameraCullResults& results, bool ods = false)
     {
         CameraSingleStackScope stack(*camera);
-        ShaderPassContext context;
+        GlobalShaderPassState context;
         if (ods)
             ShaderKeywordSetEnable(context.keywords, kCameraODSKeyword);
         CameraRender(*camera, results, context, nullptr, kCameraRenderSetupViewport | kCameraRenderIfInactive,
@@ -583,7 +583,7 @@ TEST_F(CameraTextureRender, TheDepthAndReplacementPassesDrawThePairsTheirRulesCh
     {
         CameraCullResults results;
         EXPECT_TRUE(CameraCull(*camera, results, 0));
-        const ShaderPassContext passState;
+        const GlobalShaderPassState passState;
         CameraRenderDepthPass(*camera, results, passState);
         for (const Drawn& pair : pairs)
             EXPECT_EQ(Count(drawn, pair.tag), pair.depthDraws) << "depth pass, pair " << pair.tag;

@@ -67,9 +67,9 @@ protected:
         ASSERT_NE(ReflectionProbeAnchorManager::Get(), nullptr);
         GraphicsCaps& caps = GetGraphicsCaps();
         caps.defaultHDRColorFormat = cameratests::kHalfFloatGraphicsFormat;
-        caps.hasMipMappedRenderTexture = true;
+        caps.hasRenderTextureMipMaps = true;
         caps.hasRenderToCubemap = true;
-        rtCaps.hasRenderToCubemap = rtCaps.hasMipMappedRenderTexture = true;
+        rtCaps.hasRenderToCubemap = rtCaps.hasRenderTextureMipMaps = true;
         for (QualitySetting& level : quality->m_QualitySettings)
             level.realtimeReflectionProbes = true;
         settings = NewManagerObject<RenderSettings>();

@@ -170,7 +170,7 @@ protected:
     JobsDevice device;
     SharedRendererScene* scene = nullptr;
     DepthPassFrame frame;
-    ShaderPassContext passState;
+    GlobalShaderPassState passState;
     std::vector<std::string> draws;
     std::vector<std::unique_ptr<SharedMaterialData>> materials;
     std::vector<std::unique_ptr<RenderNodeMaterialData>> materialData;

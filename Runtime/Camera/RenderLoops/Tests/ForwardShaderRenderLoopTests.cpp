@@ -853,7 +853,7 @@ TEST_F(ForwardLoopTest, EachNodeDrawsWithItsLightmapKeywordsAndTextures)
     Run();
     for (const std::string& pass : passOfEachNode())
         EXPECT_EQ(pass, "pass p0 baked 0 realtime 0");
-    SharedLightmapSettingsDataRelease(settings);
+    ReleaseSharedLightmapData(settings);
 }
 
 namespace

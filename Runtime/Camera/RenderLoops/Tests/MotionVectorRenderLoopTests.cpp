@@ -76,12 +76,12 @@ public:
         calls.push_back(ownDepth ? "target own depth" : "target shared depth");
         return true;
     }
-    void DrawCameraMotion(SharedMaterialData&, int32_t passIndex, ShaderPassContext&) override
+    void DrawCameraMotion(SharedMaterialData&, int32_t passIndex, GlobalShaderPassState&) override
     {
         calls.push_back("camera pass " + std::to_string(passIndex));
     }
     void RestoreCameraTarget() override { calls.push_back("restore"); }
-    void PublishMotionVectorTexture(ShaderPassContext&) override { calls.push_back("publish"); }
+    void PublishMotionVectorTexture(GlobalShaderPassState&) override { calls.push_back("publish"); }
     void StorePreviousViewProjections(const Matrix4x4f[2], bool) override { calls.push_back("store"); }
     std::vector<std::string> calls;
 };
@@ -169,7 +169,7 @@ protected:
     RenderNodeQueue nodes{kMemTempJobAlloc};
     RenderLoopContext* context = nullptr;
     MotionVectorFrame frame;
-    ShaderPassContext passState;
+    GlobalShaderPassState passState;
     RecordingHost host;
     SharedMaterialData* builtin = nullptr;
     std::vector<DrawRecord> draws;

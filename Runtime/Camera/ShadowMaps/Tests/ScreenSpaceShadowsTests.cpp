@@ -390,7 +390,7 @@ protected:
     ShaderPropertySheet properties{kMemShader};
     CommandBufferPassContext context;
     CommandBufferEventList eventList{kLightEventCount};
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     ScreenSpaceShadowInput input;
     ScreenSpaceShadowCamera camera;
     RenderTexture* map = nullptr;

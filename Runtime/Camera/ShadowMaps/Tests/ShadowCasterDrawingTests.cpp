@@ -175,7 +175,7 @@ TEST_F(ShadowCasterDrawingTest, EachCascadeDrawsTheCastersVisibleInIt)
         header->m_CasterRanges.push_back(range);
     }
 
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     ShadowMapDeviceCaps caps;
     RenderTexture* map = RenderShadowMap(*header, pass, 0, ShadowMapSettings(), caps, ShadowMapLightEvents());
     ASSERT_NE(map, nullptr);
@@ -335,7 +335,7 @@ TEST_F(ShadowCasterDrawingTest, AnotherLightmapEntryStartsANewBatch)
         range.endMaterialEntry = 1;
         header->m_CasterRanges.push_back(range);
     }
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     ShadowMapSettings settings;
     settings.enableDynamicBatching = true;
     RenderTexture* map =

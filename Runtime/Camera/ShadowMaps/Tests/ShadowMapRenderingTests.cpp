@@ -194,7 +194,7 @@ protected:
     CommandBufferPassContext context;
     CommandBufferEventList eventList{kLightEventCount};
     ShadowMapLightEvents events;
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     ShadowMapJobHeader* header = nullptr;
     RenderTexture* texture = nullptr;
 };

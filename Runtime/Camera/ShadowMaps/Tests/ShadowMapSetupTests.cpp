@@ -485,7 +485,7 @@ TEST(ShadowReceivers, KeywordsSelectExactlyOneShadowKind)
     {
         SCOPED_TRACE(testing::Message()
                      << "type " << int(c.type) << " shadow " << c.shadowType << " screen " << c.screenSpace);
-        ShaderPassContext pass;
+        GlobalShaderPassState pass;
         pass.keywords.words[0] = 0xFFFFFFFFu;
         ClearShadowKeywords(pass);
         EXPECT_EQ(pass.keywords.words[0], ~0x7E0u);
@@ -548,7 +548,7 @@ TEST(ShadowReceivers, CascadeParamsWriteSplitsSpheresScalesAndTheSingleCascadeKe
     for (int32_t count : {1, 2, 4})
     {
         SCOPED_TRACE(count);
-        ShaderPassContext pass;
+        GlobalShaderPassState pass;
         if (count == 2)
             pass.keywords.words[0] = 1u << kShadowKeywordSingleCascade;
         SetCascadeReceiverParams(device, worldToShadow, count, splits, spheres, pass);

@@ -389,14 +389,14 @@ TEST_F(MetalCapsTable, TextureSizesAndTargetsFollowTheFeatureSets)
     EXPECT_TRUE(metal.isOS9OrLater);
     EXPECT_FALSE(metal.isOS10OrLater);
     EXPECT_TRUE(metal.lacksFamily3Features);
-    EXPECT_FALSE(caps.hasMemorylessSurfaces);
+    EXPECT_FALSE(caps.hasMemorylessRenderTextures);
     EXPECT_FALSE(caps.hasWideColorGamut) << "no extended-range formats before 10.0";
 
     a8.featureSets = {0, 1, 5};
     Fill(a8, 100000);
     EXPECT_EQ(caps.maxTextureSize, 8192);
     EXPECT_TRUE(metal.hasFamily1v3Features);
-    EXPECT_TRUE(caps.hasMemorylessSurfaces);
+    EXPECT_TRUE(caps.hasMemorylessRenderTextures);
     EXPECT_TRUE(caps.hasWideColorGamut);
 
     mtl::DeviceProfile a9;

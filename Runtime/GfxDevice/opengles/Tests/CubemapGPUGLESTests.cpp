@@ -153,7 +153,7 @@ TEST_F(CubemapGPUOnGLES, TheBlendWeightIsClampedAndEveryFaceIsMixed)
 
 TEST_F(CubemapGPUOnGLES, ASixteenPixelProbeIsConvolvedDownToOnePixel)
 {
-    if (!GetGraphicsCaps().hasMipMappedRenderTexture || GetGraphicsCaps().isGLES2)
+    if (!GetGraphicsCaps().hasRenderTextureMipMaps || GetGraphicsCaps().isGLES2)
         GTEST_SKIP() << "mip levels of cube render targets need OpenGL ES 3";
     LogCapture capture;
     ASSERT_TRUE(RegisterAll());

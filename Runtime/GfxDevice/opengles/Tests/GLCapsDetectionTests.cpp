@@ -427,7 +427,7 @@ TEST(GLCapsDetection, RenderTargetSupport)
         auto d = Detect(driver, c.requested);
         ASSERT_EQ(d->level, c.requested);
         EXPECT_TRUE(d->caps.hasRenderToCubemap) << c.requested;
-        EXPECT_TRUE(d->caps.hasMipMappedRenderTexture) << c.requested;
+        EXPECT_TRUE(d->caps.hasRenderTextureMipMaps) << c.requested;
         EXPECT_EQ(d->caps.hasCubeArrayTextures, c.cubeArrays) << c.requested << " " << c.extensions;
         EXPECT_FALSE(d->caps.hasDynamicResolution) << c.requested;
     }

@@ -191,7 +191,7 @@ protected:
 
     GraphicsSettings* settings = nullptr;
     RenderTexture* depth = nullptr;
-    ShaderPassContext pass;
+    GlobalShaderPassState pass;
     ScreenSpaceShadowInput input;
     ScreenSpaceShadowCamera camera;
 };

@@ -259,7 +259,7 @@ protected:
         ShadowMapJobHeader* header = MakeHeader(c, caster, worldToShadow);
         if (header == nullptr)
             return {};
-        ShaderPassContext pass;
+        GlobalShaderPassState pass;
         ShadowMapSettings settings;
         settings.shadows = 1;
         settings.shadowDistance = 40.0f;
