@@ -584,15 +584,17 @@ test-release: deps
 # The Release leg as CI's two cores can afford it beside the sanitizer leg: the same Release build of
 # every program, test, benchmark and tool in $(REL_TESTS_DIR), then every test program once more as a
 # whole, its tests shuffled and run three times (label shuffled), but the five whose whole runs cost
-# the most (RELEASE_CI_LEFT_OUT: more than half of those runs' time), and the player's console scene,
-# its GUI's stop and its start-up steps, which run only per test. `make test-release` runs all of it.
+# the most (RELEASE_CI_LEFT_OUT: more than half of those runs' time), every scene golden of `make
+# scene-frame` against its frame (label scenegolden, Tools/Scenes/CMakeLists.txt), and the player's
+# console scene, its GUI's stop and its start-up steps, which run only per test. `make test-release`
+# runs all of it.
 RELEASE_CI_LEFT_OUT := Shuffled\.(PlayerDataBuilder|Export|LitScene|FrameRun|LevelRun)_tests
 RELEASE_CI_PLAYER := PlayerConsoleScene|PlayerGUIStop|PlayerStartUp
 test-release-ci: deps
 	$(call configure,$(REL_TESTS_DIR),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(REL_TESTS_DIR) -j $(JOBS)
 	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS) \
-	    -L shuffled -E '$(RELEASE_CI_LEFT_OUT)'
+	    -L 'shuffled|scenegolden' -E '$(RELEASE_CI_LEFT_OUT)'
 	cd $(REL_TESTS_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(RELEASE_CI_PLAYER)'
 
 # Where the test builds' time went (by kind, by area, per 1,000 lines, the slowest units and

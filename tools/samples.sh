@@ -10,6 +10,8 @@
 # Usage: tools/samples.sh [PATTERN]   (PATTERN, an extended regular expression, keeps only the runs
 # whose names it matches; the default keeps them all). MAKE (default make) is the make to call; the
 # install step is never run again (make -o deps).
+#        tools/samples.sh --scene-frames   (prints the scene frames' runs, "SCENE LEVEL" a line, and
+# runs nothing: the test build makes its scene golden entries from the same list).
 set -u
 cd "$(dirname "$0")/.."
 
@@ -47,6 +49,21 @@ level_of_golden() {
     esac
 }
 
+# The scene frames, "SCENE LEVEL" a line: every scene under Tools/Scenes with goldens, at each level
+# it has goldens for.
+scene_frames() {
+    local golden scene
+    for golden in "$SCENES"/*-golden.png; do
+        golden=${golden##*/}
+        scene=$(scene_of_golden "$golden")
+        [ -n "$scene" ] || continue
+        # The media scene's sounds are made beside a copy of its description by `make media`, which
+        # compares its snapshots (above); the data builder cannot write it where it stands.
+        [ "$scene" != media ] || continue
+        printf '%s %s\n' "$scene" "$(level_of_golden "$golden")"
+    done | sort -u
+}
+
 # The runs, one a line: "NAME<TAB>make arguments".
 list_runs() {
     local target workers
@@ -62,16 +79,8 @@ list_runs() {
             fi
         done
     done
-    local golden scene level
-    for golden in "$SCENES"/*-golden.png; do
-        golden=${golden##*/}
-        scene=$(scene_of_golden "$golden")
-        [ -n "$scene" ] || continue
-        # The media scene's sounds are made beside a copy of its description by `make media`, which
-        # compares its snapshots (above); the data builder cannot write it where it stands.
-        [ "$scene" != media ] || continue
-        printf '%s %s\n' "$scene" "$(level_of_golden "$golden")"
-    done | sort -u | while read -r scene level; do
+    local scene level
+    scene_frames | while read -r scene level; do
         for workers in $WORKER_COUNTS; do
             printf 'scene-frame SCENE=%s GLES=%s WORKERS=%s\tscene-frame SCENE=%s GLES=%s TOLERANCE=4 WORKERS=%s\n' \
                 "$scene" "$level" "$workers" "$scene" "$level" "$workers"
@@ -91,6 +100,11 @@ list_runs() {
         done
     done
 }
+
+if [ "$PATTERN" = --scene-frames ]; then
+    scene_frames
+    exit 0
+fi
 
 mkdir -p "$LOGS"
 runs=$(list_runs)
