@@ -11,9 +11,9 @@
 //
 // Under an active scriptable pipeline a camera is not culled or drawn here: it is handed to the
 // pipeline (CameraRenderThroughPipeline). This host has no VR device and no global-illumination kit:
-// their branches are never taken. There is no GUI layer component yet, so that stage finds nothing to
-// draw; the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its cameras into
-// camera stacks; a standalone render is a stack of its own.
+// their branches are never taken. The GUI-layer stage draws the camera's enabled GUI layer
+// (GUILayer.h); the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its
+// cameras into camera stacks; a standalone render is a stack of its own.
 //
 // Main thread only.
 
