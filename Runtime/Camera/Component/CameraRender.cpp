@@ -643,7 +643,8 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
     CameraRender(camera, results, context, nullptr, flags, CameraDefaultPerformRenderFunction(), postRender);
 }
 
-void CameraRenderThroughPipeline(Camera& camera, uint32_t /*flags*/)
+void CameraRenderThroughPipeline(Camera& camera, uint32_t flags, ScriptableRenderCallback callback,
+                                 void* callbackData)
 {
     if (!camera.IsValidToRender())
         return;
@@ -671,12 +672,16 @@ void CameraRenderThroughPipeline(Camera& camera, uint32_t /*flags*/)
         }
         CameraPreRenderSceneUpdate();
         Object* const cameras[] = {&camera};
-        RenderWithScriptableRenderPipeline(cameras, 1, nullptr, nullptr);
+        RenderWithScriptableRenderPipeline(cameras, 1, callback, callbackData);
         if (!camera.IsRenderingStereo())
             camera.SetCurrentTargetTexture(camera.GetTargetTexture());
     }
-    RunGUILayerStage(camera);
-    CameraFireEvent(camera, kCameraEventAfterEverything);
+    if (HasIfInactive(flags, kCameraRenderIfInactive) || camera.IsActiveAndEnabled())
+    {
+        if ((flags & kCameraRenderReplacement) == 0)
+            RunGUILayerStage(camera);
+        CameraFireEvent(camera, kCameraEventAfterEverything);
+    }
 }
 
 // ---- standalone render -------------------------------------------------------------------------------
@@ -763,7 +768,8 @@ bool CameraStandaloneRenderHasKeyword(int keyword)
 }
 
 void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
-                            const core::string& replacementTag, CameraPerformRenderFunction* perform)
+                            const core::string& replacementTag, CameraPerformRenderFunction* perform,
+                            ScriptableRenderCallback pipelineCallback, void* pipelineCallbackData)
 {
     if (camera.IsStandaloneRendering())
         return;
@@ -797,7 +803,8 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
     if (IsScriptableRenderPipelineActive())
     {
         CameraSingleStackScope stack(camera);
-        CameraRenderThroughPipeline(camera, flags | kCameraRenderIfInactive);
+        CameraRenderThroughPipeline(camera, flags | kCameraRenderIfInactive, pipelineCallback,
+                                    pipelineCallbackData);
     }
     else
     {

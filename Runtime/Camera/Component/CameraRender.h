@@ -9,10 +9,11 @@
 // "OnPreRender" (and Camera.FireOnPreRender) before the render, "OnPostRender" (and
 // Camera.FireOnPostRender) after the render loop; replacement renders call none of the render ones.
 //
-// This host has no scriptable render pipeline, no VR device and no global-illumination kit: their
-// branches are never taken. There is no GUI layer component yet, so that stage finds nothing to
-// draw; the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its cameras into
-// camera stacks; a standalone render is a stack of its own.
+// Under an active scriptable pipeline a camera is not culled or drawn here: it is handed to the
+// pipeline (CameraRenderThroughPipeline). This host has no VR device and no global-illumination kit:
+// their branches are never taken. The GUI-layer stage draws the camera's enabled GUI layer
+// (GUILayer.h); the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its
+// cameras into camera stacks; a standalone render is a stack of its own.
 //
 // Main thread only.
 
@@ -24,6 +25,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ShadowCasterCullJobs.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -145,9 +147,12 @@ void CameraRenderWithDefaultFunction(Camera& camera, CameraCullResults& results,
 // A render of one camera outside the frame walk (Camera.Render): pre-render scene update, cull and
 // render with flags | 1 (| 0x41 with a replacement shader), with the caller's render state kept
 // unless flags has 0x10. A null perform function takes the default one. Under an active scriptable
-// pipeline the camera is not culled here: it goes through CameraRenderThroughPipeline instead.
+// pipeline the camera is not culled here: it goes through CameraRenderThroughPipeline instead, with
+// flags | 1 and the pipeline callback and its data (the built-in render does not use them).
 void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementShader,
-                            const core::string& replacementTag, CameraPerformRenderFunction* perform);
+                            const core::string& replacementTag, CameraPerformRenderFunction* perform,
+                            ScriptableRenderCallback pipelineCallback = nullptr,
+                            void* pipelineCallbackData = nullptr);
 // Keywords the pass context of every standalone render starts with (none by default): a cube-face
 // render of one eye of an omni-directional stereo pair sets the eye keyword for its face. Indices
 // outside the 256-keyword set are ignored.
@@ -156,8 +161,13 @@ bool CameraStandaloneRenderHasKeyword(int keyword);
 // One camera handed to the active scriptable pipeline: refused (with a warning) while the camera is
 // rendering; the before-render callbacks, the pre-render scene update and the pipeline's render of
 // the camera alone, then (rendering over) its GUI layer and the buffers of camera event 20. A camera
-// the callbacks made invalid is warned about and not handed over.
-void CameraRenderThroughPipeline(Camera& camera, uint32_t flags);
+// the callbacks made invalid is warned about and not handed over. The callback and its data (either
+// may be null) go to the pipeline's render call, whose context carries them while the pipeline
+// renders. The flags are read as the built-in render reads them at its end: the GUI layer and the
+// buffers of event 20 run when they hold kCameraRenderIfInactive or the camera is active and
+// enabled, and the GUI layer not with kCameraRenderReplacement.
+void CameraRenderThroughPipeline(Camera& camera, uint32_t flags, ScriptableRenderCallback callback,
+                                 void* callbackData);
 
 // The clear a camera asks for: the device's clear flags (kGfxClear...) and colour.
 struct CameraClearValues

@@ -321,7 +321,8 @@ bool CameraRenderToCubemap(Camera& camera, Texture* target, int32_t faceMask,
                 StereoEyeScope eye(device, options.eye);
                 camera.SetWorldToCameraMatrix(eye.Active() ? FaceViewMatrixInFrame(i, position, rotation)
                                                            : FaceViewMatrix(i, position));
-                CameraStandaloneRender(camera, renderFlags, nullptr, core::string(), options.perform);
+                CameraStandaloneRender(camera, renderFlags, nullptr, core::string(), options.perform,
+                                       options.renderCallback, options.renderCallbackData);
             }
             if (cubeTarget != nullptr)
             {

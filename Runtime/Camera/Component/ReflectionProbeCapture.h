@@ -6,12 +6,14 @@
 //
 // The render into a cube face is the least the built-in loop can do: each face is rendered into a
 // 2D colour-and-depth texture of the face's size with a 90 degree field of view and copied into the
-// face of a cube render texture, or read back into the face of a readable cube map. What waits for
-// the command buffers: the render callbacks of a scriptable pipeline.
+// face of a cube render texture, or read back into the face of a readable cube map. Under an active
+// scriptable pipeline each face is handed to the pipeline with the caller's render callback.
 //
 // Threads: main thread.
 
 #include <cstdint>
+
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 
 class Camera;
 class CameraPerformRenderFunction;
@@ -47,6 +49,11 @@ struct CubemapRenderOptions
     // Replaces the built-in render of each face (it carries its own data); null: the default. Not
     // used under a scriptable pipeline, which renders the camera itself.
     CameraPerformRenderFunction* perform = nullptr;
+    // Under a scriptable pipeline: handed with its data to the pipeline's render of each face (the
+    // render's context carries both), with the face render's flags; null: none. Not used by the
+    // built-in render.
+    ScriptableRenderCallback renderCallback = nullptr;
+    void* renderCallbackData = nullptr;
 };
 
 // Renders the camera into the faces of the mask (bit i, face i) of a cube render texture, or of a

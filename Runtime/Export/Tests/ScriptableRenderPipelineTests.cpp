@@ -1,11 +1,15 @@
 // The scriptable pipeline glue with managed code: the active test, the default materials a pipeline
 // asset answers (an unknown kind and a missing method give null), and the render call through a
 // recording managed entry: the cameras and the context reach it, and a raising entry still has its
-// context destroyed with what it held. The core module's pipeline manager: one pipeline per asset,
-// remade when disposed, the old asset's pipelines disposed on a change; the supported features'
-// answers; the graphics settings' asset only when it is a pipeline asset.
+// context destroyed with what it held. A camera handed over alone or face by face into a cube carries
+// its caller's render callback to the pipeline's context, its flags deciding its last event. The core
+// module's pipeline manager: one pipeline per asset, remade when disposed, the old asset's pipelines
+// disposed on a change; the supported features' answers; the graphics settings' asset only when it
+// is a pipeline asset.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,17 +23,24 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/ReflectionProbeCapture.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasDrawing.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -108,6 +119,10 @@ void PipelineGlueEntry::Render(scripting::Object*, scripting::Array* cameras, vo
     }
     if (g_HeldBuffer != nullptr)
         static_cast<ScriptableRenderContext*>(context)->HoldCommandBuffer(g_HeldBuffer);
+    // The native render callback the context carries is called back as a pipeline calls it.
+    if (auto* carried = static_cast<ScriptableRenderContext*>(context);
+        carried != nullptr && carried->callback)
+        carried->callback(carried->userData);
     if (g_RenderRaises)
         scripting::Raise(
             scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
@@ -477,6 +492,230 @@ TEST_F(ScriptableRenderPipelineGlue, UnderAnActivePipelineACameraRenderedAloneIs
         buffer->Release();
     settings->m_CustomRenderPipeline = PPtr<MonoBehaviourClassKey>();
     ClearGlobalShaderProperties();
+}
+
+// What a render callback saw each time it was called: the rendering camera's view forward axis.
+struct CallbackRecord
+{
+    Camera* camera = nullptr;
+    std::vector<Vector3f> forwards;
+};
+void RecordRenderCallback(void* data)
+{
+    auto* record = static_cast<CallbackRecord*>(data);
+    const Matrix4x4f& view = record->camera->GetWorldToCameraMatrix();
+    record->forwards.push_back(Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)));
+}
+
+// A pipeline asset set as the graphics settings' pipeline, the recording entry, a null device that runs
+// plug-in events, and a camera with a buffer of event 20 (after everything).
+class PipelineCameraRender : public ScriptableRenderPipelineGlue
+{
+protected:
+    void SetUp() override
+    {
+        ScriptableRenderPipelineGlue::SetUp();
+        if (HasFatalFailure())
+            return;
+        settings = InstallGraphicsSettings();
+        ASSERT_NE(settings, nullptr);
+        asset = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
+        ASSERT_NE(asset, nullptr);
+        Track(asset);
+        scripting::MethodRecord* entry =
+            scripting::ClassGetMethodFromName(PipelineGlueEntry::ManagedClass(), "Render", 3);
+        ASSERT_NE(entry, nullptr);
+        SetScriptableRenderEntryForTests(entry);
+        savedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().hasRenderToCubemap = true;
+        for (uint32_t& bits : formats.formatCaps)
+            bits = 0xFFFFFFFFu;
+        rtCaps.maxRenderTextureSize = 2048;
+        rtCaps.npotRT = 2;
+        rtCaps.hasRenderToCubemap = rtCaps.hasDepthRenderTexture = true;
+        rtCaps.formats = &formats;
+        RenderTexture::SetCapsOverride(&rtCaps);
+        SetGfxDevice(&device);
+        deviceSet = true;
+        ASSERT_TRUE(InitRenderBufferManager());
+        // The face copies blit through the copy material.
+        mapper = NewManagerObject<ScriptMapper>();
+        ASSERT_NE(mapper, nullptr);
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        Shader* blit = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+        ASSERT_NE(blit, nullptr);
+        Track(blit);
+        BuildTestShader(*blit, "Hidden/BlitCopy", 1, false);
+        RegisterTestShader(*mapper, *blit);
+        core::string error(kMemString);
+        camera = static_cast<Camera*>(
+            AddComponent(*NewGameObject("Faces"), Camera::GetClassRuntimeType(), nullptr, &error));
+        ASSERT_NE(camera, nullptr) << error.c_str();
+        last = RenderingCommandBuffer::Create(kMemRenderer);
+        ASSERT_NE(last, nullptr);
+        last->PluginEvent(&RecordPipelineCameraEvent, 20);
+        ASSERT_TRUE(camera->AddCommandBuffer(20, last));
+        g_PipelineCameraEvents.clear();
+    }
+    void TearDown() override
+    {
+        if (camera != nullptr)
+            camera->RemoveAllCommandBuffers();
+        if (last != nullptr)
+            last->Release();
+        for (RenderTexture* texture : textures)
+            DeleteObjectInternal(texture);
+        textures.clear();
+        {
+            LogCapture quiet;
+            if (Material* copy = GetBlitMaterial(BlitMaterialKind::kCopy))
+                DestroyObjectImmediately(copy, true);
+        }
+        ClearBlitMaterials();
+        if (settings != nullptr)
+            settings->m_CustomRenderPipeline = PPtr<MonoBehaviourClassKey>();
+        if (deviceSet)
+        {
+            RenderTextureSetActive(nullptr);
+            CleanupRenderBufferManager();
+            ClearGlobalShaderProperties();
+            SetGfxDevice(nullptr);
+            RenderTexture::SetCapsOverride(nullptr);
+            GetGraphicsCaps() = savedCaps;
+        }
+        SetManagerInContext(kManagerScriptMapper, nullptr);
+        ScriptableRenderPipelineGlue::TearDown();
+    }
+    void UsePipeline(bool on)
+    {
+        settings->m_CustomRenderPipeline =
+            on ? PPtr<MonoBehaviourClassKey>::FromInstanceID(
+                     NativePtrFromManagedObject(ScriptingObjectPtr(asset))->GetInstanceID())
+               : PPtr<MonoBehaviourClassKey>();
+        ASSERT_EQ(IsScriptableRenderPipelineActive(), on);
+    }
+    RenderTexture* NewCube(int size)
+    {
+        auto* texture = static_cast<RenderTexture*>(NewObjectOfType(RenderTexture::GetClassRuntimeType()));
+        if (texture == nullptr)
+            return nullptr;
+        textures.push_back(texture);
+        texture->SetWidth(size);
+        texture->SetHeight(size);
+        texture->SetColorFormat(kRTFormatARGB32);
+        texture->SetAntiAliasing(1);
+        texture->SetDimension(kTexDimCube);
+        texture->SetDepthFormat(kDepthFormatNone);
+        return texture;
+    }
+
+    ::GraphicsSettings* settings = nullptr;
+    RazezAraruz::ScriptableObject* asset = nullptr;
+    GraphicsCaps savedCaps;
+    GraphicsCaps formats;
+    RenderTextureCaps rtCaps;
+    GfxDeviceNull device;
+    bool deviceSet = false;
+    ScriptMapper* mapper = nullptr;
+    Camera* camera = nullptr;
+    RenderingCommandBuffer* last = nullptr;
+    std::vector<RenderTexture*> textures;
+};
+
+bool NearAxis(const Vector3f& a, const Vector3f& b)
+{
+    return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
+}
+
+TEST_F(PipelineCameraRender, UnderAPipelineEachCubeFaceIsHandedOverWithTheCallersRenderCallback)
+{
+    RenderTexture* cube = NewCube(16);
+    ASSERT_NE(cube, nullptr);
+    const int32_t id = camera->GetInstanceID();
+    struct Case
+    {
+        const char* what;
+        bool pipeline;
+        bool enabled;
+        int32_t mask;
+        std::vector<Vector3f> forwards; // what the callback saw, face by face
+    };
+    const std::vector<Vector3f> all = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const Case cases[] = {
+        {"every face", true, true, 63, all},
+        {"three faces", true, true, 1 | 2 | 32, {{1, 0, 0}, {-1, 0, 0}, {0, 0, -1}}},
+        // The face render's flags hold "render while inactive": a disabled camera's faces run event 20.
+        {"every face of a disabled camera", true, false, 63, all},
+        {"no face", true, true, 0, {}},
+        // The built-in render has no use for the callback.
+        {"no pipeline", false, true, 1 | 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        UsePipeline(c.pipeline);
+        camera->SetEnabled(c.enabled);
+        g_RenderedCameras.clear();
+        g_PipelineCameraEvents.clear();
+        CallbackRecord record;
+        record.camera = camera;
+        CubemapRenderOptions options;
+        options.renderCallback = &RecordRenderCallback;
+        options.renderCallbackData = &record;
+        LogCapture capture; // the pipeline context's missing blit shader
+        EXPECT_TRUE(CameraRenderToCubemap(*camera, cube, c.mask, options));
+        ASSERT_EQ(record.forwards.size(), c.forwards.size());
+        for (size_t i = 0; i < c.forwards.size(); ++i)
+            EXPECT_TRUE(NearAxis(record.forwards[i], c.forwards[i])) << "face " << i;
+        // One hand-over and one event 20 per face under the pipeline; the built-in render runs event 20
+        // per face too, and hands nothing over.
+        const size_t faces = size_t(std::popcount(uint32_t(c.mask)));
+        EXPECT_EQ(g_RenderedCameras, c.pipeline ? std::vector<int32_t>(faces, id) : std::vector<int32_t>());
+        EXPECT_EQ(g_PipelineCameraEvents, std::vector<int32_t>(faces, 20));
+        EXPECT_FALSE(camera->IsRendering());
+    }
+    camera->SetEnabled(true);
+}
+
+TEST_F(PipelineCameraRender, TheHandOverPassesTheCallbackAndItsFlagsDecideTheLastEvent)
+{
+    UsePipeline(true);
+    const int32_t id = camera->GetInstanceID();
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        bool enabled;
+        bool withCallback;
+        bool lastEvent;
+    };
+    const Case cases[] = {
+        {"enabled, no flags", 0, true, true, true},
+        {"disabled, no flags", 0, false, true, false},
+        {"disabled, render while inactive", kCameraRenderIfInactive, false, true, true},
+        {"disabled, a cube face's flags", kCameraRenderIfInactive | kCameraRenderSetupViewport, false, true,
+         true},
+        {"disabled, a replacement render while inactive", kCameraRenderIfInactive | kCameraRenderReplacement,
+         false, true, true},
+        {"enabled, no callback", kCameraRenderIfInactive, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera->SetEnabled(c.enabled);
+        g_RenderedCameras.clear();
+        g_PipelineCameraEvents.clear();
+        CallbackRecord record;
+        record.camera = camera;
+        LogCapture capture;
+        CameraRenderThroughPipeline(*camera, c.flags, c.withCallback ? &RecordRenderCallback : nullptr,
+                                    c.withCallback ? &record : nullptr);
+        // Handed over whatever the flags, the callback called once with its own data.
+        EXPECT_EQ(g_RenderedCameras, std::vector<int32_t>{id});
+        EXPECT_EQ(record.forwards.size(), c.withCallback ? 1u : 0u);
+        EXPECT_EQ(g_PipelineCameraEvents, c.lastEvent ? std::vector<int32_t>{20} : std::vector<int32_t>());
+    }
+    camera->SetEnabled(true);
 }
 
 // The class name of the exception the body raised ("" when none).
