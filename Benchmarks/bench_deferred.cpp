@@ -277,7 +277,8 @@ struct DeferredFixture
             Shader* shader = s.build(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
             if (shader == nullptr)
                 return Fail(s.failure);
-            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
+            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader),
+                                  core::string(shader->GetName()));
         }
         NameToObjectMapRebuild(mapper->GetShaders());
         return GetBlitMaterial(BlitMaterialKind::kCopy) != nullptr || Fail("no blit copy material");

@@ -782,7 +782,9 @@ TEST_F(RenderTextureDeathTest, TexturesDestroyedByExitHandlersStillReachALiveSur
     EXPECT_EXIT(
         {
             // The log capture's own statics are made before the handler is registered, so they outlive it.
-            { LogCapture warmUp; }
+            {
+                LogCapture warmUp;
+            }
             std::atexit(&DestroyThePoolAtExit);
             g_PoolDestroyedAtExit = new RenderBufferManager();
             RenderTextureDescriptor desc;
