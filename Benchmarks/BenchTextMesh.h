@@ -23,6 +23,10 @@
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -56,6 +60,26 @@ inline bool StartTextEngine()
                                                  scripting::String*, scripting::SystemType*)>());
         Assets() = texttests::MakeBuilderShapedAssets();
         return Assets().sans != nullptr && Assets().settings != nullptr;
+    }();
+    return started;
+}
+
+// The time and delayed-call managers the controls' coroutines run on (the caret's blink, the
+// dropdown's fade and delayed destruction), made once for the program and put in their slots; false
+// when they cannot be made.
+inline bool StartTextCoroutineManagers()
+{
+    static const bool started = []
+    {
+        auto* time = static_cast<TimeManager*>(ProduceObjectFromType(
+            nullptr, TimeManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        auto* calls = static_cast<DelayedCallManager*>(ProduceObjectFromType(
+            nullptr, DelayedCallManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (time == nullptr || calls == nullptr)
+            return false;
+        SetManagerInContext(kManagerTimeManager, time);
+        SetManagerInContext(kManagerDelayedCallManager, calls);
+        return true;
     }();
     return started;
 }

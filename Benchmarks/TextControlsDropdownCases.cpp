@@ -66,14 +66,8 @@ struct BenchDropdown
 
     bool Start()
     {
-        if (!benchtext::StartTextEngine())
+        if (!benchtext::StartTextEngine() || !benchtext::StartTextCoroutineManagers())
             return false;
-        TimeManager* time = Produce<TimeManager>();
-        DelayedCallManager* calls = Produce<DelayedCallManager>();
-        if (time == nullptr || calls == nullptr)
-            return false;
-        SetManagerInContext(kManagerTimeManager, time);
-        SetManagerInContext(kManagerDelayedCallManager, calls);
         const Vector2 middle{0.5f, 0.5f};
         canvasObject =
             NewRectObject("Canvas", nullptr, middle, middle, middle, Vector2{0, 0}, Vector2{750, 1334});

@@ -49,6 +49,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
@@ -162,7 +163,7 @@ struct DeferredFixture
         if (camera == nullptr)
             return Fail("the cube scene could not be made");
         camera->SetRenderingPath(3);
-        if (!MakeLights() || !MakeVolumeMeshes() || !MakeStencilShader())
+        if (!MakeLights() || !MakeVolumeMeshes() || !MakeMappedShaders())
             return false;
         Matrix4x4fMultiply(camera->GetProjectionMatrix(), camera->GetWorldToCameraMatrix(),
                            viewProjectionMatrix);
@@ -254,21 +255,33 @@ struct DeferredFixture
         return true;
     }
 
-    // The pre-pass's stencil-write shader, found by name through the script mapper.
-    bool MakeStencilShader()
+    // The shaders found by name through the script mapper: the pre-pass's stencil write and the blit
+    // copy of the camera's target to the screen.
+    bool MakeMappedShaders()
     {
-        DescribedShaderAsset asset;
-        std::string error;
-        Shader* shader =
-            BuildInternalStencilWriteShader(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
         auto* mapper = static_cast<ScriptMapper*>(ProduceObjectFromType(
             nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-        if (shader == nullptr || mapper == nullptr)
-            return Fail("the stencil-write shader does not build");
+        if (mapper == nullptr)
+            return Fail("no script mapper");
         SetManagerInContext(kManagerScriptMapper, mapper);
-        NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
+        const struct
+        {
+            bool (*build)(DescribedShaderAsset&, std::string&);
+            const char* failure;
+        } shaders[] = {{&BuildInternalStencilWriteShader, "the stencil-write shader does not build"},
+                       {&BuildInternalBlitCopyShader, "the blit copy shader does not build"}};
+        for (const auto& s : shaders)
+        {
+            DescribedShaderAsset asset;
+            std::string error;
+            Shader* shader = s.build(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
+            if (shader == nullptr)
+                return Fail(s.failure);
+            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader),
+                                  core::string(shader->GetName()));
+        }
         NameToObjectMapRebuild(mapper->GetShaders());
-        return true;
+        return GetBlitMaterial(BlitMaterialKind::kCopy) != nullptr || Fail("no blit copy material");
     }
 
     static bool Fail(const char* what)

@@ -604,8 +604,11 @@ struct ShadowMapFixture
     }
 };
 
+// The shadow-map cases' frames reclaim the temporary job blocks, the caster-cull scene's cull context
+// among them: that scene goes before their first frame (a caster-cull case run later makes it again).
 ShadowMapFixture* Maps(benchmark::State& state)
 {
+    g_Scene.reset();
     return LazyBenchmarkFixture<ShadowMapFixture>(
         state, "the OpenGL ES device or the caster scene could not be made");
 }

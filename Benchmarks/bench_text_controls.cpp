@@ -67,8 +67,9 @@ void BM_TypeCharacter500_Engine(benchmark::State& state)
     {
         Made m;
         m.text = LabelText("TypeCharacter500");
-        if (m.text == nullptr)
-            return m;
+        // The active field starts its caret's blink; without these it fails, logged, on every type.
+        if (m.text == nullptr || !benchtext::StartTextCoroutineManagers())
+            return Made{};
         SetHostKeyboardCalls(&uitests::FakeHostKeyboard::Calls());
         RazezAraruz::GameObject* object = TextMesh::NewObjectWithComponent(
             scripting::StringNew("Field"), RazezAraruz::RectTransform::ManagedClass());

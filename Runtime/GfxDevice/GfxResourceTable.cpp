@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 
+#include <new>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -81,10 +83,13 @@ struct TextureIDPool
     uint32_t next = 0;
 };
 
+// Made on first use and never destroyed: textures released at exit, after the pool was made (a pool of
+// render textures held by a static), still reach live free lists; the shut-down release empties them.
 TextureIDPool& Pool()
 {
-    static TextureIDPool pool;
-    return pool;
+    alignas(TextureIDPool) static unsigned char storage[sizeof(TextureIDPool)];
+    static TextureIDPool* const pool = new (storage) TextureIDPool();
+    return *pool;
 }
 
 void ResetPoolAtShutdown(void*)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "Runtime/BaseClasses/NoReferencesAttribute.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -52,11 +53,15 @@ struct SurfaceHash
 };
 using SurfaceOwnerMap = HashMap<const RenderSurfaceBase*, RenderTexture*, SurfaceHash>;
 
-// Its slot array is freed whenever it empties, so no memory outlives the last render texture.
+// Its slot array is freed whenever it empties, so no memory outlives the last render texture. Made on
+// first use and never destroyed: render textures torn down at exit (a pool held by a static, destroyed
+// after this map was made) still reach a live map; a destroyed one would hand its freed slots back a
+// second time.
 SurfaceOwnerMap& SurfaceOwners()
 {
-    static SurfaceOwnerMap map{kMemRenderer};
-    return map;
+    alignas(SurfaceOwnerMap) static unsigned char storage[sizeof(SurfaceOwnerMap)];
+    static SurfaceOwnerMap* const map = new (storage) SurfaceOwnerMap{kMemRenderer};
+    return *map;
 }
 
 void ForgetSurfaceOwner(const RenderSurfaceBase* surface)

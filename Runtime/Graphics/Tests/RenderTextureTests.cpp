@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "Runtime/Graphics/StereoRenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -737,4 +740,62 @@ TEST_F(RenderTextureTest, AStereoPairTakesOneTextureAnEyeOnlyForTwoEyeUsage)
     pair.Release();
     EXPECT_EQ(capture.Count("Can't release a temp StereoRenderTexture that is not allocated."), 1u);
     pool.Cleanup();
+}
+
+namespace
+{
+// The pool an exit handler destroys, as a static render-buffer manager of the engine is destroyed at
+// exit, and the colour surface of the texture it holds.
+RenderBufferManager* g_PoolDestroyedAtExit = nullptr;
+const RenderSurfaceBase* g_SurfaceDestroyedAtExit = nullptr;
+
+// Exit code 0 when the pool's texture gave back its surfaces and its texture ID with nothing logged (a
+// stray free of the owner map's slots, an ID the pool no longer knows) and the owner map no longer
+// knows the surface; 3 otherwise, the logged messages on standard error. Leaves by _Exit, so nothing
+// made before the handler's registration is torn down.
+void DestroyThePoolAtExit()
+{
+    LogCapture capture;
+    delete g_PoolDestroyedAtExit;
+    const std::vector<CapturedLogEntry> logged = capture.entries();
+    for (const CapturedLogEntry& entry : logged)
+        std::fprintf(stderr, "logged at exit: %s\n", entry.message.c_str());
+    const bool forgotten = RenderTextureFindSurfaceOwner(g_SurfaceDestroyedAtExit) == nullptr;
+    if (!forgotten)
+        std::fprintf(stderr, "the owner map still knows the destroyed texture's surface\n");
+    std::fflush(stderr);
+    std::_Exit(logged.empty() && forgotten ? 0 : 3);
+}
+} // namespace
+
+class RenderTextureDeathTest : public RenderTextureTest
+{
+};
+
+// A fresh process (the child re-runs this test alone) registers its exit work before the first render
+// texture registers its surfaces, so the surface-owner map, were it an ordinary static, would be
+// destroyed first and the texture destroyed afterwards would hand the map's slots back a second time.
+TEST_F(RenderTextureDeathTest, TexturesDestroyedByExitHandlersStillReachALiveSurfaceOwnerMap)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The log capture's own statics are made before the handler is registered, so they outlive it.
+            {
+                LogCapture warmUp;
+            }
+            std::atexit(&DestroyThePoolAtExit);
+            g_PoolDestroyedAtExit = new RenderBufferManager();
+            RenderTextureDescriptor desc;
+            desc.width = 64;
+            desc.height = 64;
+            RenderTexture* texture = g_PoolDestroyedAtExit->GetTemporary(desc);
+            if (texture == nullptr || !texture->IsCreated() ||
+                RenderTextureFindSurfaceOwner(texture->GetColorSurface()) != texture)
+                std::_Exit(2);
+            g_SurfaceDestroyedAtExit = texture->GetColorSurface();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
