@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/List.h"
@@ -39,9 +40,11 @@ struct IInterval : scripting::Object
 
 // A C++ type whose objects serve as entries: IInterval's operations as members of T.
 template <class T>
-concept IntervalEntry = std::is_base_of_v<scripting::Object, T> && requires(T& entry, std::int32_t tag) {
-    { entry.get_intervalStart() } -> std::same_as<std::int64_t>;
-    { entry.get_intervalEnd() } -> std::same_as<std::int64_t>;
+concept IntervalEntry = std::is_base_of_v<scripting::Object, T> &&
+    std::same_as<decltype(std::declval<T&>().get_intervalStart()), std::int64_t> &&
+    std::same_as<decltype(std::declval<T&>().get_intervalEnd()), std::int64_t> &&
+    requires(T& entry, std::int32_t tag)
+{
     entry.set_intervalBit(tag);
 };
 

@@ -12,8 +12,7 @@ namespace RazezAraruz::Timeline
 } // namespace RazezAraruz::Timeline
 
 SCRIPTING_INTERFACE(RazezAraruz::Timeline::IInterval, RazezAraruz::Timeline::kTimelineNamespace, "IInterval",
-                    RazezAraruz::Timeline::kTimelineFileName)
-{
+                    RazezAraruz::Timeline::kTimelineFileName){
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/IInterval.members.inc"
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.Timeline/IntervalTree.h"
+#include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/Classes.h"
@@ -331,6 +332,13 @@ TEST_F(TreeFixture, EachTreeInstanceRegistersItsTableRows)
         EXPECT_EQ(scripting::FieldGetType(field), c.type) << c.name;
     }
 }
+
+// Only types with the interface's operations (a start and an end of 64 bits, a tag setter) are
+// trees' entries.
+static_assert(RazezAraruz::Timeline::IntervalEntry<TestInterval>);
+static_assert(RazezAraruz::Timeline::IntervalEntry<RazezAraruz::Timeline::RuntimeItem>);
+static_assert(!RazezAraruz::Timeline::IntervalEntry<scripting::Object>);
+static_assert(!RazezAraruz::Timeline::IntervalEntry<RazezAraruz::Timeline::IInterval>);
 
 // The entries' interface: its three operations in order, implemented by the tests' entry class, and
 // reaching the entry's own members when called through the interface.
