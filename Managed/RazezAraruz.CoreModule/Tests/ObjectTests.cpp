@@ -503,7 +503,8 @@ TEST_F(ManagedObjectTest, InstantiateChecksInOrderAndCallsTheRightClone)
 TEST_F(ManagedObjectTest, ThePlacedCopyIsAPrivateMemberTakingItsStructuresByValue)
 {
     scripting::ClassRecord* klass = ManagedObject::ManagedClass();
-    scripting::MethodRecord* method = scripting::ClassGetMethodFromName(klass, "Internal_InstantiateSingle", 3);
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(klass, "Internal_InstantiateSingle", 3);
     ASSERT_NE(method, nullptr);
     const std::uint16_t flags = scripting::MethodGetFlags(method);
     EXPECT_EQ(flags & (scripting::kMethodPublic | scripting::kMethodPrivate), scripting::kMethodPrivate);

@@ -109,7 +109,8 @@ Material* GetVideoDecodeMaterial()
 bool IsVideoDecodeMaterialAvailable()
 {
     Object* cached = InstanceIDMapFind(g_Record.material);
-    return cached != nullptr && cached->Is<Material>() && static_cast<Material*>(cached)->m_Shader.Get() != nullptr;
+    return cached != nullptr && cached->Is<Material>() &&
+           static_cast<Material*>(cached)->m_Shader.Get() != nullptr;
 }
 
 int32_t FindVideoDecodePass(Material& material, const char* name)

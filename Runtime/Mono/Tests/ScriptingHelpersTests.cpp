@@ -240,8 +240,7 @@ TEST_F(ScriptingHelpersTest, SendMessageByEngineStringSendsTheNameUpToItsFirstNu
         const size_t before = Calls().size();
         ScriptingObjectPtr argument =
             c.name == core::string("Tock") ? nullptr : scripting::ObjectNew(scripting::ObjectClass());
-        EXPECT_EQ(ScriptingSendMessageString(*gameObject, c.name, argument), c.received)
-            << c.name.c_str();
+        EXPECT_EQ(ScriptingSendMessageString(*gameObject, c.name, argument), c.received) << c.name.c_str();
         const std::vector<std::string> after(Calls().begin() + std::ptrdiff_t(before), Calls().end());
         EXPECT_EQ(after, c.calls) << c.name.c_str();
     }
