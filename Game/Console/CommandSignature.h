@@ -90,6 +90,9 @@ public:
     std::int32_t ParameterCount() const { return static_cast<std::int32_t>(m_Parameters.size()); }
     std::int32_t RequiredCount() const { return m_RequiredCount; }
     const std::vector<CommandParameter>& Parameters() const { return m_Parameters; }
+    // A new list with the same parameters, in declaration order; changing it leaves the signature as
+    // it is.
+    std::vector<CommandParameter> CopyParameters() const { return m_Parameters; }
     scripting::MethodRecord* Entry() const { return m_Entry; }
 
     // Binds the command's argument tokens in place (each token's parameter and name) and appends an

@@ -125,8 +125,11 @@ Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotat
     CheckArgumentNotNull(original, kInstantiateNullMessage);
     if (scripting::ObjectIsInstance(original, ScriptableObject::ManagedClass()) != nullptr)
         scripting::Raise(scripting::ExceptionNewArgument(kScriptableObjectPlacedMessage, nullptr));
-    return CheckedClone(
-        RazezAraruz::Object::s_Internal_InstantiateSingle_Injected(original, &position, &rotation));
+    return CheckedClone(Internal_InstantiateSingle(original, position, rotation));
+}
+Object* Object::Internal_InstantiateSingle(Object* data, Vector3 position, Quaternion rotation)
+{
+    return RazezAraruz::Object::s_Internal_InstantiateSingle_Injected(data, &position, &rotation);
 }
 Object* Object::Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace)
 {

@@ -7,16 +7,20 @@
 // intervalBit, so the caller can tell entries hit this frame from entries hit before without
 // clearing anything.
 //
-// T is a managed class with get_intervalStart(), get_intervalEnd() (std::int64_t) and
-// set_intervalBit(std::int32_t). One body serves every T (the runtime items and the tests' own).
+// T is a managed class implementing IInterval: get_intervalStart(), get_intervalEnd() (std::int64_t)
+// and set_intervalBit(std::int32_t), which the tree calls on T directly (IntervalEntry checks that T
+// has them). One body serves every T (the runtime items and the tests' own).
 // Results are appended, never cleared; their order is the node order from the root down and, within
 // a node, the order of adding. The same entry added twice is reported twice.
 //
 // Threads: main thread only; a query may rebuild the tree.
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "ScriptingRuntime/List.h"
@@ -26,6 +30,24 @@
 
 namespace RazezAraruz::Timeline
 {
+// The interface of an interval tree's entries.
+struct IInterval : scripting::Object
+{
+    SCRIPTING_OBJECT(IInterval, scripting::Object)
+#define SCRIPTING_MEMBERS_DECLARE
+#include "Managed/RazezAraruz.Timeline/IInterval.members.inc"
+};
+
+// A C++ type whose objects serve as entries: IInterval's operations as members of T.
+template <class T>
+concept IntervalEntry = std::is_base_of_v<scripting::Object, T> &&
+    std::same_as<decltype(std::declval<T&>().get_intervalStart()), std::int64_t> &&
+    std::same_as<decltype(std::declval<T&>().get_intervalEnd()), std::int64_t> &&
+    requires(T& entry, std::int32_t tag)
+{
+    entry.set_intervalBit(tag);
+};
+
 struct IntervalTreeDefinition : scripting::Object
 {
     SCRIPTING_OBJECT(IntervalTreeDefinition, scripting::Object)
@@ -35,7 +57,7 @@ struct IntervalTreeNodeDefinition : scripting::Object
     SCRIPTING_OBJECT(IntervalTreeNodeDefinition, scripting::Object)
 };
 
-template <class T>
+template <IntervalEntry T>
 struct IntervalTreeNode : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(IntervalTreeNode, scripting::Object, IntervalTreeNodeDefinition)
@@ -141,7 +163,7 @@ struct IntervalTreeNode : scripting::Object
     }
 };
 
-template <class T>
+template <IntervalEntry T>
 struct IntervalTree : scripting::Object
 {
     SCRIPTING_GENERIC_INSTANCE(IntervalTree, scripting::Object, IntervalTreeDefinition)
@@ -187,7 +209,7 @@ struct IntervalTree : scripting::Object
     }
 };
 
-template <class T>
+template <IntervalEntry T>
 scripting::ClassRecord* IntervalTreeNode<T>::ManagedClass()
 {
     static scripting::ClassRecord* const record =
@@ -198,7 +220,7 @@ scripting::ClassRecord* IntervalTreeNode<T>::ManagedClass()
     return record;
 }
 
-template <class T>
+template <IntervalEntry T>
 scripting::ClassRecord* IntervalTree<T>::ManagedClass()
 {
     static scripting::ClassRecord* const record = scripting::ClassBuilder<IntervalTree>::RegisterObjectClass(

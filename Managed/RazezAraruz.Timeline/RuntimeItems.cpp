@@ -264,6 +264,7 @@ SCRIPTING_CLASS(RazezAraruz::Timeline::RuntimeItem, kTimelineNamespace, "Runtime
 {
     using RazezAraruz::Timeline::RuntimeItem;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Implements<RazezAraruz::Timeline::IInterval>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/RuntimeItem.members.inc"
 }

@@ -459,7 +459,7 @@ void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodNa
 {
     GameObject& gameObject = *static_cast<GameObject*>(ManagedRefToNativeOrThrow(self));
     MarshalledString name(methodName);
-    ScriptingSendMessage(gameObject, name.CStr(), value);
+    ScriptingSendMessageString(gameObject, MarshalledStringGet(name), value);
 }
 
 void GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper, ScriptingStringPtr name)

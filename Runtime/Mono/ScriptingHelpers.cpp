@@ -201,6 +201,12 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
     return received;
 }
 
+bool ScriptingSendMessageString(GameObject& gameObject, const core::string& methodName,
+                                ScriptingObjectPtr argument)
+{
+    return ScriptingSendMessage(gameObject, methodName.c_str(), argument);
+}
+
 bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument)
 {
     if (!GameObjectIsActiveInHierarchy(gameObject))

@@ -47,6 +47,10 @@ struct MessageCallSite
 bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
 // The same through a call site kept by the caller (for a name sent again and again).
 bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument);
+// The same with the name as an engine string (the scripts' SendMessage); the name ends at its first
+// NUL, as the text form does.
+bool ScriptingSendMessageString(GameObject& gameObject, const core::string& methodName,
+                                ScriptingObjectPtr argument);
 // The site's method for the receiver class (a null class has none).
 ScriptingMethodPtr MessageCallSiteResolve(MessageCallSite& site, ScriptingClassPtr klass);
 

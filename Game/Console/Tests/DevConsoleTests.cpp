@@ -110,6 +110,46 @@ TEST_F(ConsoleTest, SignaturesComeFromTheDeclaredParameters)
               "kinds flag number wide small big status=Info");
 }
 
+TEST_F(ConsoleTest, CopiedParametersAreANewListTheSignatureDoesNotShare)
+{
+    Game::DevConsole* console = NewConsole();
+    Game::ConsoleCommand* pair = console->FindCommand(u"pair");
+    ASSERT_NE(pair, nullptr);
+    const std::optional<Game::CommandSignature> signature = pair->Signature();
+    ASSERT_TRUE(signature.has_value());
+    std::vector<Game::CommandParameter> copy = signature->CopyParameters();
+    ASSERT_EQ(copy.size(), 2u);
+    for (std::int32_t i = 0; i < signature->ParameterCount(); ++i)
+    {
+        const Game::CommandParameter& original = signature->GetParameter(i);
+        const Game::CommandParameter& copied = copy[std::size_t(i)];
+        EXPECT_NE(&copied, &original) << i;
+        EXPECT_EQ(copied.name, original.name) << i;
+        EXPECT_EQ(copied.type, original.type) << i;
+        EXPECT_EQ(copied.method, original.method) << i;
+        EXPECT_EQ(copied.position, original.position) << i;
+        EXPECT_EQ(copied.hasDefault, original.hasDefault) << i;
+        EXPECT_EQ(copied.Usage(), original.Usage()) << i;
+    }
+    // Changing the copy (an element, the order, the length) leaves the signature and a later copy as
+    // they were.
+    copy[0].name = u"changed";
+    copy[1].hasDefault = false;
+    std::swap(copy[0], copy[1]);
+    copy.push_back(copy[0]);
+    ASSERT_EQ(signature->ParameterCount(), 2);
+    EXPECT_EQ(signature->GetParameter(0).name, u"a");
+    EXPECT_TRUE(signature->GetParameter(1).hasDefault);
+    EXPECT_EQ(signature->RequiredCount(), 1);
+    const std::vector<Game::CommandParameter> again = signature->CopyParameters();
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].name, u"a");
+    EXPECT_EQ(again[1].name, u"b");
+    EXPECT_TRUE(again[1].hasDefault);
+    copy.clear();
+    EXPECT_EQ(Game::ToUtf8(pair->Usage()), "pair a b=2");
+}
+
 TEST_F(ConsoleTest, CommandsWithoutAProperRunAreRefused)
 {
     Game::DevConsole* console = Game::DevConsole::New();

@@ -498,6 +498,58 @@ TEST_F(ManagedObjectTest, InstantiateChecksInOrderAndCallsTheRightClone)
     }
 }
 
+// The placed copy goes through a private member of the natural signature: reflection finds it with
+// its structures by value, and calling it hands the internal call their copies by reference.
+TEST_F(ManagedObjectTest, ThePlacedCopyIsAPrivateMemberTakingItsStructuresByValue)
+{
+    scripting::ClassRecord* klass = ManagedObject::ManagedClass();
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(klass, "Internal_InstantiateSingle", 3);
+    ASSERT_NE(method, nullptr);
+    const std::uint16_t flags = scripting::MethodGetFlags(method);
+    EXPECT_EQ(flags & (scripting::kMethodPublic | scripting::kMethodPrivate), scripting::kMethodPrivate);
+    EXPECT_NE(flags & scripting::kMethodStatic, 0);
+    const char* const expected[] = {"RazezAraruz.Object", "RazezAraruz.Vector3", "RazezAraruz.Quaternion"};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        char* name = scripting::TypeGetName(scripting::MethodGetParamType(method, i));
+        EXPECT_STREQ(name, expected[i]) << i;
+        scripting::RuntimeFree(name);
+    }
+    char* result = scripting::TypeGetName(scripting::MethodGetReturnType(method));
+    EXPECT_STREQ(result, "RazezAraruz.Object");
+    scripting::RuntimeFree(result);
+
+    FakeNative sourceNative, cloneNative;
+    GameObject* source = Wrapper<GameObject>(&sourceNative);
+    GameObject* clone = Wrapper<GameObject>(&cloneNative);
+    const struct
+    {
+        Vector3 position;
+        Quaternion rotation;
+        const char* call;
+    } rows[] = {
+        {{0, 2, 0}, {0, 0, 0, 1}, "InstantiateSingle(2,1)"},
+        {{5, -7, 3}, {0, 1, 0, 0}, "InstantiateSingle(-7,0)"},
+    };
+    for (const auto& row : rows)
+    {
+        Rec().calls.clear();
+        Rec().clone = clone;
+        Vector3 position = row.position;
+        Quaternion rotation = row.rotation;
+        void* arguments[] = {source, &position, &rotation};
+        scripting::Exception* failure = nullptr;
+        scripting::Object* answer = scripting::RuntimeInvoke(method, nullptr, arguments, 3, &failure);
+        ASSERT_EQ(failure, nullptr) << row.call;
+        EXPECT_EQ(answer, clone) << row.call;
+        EXPECT_EQ(Rec().calls, std::vector<std::string>{row.call});
+        // The member passed copies: what the caller holds is untouched.
+        EXPECT_EQ(position.y, row.position.y);
+        EXPECT_EQ(rotation.w, row.rotation.w);
+    }
+}
+
 TEST_F(ManagedObjectTest, AFailedStrictCastNamesBothTypes)
 {
     FakeNative native, cloneNative;

@@ -14,6 +14,8 @@
 #include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
 #include "Managed/RazezAraruz.Timeline/Tests/TimelineTestAssets.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -120,6 +122,28 @@ TEST_F(RuntimeItemsTest, ClipItemsCoverTheirTickInterval)
         index->IntersectsWith(c.tick, 1, results);
         EXPECT_EQ(results->GetCount(), c.found) << c.tick;
     }
+    // The item is an IInterval: through the interface it answers its own interval and takes the tag.
+    scripting::ClassRecord* interval = RazezAraruz::Timeline::IInterval::ManagedClass();
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(RuntimeItem::ManagedClass(), interval, true));
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(MixedClipItem::ManagedClass(), interval, true));
+    const auto start = scripting::ObjectGetVirtualMethod(
+        item, scripting::ClassGetMethodFromName(interval, "get_intervalStart", 0));
+    const auto end = scripting::ObjectGetVirtualMethod(
+        item, scripting::ClassGetMethodFromName(interval, "get_intervalEnd", 0));
+    const auto bit = scripting::ObjectGetVirtualMethod(
+        item, scripting::ClassGetMethodFromName(interval, "set_intervalBit", 1));
+    scripting::Exception* failure = nullptr;
+    scripting::Object* boxedStart = scripting::RuntimeInvoke(start, item, nullptr, 0, &failure);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(*static_cast<std::int64_t*>(scripting::ObjectUnbox(boxedStart)), 10);
+    scripting::Object* boxedEnd = scripting::RuntimeInvoke(end, item, nullptr, 0, &failure);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(*static_cast<std::int64_t*>(scripting::ObjectUnbox(boxedEnd)), 20);
+    std::int32_t tag = 41;
+    void* arguments[] = {&tag};
+    scripting::RuntimeInvoke(bit, item, arguments, 1, &failure);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(item->get_intervalBit(), 41);
     // The extrapolated span counts: held one second before, looped two after.
     SequenceClip* extrapolated = Clip(2.0, 3.0);
     extrapolated->m_PreExtrapolationMode = ExtrapolationMode::Hold;

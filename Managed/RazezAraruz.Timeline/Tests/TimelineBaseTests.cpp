@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.Timeline/IntervalTree.h"
+#include "Managed/RazezAraruz.Timeline/RuntimeItems.h"
 #include "Managed/RazezAraruz.Timeline/SequenceTime.h"
 #include "Managed/RazezAraruz.Timeline/UniqueNames.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTable.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
@@ -31,19 +34,6 @@ struct TestInterval : scripting::Object
 #define SCRIPTING_MEMBERS_DECLARE
 #include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 
-    std::int64_t get_intervalStart()
-    {
-        return m_Start;
-    }
-    std::int64_t get_intervalEnd()
-    {
-        return m_End;
-    }
-    void set_intervalBit(std::int32_t bit)
-    {
-        m_Bit = bit;
-    }
-
     static TestInterval* New(std::int64_t start, std::int64_t end)
     {
         auto* entry = static_cast<TestInterval*>(scripting::ObjectNew(ManagedClass()));
@@ -54,6 +44,19 @@ struct TestInterval : scripting::Object
     }
 };
 
+std::int64_t TestInterval::get_intervalStart()
+{
+    return m_Start;
+}
+std::int64_t TestInterval::get_intervalEnd()
+{
+    return m_End;
+}
+void TestInterval::set_intervalBit(std::int32_t bit)
+{
+    m_Bit = bit;
+}
+
 #define SCRIPTING_MEMBERS_DEFINE TestInterval
 #include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 } // namespace timelinetests
@@ -61,6 +64,7 @@ struct TestInterval : scripting::Object
 SCRIPTING_CLASS(timelinetests::TestInterval, "TimelineTests", "TestInterval",
                 enginetests::kExportTestAssembly)
 {
+    builder.Implements<RazezAraruz::Timeline::IInterval>();
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.Timeline/Tests/TestInterval.members.inc"
 }
@@ -327,6 +331,59 @@ TEST_F(TreeFixture, EachTreeInstanceRegistersItsTableRows)
         ASSERT_NE(field, nullptr) << c.name;
         EXPECT_EQ(scripting::FieldGetType(field), c.type) << c.name;
     }
+}
+
+// Only types with the interface's operations (a start and an end of 64 bits, a tag setter) are
+// trees' entries.
+static_assert(RazezAraruz::Timeline::IntervalEntry<TestInterval>);
+static_assert(RazezAraruz::Timeline::IntervalEntry<RazezAraruz::Timeline::RuntimeItem>);
+static_assert(!RazezAraruz::Timeline::IntervalEntry<scripting::Object>);
+static_assert(!RazezAraruz::Timeline::IntervalEntry<RazezAraruz::Timeline::IInterval>);
+
+// The entries' interface: its three operations in order, implemented by the tests' entry class, and
+// reaching the entry's own members when called through the interface.
+TEST_F(TreeFixture, EntriesImplementTheIntervalInterfaceInItsOrder)
+{
+    scripting::ClassRecord* interval = RazezAraruz::Timeline::IInterval::ManagedClass();
+    ASSERT_NE(interval, nullptr);
+    EXPECT_TRUE(scripting::ClassIsInterface(interval));
+    EXPECT_STREQ(scripting::ClassGetNamespace(interval), "RazezAraruz.Timeline");
+    EXPECT_STREQ(scripting::ClassGetName(interval), "IInterval");
+    const char* const order[] = {"get_intervalStart", "get_intervalEnd", "set_intervalBit"};
+    ASSERT_EQ(scripting::ClassGetMethodCount(interval), std::size(order));
+    for (std::size_t i = 0; i < std::size(order); ++i)
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethod(interval, i);
+        EXPECT_STREQ(scripting::MethodGetName(method), order[i]) << i;
+        EXPECT_NE(scripting::MethodGetFlags(method) & scripting::kMethodAbstract, 0) << order[i];
+    }
+    scripting::ClassRecord* entryClass = TestInterval::ManagedClass();
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(entryClass, interval, true));
+    EXPECT_FALSE(scripting::ClassIsSubclassOf(Tree::ManagedClass(), interval, true));
+
+    TestInterval* entry = Add(-4, 9);
+    scripting::Exception* failure = nullptr;
+    const auto call = [&](const char* name, void** arguments, std::size_t count)
+    {
+        scripting::MethodRecord* declared = scripting::ClassGetMethodFromName(interval, name, int(count));
+        scripting::MethodRecord* method = scripting::ObjectGetVirtualMethod(entry, declared);
+        EXPECT_NE(method, declared) << name << ": the entry's own member";
+        return scripting::RuntimeInvoke(method, entry, arguments, count, &failure);
+    };
+    scripting::Object* start = call("get_intervalStart", nullptr, 0);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(*static_cast<std::int64_t*>(scripting::ObjectUnbox(start)), -4);
+    scripting::Object* end = call("get_intervalEnd", nullptr, 0);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(*static_cast<std::int64_t*>(scripting::ObjectUnbox(end)), 9);
+    std::int32_t tag = 77;
+    void* arguments[] = {&tag};
+    call("set_intervalBit", arguments, 1);
+    ASSERT_EQ(failure, nullptr);
+    EXPECT_EQ(entry->m_Bit, 77);
+    // The tree writes the same member.
+    EXPECT_EQ(Query(0, 5), (std::vector<int>{0}));
+    EXPECT_EQ(entry->m_Bit, 5);
 }
 
 TEST_F(TreeFixture, HalfOpenIntervalsAtTheirBounds)

@@ -12,6 +12,7 @@
 #include "Modules/DurezAnalytics/Public/Events/DeviceInfoEvent.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/File/DataFolders.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlatformIdentity.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -121,6 +122,12 @@ std::string GetBuildGuidText()
     if (build == nullptr || !build->buildGUID.IsValid())
         return std::string();
     return Std(GUIDToString(build->buildGUID));
+}
+
+std::string GetGraphicsDeviceNameText()
+{
+    const core::string& renderer = GetGraphicsCaps().rendererString;
+    return std::string(renderer.c_str(), renderer.size());
 }
 
 // ---- the handler's listener ----

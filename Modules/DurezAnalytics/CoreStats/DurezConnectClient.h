@@ -323,6 +323,9 @@ RazezAraruz::CloudWebService::ICloudServiceHandlerListener& ConnectHandlerListen
 
 // Process-wide pieces shared with the rest of the engine.
 std::string GetBuildGuidText();
+// The graphics device's renderer text (the device-info event's "gfx_name"); empty before the device
+// reported its capabilities.
+std::string GetGraphicsDeviceNameText();
 // "u" followed by the engine version.
 std::string ConnectSdkVersion();
 } // namespace RazezAraruz::Analytics

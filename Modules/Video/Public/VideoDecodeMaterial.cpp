@@ -65,7 +65,16 @@ void FillTable()
 Material* GetVideoDecodeMaterial()
 {
     if (Object* cached = InstanceIDMapFind(g_Record.material); cached != nullptr && cached->Is<Material>())
-        return static_cast<Material*>(cached);
+    {
+        // The material is an object like any other: a script may have taken its shader away.
+        Material* material = static_cast<Material*>(cached);
+        if (material->m_Shader.Get() == nullptr)
+        {
+            ErrorStringMsg("Material %s contains no shader.", kVideoDecodeShaderName);
+            return nullptr;
+        }
+        return material;
+    }
     g_Record.material = 0;
     Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kVideoDecodeShaderName));
     if (shader == nullptr)
@@ -77,6 +86,12 @@ Material* GetVideoDecodeMaterial()
     if (material == nullptr)
     {
         ErrorStringMsg("Could not find material %s", kVideoDecodeShaderName);
+        return nullptr;
+    }
+    if (material->m_Shader.Get() == nullptr)
+    {
+        ErrorStringMsg("Material %s contains no shader.", kVideoDecodeShaderName);
+        DeleteObjectInternal(material);
         return nullptr;
     }
     if (shader->GetCompiledForm() == nullptr)
@@ -94,7 +109,8 @@ Material* GetVideoDecodeMaterial()
 bool IsVideoDecodeMaterialAvailable()
 {
     Object* cached = InstanceIDMapFind(g_Record.material);
-    return cached != nullptr && cached->Is<Material>();
+    return cached != nullptr && cached->Is<Material>() &&
+           static_cast<Material*>(cached)->m_Shader.Get() != nullptr;
 }
 
 int32_t FindVideoDecodePass(Material& material, const char* name)

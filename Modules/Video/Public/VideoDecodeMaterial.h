@@ -39,9 +39,11 @@ struct VideoDecodePassRecord
     Material* material = nullptr;
 };
 
-// The material, made on first use (null, logged, when the shader or its compiled form is missing).
+// The material, made on first use (null, logged, when the shader or its compiled form is missing, or
+// when the material has no shader, as after a script set it to null).
 Material* GetVideoDecodeMaterial();
-// Whether the decode material exists (outputs and the platform playback ask before choosing GPU work).
+// Whether the decode material exists with its shader (outputs and the platform playback ask before
+// choosing GPU work).
 bool IsVideoDecodeMaterialAvailable();
 // The index of the pass of that name in the material's shader, ignoring case; -1 (logged) when none.
 int32_t FindVideoDecodePass(Material& material, const char* name);

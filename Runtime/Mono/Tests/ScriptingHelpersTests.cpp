@@ -213,6 +213,43 @@ TEST_F(ScriptingHelpersTest, SendMessageReachesEveryReceiverInOrder)
     EXPECT_EQ(Calls().size(), 2u);
 }
 
+// The engine-string form sends what the text form sends: the name up to its first NUL, and a name too
+// long to keep between sends still reaches no receiver rather than a method of a shorter name.
+TEST_F(ScriptingHelpersTest, SendMessageByEngineStringSendsTheNameUpToItsFirstNul)
+{
+    GameObject* gameObject = NewGameObject("Target");
+    AddReceiver(*gameObject, 1);
+    AddReceiver(*gameObject, 2);
+    struct Case
+    {
+        core::string name;
+        bool received;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {core::string("Ping"), true, {"ping1", "ping2"}},
+        {core::string("Tock"), true, {"tock1", "tock2"}},
+        {core::string("Ping\0Tock", 9), true, {"ping1", "ping2"}},
+        {core::string("Missing"), false, {}},
+        {core::string(), false, {}},
+        {core::string(std::string(40, 'x').c_str()), false, {}},
+        {core::string(("Ping" + std::string(36, 'x')).c_str()), false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t before = Calls().size();
+        ScriptingObjectPtr argument =
+            c.name == core::string("Tock") ? nullptr : scripting::ObjectNew(scripting::ObjectClass());
+        EXPECT_EQ(ScriptingSendMessageString(*gameObject, c.name, argument), c.received) << c.name.c_str();
+        const std::vector<std::string> after(Calls().begin() + std::ptrdiff_t(before), Calls().end());
+        EXPECT_EQ(after, c.calls) << c.name.c_str();
+    }
+    GameObjectSetActive(*gameObject, false);
+    const size_t before = Calls().size();
+    EXPECT_FALSE(ScriptingSendMessageString(*gameObject, core::string("Ping"), nullptr));
+    EXPECT_EQ(Calls().size(), before);
+}
+
 // A call site resolves a name once per receiver class; when the class tables change (here a method of
 // that name added to the receiver's class, then taken away again) the next send through the site, and
 // by name through the lazy cache, reaches the method the class chain has now.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "Modules/DurezAnalytics/CoreStats/DurezConnectClient.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
@@ -340,7 +341,7 @@ void CollectFullDeviceInfo(DeviceInfoEvent& event)
     event.win8UiScaling = false;
     event.gfxDeviceId = int32_t(caps.rendererID);
     event.gfxDeviceVendorId = int32_t(caps.vendorID);
-    event.gfxName.assign(caps.rendererString.c_str(), caps.rendererString.size());
+    event.gfxName = GetGraphicsDeviceNameText();
     event.gfxVendor.assign(caps.vendorString.c_str(), caps.vendorString.size());
     event.gfxDriver.assign(caps.driverVersionString.c_str(), caps.driverVersionString.size());
     event.gfxVersion =

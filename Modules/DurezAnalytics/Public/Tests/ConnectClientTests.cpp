@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Classes/Durez/WWWConnection.h"
@@ -33,6 +34,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -506,6 +508,16 @@ protected:
 
 TEST_F(ConnectClientWeb, FirstSecondAndUpdatedLaunchesReportWhatChanged)
 {
+    // The renderer text the device reports, as the client answers it and as deviceInfo carries it.
+    struct RendererText
+    {
+        RendererText() : saved(GetGraphicsCaps().rendererString) { GetGraphicsCaps().rendererString = kText; }
+        // Moved back, so the test's text leaves with this record.
+        ~RendererText() { GetGraphicsCaps().rendererString = std::move(saved); }
+        const char* const kText = "Renderer Under Test 7";
+        core::string saved;
+    } renderer;
+    EXPECT_EQ(GetGraphicsDeviceNameText(), renderer.kText);
     // First launch: appStart and appInstall at once, then deviceInfo; the pause reports running.
     LaunchAndPause({"analytics.appStart.v1", "analytics.appInstall.v1", "analytics.deviceInfo.v1",
                     "analytics.appRunning.v1"});
@@ -518,6 +530,7 @@ TEST_F(ConnectClientWeb, FirstSecondAndUpdatedLaunchesReportWhatChanged)
         EXPECT_EQ(events[2].Value("app_ver"), "1.0");
         EXPECT_EQ(events[2].Value("rooted_jailbroken"), "false");
         EXPECT_EQ(events[2].Value("app_name"), "com.test.game");
+        EXPECT_EQ(events[2].Value("gfx_name"), renderer.kText);
         EXPECT_EQ(events[2].members.front(), "ts");
         EXPECT_EQ(events[2].members.back(), "render_target_count");
         EXPECT_EQ(events[3].members, (std::vector<std::string>{"ts", "duration", "local_time_offset"}));

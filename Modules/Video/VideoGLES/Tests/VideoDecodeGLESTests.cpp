@@ -148,6 +148,34 @@ TEST_F(VideoDecodeOnGLES, WithoutTheShaderTheMaterialIsMissingAndNothingDraws)
     EXPECT_FALSE(VideoDecodeBlit(kVideoPassYCbCrToRGB1, texture, MakeTarget(4, 4), texture, texture));
 }
 
+// A script may set the decode material's shader to null: from then on the material is refused
+// (logged at each lookup), nothing draws with it, and the target keeps what it held.
+TEST_F(VideoDecodeOnGLES, AMaterialThatLostItsShaderIsRefusedAndDrawsNothing)
+{
+    LogCapture capture;
+    ASSERT_TRUE(Register());
+    Material* material = GetVideoDecodeMaterial();
+    ASSERT_NE(material, nullptr);
+    Texture2D* texture = MakeTexture(2, 2, [](int, int) { return kRed; });
+    RenderTexture* target = MakeTarget(4, 4);
+    ASSERT_TRUE(VideoDecodeBlit(kVideoPassFlipRGBAToRGBA, texture, target, nullptr, nullptr));
+    EXPECT_TRUE(PixelNear(Read(target, 4, 4).data(), kRed, 2));
+
+    MaterialSetShader(*material, nullptr);
+    EXPECT_EQ(GetVideoDecodeMaterial(), nullptr);
+    EXPECT_EQ(capture.Count("Material Hidden/VideoDecode contains no shader."), 1u);
+    EXPECT_EQ(GetVideoDecodeMaterial(), nullptr);
+    EXPECT_EQ(capture.Count("Material Hidden/VideoDecode contains no shader."), 2u);
+    EXPECT_FALSE(IsVideoDecodeMaterialAvailable());
+    EXPECT_EQ(GetVideoDecodePass(kVideoPassFlipRGBAToRGBA).passIndex, -1);
+    EXPECT_EQ(GetVideoCompositePass().passIndex, -1);
+    Texture2D* green = MakeTexture(2, 2, [](int, int) { return kGreen; });
+    EXPECT_FALSE(VideoDecodeBlit(kVideoPassFlipRGBAToRGBA, green, target, nullptr, nullptr));
+    EXPECT_FALSE(VideoCompositeDraw(*green, 0, 0, 1, 1, 0, 0, 0, 1, 1, 1.0f, 0));
+    EXPECT_TRUE(PixelNear(Read(target, 4, 4).data(), kRed, 2)) << "the refused blit drew";
+    EXPECT_EQ(capture.Count("Shader Hidden/VideoDecode in material"), 0u);
+}
+
 TEST_F(VideoDecodeOnGLES, TheYuvPassMatchesTheCpuConversion)
 {
     ASSERT_TRUE(Register());
