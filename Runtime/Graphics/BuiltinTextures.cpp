@@ -28,6 +28,7 @@ bool g_Created = false;
 int32_t g_Textures[kBuiltinCount] = {};
 int32_t g_DefaultTextures[kDefaultTextureDimensionCount] = {};
 ShaderTextureBinding g_DefaultBindings[kDefaultTextureDimensionCount + 1];
+FastPropertyName g_DefaultBindingsName;
 const ShaderTextureBinding kEmptyBinding{0, 1, 0, 0, {1, 1, 1, 1}, {1, 1, 0, 0}};
 
 // The generator behind the random rotation texture: seeded with 0, advanced only while that texture
@@ -332,6 +333,7 @@ void FillDefaultTable()
     for (int d = 0; d < kDefaultTextureDimensionCount; ++d)
         g_DefaultBindings[d] = BindingOf(Resolve(g_DefaultTextures[d]), 0);
     g_DefaultBindings[kDefaultTextureDimensionCount] = BindingOf(Resolve(g_DefaultTextures[kTexDim2D]), 1);
+    FastPropertyNameInit(&g_DefaultBindingsName, kDefaultTextureBindingsName);
 }
 
 bool Init3D(Texture3D& texture)
@@ -451,6 +453,7 @@ void ResetBuiltinTextures()
         g_DefaultBindings[d] = kEmptyBinding;
     }
     g_DefaultBindings[kDefaultTextureDimensionCount] = kEmptyBinding;
+    g_DefaultBindingsName = FastPropertyName();
 }
 
 void DestroyBuiltinTextures()
@@ -508,6 +511,11 @@ TextureID GetBlackTextureID()
 TextureID GetBlackCubeTextureID()
 {
     return IDOf(GetBlackCubeTexture());
+}
+
+FastPropertyName GetDefaultTextureBindingsName()
+{
+    return g_DefaultBindingsName;
 }
 
 const ShaderTextureBinding& GetDefaultTextureBinding(int dimension, bool secondary)

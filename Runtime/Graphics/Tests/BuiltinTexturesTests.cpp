@@ -163,6 +163,31 @@ TEST_F(BuiltinTexturesTest, WithoutVolumeSupportThereIsNoVolumeDefaultOrDitherVo
     EXPECT_NE(device.GetBuiltinParamValues().textures[flatMask].textureID, kNoTextureID);
 }
 
+// The default bindings are made under their own registered property name, which a diagnostic can
+// read back as text; the empty bindings of a reset table carry none.
+TEST_F(BuiltinTexturesTest, TheDefaultBindingsAreMadeUnderTheirPropertyName)
+{
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid()) << "no name before the table is filled";
+    // The engine's start-up makes the name registry before graphics; this program makes none.
+    const bool madeRegistry = !IsPropertyNameRegistryCreated() && CreatePropertyNameRegistry();
+    InitializeBuiltinTextures();
+    const FastPropertyName name = GetDefaultTextureBindingsName();
+    ASSERT_TRUE(name.IsValid());
+    EXPECT_FALSE(name.IsBuiltin()) << "a dynamic name, not one of the device's parameters";
+    EXPECT_STREQ(FastPropertyNameGetName(name), "default TexEnvs");
+    EXPECT_EQ(name.index, FastPropertyNameFromString("default TexEnvs"));
+
+    DestroyBuiltinTextures();
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid());
+    EXPECT_EQ(GetDefaultTextureBinding(kTexDim2D, false).textureID, kNoTextureID);
+    // Filled again, the table is made under the same name.
+    InitializeBuiltinTextures();
+    EXPECT_EQ(GetDefaultTextureBindingsName().index, name.index);
+    DestroyBuiltinTextures();
+    if (madeRegistry)
+        DestroyPropertyNameRegistry();
+}
+
 TEST_F(BuiltinTexturesTest, TheDefaultTableAndItsBindings)
 {
     InitializeBuiltinTextures();
