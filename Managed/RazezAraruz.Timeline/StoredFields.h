@@ -17,8 +17,8 @@ namespace RazezAraruz::Timeline
 // note (a warning) naming the field that replaced it.
 inline scripting::FieldRecord& StoredRetired(scripting::FieldRecord& field, const char* note)
 {
-    return scripting::AddAttribute<scripting::ObsoleteAttribute>(scripting::AddAttribute<SerializeField>(field),
-                                                                 note, false);
+    return scripting::AddAttribute<scripting::ObsoleteAttribute>(
+        scripting::AddAttribute<SerializeField>(field), note, false);
 }
 inline scripting::FieldRecord& StoredFormerlyAs(scripting::FieldRecord& field, const char* formerName)
 {

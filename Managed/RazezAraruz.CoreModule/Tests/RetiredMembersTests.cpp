@@ -20,7 +20,8 @@ namespace
 {
 // The method of the class with the name whose only parameter is of the class, or, for a null
 // parameter class, the one without parameters.
-scripting::MethodRecord* MethodOf(scripting::ClassRecord* klass, const char* name, scripting::ClassRecord* parameter)
+scripting::MethodRecord* MethodOf(scripting::ClassRecord* klass, const char* name,
+                                  scripting::ClassRecord* parameter)
 {
     for (std::size_t i = 0; i < scripting::ClassGetMethodCount(klass); ++i)
     {
@@ -67,7 +68,8 @@ TEST(RetiredMembers, EachRetiredMemberCarriesItsNoteAndItsLiveNeighboursNone)
         const char* note;                  // null: the member is not retired
     };
     const Case cases[] = {
-        {"Mesh.Optimize()", mesh, "Optimize", nullptr, "This method is no longer supported (DurezUpgradable)"},
+        {"Mesh.Optimize()", mesh, "Optimize", nullptr,
+         "This method is no longer supported (DurezUpgradable)"},
         {"Material(string)", material, ".ctor", scripting::StringClass(),
          "Creating materials from shader source string is no longer supported. Use Shader assets instead."},
         {"Mesh.Clear()", mesh, "Clear", nullptr, nullptr},

@@ -11,6 +11,8 @@
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
@@ -21,8 +23,6 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/ObsoleteAttribute.h"

@@ -124,14 +124,17 @@ TEST(LegacyTextNotes, TheLegacyComponentAndTheOlderGlyphFieldsCarryTheirNotes)
         EXPECT_EQ(text, expected) << label;
         EXPECT_FALSE(note->GetIsError()) << label << ": a warning, not an error";
     };
-    readNote(scripting::ClassGetCustomAttributes(RazezAraruz::GUIText::ManagedClass(), obsolete, false), "GUIText",
+    readNote(scripting::ClassGetCustomAttributes(RazezAraruz::GUIText::ManagedClass(), obsolete, false),
+             "GUIText",
              "This component is part of the legacy UI system and will be removed in a future release.");
     const Case fields[] = {
-        {"uv", "CharacterInfo.uv is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead."},
+        {"uv",
+         "CharacterInfo.uv is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead."},
         {"vert", "CharacterInfo.vert is deprecated. Use minX, maxX, minY, maxY instead."},
         {"width", "CharacterInfo.width is deprecated. Use advance instead."},
-        {"flipped", "CharacterInfo.flipped is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft "
-                    "instead, which will be correct regardless of orientation."},
+        {"flipped",
+         "CharacterInfo.flipped is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft "
+         "instead, which will be correct regardless of orientation."},
         {"characterCode", nullptr},
         {"fontSize", nullptr},
         {"fontStyle", nullptr},
