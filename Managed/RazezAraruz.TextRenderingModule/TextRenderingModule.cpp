@@ -6,9 +6,11 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingManagedNames.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/MemberTableDefinitions.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
@@ -196,6 +198,9 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::TextureRebuildCallback, RazezAraruz::Font, "
 SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    // A warning for scripts that still use the legacy component, not an error: they keep building.
+    builder.Attribute<scripting::ObsoleteAttribute>(
+        "This component is part of the legacy UI system and will be removed in a future release.", false);
 #define SCRIPTING_MEMBERS_REGISTER
 #include "Managed/RazezAraruz.TextRenderingModule/GUIText.members.inc"
 }

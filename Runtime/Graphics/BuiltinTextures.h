@@ -7,7 +7,9 @@
 //
 // The default table holds, per texture dimension 0..6, the texture a pass binds when a property
 // finds no usable texture, and beside it the binding made from it (an eighth binding of the 2D
-// default carries the alternative flag).
+// default carries the alternative flag). The bindings are made under one property name,
+// kDefaultTextureBindingsName, registered as a shader property name when the table is filled, so
+// that diagnostics can tell a default binding from one a material or a global set.
 //
 // Ownership: the textures are engine objects (hidden, not saved); this unit keeps their instance
 // IDs, so a texture destroyed with the other objects at shutdown reads as none here.
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -75,6 +78,11 @@ TextureID GetBlackCubeTextureID();
 // The default binding of a dimension (0..6; others answer the empty binding, texture ID 0 and
 // dimension 1); secondary asks for the 2D default's alternative binding.
 const ShaderTextureBinding& GetDefaultTextureBinding(int dimension, bool secondary);
+// The property name the default bindings are made under.
+inline constexpr char kDefaultTextureBindingsName[] = "default TexEnvs";
+// The registered name of the current default bindings: kDefaultTextureBindingsName's ID once the
+// table is filled, uninitialised (-1) before and after a reset, when the bindings are empty.
+FastPropertyName GetDefaultTextureBindingsName();
 // The texture ID of the dimension's default texture, 0 when none.
 TextureID GetDefaultTextureIDForDimension(int dimension);
 

@@ -7,9 +7,12 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "Managed/RazezAraruz.Timeline/AnimationSequenceTrack.h"
 #include "Managed/RazezAraruz.Timeline/SequenceAsset.h"
 #include "Managed/RazezAraruz.Timeline/SequencePlayer.h"
@@ -21,6 +24,9 @@
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -293,6 +299,94 @@ TEST_F(AnimationTrackTest, ARootTracksAvatarMaskReachesItsLayer)
         EXPECT_EQ(layer->m_BodyMask.Test(0), c.rootOn) << c.what;
         EXPECT_EQ(layer->m_BodyMask.Test(56), c.goalOn) << c.what;
         EXPECT_TRUE(layer->m_BodyMask.Test(1)) << c.what << ": the parts left on stay on";
+    }
+}
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// The rotations kept only to upgrade old data name the fields that replaced them, as warnings, and
+// are still stored; the live fields carry no note.
+TEST(AnimationTrackFields, TheRotationsKeptForOldDataCarryRetirementNotes)
+{
+    // Class records, System.Type objects and attribute instances made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* asset = AnimationClipAsset::ManagedClass();
+    scripting::ClassRecord* track = AnimationSequenceTrack::ManagedClass();
+    scripting::ClassRecord* obsolete = scripting::ObsoleteAttribute::ManagedClass();
+    scripting::ClassRecord* stored = RazezAraruz::SerializeField::ManagedClass();
+    struct Case
+    {
+        const char* kind;
+        scripting::ClassRecord* klass;
+        const char* field;
+        const char* note; // null: not retired
+    };
+    const Case cases[] = {
+        {"clip asset", asset, "m_Rotation", "Use m_RotationEuler Instead"},
+        {"track", track, "m_Rotation", "Use m_RotationEuler Instead"},
+        {"track", track, "m_OpenClipOffsetRotation", "Use m_OpenClipOffsetEuler Instead"},
+        {"clip asset", asset, "m_RotationEuler", nullptr},
+        {"track", track, "m_RotationEuler", nullptr},
+        {"track", track, "m_OpenClipOffsetEuler", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.field);
+        ASSERT_NE(field, nullptr) << c.kind << " " << c.field;
+        EXPECT_EQ(scripting::ArrayLength(scripting::FieldGetCustomAttributes(field, stored)), 1u)
+            << c.kind << " " << c.field << " is stored";
+        scripting::Array* notes = scripting::FieldGetCustomAttributes(field, obsolete);
+        if (c.note == nullptr)
+        {
+            EXPECT_EQ(scripting::ArrayLength(notes), 0u) << c.kind << " " << c.field;
+            continue;
+        }
+        ASSERT_EQ(scripting::ArrayLength(notes), 1u) << c.kind << " " << c.field;
+        auto* note = static_cast<scripting::ObsoleteAttribute*>(scripting::ArrayGetReference(notes, 0));
+        EXPECT_EQ(Utf8(note->GetMessage()), c.note) << c.kind << " " << c.field;
+        EXPECT_FALSE(note->GetIsError()) << c.kind << " " << c.field << ": a warning";
+    }
+}
+
+// ResetOffsets is an inspector command on both the clip asset and the track, under one label; the
+// other public methods are not.
+TEST(AnimationTrackFields, ResettingTheOffsetsIsAnInspectorCommand)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* menuClass = RazezAraruz::ContextMenu::ManagedClass();
+    struct Case
+    {
+        const char* kind;
+        scripting::ClassRecord* klass;
+        const char* method;
+        const char* label; // null: no command
+    };
+    const Case cases[] = {
+        {"clip asset", AnimationClipAsset::ManagedClass(), "ResetOffsets", "Reset Offsets"},
+        {"track", AnimationSequenceTrack::ManagedClass(), "ResetOffsets", "Reset Offsets"},
+        {"clip asset", AnimationClipAsset::ManagedClass(), "get_position", nullptr},
+        {"track", AnimationSequenceTrack::ManagedClass(), "get_inClipMode", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethodFromName(c.klass, c.method, 0);
+        ASSERT_NE(method, nullptr) << c.kind << " " << c.method;
+        scripting::Array* menus = scripting::MethodGetCustomAttributes(method, menuClass);
+        if (c.label == nullptr)
+        {
+            EXPECT_EQ(scripting::ArrayLength(menus), 0u) << c.kind << " " << c.method;
+            continue;
+        }
+        ASSERT_EQ(scripting::ArrayLength(menus), 1u) << c.kind << " " << c.method;
+        auto* menu = static_cast<RazezAraruz::ContextMenu*>(scripting::ArrayGetReference(menus, 0));
+        EXPECT_EQ(Utf8(menu->menuItem), c.label) << c.kind << " " << c.method;
+        EXPECT_FALSE(menu->validate) << c.kind << " " << c.method << " runs the command";
     }
 }
 } // namespace

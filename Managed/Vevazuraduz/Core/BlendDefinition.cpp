@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Vevazuraduz.BlendDefinition: how a change of camera happens, a curve style and a duration. Persisted
-// fields in order: m_Style ("Shape of the blend curve"), m_Time ("Duration of the blend, in seconds"),
-// m_CustomCurve (the curve of Custom).
+// fields in order: m_Style, m_Time (seconds), m_CustomCurve (the curve of Custom); the first two carry
+// their inspector help texts (BlendDefinition.members.inc).
 //
 // BlendCurve answers Custom's curve (an ease-in-out made and kept on first use when there is none),
 // or the shared standard curve of styles 0..6 (none for Cut: the change is a cut). The standard

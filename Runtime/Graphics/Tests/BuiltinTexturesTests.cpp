@@ -163,6 +163,63 @@ TEST_F(BuiltinTexturesTest, WithoutVolumeSupportThereIsNoVolumeDefaultOrDitherVo
     EXPECT_NE(device.GetBuiltinParamValues().textures[flatMask].textureID, kNoTextureID);
 }
 
+// The default bindings are made under their own registered property name, which a diagnostic can
+// read back as text; the empty bindings of a reset table carry none.
+TEST_F(BuiltinTexturesTest, TheDefaultBindingsAreMadeUnderTheirPropertyName)
+{
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid()) << "no name before the table is filled";
+    // The engine's start-up makes the name registry before graphics; this program makes none.
+    const bool madeRegistry = !IsPropertyNameRegistryCreated() && CreatePropertyNameRegistry();
+    InitializeBuiltinTextures();
+    const FastPropertyName name = GetDefaultTextureBindingsName();
+    ASSERT_TRUE(name.IsValid());
+    EXPECT_FALSE(name.IsBuiltin()) << "a dynamic name, not one of the device's parameters";
+    EXPECT_STREQ(FastPropertyNameGetName(name), "default TexEnvs");
+    EXPECT_EQ(name.index, FastPropertyNameFromString("default TexEnvs"));
+
+    DestroyBuiltinTextures();
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid());
+    EXPECT_EQ(GetDefaultTextureBinding(kTexDim2D, false).textureID, kNoTextureID);
+    // Filled again, the table is made under the same name.
+    InitializeBuiltinTextures();
+    EXPECT_EQ(GetDefaultTextureBindingsName().index, name.index);
+    DestroyBuiltinTextures();
+    if (madeRegistry)
+        DestroyPropertyNameRegistry();
+}
+
+// Filled before the name registry exists, the table's name waits for the registry, however often the
+// table is filled meanwhile: one waiting request, not one per filling (the waiting list is bounded,
+// and a request past its end is refused with an error).
+TEST_F(BuiltinTexturesTest, TheBindingsNameWaitsOnceForTheNameRegistry)
+{
+    ASSERT_FALSE(IsPropertyNameRegistryCreated()) << "this program starts without a name registry";
+    LogCapture log;
+    InitializeBuiltinTextures();
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid()) << "no ID before the registry answers";
+    for (size_t i = 0; i < kFastPropertyNamePendingCapacity + 1; ++i)
+    {
+        DestroyBuiltinTextures();
+        InitializeBuiltinTextures();
+    }
+    EXPECT_EQ(log.Count("left without an ID"), 0u);
+
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    const FastPropertyName name = GetDefaultTextureBindingsName();
+    ASSERT_TRUE(name.IsValid()) << "the registry answers the waiting request";
+    EXPECT_STREQ(FastPropertyNameGetName(name), "default TexEnvs");
+    DestroyBuiltinTextures();
+    DestroyPropertyNameRegistry();
+    // A later registry is a new one: filled without it, the table asks again and is answered again.
+    InitializeBuiltinTextures();
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid());
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    ASSERT_TRUE(GetDefaultTextureBindingsName().IsValid());
+    EXPECT_STREQ(FastPropertyNameGetName(GetDefaultTextureBindingsName()), "default TexEnvs");
+    DestroyBuiltinTextures();
+    DestroyPropertyNameRegistry();
+}
+
 TEST_F(BuiltinTexturesTest, TheDefaultTableAndItsBindings)
 {
     InitializeBuiltinTextures();

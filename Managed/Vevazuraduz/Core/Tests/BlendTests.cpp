@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleFieldTooltipAttribute.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/Vevazuraduz/Core/BlendSourceCamera.h"
 #include "Managed/Vevazuraduz/Core/CameraBlend.h"
@@ -17,8 +18,10 @@
 #include "Managed/Vevazuraduz/Utilities/UtilityTexts.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
 {
@@ -356,6 +359,54 @@ TEST_F(FindBlendTest, LaterCandidatesOfAKindWinAndDefaultsApply)
     scripting::ArrayData<CustomBlendEntry>(nulls->m_CustomBlends)[0].m_From = nullptr;
     EXPECT_EQ(Find(nulls, "A", "B"), -1.0f);
     EXPECT_EQ(Text(CustomBlendsAsset::get_AnyCameraLabel()), "(any camera)");
+}
+
+// The blend definition's two settings, the custom-blends asset's list and its entries show their help
+// texts in the inspector; the custom curve, shown only for Custom, has none.
+TEST(BlendFieldHelp, EachStoredBlendFieldCarriesItsHelpText)
+{
+    // Class records, System.Type objects and attribute instances made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* definition = scripting::ManagedClassOf<BlendDefinition>::Get();
+    scripting::ClassRecord* asset = CustomBlendsAsset::ManagedClass();
+    scripting::ClassRecord* entry = scripting::ManagedClassOf<CustomBlendEntry>::Get();
+    ASSERT_NE(definition, nullptr);
+    ASSERT_NE(entry, nullptr);
+    struct Case
+    {
+        const char* type;
+        scripting::ClassRecord* klass;
+        const char* field;
+        const char* help; // null: none
+    };
+    const Case cases[] = {
+        {"BlendDefinition", definition, "m_Style", "Shape of the blend curve"},
+        {"BlendDefinition", definition, "m_Time", "Duration of the blend, in seconds"},
+        {"BlendDefinition", definition, "m_CustomCurve", nullptr},
+        {"CustomBlendsAsset", asset, "m_CustomBlends",
+         "The array containing explicitly defined blends between two Virtual Cameras"},
+        {"CustomBlendEntry", entry, "m_From", "When blending from this camera"},
+        {"CustomBlendEntry", entry, "m_To", "When blending to this camera"},
+        {"CustomBlendEntry", entry, "m_Blend", "Blend curve definition"},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(c.klass, c.field);
+        ASSERT_NE(field, nullptr) << c.type << "." << c.field;
+        scripting::Array* helps =
+            scripting::FieldGetCustomAttributes(field, RazezAraruz::FieldTooltipAttribute::ManagedClass());
+        ASSERT_NE(helps, nullptr) << c.type << "." << c.field;
+        if (c.help == nullptr)
+        {
+            EXPECT_EQ(scripting::ArrayLength(helps), 0u) << c.type << "." << c.field;
+            continue;
+        }
+        ASSERT_EQ(scripting::ArrayLength(helps), 1u) << c.type << "." << c.field;
+        auto* help = static_cast<RazezAraruz::FieldTooltipAttribute*>(scripting::ArrayGetReference(helps, 0));
+        std::string text;
+        scripting::StringToUtf8(help->tooltip, text);
+        EXPECT_EQ(text, c.help) << c.type << "." << c.field;
+    }
 }
 } // namespace
 } // namespace enginetests

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/ObsoleteAttribute.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -88,6 +93,58 @@ TEST_F(GUITextTest, AWrapperWithoutItsTextIsANullReference)
         static_cast<RazezAraruz::GUIText*>(scripting::ObjectNew(RazezAraruz::GUIText::ManagedClass()));
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->get_text(); })),
               "System.NullReferenceException");
+}
+
+// The legacy component and CharacterInfo's four older fields carry their retirement notes as warnings
+// (scripts that use them still build); the fields that replaced them carry none.
+TEST(LegacyTextNotes, TheLegacyComponentAndTheOlderGlyphFieldsCarryTheirNotes)
+{
+    // Class records, System.Type objects and attribute instances made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ClassRecord* obsolete = scripting::ObsoleteAttribute::ManagedClass();
+    scripting::ClassRecord* glyph = scripting::ManagedClassOf<RazezAraruz::CharacterInfo>::Get();
+    ASSERT_NE(glyph, nullptr);
+    struct Case
+    {
+        const char* member; // null: the class itself
+        const char* note;   // null: no note
+    };
+    const auto readNote = [&](scripting::Array* notes, const char* label, const char* expected)
+    {
+        ASSERT_NE(notes, nullptr) << label;
+        if (expected == nullptr)
+        {
+            EXPECT_EQ(scripting::ArrayLength(notes), 0u) << label;
+            return;
+        }
+        ASSERT_EQ(scripting::ArrayLength(notes), 1u) << label;
+        auto* note = static_cast<scripting::ObsoleteAttribute*>(scripting::ArrayGetReference(notes, 0));
+        std::string text;
+        scripting::StringToUtf8(note->GetMessage(), text);
+        EXPECT_EQ(text, expected) << label;
+        EXPECT_FALSE(note->GetIsError()) << label << ": a warning, not an error";
+    };
+    readNote(scripting::ClassGetCustomAttributes(RazezAraruz::GUIText::ManagedClass(), obsolete, false),
+             "GUIText",
+             "This component is part of the legacy UI system and will be removed in a future release.");
+    const Case fields[] = {
+        {"uv",
+         "CharacterInfo.uv is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft instead."},
+        {"vert", "CharacterInfo.vert is deprecated. Use minX, maxX, minY, maxY instead."},
+        {"width", "CharacterInfo.width is deprecated. Use advance instead."},
+        {"flipped",
+         "CharacterInfo.flipped is deprecated. Use uvBottomLeft, uvBottomRight, uvTopRight or uvTopLeft "
+         "instead, which will be correct regardless of orientation."},
+        {"characterCode", nullptr},
+        {"fontSize", nullptr},
+        {"fontStyle", nullptr},
+    };
+    for (const Case& c : fields)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetFieldFromName(glyph, c.member);
+        ASSERT_NE(field, nullptr) << c.member;
+        readNote(scripting::FieldGetCustomAttributes(field, obsolete), c.member, c.note);
+    }
 }
 } // namespace
 } // namespace enginetests
