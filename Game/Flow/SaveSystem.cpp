@@ -294,7 +294,7 @@ std::string Clipped(const std::string& text)
 
 // What a read of the local file found beside the values: the lines to log once the file as a whole
 // read, and the parts that are damaged (each entry that does not read, each later entry of a key
-// stored twice) as key and stored text.
+// stored twice) as key and part text (DamagedPartText).
 struct LocalRead
 {
     std::unordered_map<std::string, SaveValue> values;
@@ -320,6 +320,18 @@ std::optional<SaveValue> ReadOwn(SaveKit3Reader& reader, const SaveKit3StoredEnt
     return SaveValue(std::move(read));
 }
 
+// A damaged part as the next save keeps it: an entry whose layout reads is written back from its
+// stored type name and its value's bytes (SaveKit3Writer::MergeFrom: a separator the salvaging read
+// did without is put back), one whose layout does not read byte for byte. The same damage gives the
+// same text before and after a save, so a copy set aside once is recognised at the next start.
+std::string DamagedPartText(const SaveKit3StoredEntry& entry)
+{
+    if (!entry.readable)
+        return "stored " + std::string(entry.text);
+    const std::string& type = entry.type != nullptr ? entry.type->TypeName() : entry.storedTypeName;
+    return "entry " + type + '\n' + std::string(entry.value);
+}
+
 // Reads the local file entry by entry, in file order. Raises the kit's errors only when the file
 // as a whole does not read (not a save text, cut inside an entry, a value with no text...); an
 // entry that does not read is kept as stored, and of a key stored twice the first entry is taken
@@ -342,7 +354,7 @@ void ReadAllEntries(const SaveKit3Settings& settings, LocalRead& out)
             out.lines.push_back({true, "Save: the key '" + key +
                                            "' is stored twice; its first entry is used and the later one is "
                                            "dropped at the next save."});
-            out.damaged.emplace_back(key, std::string(entry.text));
+            out.damaged.emplace_back(key, DamagedPartText(entry));
             continue;
         }
         std::string problem = entry.problem;
@@ -364,14 +376,14 @@ void ReadAllEntries(const SaveKit3Settings& settings, LocalRead& out)
             out.lines.push_back(
                 {true, "Save: the entry '" + key + "' cannot be read (" + Clipped(problem) +
                            "); it answers its default and stays in the save file as stored."});
-            out.damaged.emplace_back(key, std::string(entry.text));
+            out.damaged.emplace_back(key, DamagedPartText(entry));
             value = DamagedEntry{std::string(entry.text)};
         }
         out.values.emplace(key, std::move(*value));
     }
 }
 
-// True when an earlier copy set aside holds every damaged part (its key with the same stored text):
+// True when an earlier copy set aside holds every damaged part (its key with the same part text):
 // a file damaged in part is copied aside once, not at every start.
 bool CopyHoldsDamage(const SaveKit3Settings& settings, const std::string& copyPath,
                      const std::vector<std::pair<std::string, std::string>>& damaged)
@@ -389,7 +401,7 @@ bool CopyHoldsDamage(const SaveKit3Settings& settings, const std::string& copyPa
                                       std::string key;
                                       SaveKit3StoredEntry entry;
                                       while (reader->NextStoredEntry(key, entry))
-                                          held.emplace(key, std::string(entry.text));
+                                          held.emplace(key, DamagedPartText(entry));
                                       return std::all_of(damaged.begin(), damaged.end(),
                                                          [&](const auto& part)
                                                          { return held.count(part) != 0; });

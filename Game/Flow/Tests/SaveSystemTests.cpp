@@ -453,6 +453,31 @@ TEST_F(SaveSystemTest, EntriesOfOtherTypesKeepTheProgressAndStayInTheFileByteFor
     EXPECT_TRUE(SetAsideCopies().empty());
 }
 
+// Damage whose quotes fall out of step (a value cut into the next entry's name): the entries the
+// reader cannot take stay as stored, and the file a save writes reads back with the same damage, so
+// the copy set aside at the first start is the only one.
+TEST_F(SaveSystemTest, DamageThatSwallowsTheNextEntryIsCopiedAsideOnce)
+{
+    const std::string file =
+        "{\"o-tion_haptics\":{\"__type\":\"System.Boolean,mscorlib\"\"value\":falsg},\"option_music_oulemv\":"
+        "{\"__t,mscorlib\",\"vype\":ptics\":{\"__type\":\"System.Boolean,mscorlib\"\"value\":falsg},"
+        "\"option_music_oulemv\":{\"__t,ms}}";
+    WriteFile(SaveFile(), file);
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    ASSERT_TRUE(save->get_IsLoaded());
+    const int32_t values = save->get_ValueCount();
+    ASSERT_EQ(SetAsideCopies().size(), 1u);
+    save->SetInt(Key("w9-9"), 1);
+    save->Dispose();
+    const std::string written = ReadFile(SaveFile());
+    Game::SaveSystem* next = Game::SaveSystem::New();
+    EXPECT_TRUE(next->get_IsLoaded());
+    EXPECT_EQ(next->get_ValueCount(), values + 1);
+    EXPECT_EQ(next->GetInt(Key("w9-9"), -1), 1);
+    EXPECT_EQ(SetAsideCopies().size(), 1u) << "the same damage is copied aside once; written: " << written;
+    next->Dispose();
+}
+
 TEST_F(SaveSystemTest, AFolderInPlaceOfTheFileIsSetAsideToo)
 {
     fs::create_directories(SaveFile() + "/inner");
