@@ -561,13 +561,18 @@ test-build: deps
 	    -DENGINE_SANITIZE=address$(,)undefined -DENGINE_PLAIN_MALLOC=ON -DENGINE_WERROR=ON)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
+# The test builds' entries keep the GLSL validator's passes in one folder beside the trees (files
+# named by a hash of the validator, level, stage and text), so a program one entry checked is not
+# compiled again by another, in either leg of CI; a failure is never kept. Removing it is safe.
+GLSL_ANSWERS := $(abspath build/glsl-check-answers)
+
 # The leak checker does not follow the thread-local blocks of libraries loaded at run time
 # (intercept_tls_get_addr=0): the OpenGL ES driver's blocks are read back as garbage ranges after
 # some draws, and the checker's own scan then crashes at exit. The engine's thread-local data is
 # in the programs themselves and is still scanned.
 test: test-build
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 VANTOREL_GLSL_CHECK_CACHE=$(GLSL_ANSWERS) \
 	    ctest --output-on-failure -j $(JOBS)
 
 # The Release test build: the tree as users run it (g++ -O2, every label served by the engine's own
@@ -579,7 +584,8 @@ SHUFFLE_SEED ?= 0
 test-release: deps
 	$(call configure,$(REL_TESTS_DIR),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(REL_TESTS_DIR) -j $(JOBS)
-	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS)
+	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) VANTOREL_GLSL_CHECK_CACHE=$(GLSL_ANSWERS) \
+	    ctest --output-on-failure -j $(JOBS)
 
 # The Release leg as CI's two cores can afford it beside the sanitizer leg: the same Release build of
 # every program, test, benchmark and tool in $(REL_TESTS_DIR), then every test program once more as a
@@ -593,9 +599,10 @@ RELEASE_CI_PLAYER := PlayerConsoleScene|PlayerGUIStop|PlayerStartUp
 test-release-ci: deps
 	$(call configure,$(REL_TESTS_DIR),-DCMAKE_BUILD_TYPE=Release)
 	cmake --build $(REL_TESTS_DIR) -j $(JOBS)
-	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) ctest --output-on-failure -j $(JOBS) \
-	    -L 'shuffled|scenegolden' -E '$(RELEASE_CI_LEFT_OUT)'
-	cd $(REL_TESTS_DIR) && ctest --output-on-failure -j $(JOBS) -R '$(RELEASE_CI_PLAYER)'
+	cd $(REL_TESTS_DIR) && GTEST_RANDOM_SEED=$(SHUFFLE_SEED) VANTOREL_GLSL_CHECK_CACHE=$(GLSL_ANSWERS) \
+	    ctest --output-on-failure -j $(JOBS) -L 'shuffled|scenegolden' -E '$(RELEASE_CI_LEFT_OUT)'
+	cd $(REL_TESTS_DIR) && VANTOREL_GLSL_CHECK_CACHE=$(GLSL_ANSWERS) \
+	    ctest --output-on-failure -j $(JOBS) -R '$(RELEASE_CI_PLAYER)'
 
 # Where the test builds' time went (by kind, by area, per 1,000 lines, the slowest units and
 # links), read from their ninja logs: the sanitizer build's, then the Release test build's when it

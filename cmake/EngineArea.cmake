@@ -204,7 +204,8 @@ function(engine_test_program name)
 endfunction()
 
 # engine_whole_program(<program> [FILTER <gtest filter>] [PER_TEST] [NOT_OVER_LABELS] [NOT_SHUFFLED]
-#                      [FIXTURES <ctest fixture>] [ENVIRONMENT <NAME=VALUE>...] [LABEL_SHARDS <n>]):
+#                      [FIXTURES <ctest fixture>] [ENVIRONMENT <NAME=VALUE>...] [LABEL_SHARDS <n>]
+#                      [SHUFFLED_SHARDS <n>]):
 # how engine_whole_program_runs runs a program: with a gtest filter (tests that need what a test
 # machine may lack, run elsewhere); after the ctest fixture and with the environment its own tests
 # are given; with PER_TEST each test in a process of its own (a program that
@@ -213,16 +214,20 @@ endfunction()
 # the runs (a program that does not pass that way yet: the call says why); LABEL_SHARDS splits its
 # run over the label map into n entries, "LabelMap.<program>.shardIofN", each running gtest's shard I
 # of N (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX: every test in exactly one of them), for a program whose
-# whole run there would be the suite's longest entry by far. Call before engine_whole_program_runs().
+# whole run there would be the suite's longest entry by far; SHUFFLED_SHARDS splits its shuffled run
+# the same way ("Shuffled.<program>.shardIofN", each shard's tests shuffled and repeated as the whole
+# run's are). Call before engine_whole_program_runs().
 function(engine_whole_program program)
-    cmake_parse_arguments(W "PER_TEST;NOT_OVER_LABELS;NOT_SHUFFLED" "FILTER;FIXTURES;LABEL_SHARDS" "ENVIRONMENT"
-        ${ARGN})
-    if(W_LABEL_SHARDS)
-        if(NOT W_LABEL_SHARDS MATCHES "^[1-9][0-9]*$")
-            message(FATAL_ERROR "engine_whole_program(${program}): LABEL_SHARDS must be a positive count")
+    cmake_parse_arguments(W "PER_TEST;NOT_OVER_LABELS;NOT_SHUFFLED" "FILTER;FIXTURES;LABEL_SHARDS;SHUFFLED_SHARDS"
+        "ENVIRONMENT" ${ARGN})
+    foreach(_kind LABEL SHUFFLED)
+        if(W_${_kind}_SHARDS)
+            if(NOT W_${_kind}_SHARDS MATCHES "^[1-9][0-9]*$")
+                message(FATAL_ERROR "engine_whole_program(${program}): ${_kind}_SHARDS must be a positive count")
+            endif()
+            set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_${_kind}_SHARDS_${program} ${W_${_kind}_SHARDS})
         endif()
-        set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_LABEL_SHARDS_${program} ${W_LABEL_SHARDS})
-    endif()
+    endforeach()
     if(W_FILTER)
         set_property(GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FILTER_${program} "${W_FILTER}")
     endif()
@@ -305,12 +310,13 @@ function(engine_whole_program_runs)
             list(APPEND _program_env LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128)
         endif()
         get_property(_fixtures GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_FIXTURES_${_program})
-        set(_shards 1)
         if(_prefix STREQUAL "LabelMap")
             get_property(_shards GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_LABEL_SHARDS_${_program})
-            if(NOT _shards)
-                set(_shards 1)
-            endif()
+        else()
+            get_property(_shards GLOBAL PROPERTY ENGINE_WHOLE_PROGRAM_SHUFFLED_SHARDS_${_program})
+        endif()
+        if(NOT _shards)
+            set(_shards 1)
         endif()
         foreach(_shard RANGE 1 ${_shards})
             set(_name ${_prefix}.${_program})

@@ -6,12 +6,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <array>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GlslProgramText.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 extern char** environ;
 
@@ -146,10 +157,10 @@ public:
 
     bool Ready() const { return !m_Path.empty(); }
     const std::string& Error() const { return m_Error; }
-    // The path of a new file in the folder (removed at the end).
+    // The path of a new file in the folder (removed at the end), its name made unique by a count.
     std::string File(const std::string& name)
     {
-        m_Files.push_back(m_Path + "/" + name);
+        m_Files.push_back(m_Path + "/" + std::to_string(m_Files.size()) + "-" + name);
         return m_Files.back();
     }
 
@@ -327,44 +338,437 @@ bool CheckStage(PrivateFolder& folder, const StageInfo& stage, const std::string
                 std::to_string(status) + ": " + FirstNonEmptyLine(said);
     return false;
 }
-} // namespace
 
-bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::string& error,
-                          const char* validator)
+// ---- kept answers
+
+void Sha256Block(uint32_t state[8], const unsigned char* block)
 {
+    static constexpr uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    const auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
+    uint32_t w[64];
+    for (int i = 0; i < 16; ++i)
+        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
+               uint32_t(block[4 * i + 3]);
+    for (int i = 16; i < 64; ++i)
+    {
+        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
+             h = state[7];
+    for (int i = 0; i < 64; ++i)
+    {
+        const uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+        const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+        h = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+}
+
+// Where `validator` resolves to (a name is looked up on PATH as the spawn does) with that file's
+// size and modification time; empty when no such executable file is found.
+std::string ValidatorIdentity(const char* validator)
+{
+    const auto describe = [&](const std::string& path) -> std::string
+    {
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0)
+            return std::string();
+        return std::string(validator) + '\n' + path + '\n' + std::to_string(info.st_size) + '\n' +
+               std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+    };
+    if (std::strchr(validator, '/') != nullptr)
+        return describe(validator);
+    const char* path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t begin = 0;
+    while (begin <= folders.size())
+    {
+        size_t end = folders.find(':', begin);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > begin ? folders.substr(begin, end - begin) : std::string(".");
+        const std::string found = describe(folder + "/" + validator);
+        if (!found.empty())
+            return found;
+        begin = end + 1;
+    }
+    return std::string();
+}
+
+// The passes of this process: kept until it ends (label Permanent), sorted for a binary search.
+using PassKey = std::array<char, 64>;
+
+PassKey ToPassKey(const std::string& key)
+{
+    PassKey out{};
+    std::memcpy(out.data(), key.data(), std::min(key.size(), out.size()));
+    return out;
+}
+
+struct PassedStages
+{
+    std::mutex lock;
+    dynamic_array<PassKey> keys{kMemPermanent};
+
+    bool Has(const std::string& key)
+    {
+        const PassKey wanted = ToPassKey(key);
+        std::lock_guard<std::mutex> hold(lock);
+        return std::binary_search(keys.begin(), keys.end(), wanted);
+    }
+    void Add(const std::string& key)
+    {
+        const PassKey added = ToPassKey(key);
+        std::lock_guard<std::mutex> hold(lock);
+        PassKey* at = std::lower_bound(keys.begin(), keys.end(), added);
+        if (at == keys.end() || *at != added)
+            keys.insert(at, added);
+    }
+};
+
+PassedStages& Passed()
+{
+    // Never destroyed: checks may run while the process ends.
+    static PassedStages* passed = new (MALLOC_WITH_LABEL(kMemPermanent, sizeof(PassedStages))) PassedStages();
+    return *passed;
+}
+
+// The shared folder of answers, "" when none is set (a relative one is refused, once, on stderr).
+std::string CacheFolder()
+{
+    const char* value = std::getenv(kGlslCheckCacheVariable);
+    if (value == nullptr || value[0] == '\0')
+        return std::string();
+    if (value[0] != '/')
+    {
+        static std::once_flag said;
+        std::call_once(said, [&]
+                       { std::fprintf(stderr, "GLSL check: %s=\"%s\" is not an absolute folder; not used\n",
+                                      kGlslCheckCacheVariable, value); });
+        return std::string();
+    }
+    return value;
+}
+
+std::string CacheEntry(const std::string& key) { return "glsl-check pass " + key + "\n"; }
+
+bool CachedPass(const std::string& folder, const std::string& key)
+{
+    if (folder.empty())
+        return false;
+    const int fd = open((folder + "/" + key).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const std::string expected = CacheEntry(key);
+    std::string bytes;
+    char buffer[256];
+    while (bytes.size() <= expected.size())
+    {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.append(buffer, size_t(n));
+    }
+    close(fd);
+    return bytes == expected;
+}
+
+// Keeps a pass in the folder: written whole under a name of its own, then renamed over the entry.
+// A folder that cannot be made or written keeps nothing (the answer is still kept in-process).
+void StorePass(const std::string& folder, const std::string& key)
+{
+    if (folder.empty())
+        return;
+    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1))
+    {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos)
+            break;
+    }
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary = folder + "/.tmp-" + key + "-" + std::to_string(getpid()) + "-" +
+                                  std::to_string(counter.fetch_add(1));
+    if (!WriteNewFile(temporary, CacheEntry(key)) || rename(temporary.c_str(), (folder + "/" + key).c_str()) != 0)
+        unlink(temporary.c_str());
+}
+
+bool KnownPass(const std::string& key, const std::string& folder)
+{
+    if (Passed().Has(key))
+        return true;
+    if (!CachedPass(folder, key))
+        return false;
+    Passed().Add(key);
+    return true;
+}
+
+void KeepPass(const std::string& key, const std::string& folder)
+{
+    Passed().Add(key);
+    StorePass(folder, key);
+}
+
+// ---- checking many programs
+
+// At most this many stage files go to one validator run (its argument vector stays small).
+constexpr size_t kStagesPerRun = 64;
+
+struct Request
+{
+    const std::string* text;
+    GlslProgramLevel level;
+    bool compute;
+};
+
+struct StageJob
+{
+    const StageInfo* stage = nullptr;
+    std::string source;
+    std::string problem; // the version's problem, already placed in the text
+    std::string key;     // empty: no kept answer may be used (no validator found)
+};
+
+struct ProgramPlan
+{
+    std::string error; // a missing stage
+    std::vector<StageJob> stages;
+};
+
+ProgramPlan Plan(const Request& request, const std::string& identity)
+{
+    ProgramPlan plan;
+    const std::string& text = *request.text;
+    const auto add = [&](const StageInfo& stage, std::string source)
+    {
+        StageJob job;
+        job.stage = &stage;
+        int versionLine = 0;
+        const std::string problem = VersionProblem(DeclaredVersion(source, versionLine), request.level);
+        if (!problem.empty())
+        {
+            const int line = LineInText(text, stage, source, versionLine);
+            job.problem = std::string(stage.label) + " stage, " +
+                          (line > 0 ? "line " + std::to_string(line) : "stage line " + std::to_string(versionLine)) +
+                          ": " + problem;
+        }
+        else if (!identity.empty())
+            job.key = GlslCheckSha256(identity + '\n' + (request.level == GlslProgramLevel::kES2 ? "es2" : "es3") +
+                                      '\n' + stage.suffix + '\n' + source);
+        job.source = std::move(source);
+        plan.stages.push_back(std::move(job));
+    };
+    if (request.compute)
+    {
+        add(kComputeStage, text);
+        return plan;
+    }
     const GlslStageSources split = SplitGlslStages(text);
     for (int s : {int(kGlslStageVertex), int(kGlslStageFragment)})
         if (split.stage[s].empty())
         {
-            error = std::string("no ") + kStages[s].label + " stage (\"#ifdef " + kStages[s].region +
-                    "\" region)";
-            return false;
+            plan.error = std::string("no ") + kStages[s].label + " stage (\"#ifdef " + kStages[s].region +
+                         "\" region)";
+            return plan;
         }
-    PrivateFolder folder;
-    if (!folder.Ready())
-    {
-        error = "no temporary folder for the GLSL validator (" + folder.Error() + ")";
-        return false;
-    }
     for (int s = kGlslStageVertex; s < kGlslStageCount; ++s)
+        if (!split.stage[s].empty())
+            add(kStages[s],
+                s == kGlslStageFragment ? PatchGlslFragmentPrecision(split.stage[s], true) : split.stage[s]);
+    return plan;
+}
+
+// Runs the validator once over `jobs` (each its own file, its stage from the file's suffix): true
+// when it passed every one of them.
+bool RunMany(PrivateFolder& folder, const std::vector<const StageJob*>& jobs, const char* validator)
+{
+    std::vector<std::string> files;
+    for (const StageJob* job : jobs)
     {
-        if (split.stage[s].empty())
-            continue;
-        const std::string source =
-            s == kGlslStageFragment ? PatchGlslFragmentPrecision(split.stage[s], true) : split.stage[s];
-        if (!CheckStage(folder, kStages[s], text, source, level, validator, error))
+        files.push_back(folder.File("many" + std::to_string(files.size()) + "." + job->stage->suffix));
+        if (!WriteNewFile(files.back(), job->source))
             return false;
     }
-    return true;
+    const std::string output = folder.File("many.out");
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    bool ready = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+                 posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                                  0600) == 0 &&
+                 posix_spawn_file_actions_adddup2(&actions, 1, 2) == 0;
+    std::string program(validator);
+    std::vector<char*> argv = {program.data()};
+    for (std::string& file : files)
+        argv.push_back(file.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ready = ready && posix_spawnp(&pid, validator, &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ready)
+        return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    for (const std::string& file : files)
+        unlink(file.c_str());
+    unlink(output.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int CheckRequests(const std::vector<Request>& requests, std::string& error, const char* validator)
+{
+    const std::string identity = ValidatorIdentity(validator);
+    const std::string cache = identity.empty() ? std::string() : CacheFolder();
+    std::vector<ProgramPlan> plans;
+    plans.reserve(requests.size());
+    for (const Request& request : requests)
+        plans.push_back(Plan(request, identity));
+
+    // The stages no kept answer covers, each text once, compiled many to a run.
+    std::unordered_set<std::string> passed;
+    std::vector<const StageJob*> unknown;
+    {
+        std::unordered_set<std::string> seen;
+        for (const ProgramPlan& plan : plans)
+            for (const StageJob& job : plan.stages)
+            {
+                if (job.key.empty() || !job.problem.empty() || !seen.insert(job.key).second)
+                    continue;
+                if (KnownPass(job.key, cache))
+                    passed.insert(job.key);
+                else
+                    unknown.push_back(&job);
+            }
+    }
+    std::unique_ptr<PrivateFolder> folder;
+    const auto openFolder = [&]() -> bool
+    {
+        if (!folder)
+            folder = std::make_unique<PrivateFolder>();
+        if (folder->Ready())
+            return true;
+        error = "no temporary folder for the GLSL validator (" + folder->Error() + ")";
+        return false;
+    };
+    // A lone stage gains nothing from a run of many: it is compiled below with its own messages.
+    if (unknown.size() > 1 && openFolder())
+        for (size_t begin = 0; begin < unknown.size(); begin += kStagesPerRun)
+        {
+            const std::vector<const StageJob*> chunk(
+                unknown.begin() + std::ptrdiff_t(begin),
+                unknown.begin() + std::ptrdiff_t(std::min(unknown.size(), begin + kStagesPerRun)));
+            if (!RunMany(*folder, chunk, validator))
+                continue;
+            for (const StageJob* job : chunk)
+            {
+                passed.insert(job->key);
+                KeepPass(job->key, cache);
+            }
+        }
+
+    // In order, the first failure: a missing stage, a version that does not fit, or a stage that does
+    // not compile alone (so its message is the validator's own for that stage).
+    for (size_t i = 0; i < plans.size(); ++i)
+    {
+        if (!plans[i].error.empty())
+        {
+            error = plans[i].error;
+            return int(i);
+        }
+        for (const StageJob& job : plans[i].stages)
+        {
+            if (!job.problem.empty())
+            {
+                error = job.problem;
+                return int(i);
+            }
+            if (!job.key.empty() && passed.count(job.key) != 0)
+                continue;
+            if (!openFolder())
+                return int(i);
+            if (!CheckStage(*folder, *job.stage, *requests[i].text, job.source, requests[i].level, validator,
+                            error))
+                return int(i);
+            if (!job.key.empty())
+            {
+                passed.insert(job.key);
+                KeepPass(job.key, cache);
+            }
+        }
+    }
+    return -1;
+}
+} // namespace
+
+std::string GlslCheckSha256(const std::string& bytes)
+{
+    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    size_t at = 0;
+    for (; at + 64 <= bytes.size(); at += 64)
+        Sha256Block(state, reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+    unsigned char last[128] = {};
+    const size_t rest = bytes.size() - at;
+    std::memcpy(last, bytes.data() + at, rest);
+    last[rest] = 0x80;
+    const size_t blocks = rest + 9 > 64 ? 2 : 1;
+    const uint64_t bits = uint64_t(bytes.size()) * 8;
+    for (int b = 0; b < 8; ++b)
+        last[blocks * 64 - 1 - size_t(b)] = (unsigned char)(bits >> (8 * b));
+    for (size_t b = 0; b < blocks; ++b)
+        Sha256Block(state, last + 64 * b);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint32_t word : state)
+        for (int shift = 28; shift >= 0; shift -= 4)
+            hex.push_back(kDigits[(word >> shift) & 0xf]);
+    return hex;
+}
+
+int CheckGlslProgramTexts(const std::vector<GlslProgramToCheck>& programs, std::string& error,
+                          const char* validator)
+{
+    std::vector<Request> requests;
+    requests.reserve(programs.size());
+    for (const GlslProgramToCheck& program : programs)
+        requests.push_back({&program.text, program.level, false});
+    return CheckRequests(requests, error, validator);
+}
+
+bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::string& error,
+                          const char* validator)
+{
+    return CheckRequests({{&text, level, false}}, error, validator) < 0;
 }
 
 bool CheckGlslComputeText(const std::string& text, std::string& error, const char* validator)
 {
-    PrivateFolder folder;
-    if (!folder.Ready())
-    {
-        error = "no temporary folder for the GLSL validator (" + folder.Error() + ")";
-        return false;
-    }
-    return CheckStage(folder, kComputeStage, text, text, GlslProgramLevel::kES3, validator, error);
+    return CheckRequests({{&text, GlslProgramLevel::kES3, true}}, error, validator) < 0;
 }

@@ -13,10 +13,23 @@
 // The validator runs as a child process from an argument vector (no shell), on files in a private
 // temporary folder (mode 0700) that is removed afterwards; its output is read up to a bound. When it
 // cannot be run, the check fails and says so (it is never skipped). Any thread; blocking.
+//
+// Answers are kept: a stage the validator passed is not compiled again in the same process, nor, when
+// the environment variable VANTOREL_GLSL_CHECK_CACHE names an absolute folder, in any process that
+// uses that folder. Each kept answer is keyed by a SHA-256 of the validator (as named, the file it
+// resolves to, that file's size and modification time), the program's level, the stage and the
+// stage's text; on disk it is a file named by that hash, written under a temporary name and renamed,
+// so many processes may share the folder. Only passes are kept; a file that does not hold the
+// expected answer is ignored and the stage compiled again. A validator that cannot be found uses no
+// kept answer. Stages not yet answered are compiled many to a validator run; a run that does not
+// pass them all is followed by a run per stage, so every error is the one a lone check gives.
 
 #include <string>
+#include <vector>
 
 inline constexpr char kGlslValidatorProgram[] = "glslangValidator";
+// The folder of answers shared between processes (unset or empty: answers are kept in-process only).
+inline constexpr char kGlslCheckCacheVariable[] = "VANTOREL_GLSL_CHECK_CACHE";
 
 enum class GlslProgramLevel
 {
@@ -35,3 +48,18 @@ bool CheckGlslProgramText(const std::string& text, GlslProgramLevel level, std::
 // line N: ..."), GLSL ES 3.10 or later.
 bool CheckGlslComputeText(const std::string& text, std::string& error,
                           const char* validator = kGlslValidatorProgram);
+
+// A program text and its level, for CheckGlslProgramTexts.
+struct GlslProgramToCheck
+{
+    std::string text;
+    GlslProgramLevel level = GlslProgramLevel::kES3;
+};
+
+// Checks many programs at once, as CheckGlslProgramText checks each: -1 when all pass, else the index
+// of the first that fails (in the list's order), with that program's error in `error`.
+int CheckGlslProgramTexts(const std::vector<GlslProgramToCheck>& programs, std::string& error,
+                          const char* validator = kGlslValidatorProgram);
+
+// The SHA-256 of `bytes` as 64 lowercase hexadecimal digits (the kept answers' key).
+std::string GlslCheckSha256(const std::string& bytes);

@@ -79,6 +79,26 @@ public:
     bool Fail(const std::string& where, const std::string& what) { return DescriptionFail(m_Error, where, what); }
     const std::string& Error() const { return m_Error; }
 
+    // The GLSL programs met so far, checked together (the validator compiles many stages a run).
+    // Each was met before whatever failed the reading, so the first of them that fails is the
+    // description's first fault: its error replaces the reading's.
+    bool CheckPrograms()
+    {
+        if (m_ToCheck.empty())
+            return true;
+        std::vector<GlslProgramToCheck> programs;
+        programs.reserve(m_ToCheck.size());
+        for (ProgramToCheck& p : m_ToCheck)
+            programs.push_back(std::move(p.program));
+        std::string checkError;
+        const int failed = CheckGlslProgramTexts(programs, checkError);
+        if (failed < 0)
+            return true;
+        const ProgramToCheck& p = m_ToCheck[size_t(failed)];
+        m_Error = p.where + ": " + p.file + ": " + checkError;
+        return false;
+    }
+
     bool Keys(const Value& object, const std::string& where, std::initializer_list<const char*> allowed)
     {
         return DescriptionKeys(m_Error, object, where, allowed);
@@ -522,9 +542,8 @@ public:
                 text = InsertGlslKeywordDefines(text, names);
             const GlslProgramLevel level =
                 platform.platform == kShaderCompPlatformGLES20 ? GlslProgramLevel::kES2 : GlslProgramLevel::kES3;
-            std::string checkError;
-            if (m_CheckGlsl && !metal && !CheckGlslProgramText(text, level, checkError))
-                return Fail(where + "." + platform.key, std::string(file.c_str()) + ": " + checkError);
+            if (m_CheckGlsl && !metal)
+                m_ToCheck.push_back({where + "." + platform.key, file.c_str(), {text, level}});
             // Metal functions take their buffers at the slots the description names; GLSL programs
             // declare their storage blocks' bindings themselves (read back from the linked program).
             SerializedSubProgram staged = program;
@@ -656,6 +675,13 @@ private:
     bool m_CheckGlsl;
     DescribedShaderAsset& m_Out;
     std::string m_Error;
+    struct ProgramToCheck
+    {
+        std::string where;
+        std::string file;
+        GlslProgramToCheck program;
+    };
+    std::vector<ProgramToCheck> m_ToCheck;
     uint32_t m_NextBlobIndex = 0;
     std::map<uint32_t, std::vector<std::pair<uint32_t, ShaderBlobBytes>>> m_Entries;
 };
@@ -674,7 +700,8 @@ bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& loa
         return false;
     }
     Reader reader(load, checkGlsl, out);
-    if (!reader.Shader(document))
+    const bool read = reader.Shader(document);
+    if (!reader.CheckPrograms() || !read)
     {
         error = reader.Error();
         out = DescribedShaderAsset();

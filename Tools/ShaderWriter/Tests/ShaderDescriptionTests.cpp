@@ -277,6 +277,65 @@ TEST_F(ShaderDescription, BuiltInShadersBuild)
     }
 }
 
+// The programs of a description are checked together once it is read, yet its first fault is the
+// one reported: a program that does not compile before a fault of the description itself is named,
+// and a fault after programs that all compile is the description's own.
+TEST_F(ShaderDescription, WithTheGlslCheckTheFirstFaultInTheDescriptionIsReported)
+{
+    const std::string good = "#ifdef VERTEX\nattribute vec4 p;\nvoid main() { gl_Position = p; }\n#endif\n"
+                             "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    const std::map<std::string, std::string> files = {
+        {"good.glsl", good},
+        {"other.glsl", good + "// another text\n"},
+        {"bad.glsl", "#ifdef VERTEX\nvoid main() { gl_Position = nope; }\n#endif\n"
+                     "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n"}};
+    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& error) {
+        const auto found = files.find(name);
+        if (found == files.end())
+        {
+            error = "\"" + name + "\" cannot be read";
+            return false;
+        }
+        bytes = found->second;
+        return true;
+    };
+    const std::string badChannel = R"({ "channels": [[14, 0]], "gles20": "good.glsl" })";
+    const struct
+    {
+        std::string variants;
+        const char* error; // empty: passes
+    } cases[] = {
+        {R"({ "gles20": "good.glsl" }, { "gles20": "other.glsl" }, { "gles30": "good.glsl" })", ""},
+        {R"({ "gles20": "good.glsl" }, { "gles20": "bad.glsl" }, { "gles20": "other.glsl" })",
+         "shader.subShaders[0].passes[0].variants[1].gles20: bad.glsl: vertex stage, line 2: 'nope' : "
+         "undeclared identifier"},
+        {R"({ "gles20": "good.glsl" }, { "gles30": "bad.glsl" }, )" + badChannel,
+         "shader.subShaders[0].passes[0].variants[1].gles30: bad.glsl: vertex stage, line 2: 'nope'"},
+        {R"({ "gles20": "good.glsl" }, { "gles20": "other.glsl" }, )" + badChannel,
+         "shader.subShaders[0].passes[0].variants[2].channels[0]: must be [source 0-13, target -1-127]"},
+        {badChannel + R"(, { "gles20": "bad.glsl" })",
+         "shader.subShaders[0].passes[0].variants[0].channels[0]: must be [source 0-13, target -1-127]"},
+        {R"({ "gles20": "good.glsl" }, { "gles20": "missing.glsl" }, { "gles20": "bad.glsl" })",
+         "shader.subShaders[0].passes[0].variants[1].gles20: \"missing.glsl\" cannot be read"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string json =
+            R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ )" + c.variants + R"( ] } ] } ]})";
+        DescribedShaderAsset asset;
+        std::string error;
+        const bool passed = ParseShaderDescription(json, load, asset, error, true);
+        if (c.error[0] == '\0')
+        {
+            EXPECT_TRUE(passed) << c.variants << ": " << error;
+            continue;
+        }
+        EXPECT_FALSE(passed) << c.variants;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.variants << ": " << error;
+        EXPECT_TRUE(asset.programs.empty()) << c.variants;
+    }
+}
+
 // With checkGlsl a description whose program does not compile fails naming the platform key, the
 // file, the stage and the line; without it the text is stored as given.
 TEST_F(ShaderDescription, WithTheGlslCheckABrokenProgramFailsNamingTheFile)
