@@ -506,7 +506,8 @@ TEST_F(SaveSystemTest, OnlyTheNewestThreeDamagedCopiesAreKept)
 }
 
 // The fuzz target's seeds are saved files this game writes: each local seed loads whole, and a fresh
-// save system writing the same values gives the same text.
+// save system writing the same values gives the same text. A seed named "damage-..." is a damaged
+// file a fuzz run found (kept so every run starts from it): it loads, damaged in part.
 TEST_F(SaveSystemTest, TheFuzzSeedsAreFilesTheGameLoads)
 {
     std::size_t seeds = 0;
@@ -521,7 +522,9 @@ TEST_F(SaveSystemTest, TheFuzzSeedsAreFilesTheGameLoads)
         LogCapture capture;
         Game::SaveSystem* save = Game::SaveSystem::New();
         EXPECT_TRUE(save->get_IsLoaded());
-        EXPECT_EQ(capture.Count("is damaged"), 0u);
+        const bool found = entry.path().filename().string().rfind("damage-", 0) == 0;
+        EXPECT_EQ(capture.Count("is damaged in part"), found ? 1u : 0u);
+        EXPECT_EQ(capture.Count("is damaged ("), 0u);
         EXPECT_GT(save->get_ValueCount(), 0);
         save->Dispose();
     }
