@@ -40,10 +40,7 @@ inline constexpr const char* kGameNamespace = "";
 // The UTF-8 text of a managed string; "" for null. For messages and logs.
 inline std::string Utf8Of(const scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The text of a printf format and its arguments, sized to fit; "" for a bad or empty format.

@@ -46,10 +46,7 @@ ObjectRegistryStatics* Statics()
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 void LogError(const std::string& text)

@@ -32,10 +32,7 @@ WebGetStatics* Statics()
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The response text as logged: at most kWebGetLoggedResponseBytes, line breaks as spaces.

@@ -33,10 +33,7 @@ namespace
 {
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 std::string Trimmed(const std::string& text)

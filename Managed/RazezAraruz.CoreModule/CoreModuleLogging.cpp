@@ -123,10 +123,7 @@ Logger* DefaultLogger()
 
 std::string Utf8Of(const scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 } // namespace
 

@@ -48,10 +48,7 @@ scripting::ClassRecord* EngineObjectClass()
 
 std::string Utf8Of(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 scripting::SystemType* TypeOf(scripting::ClassRecord* klass)

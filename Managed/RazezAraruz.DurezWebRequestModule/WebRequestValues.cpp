@@ -15,10 +15,7 @@ scripting::String* ManagedText(const std::string& utf8)
 
 std::string NativeText(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 scripting::Array* ManagedBytes(const void* bytes, std::size_t count)

@@ -46,10 +46,7 @@ bool IsMouseType(EventType type)
 
 std::string Utf8Text(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 char16_t LowerUnit(char16_t unit)

@@ -85,10 +85,7 @@ float RoundHalfEven(float value)
 
 std::string Utf8Of(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 std::string Number(float value)

@@ -24,10 +24,7 @@ using RazezAraruz::U2D::SpriteAtlasManager;
 
 std::string Text(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 std::string NameOf(RazezAraruz::Object* object)

@@ -164,10 +164,7 @@ std::vector<std::string> ExpectedCallbackLines(const FrameRecord& before, const 
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // Warnings and errors about the script or its data: none is expected in any row.

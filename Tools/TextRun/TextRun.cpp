@@ -429,10 +429,7 @@ int LogToStandardError(int, const char* format, va_list args)
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 const char* OnOff(bool value)

@@ -54,10 +54,7 @@ constexpr std::int32_t kSouth = 3;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 class BlockViewsTest : public BoardTest

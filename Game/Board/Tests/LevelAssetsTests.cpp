@@ -55,10 +55,7 @@ using RazezAraruz::Color;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 bool SameColor(Color a, Color b)

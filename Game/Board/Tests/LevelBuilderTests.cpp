@@ -32,10 +32,7 @@ using RazezAraruz::Vector3;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 std::vector<std::string> Split(const std::string& text, char separator)

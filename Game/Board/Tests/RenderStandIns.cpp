@@ -23,10 +23,7 @@ RenderStandIns* g_Current = nullptr;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 StandInNative* NativeFor(const RazezAraruz::Object* wrapper)

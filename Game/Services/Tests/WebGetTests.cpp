@@ -47,10 +47,7 @@ Received g_Received;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // A fixture class whose static methods the test's delegates name.

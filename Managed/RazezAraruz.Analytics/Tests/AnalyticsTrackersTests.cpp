@@ -106,10 +106,7 @@ using analytics::TrackerTrigger;
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 class AnalyticsTrackersTest : public ScriptedEngineTest

@@ -57,10 +57,7 @@ inline std::string RaisedClass(const std::function<void()>& body, std::string* m
 
 inline std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The log lines the managed Debug members hand to "RazezAraruz.DebugLogHandler::Internal_Log".

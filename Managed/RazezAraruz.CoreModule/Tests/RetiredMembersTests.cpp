@@ -40,10 +40,7 @@ scripting::MethodRecord* MethodOf(scripting::ClassRecord* klass, const char* nam
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 } // namespace
 

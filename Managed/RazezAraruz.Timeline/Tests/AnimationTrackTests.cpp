@@ -304,10 +304,7 @@ TEST_F(AnimationTrackTest, ARootTracksAvatarMaskReachesItsLayer)
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The rotations kept only to upgrade old data name the fields that replaced them, as warnings, and

@@ -37,10 +37,7 @@ void Log(const char* format, Arguments... arguments)
 
 std::string TextOf(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 constexpr double kTwoPi = 6.283185307179586;

@@ -72,10 +72,7 @@ std::string NameOf(RA::Object* object)
 
 std::string Text(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 std::string Fixed(float value, int decimals)

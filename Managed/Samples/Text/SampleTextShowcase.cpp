@@ -28,10 +28,7 @@ std::string PointText(RazezAraruz::Vector2 point)
 
 std::string Utf8(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 void Log(const std::string& line)

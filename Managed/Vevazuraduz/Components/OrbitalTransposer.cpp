@@ -76,10 +76,7 @@ bool ReadVelocity(RazezAraruz::Component* body, Vector3& velocity)
 }
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 } // namespace
 

@@ -17,10 +17,7 @@ namespace Vevazuraduz
 {
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 scripting::Array* CollectDirectChildCameras(VirtualCameraBase* manager)

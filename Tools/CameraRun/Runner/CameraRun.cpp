@@ -211,10 +211,7 @@ T* InstanceOf(int32_t instanceID)
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // A live camera's name, "(none)" for none.

@@ -281,10 +281,7 @@ bool ReadText(const std::string& path, std::string& text)
 
 std::string Utf8(const scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 void BuildPack(const TemporaryDirectory& folder, BuiltPack& pack)

@@ -47,10 +47,7 @@ const char kDescription[] = R"({
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // What the WebGet callbacks saw (main thread).

@@ -485,10 +485,7 @@ GameObject* NewLoadedGameObject()
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // A transform's settings as a property-count record: the count 4, then the local position, rotation

@@ -120,10 +120,7 @@ const Bridge* BridgeFor(const SaveKit2Type& handler)
 
 std::string SaveKit2Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 scripting::String* SaveKit2ManagedText(const std::string& text)

@@ -47,10 +47,7 @@ GameObject* NewGameObject(const char* name)
 
 std::string Utf8Of(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The managed array's references as a vector, and back (no managed reference outlives the call).

@@ -34,10 +34,7 @@ std::map<const WebSave*, std::vector<std::unique_ptr<SaveKit2Web>>>& Transfers()
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 void LogFailure(const SaveKit2Web& web)

@@ -32,10 +32,7 @@ constexpr const char* kCoreModule = "RazezAraruz.CoreModule";
 
 std::string TextOf(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 // The value of the next stored member, whatever its key; a missing member is a format error.

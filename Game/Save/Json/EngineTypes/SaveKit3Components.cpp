@@ -21,10 +21,7 @@ namespace
 {
 std::string TextOf(const scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 template <typename Enum>

@@ -63,10 +63,7 @@ void SetCopyBuffer(scripting::String* value)
 
 std::string Utf8(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 struct FieldEventRecorder : scripting::Object

@@ -88,10 +88,7 @@ RazezAraruz::ComponentMenuAttribute* MenuOf(scripting::ClassRecord* klass)
 
 std::string MenuText(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 class ComponentMenuTest : public ManagerTest

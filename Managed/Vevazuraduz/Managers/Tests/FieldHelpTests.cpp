@@ -509,10 +509,7 @@ std::vector<HelpCase> HelpCases()
 
 std::string HelpText(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 // The only attribute of the class on the field, or nullptr.

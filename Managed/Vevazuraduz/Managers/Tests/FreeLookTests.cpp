@@ -99,10 +99,7 @@ const Vector3 kUp{0.0f, 1.0f, 0.0f};
 
 std::string Text(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 // The open smooth spline through five knots, solved densely from its equations: on each of the

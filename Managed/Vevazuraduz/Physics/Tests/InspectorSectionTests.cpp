@@ -56,10 +56,7 @@ std::vector<SectionCase> SectionCases()
 
 std::string SectionText(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 // The only attribute of the class on the field, or nullptr.

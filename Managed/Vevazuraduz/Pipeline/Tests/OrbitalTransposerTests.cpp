@@ -76,10 +76,7 @@ constexpr float kDegrees = 0.017453292519943295f;
 
 std::string Text(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 std::string FormerName(scripting::ClassRecord* klass, const char* field)
 {

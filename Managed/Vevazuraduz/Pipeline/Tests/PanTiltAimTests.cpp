@@ -24,10 +24,7 @@ using Vevazuraduz::Vector3;
 
 std::string Text(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 class PanTiltAimTest : public PipelineTest

@@ -43,10 +43,7 @@ scripting::String* S(const char* text)
 
 std::string Text(scripting::String* s)
 {
-    std::string out;
-    if (s != nullptr)
-        scripting::StringToUtf8(s, out);
-    return out;
+    return scripting::StringToUtf8(s);
 }
 
 bool SameColor(Color a, Color b)

@@ -25,10 +25,7 @@ using ManagedGameObject = RazezAraruz::GameObject;
 
 inline std::string Utf8Of(scripting::String* text)
 {
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
+    return scripting::StringToUtf8(text);
 }
 
 [[maybe_unused]] inline const bool g_SaveKit2GameAssembly = enginetests::AddTestAssembly(kSaveKit2ImageName);
