@@ -121,7 +121,7 @@ bool Collider::RegisterColliderClass(const char* moduleName)
 Collider::Collider(MemLabelId label, ObjectCreationMode mode) : Component(label, mode)
 {
     const PhysicsManager* manager = GetPhysicsManager();
-    contactOffset = manager != nullptr ? manager->GetDefaultContactOffset() : 0.0f;
+    contactOffset = manager != nullptr ? manager->GetDefaultContactOffset() : kDefaultContactOffset;
 }
 
 Collider::~Collider() = default;

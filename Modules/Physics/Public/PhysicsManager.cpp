@@ -245,7 +245,7 @@ void PhysicsManager::SetDefaults()
     m_DefaultSolverIterations = 6;
     m_DefaultSolverVelocityIterations = 1;
     m_SleepThreshold = 0.005f;
-    m_DefaultContactOffset = 0.01f;
+    m_DefaultContactOffset = kDefaultContactOffset;
     m_QueriesHitTriggers = true;
     m_QueriesHitBackfaces = false;
     m_EnableAdaptiveForce = false;

@@ -89,6 +89,10 @@ class KitScene;
 inline constexpr int32_t kPhysicsManagerClassID = 55;
 inline constexpr int32_t kPhysicsLayerCount = 32;
 
+// The contact offset a new physics manager starts with, and the one a collider made while no
+// physics manager exists takes (a collider's offset is always greater than zero).
+inline constexpr float kDefaultContactOffset = 0.01f;
+
 class PhysicsManager : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(PhysicsManager, GlobalGameManager)
@@ -234,7 +238,7 @@ public:
     // The settings as stored.
     Vector3f m_Gravity{0.0f, -9.81f, 0.0f};
     float m_SleepThreshold = 0.005f;
-    float m_DefaultContactOffset = 0.01f;
+    float m_DefaultContactOffset = kDefaultContactOffset;
     float m_BounceThreshold = 2.0f;
     bool m_QueriesHitTriggers = true;
     bool m_EnableAdaptiveForce = false;

@@ -167,6 +167,22 @@ TEST_F(ColliderTest, ContactOffsetNeedsAShapeAndAPositiveFiniteValue)
     }
 }
 
+// A collider made while no physics manager exists still has a usable (positive) contact offset:
+// the default a new manager starts with, which its shape takes once it has one.
+TEST_F(ColliderTest, ColliderMadeWithoutAPhysicsManagerTakesTheDefaultContactOffset)
+{
+    manager->SetDefaultContactOffset(0.2f);
+    SetManagerInContext(kManagerPhysicsManager, nullptr);
+    ASSERT_EQ(GetPhysicsManager(), nullptr);
+    auto* orphan = Make<SphereCollider>();
+    SetManagerInContext(kManagerPhysicsManager, manager);
+    EXPECT_FLOAT_EQ(orphan->GetContactOffset(), kDefaultContactOffset);
+    EXPECT_GT(orphan->GetContactOffset(), 0.0f);
+
+    auto* managed = Make<SphereCollider>();
+    EXPECT_FLOAT_EQ(managed->GetContactOffset(), 0.2f) << "with a manager: the manager's default";
+}
+
 // Registrations are counted per game object: each object's three interests follow its own count
 // alone, whichever of its colliders goes first, and a count that reaches zero leaves no entry.
 TEST_F(ColliderTest, TransformInterestIsCountedPerGameObjectAcrossItsColliders)
