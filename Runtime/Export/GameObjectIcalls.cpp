@@ -459,7 +459,9 @@ void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodNa
 {
     GameObject& gameObject = *static_cast<GameObject*>(ManagedRefToNativeOrThrow(self));
     MarshalledString name(methodName);
-    ScriptingSendMessageString(gameObject, MarshalledStringGet(name), value);
+    // Borrowed, not copied (the marshalled text lives to the end of the call), with its terminator:
+    // the name ends at its first NUL, and a borrowed text that holds one is sent in place.
+    ScriptingSendMessageString(gameObject, core::string::borrow(name.CStr(), name.Size() + 1), value);
 }
 
 void GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper, ScriptingStringPtr name)

@@ -201,10 +201,35 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
     return received;
 }
 
+namespace
+{
+// The name is [text, text + length) up to its first NUL; the text need not be NUL-terminated at its
+// length (borrowed text). The look-ups behind a send read a NUL-terminated name, so text without a
+// NUL of its own is sent from a terminated copy: on the stack for names the scripts' marshalling
+// keeps inline, in an engine string beyond that.
+bool SendMessageByText(GameObject& gameObject, const char* text, size_t length, ScriptingObjectPtr argument)
+{
+    if (text == nullptr || std::memchr(text, '\0', length) != nullptr)
+        return ScriptingSendMessage(gameObject, text, argument);
+    char local[256];
+    if (length < sizeof(local))
+    {
+        std::memcpy(local, text, length);
+        local[length] = '\0';
+        return ScriptingSendMessage(gameObject, local, argument);
+    }
+    const core::string copy(text, length);
+    return ScriptingSendMessage(gameObject, copy.c_str(), argument);
+}
+} // namespace
+
 bool ScriptingSendMessageString(GameObject& gameObject, const core::string& methodName,
                                 ScriptingObjectPtr argument)
 {
-    return ScriptingSendMessage(gameObject, methodName.c_str(), argument);
+    // Owned and inline text is NUL-terminated in place; c_str() of borrowed text would copy it.
+    if (!methodName.IsBorrowed())
+        return ScriptingSendMessage(gameObject, methodName.c_str(), argument);
+    return SendMessageByText(gameObject, methodName.data(), methodName.size(), argument);
 }
 
 bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument)

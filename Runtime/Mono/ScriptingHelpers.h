@@ -48,7 +48,9 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
 // The same through a call site kept by the caller (for a name sent again and again).
 bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument);
 // The same with the name as an engine string (the scripts' SendMessage); the name ends at its first
-// NUL, as the text form does.
+// NUL, as the text form does. A string that borrows its text (core::string::borrow) is read within
+// its size, never past it, and is not made to take storage of its own: text holding a NUL is sent in
+// place, other text from a terminated copy (on the stack for up to 255 bytes).
 bool ScriptingSendMessageString(GameObject& gameObject, const core::string& methodName,
                                 ScriptingObjectPtr argument);
 // The site's method for the receiver class (a null class has none).

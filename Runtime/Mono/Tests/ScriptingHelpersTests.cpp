@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,6 +59,10 @@ inline void Receiver::Tick()
 inline void Receiver::Tock()
 {
     Calls().push_back("tock" + std::to_string(m_Label));
+}
+inline void Receiver::AcknowledgeAMessageWithAVeryLongName()
+{
+    Calls().push_back("long" + std::to_string(m_Label));
 }
 
 // Destroys its own game object when it receives the message.
@@ -248,6 +254,51 @@ TEST_F(ScriptingHelpersTest, SendMessageByEngineStringSendsTheNameUpToItsFirstNu
     const size_t before = Calls().size();
     EXPECT_FALSE(ScriptingSendMessageString(*gameObject, core::string("Ping"), nullptr));
     EXPECT_EQ(Calls().size(), before);
+}
+
+// A string borrowing its text is read within its size: the text, in a buffer of exactly that size
+// with no NUL after it, is not read past its end (the address sanitizer tree catches that), and a
+// longer text around a borrowed prefix does not lengthen the name.
+TEST_F(ScriptingHelpersTest, SendMessageByBorrowedStringReadsTheTextWithinItsSize)
+{
+    GameObject* gameObject = NewGameObject("Target");
+    AddReceiver(*gameObject, 1);
+    AddReceiver(*gameObject, 2);
+    const std::string longName = "AcknowledgeAMessageWithAVeryLongName";
+    struct Case
+    {
+        std::string text; // copied to a buffer of exactly its size
+        size_t borrowed;  // the borrowed prefix's length
+        bool received;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"Tock", 4, true, {"tock1", "tock2"}},
+        {"TockTick", 4, true, {"tock1", "tock2"}},
+        {"TickTock", 4, true, {"tick1", "tick2"}},
+        {std::string("Tock\0Tick", 9), 9, true, {"tock1", "tock2"}},
+        {"Tock", 3, false, {}},
+        {"Tock", 0, false, {}},
+        {longName, longName.size(), true, {"long1", "long2"}},
+        {longName + "Tail", longName.size(), true, {"long1", "long2"}},
+        {longName + "Tail", longName.size() + 4, false, {}},
+        {std::string(255, 'x'), 255, false, {}},
+        {"Tock" + std::string(296, 'x'), 300, false, {}},
+        {"Tock" + std::string(296, 'x'), 4, true, {"tock1", "tock2"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::unique_ptr<char[]> buffer(new char[c.text.size()]);
+        std::memcpy(buffer.get(), c.text.data(), c.text.size());
+        const core::string name = core::string::borrow(buffer.get(), c.borrowed);
+        ASSERT_EQ(name.IsBorrowed(), c.borrowed != 0); // nothing to borrow in an empty text
+        const size_t before = Calls().size();
+        EXPECT_EQ(ScriptingSendMessageString(*gameObject, name, nullptr), c.received)
+            << c.text.substr(0, c.borrowed);
+        const std::vector<std::string> after(Calls().begin() + std::ptrdiff_t(before), Calls().end());
+        EXPECT_EQ(after, c.calls) << c.text.substr(0, c.borrowed);
+        EXPECT_EQ(name.IsBorrowed(), c.borrowed != 0); // read in place, not taken into storage of its own
+    }
 }
 
 // A call site resolves a name once per receiver class; when the class tables change (here a method of
