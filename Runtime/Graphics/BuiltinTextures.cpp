@@ -28,14 +28,9 @@ bool g_Created = false;
 int32_t g_Textures[kBuiltinCount] = {};
 int32_t g_DefaultTextures[kDefaultTextureDimensionCount] = {};
 ShaderTextureBinding g_DefaultBindings[kDefaultTextureDimensionCount + 1];
-// The property name of the default bindings, and whether the current table is made under it (false
-// before the table is filled and after a reset).
-FastPropertyName g_DefaultBindingsName;
+// Whether the current table is made under kDefaultTextureBindingsName (false before the table is
+// filled and after a reset). The name's ID is looked up when it is asked for.
 bool g_DefaultBindingsNamed = false;
-// The name registry's generation when the name was last asked for without a registry: while it is
-// unchanged that request is still waiting, and filling the table again does not queue another.
-bool g_DefaultBindingsNameWaiting = false;
-uint32_t g_DefaultBindingsNameWaitingGeneration = 0;
 const ShaderTextureBinding kEmptyBinding{0, 1, 0, 0, {1, 1, 1, 1}, {1, 1, 0, 0}};
 
 // The generator behind the random rotation texture: seeded with 0, advanced only while that texture
@@ -317,25 +312,6 @@ void CreateDitherMasks()
         DeleteObjectInternal(volume);
 }
 
-void NameDefaultBindings()
-{
-    g_DefaultBindingsNamed = true;
-    if (IsPropertyNameRegistryCreated())
-    {
-        g_DefaultBindingsName.index = FastPropertyNameFromString(kDefaultTextureBindingsName);
-        g_DefaultBindingsNameWaiting = false;
-        return;
-    }
-    const uint32_t generation = PropertyNameRegistryGeneration();
-    if (g_DefaultBindingsNameWaiting && g_DefaultBindingsNameWaitingGeneration == generation)
-        return;
-    // The registry answers the request when it is made.
-    g_DefaultBindingsName = FastPropertyName();
-    g_DefaultBindingsNameWaiting = true;
-    g_DefaultBindingsNameWaitingGeneration = generation;
-    FastPropertyNameInit(&g_DefaultBindingsName, kDefaultTextureBindingsName);
-}
-
 ShaderTextureBinding BindingOf(const Texture* texture, uint8_t flag)
 {
     ShaderTextureBinding binding = kEmptyBinding;
@@ -359,7 +335,7 @@ void FillDefaultTable()
     for (int d = 0; d < kDefaultTextureDimensionCount; ++d)
         g_DefaultBindings[d] = BindingOf(Resolve(g_DefaultTextures[d]), 0);
     g_DefaultBindings[kDefaultTextureDimensionCount] = BindingOf(Resolve(g_DefaultTextures[kTexDim2D]), 1);
-    NameDefaultBindings();
+    g_DefaultBindingsNamed = true;
 }
 
 bool Init3D(Texture3D& texture)
@@ -541,7 +517,12 @@ TextureID GetBlackCubeTextureID()
 
 FastPropertyName GetDefaultTextureBindingsName()
 {
-    return g_DefaultBindingsNamed ? g_DefaultBindingsName : FastPropertyName();
+    // Asked of the registry that lives now: nothing is queued while there is none, and a registry
+    // made again answers with its own ID.
+    FastPropertyName name;
+    if (g_DefaultBindingsNamed && IsPropertyNameRegistryCreated())
+        name.index = FastPropertyNameFromString(kDefaultTextureBindingsName);
+    return name;
 }
 
 const ShaderTextureBinding& GetDefaultTextureBinding(int dimension, bool secondary)

@@ -8,7 +8,7 @@
 // The default table holds, per texture dimension 0..6, the texture a pass binds when a property
 // finds no usable texture, and beside it the binding made from it (an eighth binding of the 2D
 // default carries the alternative flag). The bindings are made under one property name,
-// kDefaultTextureBindingsName, registered as a shader property name when the table is filled, so
+// kDefaultTextureBindingsName, a shader property name registered when it is first asked for, so
 // that diagnostics can tell a default binding from one a material or a global set.
 //
 // Ownership: the textures are engine objects (hidden, not saved); this unit keeps their instance
@@ -80,8 +80,9 @@ TextureID GetBlackCubeTextureID();
 const ShaderTextureBinding& GetDefaultTextureBinding(int dimension, bool secondary);
 // The property name the default bindings are made under.
 inline constexpr char kDefaultTextureBindingsName[] = "default TexEnvs";
-// The registered name of the current default bindings: kDefaultTextureBindingsName's ID once the
-// table is filled, uninitialised (-1) before and after a reset, when the bindings are empty.
+// The registered name of the current default bindings: kDefaultTextureBindingsName's ID in the
+// name registry that exists now, once the table is filled; uninitialised (-1) without a registry,
+// before the table is filled and after a reset, when the bindings are empty.
 FastPropertyName GetDefaultTextureBindingsName();
 // The texture ID of the dimension's default texture, 0 when none.
 TextureID GetDefaultTextureIDForDimension(int dimension);

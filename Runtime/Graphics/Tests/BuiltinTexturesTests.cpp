@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/LightAttenuation.h"
@@ -188,10 +189,11 @@ TEST_F(BuiltinTexturesTest, TheDefaultBindingsAreMadeUnderTheirPropertyName)
         DestroyPropertyNameRegistry();
 }
 
-// Filled before the name registry exists, the table's name waits for the registry, however often the
-// table is filled meanwhile: one waiting request, not one per filling (the waiting list is bounded,
-// and a request past its end is refused with an error).
-TEST_F(BuiltinTexturesTest, TheBindingsNameWaitsOnceForTheNameRegistry)
+// Filled before the name registry exists, the table has no name ID yet, and asking for it neither
+// logs nor queues anything, however often the table is filled meanwhile; the registry, once made,
+// answers. A registry made again while the table stays filled answers with its own ID, never one
+// the registry before it handed out.
+TEST_F(BuiltinTexturesTest, TheBindingsNameIsAnsweredByTheRegistryThatExists)
 {
     ASSERT_FALSE(IsPropertyNameRegistryCreated()) << "this program starts without a name registry";
     LogCapture log;
@@ -201,23 +203,38 @@ TEST_F(BuiltinTexturesTest, TheBindingsNameWaitsOnceForTheNameRegistry)
     {
         DestroyBuiltinTextures();
         InitializeBuiltinTextures();
+        EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid());
     }
-    EXPECT_EQ(log.Count("left without an ID"), 0u);
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().message;
 
     ASSERT_TRUE(CreatePropertyNameRegistry());
     const FastPropertyName name = GetDefaultTextureBindingsName();
-    ASSERT_TRUE(name.IsValid()) << "the registry answers the waiting request";
+    ASSERT_TRUE(name.IsValid()) << "the registry answers";
     EXPECT_STREQ(FastPropertyNameGetName(name), "default TexEnvs");
-    DestroyBuiltinTextures();
+    const size_t names = GetPropertyNameCount();
+    EXPECT_EQ(GetDefaultTextureBindingsName().index, name.index);
+    EXPECT_EQ(GetPropertyNameCount(), names) << "asked again, the name is not registered again";
+
+    // A new registry, other names registered first: the table (still filled) answers in it.
     DestroyPropertyNameRegistry();
-    // A later registry is a new one: filled without it, the table asks again and is answered again.
-    InitializeBuiltinTextures();
-    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid());
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid()) << "no registry, no ID";
     ASSERT_TRUE(CreatePropertyNameRegistry());
-    ASSERT_TRUE(GetDefaultTextureBindingsName().IsValid());
-    EXPECT_STREQ(FastPropertyNameGetName(GetDefaultTextureBindingsName()), "default TexEnvs");
+    for (int i = 0; GetPropertyNameCount() <= size_t(name.index); ++i)
+    {
+        FastPropertyName filler;
+        FastPropertyNameInit(&filler, ("_Filler" + std::to_string(i)).c_str());
+        ASSERT_TRUE(filler.IsValid());
+    }
+    EXPECT_STRNE(FastPropertyNameGetName(name), "default TexEnvs") << "the old ID names another text now";
+    const FastPropertyName renamed = GetDefaultTextureBindingsName();
+    ASSERT_TRUE(renamed.IsValid());
+    EXPECT_NE(renamed.index, name.index);
+    EXPECT_STREQ(FastPropertyNameGetName(renamed), "default TexEnvs");
+
     DestroyBuiltinTextures();
+    EXPECT_FALSE(GetDefaultTextureBindingsName().IsValid()) << "a reset table has no name";
     DestroyPropertyNameRegistry();
+    EXPECT_TRUE(log.entries().empty()) << log.entries().front().message;
 }
 
 TEST_F(BuiltinTexturesTest, TheDefaultTableAndItsBindings)
