@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <cstdlib>
+
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -17,6 +19,42 @@ namespace
 void PngWarning(png_structp, png_const_charp message)
 {
     WarningStringMsg("PNG decode warning: %s", message != nullptr ? message : "");
+}
+// Each block carries its size in front, so the free callback can keep the live total.
+constexpr size_t kBudgetHeaderBytes = alignof(std::max_align_t);
+
+png_voidp PngBudgetMalloc(png_structp png, png_alloc_size_t size)
+{
+    auto* budget = static_cast<PngMemoryBudget*>(png_get_mem_ptr(png));
+    const size_t request = size_t(size);
+    const bool tooLarge = request > kMaxPngAllocationBytes || request > kMaxPngLiveBytes - budget->liveBytes;
+    void* block = tooLarge ? nullptr : std::malloc(kBudgetHeaderBytes + request);
+    if (block == nullptr)
+    {
+        if (request > budget->largestRefused)
+            budget->largestRefused = request;
+        WarningStringMsg("PNG decode warning: refused a library request of %zu bytes (%zu live; limits "
+                         "%zu a request, %zu live)",
+                         request, budget->liveBytes, kMaxPngAllocationBytes, kMaxPngLiveBytes);
+        return nullptr;
+    }
+    *static_cast<size_t*>(block) = request;
+    budget->liveBytes += request;
+    if (budget->liveBytes > budget->peakLiveBytes)
+        budget->peakLiveBytes = budget->liveBytes;
+    if (request > budget->largestGranted)
+        budget->largestGranted = request;
+    return static_cast<uint8_t*>(block) + kBudgetHeaderBytes;
+}
+
+void PngBudgetFree(png_structp png, png_voidp pointer)
+{
+    if (pointer == nullptr)
+        return;
+    auto* budget = static_cast<PngMemoryBudget*>(png_get_mem_ptr(png));
+    void* block = static_cast<uint8_t*>(pointer) - kBudgetHeaderBytes;
+    budget->liveBytes -= *static_cast<size_t*>(block);
+    std::free(block);
 }
 } // namespace
 
@@ -52,7 +90,8 @@ void PngDecoder::ReadHeader()
 {
     if (m_Error)
         return;
-    m_Png = png_create_read_struct(kPngInterfaceVersion, this, PngErrorExit, PngWarning);
+    m_Png = png_create_read_struct_2(kPngInterfaceVersion, this, PngErrorExit, PngWarning, &m_Budget,
+                                     PngBudgetMalloc, PngBudgetFree);
     if (m_Png == nullptr)
     {
         ErrorString("PNG decode failed: the read structure could not be made");

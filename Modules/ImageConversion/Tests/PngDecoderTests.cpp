@@ -141,4 +141,115 @@ TEST(PngDecoder, TheMemorySourceCopiesWhatRemainsAndAdvances)
     EXPECT_EQ((Bytes(out, out + 5)), bytes);
     EXPECT_EQ(source.remaining, 0u);
 }
+// A file the fuzzer found: a 4 x 4 RGB image whose zTXt chunk claims 0x7A000024 bytes in a file of
+// 148. The library only warns that the chunk passes its chunk limit, then asks for the whole length.
+const Bytes kHugeTextChunkFile = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26, 0x93, 0x09, 0x29, 0x00,
+    0x00, 0x00, 0x04, 0x67, 0x41, 0x4D, 0x41, 0x00, 0x00, 0xB1, 0x8F, 0x0B, 0xFC, 0x61, 0x05, 0x7A, 0x00,
+    0x00, 0x24, 0x7A, 0x54, 0x58, 0x74, 0x43, 0x6F, 0x6D, 0x6D, 0x65, 0x6E, 0x6C, 0x00, 0x00, 0x48, 0x89,
+    0xED, 0xC1, 0x31, 0x01, 0x00, 0x00, 0x00, 0xC2, 0xA0, 0xD8, 0xAB, 0x6F, 0x0C, 0x1F, 0xA0, 0x00, 0x00,
+    0x00, 0x80, 0xB7, 0x01, 0x62, 0xDB, 0x43, 0xCA, 0xAA, 0x58, 0x9A, 0x67, 0x00, 0x00, 0x00, 0x3F, 0x49,
+    0x44, 0x41, 0x54, 0x08, 0x99, 0x01, 0x34, 0x00, 0xCB, 0xFF, 0x00, 0x00, 0x1D, 0x3A, 0x57, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0xDC, 0xF9, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(Bytes& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(value >> shift));
+}
+
+// A valid 4 x 4 RGB file with, after its header, a `type` chunk claiming `claimed` bytes but holding
+// only `payload`; the real image chunks follow, swallowed by the claimed length.
+Bytes PngWithClaimedChunk(const char* type, uint32_t claimed, const Bytes& payload)
+{
+    const Bytes good = imagetest::WritePng8(4, 4, 3, imagetest::Pattern(4, 4, 3));
+    const size_t afterHeader = 8 + 25; // signature, then IHDR's length, type, 13 bytes and CRC
+    Bytes out(good.begin(), good.begin() + afterHeader);
+    PutBigEndian(out, claimed);
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), payload.begin(), payload.end());
+    PutBigEndian(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+    out.insert(out.end(), good.begin() + afterHeader, good.end());
+    return out;
+}
+
+TEST(PngDecoder, AnAncillaryChunkClaimingGigabytesFailsWithinTheMemoryBudget)
+{
+    const uint32_t huge = 0x7A000024u;
+    const Bytes keyword = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0, 0x78, 0x9C, 1, 2, 3};
+    struct Case
+    {
+        const char* name;
+        Bytes file;
+        bool checkCrc;
+    };
+    const std::vector<Case> cases = {
+        {"fuzzFound", kHugeTextChunkFile, true},
+        {"fuzzFoundCrcOff", kHugeTextChunkFile, false},
+        {"zTXt", PngWithClaimedChunk("zTXt", huge, keyword), true},
+        {"tEXt", PngWithClaimedChunk("tEXt", huge, keyword), true},
+        {"iTXt", PngWithClaimedChunk("iTXt", huge, keyword), true},
+        {"iCCP", PngWithClaimedChunk("iCCP", huge, keyword), true},
+        {"sPLT", PngWithClaimedChunk("sPLT", huge, keyword), true},
+        {"eXIf", PngWithClaimedChunk("eXIf", huge, keyword), true},
+        {"unknown", PngWithClaimedChunk("prVt", huge, keyword), true},
+        {"zTXtLargestLength", PngWithClaimedChunk("zTXt", 0x7FFFFFFFu, keyword), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        PngDecoder decoder(c.checkCrc);
+        MemoryByteSource source{c.file.data(), c.file.size()};
+        decoder.SetSource(&source, MemoryByteSourceRead);
+        Bytes pixels(4 * 4 * 4, 0xEE);
+        decoder.Decode(pixels.data(), 16, false, kTexFormatRGBA32);
+        EXPECT_TRUE(decoder.HasError());
+        EXPECT_EQ(decoder.GetWidth(), 0u);
+        EXPECT_TRUE(capture.Contains("PNG decode failed"));
+        const PngMemoryBudget& budget = decoder.GetMemoryBudget();
+        EXPECT_LE(budget.largestGranted, kMaxPngAllocationBytes);
+        EXPECT_LE(budget.peakLiveBytes, kMaxPngLiveBytes);
+        EXPECT_GT(budget.peakLiveBytes, 0u); // the library's allocations did go through the budget
+        EXPECT_EQ(budget.liveBytes, 0u);     // and all came back when the decoder gave up
+    }
+}
+
+TEST(PngDecoder, AnOrdinaryDecodeRefusesNothingAndReturnsEveryByte)
+{
+    imagetest::PngSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}};
+    spec.compressedText.assign(size_t(1) << 20, 'z'); // inflates to a megabyte: within the limits
+    const Bytes file = imagetest::WritePng(spec);
+    LogCapture capture;
+    PngDecoder decoder;
+    MemoryByteSource source{file.data(), file.size()};
+    decoder.SetSource(&source, MemoryByteSourceRead);
+    Bytes pixels(2 * 2 * 4, 0xEE);
+    decoder.Decode(pixels.data(), 8, false, kTexFormatRGBA32);
+    EXPECT_FALSE(decoder.HasError());
+    EXPECT_EQ(pixels[4 * 3], 10);
+    const PngMemoryBudget& budget = decoder.GetMemoryBudget();
+    EXPECT_EQ(budget.largestRefused, 0u);
+    EXPECT_GE(budget.peakLiveBytes, size_t(1) << 20); // the inflated text was held by the library
+    EXPECT_EQ(budget.liveBytes, 0u);
+    EXPECT_FALSE(capture.Contains("refused"));
+}
 } // namespace
