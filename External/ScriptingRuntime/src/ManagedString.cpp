@@ -248,7 +248,16 @@ const char16_t* StringChars(const String* string)
 bool StringToUtf8(const String* string, std::string& out)
 {
     out.clear();
-    const std::size_t length = static_cast<std::size_t>(StringLength(string));
+    const std::int32_t units = StringLength(string);
+    // A length field no string of this runtime can have (the object is not a live string): refused
+    // before it sizes anything.
+    if (units < 0 || static_cast<std::size_t>(units) > kMaxStringLength)
+    {
+        detail::Log(LogLevel::kError, "StringToUtf8: a string length of %d is outside 0 to %zu", int(units),
+                    kMaxStringLength);
+        return false;
+    }
+    const std::size_t length = static_cast<std::size_t>(units);
     if (length == 0)
         return true;
     out.resize(length * kMaxUtf8BytesPerUtf16Unit);

@@ -1,13 +1,15 @@
 #include "TestSupport.h"
 
-#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ConstantString.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/RuntimeLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -119,6 +121,29 @@ TEST(ManagedString, BadSourcesGiveNullWithAnError)
     EXPECT_NE(StringNewWithLength(nullptr, 0), nullptr) << "an empty string needs no source";
     EXPECT_TRUE(StringEqualsUtf8(StringNew("same"), "same"));
     EXPECT_FALSE(StringEqualsUtf8(StringNew("same"), "other"));
+}
+
+TEST(ManagedString, ALengthFieldNoStringCanHaveIsRefusedNotSized)
+{
+    String* text = StringNew("abc");
+    ASSERT_NE(text, nullptr);
+    const std::int32_t lengths[] = {-1, -5, INT32_MIN, std::int32_t(kMaxStringLength) + 1, INT32_MAX};
+    for (std::int32_t length : lengths)
+    {
+        SCOPED_TRACE(length);
+        std::memcpy(reinterpret_cast<char*>(text) + kStringLengthOffset, &length, sizeof(length));
+        RuntimeLogCapture log;
+        std::string out = "left over";
+        bool ok = true;
+        EXPECT_NO_THROW(ok = StringToUtf8(text, out));
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(out.empty());
+        EXPECT_EQ(log.Count(), 1u);
+        EXPECT_EQ(StringToUtf8(text), "");
+    }
+    const std::int32_t three = 3;
+    std::memcpy(reinterpret_cast<char*>(text) + kStringLengthOffset, &three, sizeof(three));
+    EXPECT_EQ(StringToUtf8(text), "abc");
 }
 
 TEST(ConstantString, OneKeptStringPerTextThroughCollections)
