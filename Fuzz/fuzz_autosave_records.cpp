@@ -2,7 +2,10 @@
 // a fixed manager whose scene has registered objects, a rect transform stored through child members
 // and a prefab list. None may crash, hang or allocate past what the input could describe; every
 // failure is the kit's own error.
-// Objects a read made are destroyed, and the registry restored, after each input.
+// Objects a read made are destroyed, and the registry restored, after each input. A record may move a
+// fixed object under one the read made (its parent id names a made object), so the fixed hierarchy is
+// put back first: destroying a made object must never take a fixed one with it, or the next input
+// would register a destroyed component the collector may already have reclaimed.
 //
 // Seeds are made by our own writer: with AUTOSAVE_SEED_DIR set, the target writes its seed files into
 // that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_autosave_records).
@@ -13,6 +16,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Fuzz/FuzzEntry.h"
@@ -44,6 +48,8 @@ constexpr const char* kProgram = "fuzz_autosave_records";
 SaveKit2AutoSaveManager* g_Manager = nullptr;
 std::vector<SaveKit2AutoSave*> g_Registered;
 std::set<std::int32_t> g_Fixed;
+// Each fixed game object's instance id and its parent's (0 for a root), as the scene was made.
+std::vector<std::pair<std::int32_t, std::int32_t>> g_FixedParents;
 
 ManagedGameObject* Wrap(::GameObject* native)
 {
@@ -72,14 +78,15 @@ void MakeScene()
     tags->Reset();
     SetManagerInContext(kManagerTagManager, tags);
     ::GameObject* holder = levelfuzz::NewGameObject("manager", true);
-    MonoBehaviour* behaviour = holder != nullptr ? levelfuzz::AddScript(*holder, SaveKit2AutoSaveManager::ManagedClass()) : nullptr;
+    MonoBehaviour* behaviour =
+        holder != nullptr ? levelfuzz::AddScript(*holder, SaveKit2AutoSaveManager::ManagedClass()) : nullptr;
     if (behaviour == nullptr)
         levelfuzz::Fail(kProgram, "no manager");
     g_Manager = static_cast<SaveKit2AutoSaveManager*>(behaviour->GetInstance());
     SaveKit2AutoSave* level = Marked("level", nullptr, nullptr);
     SaveKit2AutoSave* panel = Marked("panel", level->get_gameObject(), nullptr);
-    auto* rect = static_cast<RazezAraruz::RectTransform*>(
-        panel->get_gameObject()->AddComponent(ManagedObject::TypeOf(RazezAraruz::RectTransform::ManagedClass())));
+    auto* rect = static_cast<RazezAraruz::RectTransform*>(panel->get_gameObject()->AddComponent(
+        ManagedObject::TypeOf(RazezAraruz::RectTransform::ManagedClass())));
     if (rect == nullptr)
         levelfuzz::Fail(kProgram, "no rect transform");
     panel->transform = rect;
@@ -128,11 +135,41 @@ void RegisterFixed()
 std::vector<std::int32_t> LiveObjects()
 {
     std::vector<std::int32_t> ids;
-    scripting::Array* objects =
-        RazezAraruz::Resources::FindObjectsOfTypeAll(ManagedObject::TypeOf(ManagedGameObject::ManagedClass()));
+    scripting::Array* objects = RazezAraruz::Resources::FindObjectsOfTypeAll(
+        ManagedObject::TypeOf(ManagedGameObject::ManagedClass()));
     for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
         ids.push_back(static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
     return ids;
+}
+
+RazezAraruz::Transform* TransformOf(std::int32_t id)
+{
+    auto* object = static_cast<ManagedGameObject*>(ManagedObject::FindObjectFromInstanceID(id));
+    return object != nullptr ? object->get_transform() : nullptr;
+}
+
+void RecordFixedParents()
+{
+    for (std::int32_t id : g_Fixed)
+        if (RazezAraruz::Transform* transform = TransformOf(id))
+        {
+            RazezAraruz::Transform* parent = transform->get_parent();
+            g_FixedParents.emplace_back(id,
+                                        parent != nullptr ? parent->get_gameObject()->GetInstanceID() : 0);
+        }
+}
+
+void RestoreFixedParents()
+{
+    for (const auto& [id, parentId] : g_FixedParents)
+    {
+        RazezAraruz::Transform* transform = TransformOf(id);
+        if (transform == nullptr)
+            levelfuzz::Fail(kProgram, "a fixed object was destroyed by a read");
+        RazezAraruz::Transform* parent = parentId != 0 ? TransformOf(parentId) : nullptr;
+        if (transform->get_parent() != parent)
+            transform->SetParent(parent, false);
+    }
 }
 
 void ReadScene(const std::vector<std::uint8_t>& bytes)
@@ -149,10 +186,14 @@ void ReadScene(const std::vector<std::uint8_t>& bytes)
     catch (const scripting::Ra2DizExceptionWrapper&)
     {
     }
+    RestoreFixedParents();
     for (std::int32_t id : LiveObjects())
         if (g_Fixed.count(id) == 0)
             if (ManagedObject* made = ManagedObject::FindObjectFromInstanceID(id))
                 ManagedObject::DestroyImmediate(made);
+    for (std::int32_t id : g_Fixed)
+        if (ManagedObject::FindObjectFromInstanceID(id) == nullptr)
+            levelfuzz::Fail(kProgram, "a fixed object was destroyed with the objects a read made");
     RegisterFixed();
 }
 
@@ -189,6 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterFixed();
     for (std::int32_t id : LiveObjects())
         g_Fixed.insert(id);
+    RecordFixedParents();
     FuzzWriteSeedsIfAsked("AUTOSAVE_SEED_DIR", WriteSeeds);
     return 0;
 }
