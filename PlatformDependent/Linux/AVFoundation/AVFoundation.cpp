@@ -1372,3 +1372,210 @@ void AVPlayer::StepByCount(int count)
     m_EndPosted = false;
     m_AudioJumped = true;
 }
+
+// ---- Asset readers ----
+
+std::shared_ptr<AVAssetReader> AVAssetReader::AssetReaderWithAsset(std::shared_ptr<AVAsset> asset,
+                                                                   std::string* error)
+{
+    auto fail = [error](const std::string& text) -> std::shared_ptr<AVAssetReader>
+    {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    if (!asset)
+        return fail("the reader has no asset");
+    std::shared_ptr<AVURLAsset> source = std::dynamic_pointer_cast<AVURLAsset>(asset);
+    if (!source)
+        return fail("the reader reads URL assets only");
+    source->EnsureTracksLoaded();
+    std::string loadError;
+    std::shared_ptr<const MediaContainer> container = source->Container();
+    if (source->StatusOfValueForKey("tracks", &loadError) != AVKeyValueStatusLoaded || !container)
+        return fail(loadError.empty() ? "the asset's tracks cannot be loaded" : loadError);
+    std::shared_ptr<AVAssetReader> reader(new AVAssetReader());
+    reader->m_Asset = std::move(asset);
+    reader->m_Source = std::move(source);
+    reader->m_Container = std::move(container);
+    if (error)
+        error->clear();
+    return reader;
+}
+
+AVAssetReader::~AVAssetReader()
+{
+    for (const auto& output : m_Outputs)
+        output->m_Decoder.reset();
+}
+
+AVAssetReaderStatus AVAssetReader::Status() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Status;
+}
+
+std::string AVAssetReader::Error() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Error;
+}
+
+void AVAssetReader::SetTimeRange(CMTimeRange range)
+{
+    if (Status() != AVAssetReaderStatusUnknown || !CMTimeIsNumeric(range.start) ||
+        !CMTimeIsValid(range.duration) || CMTimeCompare(range.duration, kCMTimeZero) < 0)
+        return;
+    m_TimeRange = range;
+}
+
+bool AVAssetReader::CanAddOutput(const std::shared_ptr<AVAssetReaderTrackOutput>& output) const
+{
+    if (!output || Status() != AVAssetReaderStatusUnknown || !output->m_Reader.expired() ||
+        std::find(m_Outputs.begin(), m_Outputs.end(), output) != m_Outputs.end())
+        return false;
+    for (const AVAssetTrack& track : m_Source->TracksWithMediaType(kAVMediaTypeVideo))
+        if (track.trackID == output->m_Track.trackID &&
+            track.containerTrack == output->m_Track.containerTrack)
+            return track.playable;
+    return false;
+}
+
+void AVAssetReader::AddOutput(const std::shared_ptr<AVAssetReaderTrackOutput>& output)
+{
+    if (!CanAddOutput(output))
+        return;
+    output->m_Reader = weak_from_this();
+    m_Outputs.push_back(output);
+}
+
+bool AVAssetReader::StartReading()
+{
+    if (Status() != AVAssetReaderStatusUnknown)
+    {
+        // A second start leaves a reading or finished reader as it is.
+        return false;
+    }
+    if (m_Outputs.empty())
+    {
+        Fail("the reader has no outputs");
+        return false;
+    }
+    const double start = CMTimeGetSeconds(m_TimeRange.start);
+    const double end = CMTimeGetSeconds(CMTimeRangeGetEnd(m_TimeRange));
+    for (const auto& output : m_Outputs)
+    {
+        std::string error;
+        output->m_Decoder = m_Container->CreateVideoDecoder(output->m_Track.containerTrack, error);
+        if (!output->m_Decoder)
+        {
+            Fail(error.empty() ? "the track's decoder cannot be opened" : error);
+            return false;
+        }
+        // The frames shown at some time inside the range: each is on show until the next starts.
+        const std::vector<double>& times = output->m_Decoder->FrameTimes();
+        output->m_Times.clear();
+        if (end > start)
+            for (size_t i = 0; i < times.size(); ++i)
+            {
+                const bool shownAfterStart = i + 1 == times.size() || times[i + 1] > start;
+                if (shownAfterStart && times[i] < end)
+                    output->m_Times.push_back(times[i]);
+            }
+        output->m_Next = 0;
+        output->m_Finished = false;
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Status != AVAssetReaderStatusUnknown)
+        return false;
+    m_Status = AVAssetReaderStatusReading;
+    return true;
+}
+
+void AVAssetReader::CancelReading()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Status != AVAssetReaderStatusUnknown && m_Status != AVAssetReaderStatusReading)
+            return;
+        m_Status = AVAssetReaderStatusCancelled;
+    }
+    for (const auto& output : m_Outputs)
+        output->m_Decoder.reset();
+}
+
+void AVAssetReader::Fail(const std::string& error)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Status == AVAssetReaderStatusCancelled || m_Status == AVAssetReaderStatusFailed)
+            return;
+        m_Status = AVAssetReaderStatusFailed;
+        m_Error = error;
+    }
+    for (const auto& output : m_Outputs)
+        output->m_Decoder.reset();
+}
+
+void AVAssetReader::OutputFinished()
+{
+    for (const auto& output : m_Outputs)
+        if (!output->m_Finished)
+            return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Status == AVAssetReaderStatusReading)
+        m_Status = AVAssetReaderStatusCompleted;
+}
+
+std::shared_ptr<AVAssetReaderTrackOutput>
+AVAssetReaderTrackOutput::AssetReaderTrackOutputWithTrack(const AVAssetTrack& track,
+                                                          const AVOutputSettings& settings)
+{
+    if (track.mediaType != kAVMediaTypeVideo || settings.size() != 1)
+        return nullptr;
+    auto format = settings.find(kCVPixelBufferPixelFormatTypeKey);
+    if (format == settings.end() || format->second != FourCC("BGRA"))
+        return nullptr;
+    std::shared_ptr<AVAssetReaderTrackOutput> output(new AVAssetReaderTrackOutput());
+    output->m_Track = track;
+    return output;
+}
+
+AVAssetReaderTrackOutput::~AVAssetReaderTrackOutput() = default;
+
+std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::CopyNextSampleBuffer()
+{
+    std::shared_ptr<AVAssetReader> reader = m_Reader.lock();
+    if (!reader || reader->Status() != AVAssetReaderStatusReading || m_Finished || !m_Decoder)
+        return nullptr;
+    const int32_t timeScale = m_Track.naturalTimeScale > 0 ? m_Track.naturalTimeScale : 600;
+    while (m_Next < m_Times.size())
+    {
+        const double wanted = m_Times[m_Next++];
+        MediaVideoFrame frame;
+        std::string error;
+        if (!m_Decoder->FrameAt(wanted, frame, error))
+        {
+            reader->Fail(error.empty() ? "the picture cannot be decoded" : error);
+            return nullptr;
+        }
+        // The index lists the frame, so a decoder that shows one handed out already ran out of data
+        // (a file cut short or spoiled under the reader).
+        if (m_Next > 1 && frame.time <= m_Times[m_Next - 2])
+        {
+            reader->Fail("the track's data ends before its frame at " + std::to_string(wanted) + " s");
+            return nullptr;
+        }
+        auto sample = std::make_shared<CMSampleBuffer>();
+        sample->imageBuffer = std::make_shared<AVPixelBuffer>();
+        sample->imageBuffer->width = static_cast<uint32_t>(frame.width);
+        sample->imageBuffer->height = static_cast<uint32_t>(frame.height);
+        sample->imageBuffer->bytes = std::move(frame.bgra);
+        sample->presentationTimeStamp = CMTimeMakeWithSeconds(frame.time, timeScale);
+        return sample;
+    }
+    m_Finished = true;
+    m_Decoder.reset();
+    reader->OutputFinished();
+    return nullptr;
+}

@@ -254,6 +254,7 @@ public:
 private:
     AVURLAsset() = default;
     friend class AVPlayerItem;
+    friend class AVAssetReader;
     void Load(const std::vector<std::string>& keys);
     // Waits for a load in progress, then loads the tracks in place if nothing has.
     void EnsureTracksLoaded();
@@ -580,4 +581,128 @@ private:
     std::vector<double> m_FrameTimes, m_KeyTimes; // media seconds, from the item's first video track
     std::function<void(bool)> m_PendingSeekCompletion;
     bool m_AudioJumped = true;
+};
+
+// ---- Asset readers ----
+//
+// A reader hands out an asset's decoded pictures one after another, in presentation order, for a
+// time range of the asset: the frames shown at some time inside it (the frame on show at its start
+// comes first). It reads URL assets (their "tracks" are loaded in place when they are not yet) and
+// decodes only video, to 32-bit BGRA. Each output decodes through a decoder of its own, opened when
+// reading starts. Errors are texts (the reader's Error()); once failed or cancelled a reader hands
+// out nothing more.
+//
+// Threads: one thread at a time drives a reader and its outputs (cancelling too); Status() and
+// Error() may be read from any thread.
+
+enum AVAssetReaderStatus : int32_t
+{
+    AVAssetReaderStatusUnknown = 0,
+    AVAssetReaderStatusReading = 1,
+    AVAssetReaderStatusCompleted = 2,
+    AVAssetReaderStatusFailed = 3,
+    AVAssetReaderStatusCancelled = 4,
+};
+
+// The output settings' key of the pixel format (the only key an output takes).
+inline constexpr const char* kCVPixelBufferPixelFormatTypeKey = "PixelFormatType";
+using AVOutputSettings = std::map<std::string, uint32_t>;
+
+// One decoded picture and the asset time it is shown from.
+struct CMSampleBuffer
+{
+    std::shared_ptr<AVPixelBuffer> imageBuffer;
+    CMTime presentationTimeStamp = kCMTimeInvalid;
+};
+
+inline std::shared_ptr<AVPixelBuffer> CMSampleBufferGetImageBuffer(const CMSampleBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->imageBuffer : nullptr;
+}
+inline CMTime CMSampleBufferGetPresentationTimeStamp(const CMSampleBuffer* buffer)
+{
+    return buffer != nullptr ? buffer->presentationTimeStamp : kCMTimeInvalid;
+}
+
+class AVAssetReader;
+
+class AVAssetReaderTrackOutput
+{
+public:
+    // Null for a track that is not video, or settings other than the one entry
+    // kCVPixelBufferPixelFormatTypeKey -> BGRA.
+    static std::shared_ptr<AVAssetReaderTrackOutput>
+    AssetReaderTrackOutputWithTrack(const AVAssetTrack& track, const AVOutputSettings& settings);
+    ~AVAssetReaderTrackOutput();
+
+    const AVAssetTrack& Track() const { return m_Track; }
+    // Every sample buffer owns its pixels on this host; the choice is kept for callers to read.
+    void SetAlwaysCopiesSampleData(bool copies) { m_AlwaysCopiesSampleData = copies; }
+    bool AlwaysCopiesSampleData() const { return m_AlwaysCopiesSampleData; }
+
+    // The next picture while the reader is reading; null at the end of the range (the reader is
+    // then completed), on a decoding error (the reader is then failed) and when not reading.
+    std::shared_ptr<CMSampleBuffer> CopyNextSampleBuffer();
+
+private:
+    friend class AVAssetReader;
+    AVAssetReaderTrackOutput() = default;
+
+    AVAssetTrack m_Track;
+    bool m_AlwaysCopiesSampleData = true;
+    std::weak_ptr<AVAssetReader> m_Reader;
+    std::unique_ptr<MediaVideoDecoder> m_Decoder;
+    std::vector<double> m_Times; // media seconds of the frames inside the range
+    size_t m_Next = 0;
+    bool m_Finished = false;
+};
+
+class AVAssetReader : public std::enable_shared_from_this<AVAssetReader>
+{
+public:
+    // The reader of a URL asset; null with the error when the asset is not one or its tracks cannot
+    // be loaded.
+    static std::shared_ptr<AVAssetReader> AssetReaderWithAsset(std::shared_ptr<AVAsset> asset,
+                                                               std::string* error);
+    ~AVAssetReader();
+
+    std::shared_ptr<AVAsset> Asset() const { return m_Asset; }
+    AVAssetReaderStatus Status() const;
+    // Empty unless the reader failed.
+    std::string Error() const;
+
+    // From zero to positive infinity until set; only before reading starts (later ranges are
+    // ignored). A range that is not numeric in its start or has a negative duration is ignored.
+    void SetTimeRange(CMTimeRange range);
+    CMTimeRange TimeRange() const { return m_TimeRange; }
+
+    // Whether the output can be added: the reader has not started, the output is not on a reader
+    // yet, and its track is one of the asset's video tracks.
+    bool CanAddOutput(const std::shared_ptr<AVAssetReaderTrackOutput>& output) const;
+    // Adds the output when it can be added (else nothing).
+    void AddOutput(const std::shared_ptr<AVAssetReaderTrackOutput>& output);
+    const std::vector<std::shared_ptr<AVAssetReaderTrackOutput>>& Outputs() const { return m_Outputs; }
+
+    // Opens each output's decoder and becomes reading; false with the reader failed (and its error
+    // set) when there is no output, a decoder cannot be opened, or the reader was started before.
+    bool StartReading();
+    // Stops reading (from unknown or reading): the reader becomes cancelled and its outputs' decoders
+    // are closed.
+    void CancelReading();
+
+private:
+    friend class AVAssetReaderTrackOutput;
+    AVAssetReader() = default;
+    void Fail(const std::string& error);
+    // One output has handed out its last picture: the reader completes when every output has.
+    void OutputFinished();
+
+    std::shared_ptr<AVAsset> m_Asset;
+    std::shared_ptr<AVURLAsset> m_Source;
+    std::shared_ptr<const MediaContainer> m_Container;
+    CMTimeRange m_TimeRange{kCMTimeZero, kCMTimePositiveInfinity};
+    std::vector<std::shared_ptr<AVAssetReaderTrackOutput>> m_Outputs;
+    mutable std::mutex m_Mutex;
+    AVAssetReaderStatus m_Status = AVAssetReaderStatusUnknown;
+    std::string m_Error;
 };

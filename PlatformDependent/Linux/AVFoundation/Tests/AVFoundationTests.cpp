@@ -12,6 +12,7 @@
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Tests/TemporaryDirectory.h"
 #include "Tools/VideoWriter/Encoders/VideoEncoders.h"
 
 namespace
@@ -687,4 +688,213 @@ TEST(AVPlayerItem, FailedLoadsAndStatusObservation)
     EXPECT_EQ(items, (std::vector<bool>{true, false}));
     player->RemoveCurrentItemObserver(itemToken);
     asset->ResourceLoader().SetDelegate(nullptr);
+}
+
+// ---- Asset readers ----
+
+namespace
+{
+const AVOutputSettings kBGRASettings = {{kCVPixelBufferPixelFormatTypeKey, FourCC("BGRA")}};
+
+// A file asset of the bytes with its tracks loaded.
+std::shared_ptr<AVURLAsset> LoadedFileAsset(TemporaryDirectory& folder, const std::vector<uint8_t>& bytes,
+                                            const std::string& name = "clip.mp4")
+{
+    const std::string path = folder.Write(name, std::string(bytes.begin(), bytes.end()));
+    auto asset = AVURLAsset::URLAssetWithURL(NSURL::FileURLWithPath(path), false);
+    asset->LoadValuesAsynchronouslyForKeys({"tracks", "duration", "playable"}, nullptr);
+    return asset;
+}
+
+struct ReaderRig
+{
+    std::shared_ptr<AVAssetReader> reader;
+    std::shared_ptr<AVAssetReaderTrackOutput> output;
+
+    explicit ReaderRig(const std::shared_ptr<AVURLAsset>& asset)
+    {
+        std::string error;
+        reader = AVAssetReader::AssetReaderWithAsset(asset, &error);
+        EXPECT_NE(reader, nullptr) << error;
+        const std::vector<AVAssetTrack> video = asset->TracksWithMediaType(kAVMediaTypeVideo);
+        if (reader && !video.empty())
+            output = AVAssetReaderTrackOutput::AssetReaderTrackOutputWithTrack(video.front(), kBGRASettings);
+    }
+    // The frame numbers the pictures spell and their time stamps, until the output hands out none.
+    void ReadAll(std::vector<int>& frames, std::vector<double>& times)
+    {
+        while (std::shared_ptr<CMSampleBuffer> sample = output->CopyNextSampleBuffer())
+        {
+            std::shared_ptr<AVPixelBuffer> image = CMSampleBufferGetImageBuffer(sample.get());
+            ASSERT_NE(image, nullptr);
+            ASSERT_EQ(image->pixelFormat, FourCC("BGRA"));
+            ASSERT_EQ(image->bytes.size(), size_t(image->width) * image->height * 4);
+            frames.push_back(
+                StripNumber(image->bytes, static_cast<int>(image->width), static_cast<int>(image->height)));
+            times.push_back(CMTimeGetSeconds(CMSampleBufferGetPresentationTimeStamp(sample.get())));
+            ASSERT_LE(frames.size(), 64u) << "the output does not end";
+        }
+    }
+};
+} // namespace
+
+TEST(AVAssetReader, StepsThroughTheFramesOfItsTimeRangeThenCompletes)
+{
+    ScopedVirtualClock clock;
+    TemporaryDirectory folder;
+    auto asset = LoadedFileAsset(folder, Mp4Bytes());
+    const double frame = 1 / 30.0;
+    struct Case
+    {
+        const char* name;
+        bool setRange;
+        double start, duration;
+        std::vector<int> frames;
+    };
+    const Case cases[] = {
+        {"whole movie (no range set)", false, 0, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"zero to the duration", true, 0, 8 * frame, {0, 1, 2, 3, 4, 5, 6, 7}},
+        // The frame on show at the start comes first; one starting at the end is left out.
+        {"from inside frame 2 to the start of frame 5", true, 2.5 * frame, 2.5 * frame, {2, 3, 4}},
+        {"past a sync frame", true, 5 * frame, 10, {5, 6, 7}},
+        {"an empty range", true, 3 * frame, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ReaderRig rig(asset);
+        ASSERT_NE(rig.output, nullptr);
+        if (c.setRange)
+            rig.reader->SetTimeRange(CMTimeRangeMake(CMTimeMakeWithSeconds(c.start, 90000),
+                                                     CMTimeMakeWithSeconds(c.duration, 90000)));
+        rig.output->SetAlwaysCopiesSampleData(false);
+        EXPECT_FALSE(rig.output->AlwaysCopiesSampleData());
+        EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusUnknown);
+        EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr) << "nothing before reading starts";
+        ASSERT_TRUE(rig.reader->CanAddOutput(rig.output));
+        rig.reader->AddOutput(rig.output);
+        ASSERT_TRUE(rig.reader->StartReading()) << rig.reader->Error();
+        EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusReading);
+        std::vector<int> frames;
+        std::vector<double> times;
+        rig.ReadAll(frames, times);
+        EXPECT_EQ(frames, c.frames);
+        for (size_t i = 0; i < times.size() && i < frames.size(); ++i)
+            EXPECT_NEAR(times[i], frames[i] * frame, 1e-3) << "time stamp " << i;
+        EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusCompleted);
+        EXPECT_EQ(rig.reader->Error(), "");
+        EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr) << "nothing after the end";
+        // A range set once reading has started is ignored, and a reader starts once.
+        rig.reader->SetTimeRange(CMTimeRangeMake(kCMTimeZero, kCMTimeZero));
+        EXPECT_FALSE(rig.reader->StartReading());
+        EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusCompleted);
+    }
+}
+
+TEST(AVAssetReader, TheOutputsItTakesAndTheReadersItMakes)
+{
+    ScopedVirtualClock clock;
+    TemporaryDirectory folder;
+    auto asset = LoadedFileAsset(folder, Mp4Bytes());
+    const AVAssetTrack video = asset->TracksWithMediaType(kAVMediaTypeVideo).at(0);
+    const AVAssetTrack audio = asset->TracksWithMediaType(kAVMediaTypeAudio).at(0);
+    // Outputs: a video track with exactly the BGRA entry.
+    const struct
+    {
+        const char* name;
+        const AVAssetTrack* track;
+        AVOutputSettings settings;
+        bool made;
+    } outputs[] = {
+        {"video, BGRA", &video, kBGRASettings, true},
+        {"audio track", &audio, kBGRASettings, false},
+        {"no settings", &video, {}, false},
+        {"another pixel format", &video, {{kCVPixelBufferPixelFormatTypeKey, FourCC("420v")}}, false},
+        {"an extra key", &video, {{kCVPixelBufferPixelFormatTypeKey, FourCC("BGRA")}, {"Width", 64}}, false},
+    };
+    for (const auto& o : outputs)
+        EXPECT_EQ(AVAssetReaderTrackOutput::AssetReaderTrackOutputWithTrack(*o.track, o.settings) != nullptr,
+                  o.made)
+            << o.name;
+
+    // Readers: URL assets whose tracks load.
+    auto composition = AVMutableComposition::Composition();
+    composition->InsertTimeRange(CMTimeRangeMake(kCMTimeZero, asset->Duration()), asset, kCMTimeZero);
+    const std::string garbage = folder.Write("garbage.mp4", std::string(4096, 'x'));
+    const struct
+    {
+        const char* name;
+        std::shared_ptr<AVAsset> asset;
+        bool made;
+    } readers[] = {
+        {"a loaded file asset", asset, true},
+        {"a file asset not loaded yet (loads in place)",
+         AVURLAsset::URLAssetWithURL(NSURL::FileURLWithPath(asset->URL()->path), false), true},
+        {"no asset", nullptr, false},
+        {"a composition", composition, false},
+        {"bytes that are no movie", AVURLAsset::URLAssetWithURL(NSURL::FileURLWithPath(garbage), false),
+         false},
+        {"a missing file",
+         AVURLAsset::URLAssetWithURL(NSURL::FileURLWithPath(folder.Path() + "/none.mp4"), false), false},
+    };
+    for (const auto& r : readers)
+    {
+        std::string error = "unchanged";
+        std::shared_ptr<AVAssetReader> reader = AVAssetReader::AssetReaderWithAsset(r.asset, &error);
+        EXPECT_EQ(reader != nullptr, r.made) << r.name;
+        EXPECT_EQ(error.empty(), r.made) << r.name << ": " << error;
+    }
+
+    // Adding: not twice, not to two readers, not after the start; no start without an output.
+    ReaderRig rig(asset);
+    ASSERT_NE(rig.output, nullptr);
+    EXPECT_FALSE(rig.reader->CanAddOutput(nullptr));
+    rig.reader->AddOutput(rig.output);
+    EXPECT_FALSE(rig.reader->CanAddOutput(rig.output)) << "added already";
+    ReaderRig other(asset);
+    EXPECT_FALSE(other.reader->CanAddOutput(rig.output)) << "on another reader";
+    EXPECT_FALSE(other.reader->StartReading());
+    EXPECT_EQ(other.reader->Status(), AVAssetReaderStatusFailed);
+    EXPECT_NE(other.reader->Error(), "");
+    EXPECT_EQ(rig.reader->Outputs().size(), 1u);
+    ASSERT_TRUE(rig.reader->StartReading());
+    EXPECT_FALSE(rig.reader->CanAddOutput(ReaderRig(asset).output)) << "reading";
+
+    // Cancelling stops the pictures.
+    ASSERT_NE(rig.output->CopyNextSampleBuffer(), nullptr);
+    rig.reader->CancelReading();
+    EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusCancelled);
+    EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr);
+    EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusCancelled);
+}
+
+TEST(AVAssetReader, AMovieSpoiledAfterLoadingFailsTheReaderWithAnError)
+{
+    ScopedVirtualClock clock;
+    const std::vector<uint8_t> bytes = Mp4Bytes();
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> spoiled;
+    } cases[] = {
+        {"cut to half", std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
+        {"cut to its first kilobyte", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1024)},
+        {"overwritten with noise", std::vector<uint8_t>(bytes.size(), 0x5a)},
+        {"emptied", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory folder;
+        auto asset = LoadedFileAsset(folder, bytes);
+        ReaderRig rig(asset);
+        ASSERT_NE(rig.output, nullptr);
+        rig.reader->AddOutput(rig.output);
+        // The asset has its tracks; the file under it changes before the reader opens its decoder.
+        folder.Write("clip.mp4", std::string(c.spoiled.begin(), c.spoiled.end()));
+        EXPECT_FALSE(rig.reader->StartReading());
+        EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusFailed);
+        EXPECT_NE(rig.reader->Error(), "");
+        EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr);
+    }
 }
