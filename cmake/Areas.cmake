@@ -1963,11 +1963,14 @@ engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.
 engine_gl_tests(Surfaces_tests)
 # The application layer's video player (Classes/VideoPlayer) over the platform media layer: a movie
-# by URL loaded, observed and played for the full-screen playback and any other caller.
+# by URL loaded, observed and played for the full-screen playback and any other caller, into a view
+# or, through an asset reader and the texture cache, frame by frame into a texture.
 engine_area(ClassesVideoPlayer
     DIRS Classes/VideoPlayer
     DEPS Classes AVFoundation
     TEST_DEPS VideoEncoders ManagedCoreModule EngineTestSupport Writer)
+# Its texture path's tests draw on Mesa at the three levels.
+engine_gl_tests(VideoPlayer_tests)
 
 # The SDL backend's input: touches, the mouse, keys, text and window sizes from SDL's event queue
 # into the touch table, the input manager, the on-screen keyboard and the game view.

@@ -43,7 +43,11 @@ bool VideoPlayer::CheckScalingModeAspectFill(AVTrackSize videoSize, AVTrackSize 
 
 bool VideoPlayer::LoadVideo(const std::shared_ptr<NSURL>& url)
 {
-    std::shared_ptr<AVURLAsset> asset = AVURLAsset::URLAssetWithURL(url, false);
+    return LoadAsset(AVURLAsset::URLAssetWithURL(url, false));
+}
+
+bool VideoPlayer::LoadAsset(const std::shared_ptr<AVURLAsset>& asset)
+{
     if (asset == nullptr)
         return false;
     const std::vector<std::string> keys = {"tracks", "playable"};
@@ -193,13 +197,82 @@ bool VideoPlayer::PrepareReader()
 {
     if (!m_PlayerReady)
         return false;
+    CleanupAssetReader();
     if (!CanPlayToTexture(m_Asset ? m_Asset->URL() : nullptr))
     {
         ReportErrorWithString("non-file url. no video to texture.", "prepareReader");
         return false;
     }
-    ReportErrorWithString("no asset reader on this host. no video to texture.", "prepareReader");
-    return false;
+    std::string error;
+    m_Reader = AVAssetReader::AssetReaderWithAsset(m_Asset, &error);
+    // Without a reader the output cannot be added: that ends the preparation below.
+    if (m_Reader == nullptr)
+        ReportError({error, ""}, "prepareReader");
+    else
+        m_Reader->SetTimeRange(CMTimeRangeMake(kCMTimeZero, m_Duration));
+    const std::vector<AVAssetTrack> video = m_Asset->TracksWithMediaType(kAVMediaTypeVideo);
+    if (!video.empty())
+        m_VideoOut = AVAssetReaderTrackOutput::AssetReaderTrackOutputWithTrack(
+            video.front(), {{kCVPixelBufferPixelFormatTypeKey, kCVPixelFormatBGRA}});
+    if (m_VideoOut)
+        m_VideoOut->SetAlwaysCopiesSampleData(false);
+    if (m_Reader == nullptr || !m_Reader->CanAddOutput(m_VideoOut))
+    {
+        ReportErrorWithString("canAddOutput returned false", "prepareReader");
+        return false;
+    }
+    m_Reader->AddOutput(m_VideoOut);
+    if (!m_Reader->StartReading())
+    {
+        ReportError({m_Reader->Error(), ""}, "prepareReader");
+        return false;
+    }
+    CleanupCVTextureCache();
+    VideoSamplingInit(&m_VideoSampling);
+    return true;
+}
+
+void* VideoPlayer::CurFrameTexture()
+{
+    if (m_Reader == nullptr)
+        return nullptr;
+    void* texture = VideoSamplingLastTexture(&m_VideoSampling);
+    const CMTime now = m_Player ? m_Player->CurrentTime() : kCMTimeZero;
+    if (g_AudioRouteChanged.exchange(false))
+    {
+        // A route change may have paused the movie: it plays on.
+        if (m_Player && m_Player->Rate() == 0)
+            m_Player->SetRate(1.0f);
+    }
+    if (CMTimeCompare(now, m_CurTime) != 0 && m_Reader->Status() == AVAssetReaderStatusReading)
+    {
+        m_CurTime = now;
+        while (m_Reader->Status() == AVAssetReaderStatusReading &&
+               CMTimeCompare(m_CurFrameTimestamp, m_CurTime) <= 0)
+        {
+            m_CMSampleBuffer.reset();
+            m_CMSampleBuffer = m_VideoOut->CopyNextSampleBuffer();
+            if (m_CMSampleBuffer == nullptr)
+            {
+                // A reader that failed on the way has its error told; otherwise the movie's frames
+                // have run out.
+                if (m_Reader->Status() == AVAssetReaderStatusFailed)
+                    ReportError({m_Reader->Error(), ""}, "curFrameTexture");
+                CleanupCVTextureCache();
+                return nullptr;
+            }
+            m_CurFrameTimestamp = CMSampleBufferGetPresentationTimeStamp(m_CMSampleBuffer.get());
+        }
+        if (CMTimeCompare(m_LastFrameTimestamp, m_CurFrameTimestamp) < 0)
+        {
+            m_LastFrameTimestamp = m_CurFrameTimestamp;
+            size_t width = 0, height = 0;
+            texture = VideoSamplingSampleBuffer(&m_VideoSampling, m_CMSampleBuffer.get(), &width, &height);
+            m_VideoSize = AVTrackSize{static_cast<float>(width), static_cast<float>(height)};
+            return texture;
+        }
+    }
+    return texture;
 }
 
 bool VideoPlayer::IsPlaying() const
@@ -262,6 +335,20 @@ void VideoPlayer::StopObservingItem()
     m_StatusToken = m_EndToken = 0;
 }
 
+void VideoPlayer::CleanupCVTextureCache()
+{
+    m_CMSampleBuffer.reset();
+    VideoSamplingRelease(&m_VideoSampling);
+}
+
+void VideoPlayer::CleanupAssetReader()
+{
+    if (m_Reader)
+        m_Reader->CancelReading();
+    m_Reader.reset();
+    m_VideoOut.reset();
+}
+
 void VideoPlayer::CleanupPlayer()
 {
     if (m_Player)
@@ -283,6 +370,8 @@ void VideoPlayer::CleanupPlayer()
 
 void VideoPlayer::UnloadPlayer()
 {
+    CleanupCVTextureCache();
+    CleanupAssetReader();
     CleanupPlayer();
     if (m_Asset)
         m_Asset->CancelLoading();

@@ -3,9 +3,11 @@
 // loads the asset's "tracks" and "playable" keys asynchronously (the completion hands over to the
 // main run loop), makes the item and the player, becomes ready once both the item's status is ready
 // and the player holds the item (in either order), tells its delegate when it is ready, when the
-// movie ended and when something failed, and plays into a view whose player it sets. Playing into a
-// texture needs an asset reader, which this host's media layer does not have: for a local file it
-// is refused with a report, and for any other URL with the "non-file url" report.
+// movie ended and when something failed, and plays into a view whose player it sets or, for a local
+// file, into a texture of the rendering API: an asset reader steps through the movie's decoded
+// frames as the player's time passes, and the texture cache turns the frame due into a native
+// texture (CurFrameTexture, once per rendered frame). Any other URL is refused for the texture with
+// the "non-file url" report; the view path still plays it.
 //
 // Reports: "[%s]Error: %s\n" on standard output with the category and the text (an error's
 // description, then its failure reason on a line of its own when it has one), and the delegate's
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "Classes/VideoPlayer/CMVideoSampling.h"
 #include "PlatformDependent/Linux/AVFoundation/AVFoundation.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 
@@ -73,6 +76,9 @@ public:
 
     // False when no asset could be made for the URL.
     bool LoadVideo(const std::shared_ptr<NSURL>& url);
+    // LoadVideo's work on an asset made by the caller (one whose resource loader has its delegate);
+    // false for none.
+    bool LoadAsset(const std::shared_ptr<AVURLAsset>& asset);
 
     bool ReadyToPlay() const { return m_PlayerReady; }
     AVTrackSize VideoSize() const { return m_VideoSize; }
@@ -92,12 +98,22 @@ public:
     void SeekToTimestamp(CMTime time);
     bool SetAudioVolume(float volume);
 
+    // The texture of the frame due at the player's time (a GL name as an integer in the pointer, or
+    // the Metal texture); null without a texture path. Running out of the movie's frames ends the
+    // texture path: its textures are released and the answer is null. A pending audio route change
+    // restarts a paused player here. Called once per rendered frame, with the GL context the texture
+    // path was prepared on current.
+    void* CurFrameTexture();
+
     void UnloadPlayer();
 
     // Seen by tests: the item's end (as the notification delivers it) and a route change.
     void PlayerItemDidReachEnd();
     static void AudioRouteChanged();
     static bool RouteChangePending();
+    // Seen by tests: the texture path's reader and sampling record.
+    std::shared_ptr<AVAssetReader> Reader() const { return m_Reader; }
+    const CMVideoSampling& VideoSampling() const { return m_VideoSampling; }
 
 private:
     void PrepareAsset(const std::shared_ptr<AVURLAsset>& asset, const std::vector<std::string>& keys);
@@ -107,6 +123,8 @@ private:
     bool PlayWithPrepare(bool (VideoPlayer::*prepare)(), VideoPlayerView* view);
     bool PrepareReader();
     void StopObservingItem();
+    void CleanupCVTextureCache();
+    void CleanupAssetReader();
     void CleanupPlayer();
     void ReportError(const VideoPlayerError& error, const char* category);
     void ReportErrorWithString(const char* text, const char* category);
@@ -115,6 +133,11 @@ private:
     std::shared_ptr<AVURLAsset> m_Asset;
     std::shared_ptr<AVPlayerItem> m_PlayerItem;
     std::shared_ptr<AVPlayer> m_Player;
+    std::shared_ptr<AVAssetReader> m_Reader;
+    std::shared_ptr<AVAssetReaderTrackOutput> m_VideoOut;
+    // The last sample buffer copied from the output (released before the next copy).
+    std::shared_ptr<CMSampleBuffer> m_CMSampleBuffer;
+    CMVideoSampling m_VideoSampling;
     CMTime m_Duration = kCMTimeZero, m_CurTime = kCMTimeZero, m_CurFrameTimestamp = kCMTimeZero,
            m_LastFrameTimestamp = kCMTimeZero;
     AVTrackSize m_VideoSize;

@@ -1,6 +1,7 @@
 // The application layer's video player over the media layer: loading a clip of the video writer,
 // readiness once the item and the player are both ready, play, pause and resume, volume through the
-// audio mix, the end of the movie, the reports and their texts, unloading, and the aspect check.
+// audio mix, the end of the movie, the reports and their texts, unloading, and the aspect check
+// (the texture path has tests of its own, on a GL context).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -172,16 +173,10 @@ TEST_F(AppVideoPlayerTest, FailuresAreReportedWithTheirCategory)
     }
 }
 
-TEST_F(AppVideoPlayerTest, PlayingToATextureIsRefusedWithAReportAndUnloadingStartsOver)
+TEST_F(AppVideoPlayerTest, PlayingToAViewHandsOverThePlayerAndUnloadingStartsOver)
 {
     Load("file://" + Clip(m_Folder, false));
     ASSERT_TRUE(m_Player.ReadyToPlay());
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(m_Player.PlayToTexture());
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "[prepareReader]Error: no asset reader on this host. no video to texture.\n");
-    ASSERT_EQ(m_Delegate.errors.size(), 1u);
-    EXPECT_EQ(m_Delegate.errors[0], "(nil)");
     // The view path plays and hands the view the player.
     applayer::VideoPlayerView view;
     ASSERT_TRUE(m_Player.PlayToView(&view));
