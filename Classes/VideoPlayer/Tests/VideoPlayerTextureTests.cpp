@@ -2,14 +2,16 @@
 // level: a local clip of the video writer plays frame by frame into a GL texture whose pixels, read
 // back through a framebuffer, are the writer's picture of the frame due; the texture samples
 // linearly and clamps with the caller's binding left alone; the end of the frames ends the texture
-// path; the refusals and their reports (a URL that is no file, a movie without a video track, a
-// file spoiled under a loaded movie); unloading releases the texture path; a route change restarts
-// a paused movie on the next frame.
+// path, and so do pictures that cannot be decoded (with a report); the refusals and their reports
+// (a URL that is no file, a movie without a video track, a file spoiled under a loaded movie);
+// unloading releases the texture path; a route change restarts a paused movie on the next frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,26 @@ std::vector<uint8_t> WithoutVideoTrack(std::vector<uint8_t> bytes)
     return bytes;
 }
 
+// The clip with the last fifth of its media data (the 'mdat' box) overwritten with 0xFF: it loads
+// (its index is whole) and its first pictures decode.
+std::vector<uint8_t> WithSpoiledPictures(std::vector<uint8_t> bytes)
+{
+    for (size_t i = 4; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "mdat", 4) == 0)
+        {
+            const size_t box = i - 4;
+            const size_t size = (size_t(bytes[box]) << 24) | (size_t(bytes[box + 1]) << 16) |
+                                (size_t(bytes[box + 2]) << 8) | size_t(bytes[box + 3]);
+            EXPECT_LE(box + size, bytes.size());
+            const size_t end = std::min(box + size, bytes.size());
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - (size - 8) / 5),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(end), uint8_t(0xFF));
+            return bytes;
+        }
+    ADD_FAILURE() << "no media data box";
+    return bytes;
+}
+
 struct Delegate : applayer::VideoPlayerDelegate
 {
     int ready = 0;
@@ -112,8 +134,10 @@ public:
             info->contentType = "public.mpeg-4";
         }
         AVAssetResourceLoadingDataRequest* data = request->DataRequest();
-        const int64_t offset = std::min<int64_t>(data->RequestedOffset(), static_cast<int64_t>(m_Bytes.size()));
-        const int64_t end = std::min<int64_t>(offset + data->RequestedLength(), static_cast<int64_t>(m_Bytes.size()));
+        const int64_t offset =
+            std::min<int64_t>(data->RequestedOffset(), static_cast<int64_t>(m_Bytes.size()));
+        const int64_t end =
+            std::min<int64_t>(offset + data->RequestedLength(), static_cast<int64_t>(m_Bytes.size()));
         if (offset < end)
             data->RespondWithData(m_Bytes.data() + offset, static_cast<size_t>(end - offset));
         request->FinishLoading();
@@ -276,7 +300,7 @@ TEST_F(AppVideoPlayerTextureTest, AFileMoviePlaysIntoATextureFrameByFrameUntilIt
         int frame;
         bool newTexture; // a frame other than the one before it
     } steps[] = {
-        {0.5 * kFrame, 1, true}, {0.9 * kFrame, 1, false}, {1.5 * kFrame, 2, true},
+        {0.5 * kFrame, 1, true}, {0.9 * kFrame, 1, false},  {1.5 * kFrame, 2, true},
         {6.5 * kFrame, 7, true}, {10.2 * kFrame, 11, true}, {13.5 * kFrame, 14, true},
     };
     void* previous = nullptr;
@@ -349,7 +373,8 @@ TEST_F(AppVideoPlayerTextureTest, TheTexturePathIsRefusedWithItsReport)
     };
     const Case cases[] = {
         {"a URL that is no file",
-         [&] {
+         [&]
+         {
              auto asset = AVURLAsset::URLAssetWithURL(NSURL::URLWithString("ruvedozave://clip.mp4"), false);
              asset->ResourceLoader().SetDelegate(&served);
              ASSERT_TRUE(m_Player.LoadAsset(asset));
@@ -359,14 +384,16 @@ TEST_F(AppVideoPlayerTextureTest, TheTexturePathIsRefusedWithItsReport)
         {"a movie without a video track", [&] { LoadFile(WriteClip(WithoutVideoTrack(bytes), "sound.mp4")); },
          "[prepareReader]Error: canAddOutput returned false\n", false},
         {"a file cut short under the loaded movie",
-         [&] {
+         [&]
+         {
              const std::string path = WriteClip(bytes, spoiled);
              LoadFile(path);
              m_Folder.Write(spoiled, std::string(bytes.begin(), bytes.begin() + bytes.size() / 2));
          },
          "[prepareReader]Error: ", true},
         {"a file overwritten with noise under the loaded movie",
-         [&] {
+         [&]
+         {
              const std::string path = WriteClip(bytes, noised);
              LoadFile(path);
              m_Folder.Write(noised, std::string(bytes.size(), 'x'));
@@ -396,6 +423,38 @@ TEST_F(AppVideoPlayerTextureTest, TheTexturePathIsRefusedWithItsReport)
         EXPECT_EQ(view.GetPlayer(), m_Player.Player());
         m_Player.UnloadPlayer();
     }
+}
+
+TEST_F(AppVideoPlayerTextureTest, PicturesThatCannotBeDecodedEndTheTexturePathWithAReport)
+{
+    LoadFile(WriteClip(WithSpoiledPictures(ClipBytes())));
+    bool played = false;
+    EXPECT_EQ(PlayToTexture(played), "");
+    ASSERT_TRUE(played) << "the movie's index is whole";
+    // Frame after frame until the texture path ends, which must come before the last frame.
+    int shown = 0;
+    std::string printed;
+    for (int frame = 1; frame < kFrames; ++frame)
+    {
+        AdvanceTo((frame - 0.5) * kFrame);
+        ::testing::internal::CaptureStdout();
+        void* texture = m_Player.CurFrameTexture();
+        printed = ::testing::internal::GetCapturedStdout();
+        if (texture == nullptr)
+            break;
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(NearestFrame(TexturePixels(texture, kWidth, kHeight)).first, frame);
+        ++shown;
+    }
+    EXPECT_GT(shown, 0) << "the whole pictures are shown";
+    EXPECT_LT(shown, kFrames - 1) << "the spoiled ones are not";
+    EXPECT_EQ(printed.rfind("[curFrameTexture]Error: the picture cannot be decoded", 0), 0u) << printed;
+    ASSERT_EQ(m_Delegate.errors.size(), 1u);
+    EXPECT_NE(m_Delegate.errors[0], "(nil)");
+    EXPECT_TRUE(Released(m_Player.VideoSampling()));
+    AdvanceTo(m_Elapsed + kFrame);
+    EXPECT_EQ(m_Player.CurFrameTexture(), nullptr);
+    EXPECT_EQ(m_Delegate.errors.size(), 1u) << "told once";
 }
 
 TEST_F(AppVideoPlayerTextureTest, AMovieWithoutAVideoTrackIsReadyWithASizeOfZero)

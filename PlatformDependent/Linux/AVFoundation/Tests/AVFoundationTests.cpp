@@ -706,6 +706,26 @@ std::shared_ptr<AVURLAsset> LoadedFileAsset(TemporaryDirectory& folder, const st
     return asset;
 }
 
+// The movie with the last `part` of its media data (the 'mdat' box) overwritten with 0xFF: its
+// index and the pictures before stay whole.
+std::vector<uint8_t> WithSpoiledMediaData(std::vector<uint8_t> bytes, double part)
+{
+    for (size_t i = 4; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "mdat", 4) == 0)
+        {
+            const size_t box = i - 4;
+            const size_t size = (size_t(bytes[box]) << 24) | (size_t(bytes[box + 1]) << 16) |
+                                (size_t(bytes[box + 2]) << 8) | size_t(bytes[box + 3]);
+            EXPECT_LE(box + size, bytes.size());
+            const size_t end = std::min(box + size, bytes.size());
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - size_t((size - 8) * part)),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(end), uint8_t(0xFF));
+            return bytes;
+        }
+    ADD_FAILURE() << "no media data box";
+    return bytes;
+}
+
 struct ReaderRig
 {
     std::shared_ptr<AVAssetReader> reader;
@@ -897,4 +917,26 @@ TEST(AVAssetReader, AMovieSpoiledAfterLoadingFailsTheReaderWithAnError)
         EXPECT_NE(rig.reader->Error(), "");
         EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr);
     }
+}
+
+TEST(AVAssetReader, PicturesThatCannotBeDecodedFailTheReaderPartWay)
+{
+    ScopedVirtualClock clock;
+    TemporaryDirectory folder;
+    auto asset = LoadedFileAsset(folder, WithSpoiledMediaData(Mp4Bytes(), 0.2));
+    ReaderRig rig(asset);
+    ASSERT_NE(rig.output, nullptr);
+    rig.reader->AddOutput(rig.output);
+    ASSERT_TRUE(rig.reader->StartReading()) << "the index is whole";
+    std::vector<int> frames;
+    std::vector<double> times;
+    rig.ReadAll(frames, times);
+    // The whole pictures come out in order, then nothing more, and the reader says why.
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(frames.size(), 8u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i], static_cast<int>(i));
+    EXPECT_EQ(rig.reader->Status(), AVAssetReaderStatusFailed);
+    EXPECT_EQ(rig.reader->Error().rfind("the picture cannot be decoded", 0), 0u) << rig.reader->Error();
+    EXPECT_EQ(rig.output->CopyNextSampleBuffer(), nullptr);
 }
