@@ -298,7 +298,7 @@ TEST_F(AppVideoPlayerTextureTest, AFileMoviePlaysIntoATextureFrameByFrameUntilIt
     {
         double at;
         int frame;
-        bool newTexture; // a frame other than the one before it
+        bool newFrame; // a frame other than the one before it
     } steps[] = {
         {0.5 * kFrame, 1, true}, {0.9 * kFrame, 1, false},  {1.5 * kFrame, 2, true},
         {6.5 * kFrame, 7, true}, {10.2 * kFrame, 11, true}, {13.5 * kFrame, 14, true},
@@ -310,8 +310,10 @@ TEST_F(AppVideoPlayerTextureTest, AFileMoviePlaysIntoATextureFrameByFrameUntilIt
         AdvanceTo(step.at);
         void* texture = m_Player.CurFrameTexture();
         ASSERT_NE(texture, nullptr);
-        if (!step.newTexture)
+        if (!step.newFrame)
+        {
             EXPECT_EQ(texture, previous) << "the same frame keeps its texture";
+        }
         previous = texture;
         EXPECT_EQ(m_Player.VideoSize().width, float(kWidth));
         EXPECT_EQ(m_Player.VideoSize().height, float(kHeight));
@@ -411,7 +413,9 @@ TEST_F(AppVideoPlayerTextureTest, TheTexturePathIsRefusedWithItsReport)
         EXPECT_FALSE(played);
         EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
         if (c.record)
+        {
             EXPECT_EQ(printed.find("canAddOutput"), std::string::npos) << printed;
+        }
         ASSERT_EQ(m_Delegate.errors.size(), 1u);
         EXPECT_EQ(m_Delegate.errors[0] != "(nil)", c.record) << m_Delegate.errors[0];
         AdvanceTo(m_Elapsed + kFrame);
