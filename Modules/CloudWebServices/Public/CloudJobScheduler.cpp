@@ -21,7 +21,10 @@ bool CloudJobScheduler::Start()
         static_cast<JobQueueFlags>(kCloudJobQueueFlags), kCloudJobQueueName, kCloudJobThreadName);
     // Halfway between the policy's lowest priority and the thread's normal one.
     queue->SetWorkerPriority(kBelowNormalPriority);
-    m_Queue.store(queue, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        m_Queue = queue;
+    }
     m_Running.store(true, std::memory_order_release);
     return true;
 }
@@ -30,7 +33,13 @@ bool CloudJobScheduler::Stop()
 {
     if (!m_Running.load(std::memory_order_acquire))
         return false;
-    JobQueue* queue = m_Queue.exchange(nullptr, std::memory_order_acq_rel);
+    JobQueue* queue = nullptr;
+    {
+        // From here on every ScheduleJob is refused, and none is still inside the queue.
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        queue = m_Queue;
+        m_Queue = nullptr;
+    }
     if (queue != nullptr)
     {
         queue->Shutdown(JobQueueQuitMode::kStopWhenDrained);
@@ -42,12 +51,16 @@ bool CloudJobScheduler::Stop()
 
 bool CloudJobScheduler::ScheduleJob(CloudJobFunction function, void* userData)
 {
-    JobQueue* queue = m_Queue.load(std::memory_order_acquire);
-    if (function == nullptr || queue == nullptr || !m_Running.load(std::memory_order_acquire))
+    if (function == nullptr)
+        return false;
+    // Under the lock until the queue has the job: Stop cannot free the queue meanwhile, and a job
+    // accepted here is in the queue before Stop drains it.
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    if (m_Queue == nullptr || !m_Running.load(std::memory_order_acquire))
         return false;
     // Queued submissions keep their order: the single worker takes them one at a time.
-    queue->ScheduleJob(function, userData, JobFence{},
-                       JobScheduleFlags::kSubmitQueued | JobScheduleFlags::kNoDefaultDependency);
+    m_Queue->ScheduleJob(function, userData, JobFence{},
+                         JobScheduleFlags::kSubmitQueued | JobScheduleFlags::kNoDefaultDependency);
     return true;
 }
 } // namespace RazezAraruz::CloudWebService

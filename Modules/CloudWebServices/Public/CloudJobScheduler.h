@@ -7,9 +7,14 @@
 // Start, Stop and most scheduling come from the main thread; a running job may schedule a
 // follow-up. Stop lets the worker run every job already queued before the thread ends.
 // Scheduling while stopped answers false and runs nothing.
+// Any thread may schedule (a web request finishing on its own thread does, while the main thread
+// may be stopping the scheduler): a job that was accepted runs before Stop returns, and once Stop
+// has taken the queue no caller can still be handing a job to it, so it is never used after Stop
+// frees it.
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 class JobQueue;
 
@@ -51,6 +56,9 @@ public:
 
 private:
     std::atomic<bool> m_Running{false};
-    std::atomic<JobQueue*> m_Queue{nullptr};
+    // Held while a job is handed to the queue and while Stop takes the queue away, never while
+    // the queue drains (a draining job may try to schedule and must be refused, not blocked).
+    std::mutex m_QueueMutex;
+    JobQueue* m_Queue = nullptr; // under m_QueueMutex
 };
 } // namespace RazezAraruz::CloudWebService

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,11 @@ void ChainJob(void* data)
     tagged->record->Add(tagged->value);
     g_FollowUp = Tagged{tagged->record, tagged->value + 1};
     EXPECT_TRUE(tagged->record->scheduler->ScheduleJob(&RecordJob, &g_FollowUp));
+}
+
+void CountJob(void* data)
+{
+    static_cast<std::atomic<int64_t>*>(data)->fetch_add(1);
 }
 } // namespace
 
@@ -183,4 +189,46 @@ TEST_F(CloudServicesScheduler, TheDestructorStopsAndRunsWhatWasQueued)
         ASSERT_TRUE(scheduler.ScheduleJob(&RecordJob, &tagged));
     }
     EXPECT_EQ(record.order, (std::vector<int>{7}));
+}
+
+// A request finishing on its own thread schedules while the main thread stops the scheduler: every
+// job the scheduler accepted has run when Stop returns, and none is handed to a queue Stop freed
+// (under the sanitizers that would be a use after free; without them a lost job or a crash).
+TEST_F(CloudServicesScheduler, JobsScheduledFromAnotherThreadWhileItStopsRunOrAreRefused)
+{
+    CloudJobScheduler scheduler;
+    std::atomic<int64_t> ran{0};
+    std::atomic<int64_t> accepted{0};
+    std::atomic<bool> quit{false};
+    std::thread producer(
+        [&]
+        {
+            while (!quit.load())
+            {
+                if (scheduler.ScheduleJob(&CountJob, &ran))
+                    accepted.fetch_add(1);
+                std::this_thread::yield();
+            }
+        });
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const bool started = scheduler.Start();
+        const bool stopped = scheduler.Stop();
+        // Whatever was accepted before Stop returned has run; what is accepted now would be a job
+        // given to a stopped scheduler.
+        const int64_t ranNow = ran.load();
+        const bool refused = !scheduler.ScheduleJob(&CountJob, &ran);
+        const bool nothingLate = ran.load() == ranNow;
+        if (!started || !stopped || !refused || !nothingLate)
+        {
+            ADD_FAILURE() << "round " << round << ": started " << started << ", stopped " << stopped
+                          << ", refused once stopped " << refused << ", nothing ran after the stop "
+                          << nothingLate;
+            break;
+        }
+    }
+    quit.store(true);
+    producer.join();
+    EXPECT_EQ(ran.load(), accepted.load()) << "jobs accepted and never run";
 }
