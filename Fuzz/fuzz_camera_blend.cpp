@@ -4,7 +4,9 @@
 // CameraBlend of two fixed-state cameras; and a custom-blends table from the bytes searched with
 // FindBlend for every pair of a few names. Nothing may crash or hang; a blend of finite, bounded
 // states with unit quaternions and sane lenses must give a finite state; FindBlend must answer an
-// entry of the table or the default.
+// entry of the table or the default. The weighted objects' weights are judged apart from the rest:
+// the blend only scales and sums them, so an infinite weight in a state (which the blend carries
+// into the result) excuses only the result's weights; the other fields must still be finite.
 //
 // Seeds are made by our own writer: with CAMERA_BLEND_SEED_DIR set, the target writes its seeds into
 // that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_camera_blend).
@@ -91,7 +93,9 @@ Quaternion ReadQuaternion(Bytes& in, bool& sane)
     return Quaternion{q.x / length, q.y / length, q.z / length, q.w / length};
 }
 
-CameraState ReadState(Bytes& in, bool& sane)
+// A state from the bytes; `sane` turns false for a value outside the bounds above, `weightsSane`
+// for a weighted object's weight that is not finite or beyond the bound.
+CameraState ReadState(Bytes& in, bool& sane, bool& weightsSane)
 {
     CameraState state = CameraState::get_Default();
     state.Lens.FieldOfView = in.Float(sane);
@@ -122,8 +126,7 @@ CameraState ReadState(Bytes& in, bool& sane)
     {
         const std::uint8_t which = in.Byte();
         RazezAraruz::Object* object = which % 5 < 3 ? g_Objects[which % 5] : nullptr;
-        bool ignored = true;
-        state.AddCustom(WeightedObject{object, std::fabs(in.Float(ignored))});
+        state.AddCustom(WeightedObject{object, std::fabs(in.Float(weightsSane))});
     }
     return state;
 }
@@ -137,7 +140,8 @@ bool Finite(Quaternion q)
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-void CheckFinite(const CameraState& r)
+// The result's fields are finite; its weights too when `weights` is set.
+void CheckFinite(const CameraState& r, bool weights)
 {
     FuzzRequire(std::isfinite(r.Lens.FieldOfView) && std::isfinite(r.Lens.NearClipPlane) &&
                 std::isfinite(r.Lens.FarClipPlane) && std::isfinite(r.ShotScore));
@@ -145,15 +149,16 @@ void CheckFinite(const CameraState& r)
     FuzzRequire(!r.get_HasLookAtPoint() || Finite(r.LookAtPoint));
     if (!Vevazuraduz::HasFlag(r.BlendFlags, BlendHintFlags::IgnoreOrientation))
         FuzzRequire(Finite(r.BaseOrientation) && Finite(r.OrientationAdjustment));
-    for (int i = 0; i < r.CustomCount; ++i)
+    for (int i = 0; weights && i < r.CustomCount; ++i)
         FuzzRequire(std::isfinite(r.GetCustom(i).m_Weight));
 }
 
 void RunBlends(Bytes& in)
 {
     bool sane = true;
-    const CameraState a = ReadState(in, sane);
-    const CameraState b = ReadState(in, sane);
+    bool weightsSane = true;
+    const CameraState a = ReadState(in, sane, weightsSane);
+    const CameraState b = ReadState(in, sane, weightsSane);
     for (int i = 0; i < kWeights; ++i)
     {
         bool weightSane = true;
@@ -165,7 +170,7 @@ void RunBlends(Bytes& in)
         const CameraState r = CameraState::Lerp(a, b, t);
         FuzzRequire(r.CustomCount <= a.CustomCount + b.CustomCount);
         if (sane && std::isfinite(t))
-            CheckFinite(r);
+            CheckFinite(r, weightsSane);
     }
     FixedStateCamera* ca = FixedStateCamera::New(a, g_Names[0]);
     FixedStateCamera* cb = FixedStateCamera::New(b, g_Names[1]);
@@ -177,7 +182,7 @@ void RunBlends(Bytes& in)
     FuzzRequire(weight >= 0.0f && weight <= 1.0f);
     const CameraState r = blend->get_State();
     if (sane)
-        CheckFinite(r);
+        CheckFinite(r, weightsSane);
     FuzzRequire(blend->Uses(Vevazuraduz::AsCamera(ca)) && blend->Uses(Vevazuraduz::AsCamera(cb)));
     FuzzRequire(scripting::StringLength(blend->get_Description()) > 0);
 }
@@ -212,6 +217,65 @@ void RunFindBlend(Bytes& in)
         }
 }
 
+// Bytes that the reader above turns back into chosen values (a float to within the reader's step).
+class SeedWriter
+{
+public:
+    void Byte(std::uint8_t value) { m_Bytes.push_back(value); }
+    // A value of magnitude at most 1 + 15 x 100, as a scaled float of tag 15.
+    void Float(float value)
+    {
+        const double scale = 1.0 + 15.0 * 100.0;
+        const auto bits = static_cast<std::uint32_t>(std::lround((value / scale + 1.0) * 1000000.0));
+        Byte(0x0f);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            Byte(static_cast<std::uint8_t>(bits >> shift));
+    }
+    void Vector(float x, float y, float z)
+    {
+        Float(x);
+        Float(y);
+        Float(z);
+    }
+    // A unit quaternion (the reader normalises it).
+    void Rotation(float x, float y, float z, float w)
+    {
+        Byte(0);
+        Float(x);
+        Float(y);
+        Float(z);
+        Float(w);
+    }
+    std::vector<std::uint8_t> m_Bytes;
+};
+
+// A state the reader holds sane: a perspective lens, a look-at point, and weighted objects (the
+// object picks are 0 and 1, the live stand-ins, then 2, the destroyed one).
+void WriteSaneState(SeedWriter& out, float fieldOfView, float x, std::uint8_t flags)
+{
+    out.Float(fieldOfView);
+    out.Float(10.0f);
+    out.Float(0.1f);
+    out.Float(1000.0f);
+    out.Float(0.0f);
+    out.Byte(0);
+    out.Vector(0.0f, 1.0f, 0.0f);
+    out.Byte(1);
+    out.Vector(0.0f, 0.0f, 0.0f);
+    out.Vector(x, 2.0f, -10.0f);
+    out.Rotation(0.0f, 0.2f, 0.0f, 1.0f);
+    out.Vector(0.0f, 0.5f, 0.0f);
+    out.Rotation(0.1f, 0.0f, 0.0f, 1.0f);
+    out.Float(1.0f);
+    out.Byte(flags);
+    out.Byte(3);
+    for (std::uint8_t object = 0; object < 3; ++object)
+    {
+        out.Byte(object);
+        out.Float(0.25f + object);
+    }
+}
+
 void WriteSeeds(const char* folder)
 {
     std::vector<std::vector<std::uint8_t>> seeds;
@@ -225,6 +289,17 @@ void WriteSeeds(const char* folder)
     for (std::size_t i = 0; i < raw.size(); ++i)
         raw[i] = static_cast<std::uint8_t>(i % 5 == 0 ? 0xff : i * 13);
     seeds.push_back(raw);
+    // Two sane states (a wide and a narrow lens, spherical and cylindrical hints) whose results are
+    // checked field by field, weights included, at every weight.
+    SeedWriter sane;
+    WriteSaneState(sane, 60.0f, -5.0f, 4);
+    WriteSaneState(sane, 20.0f, 5.0f, 8 | 16);
+    for (int i = 0; i < kWeights; ++i)
+        sane.Float(static_cast<float>(i) / kWeights);
+    sane.Byte(2);
+    sane.Float(1.0f);
+    sane.Float(0.5f);
+    seeds.push_back(sane.m_Bytes);
     for (std::size_t i = 0; i < seeds.size(); ++i)
     {
         const std::string path = std::string(folder) + "/seed" + std::to_string(i);
