@@ -19,6 +19,7 @@
 #include "Classes/Durez/GlesHelper.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/VideoPlayer/VideoPlayer.h"
+#include "PlatformDependent/Linux/AVFoundation/Tests/SpoiledMovie.h"
 #include "PlatformDependent/Linux/EAGL/EAGLContext.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/GfxDevice/opengles/GLEntryPoints.h"
@@ -84,26 +85,6 @@ std::vector<uint8_t> WithoutVideoTrack(std::vector<uint8_t> bytes)
     }
     EXPECT_EQ(handlers, 1);
     EXPECT_EQ(entries, 1);
-    return bytes;
-}
-
-// The clip with the last fifth of its media data (the 'mdat' box) overwritten with 0xFF: it loads
-// (its index is whole) and its first pictures decode.
-std::vector<uint8_t> WithSpoiledPictures(std::vector<uint8_t> bytes)
-{
-    for (size_t i = 4; i + 4 <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], "mdat", 4) == 0)
-        {
-            const size_t box = i - 4;
-            const size_t size = (size_t(bytes[box]) << 24) | (size_t(bytes[box + 1]) << 16) |
-                                (size_t(bytes[box + 2]) << 8) | size_t(bytes[box + 3]);
-            EXPECT_LE(box + size, bytes.size());
-            const size_t end = std::min(box + size, bytes.size());
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - (size - 8) / 5),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(end), uint8_t(0xFF));
-            return bytes;
-        }
-    ADD_FAILURE() << "no media data box";
     return bytes;
 }
 
@@ -431,7 +412,7 @@ TEST_F(AppVideoPlayerTextureTest, TheTexturePathIsRefusedWithItsReport)
 
 TEST_F(AppVideoPlayerTextureTest, PicturesThatCannotBeDecodedEndTheTexturePathWithAReport)
 {
-    LoadFile(WriteClip(WithSpoiledPictures(ClipBytes())));
+    LoadFile(WriteClip(WithSpoiledMediaData(ClipBytes(), 0.2)));
     bool played = false;
     EXPECT_EQ(PlayToTexture(played), "");
     ASSERT_TRUE(played) << "the movie's index is whole";

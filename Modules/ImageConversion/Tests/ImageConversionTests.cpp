@@ -14,6 +14,7 @@
 #include "Modules/ImageConversion/Tests/ImageTestFiles.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -393,18 +394,6 @@ TEST_F(ImageConversionTest, ProgressiveAndGreyJpegsDecodeAsTurboJpegDoes)
     }
 }
 
-uint32_t Crc32(const uint8_t* data, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
 // A PNG whose header claims the given size (the rest of the file is one empty IDAT).
 Bytes PngClaiming(uint32_t width, uint32_t height)
 {
@@ -420,7 +409,7 @@ Bytes PngClaiming(uint32_t width, uint32_t height)
         Bytes crcd(type, type + 4);
         crcd.insert(crcd.end(), body.begin(), body.end());
         file.insert(file.end(), crcd.begin(), crcd.end());
-        put32(Crc32(crcd.data(), crcd.size()));
+        put32(ComputeCrc32(crcd.data(), crcd.size()));
     };
     Bytes header;
     for (uint32_t v : {width, height})

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Modules/ImageConversion/Tests/ImageTestFiles.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -154,18 +155,6 @@ const Bytes kHugeTextChunkFile = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0xDC, 0xF9, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
-uint32_t Crc32(const uint8_t* data, size_t size)
-{
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i)
-    {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void PutBigEndian(Bytes& out, uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -183,7 +172,7 @@ Bytes PngWithClaimedChunk(const char* type, uint32_t claimed, const Bytes& paylo
     const size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), payload.begin(), payload.end());
-    PutBigEndian(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+    PutBigEndian(out, ComputeCrc32(out.data() + typeAt, out.size() - typeAt));
     out.insert(out.end(), good.begin() + afterHeader, good.end());
     return out;
 }

@@ -9,6 +9,7 @@
 #include "PlatformDependent/Linux/AVFoundation/AVFoundation.h"
 #include "PlatformDependent/Linux/AVFoundation/CMTime.h"
 #include "PlatformDependent/Linux/AVFoundation/MediaDecoding.h"
+#include "PlatformDependent/Linux/AVFoundation/Tests/SpoiledMovie.h"
 #include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/Foundation/NSRunLoop.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -704,26 +705,6 @@ std::shared_ptr<AVURLAsset> LoadedFileAsset(TemporaryDirectory& folder, const st
     auto asset = AVURLAsset::URLAssetWithURL(NSURL::FileURLWithPath(path), false);
     asset->LoadValuesAsynchronouslyForKeys({"tracks", "duration", "playable"}, nullptr);
     return asset;
-}
-
-// The movie with the last `part` of its media data (the 'mdat' box) overwritten with 0xFF: its
-// index and the pictures before stay whole.
-std::vector<uint8_t> WithSpoiledMediaData(std::vector<uint8_t> bytes, double part)
-{
-    for (size_t i = 4; i + 4 <= bytes.size(); ++i)
-        if (std::memcmp(&bytes[i], "mdat", 4) == 0)
-        {
-            const size_t box = i - 4;
-            const size_t size = (size_t(bytes[box]) << 24) | (size_t(bytes[box + 1]) << 16) |
-                                (size_t(bytes[box + 2]) << 8) | size_t(bytes[box + 3]);
-            EXPECT_LE(box + size, bytes.size());
-            const size_t end = std::min(box + size, bytes.size());
-            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(end - size_t((size - 8) * part)),
-                      bytes.begin() + static_cast<std::ptrdiff_t>(end), uint8_t(0xFF));
-            return bytes;
-        }
-    ADD_FAILURE() << "no media data box";
-    return bytes;
 }
 
 struct ReaderRig
