@@ -474,9 +474,15 @@ TEST_F(WWWConnectionTest, AnUntrustedCertificateGoesToTheHandler)
 }
 
 // Only a certificate that parses reaches the handler: bytes merely shaped like DER are refused first.
-TEST(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
+// Under the connection tests' set-up: the manager started and shut down around the test, and the
+// engine's own allocations left out of its memory check as for every web request test here (the
+// process-wide connection queue and its worker live apart from any one test).
+class WebRequestCertificateTest : public WWWConnectionTest
 {
-    DurezWebRequestManagerInitialize();
+};
+
+TEST_F(WebRequestCertificateTest, OnlyParsedCertificatesReachTheHandler)
+{
     TlsLoopbackServer server(1);
     ASSERT_FALSE(server.CertificateDer().empty());
     DurezWebRequest* request = DurezWebRequest::Create("https://127.0.0.1/", WebRequestMethod::kGet);
