@@ -21,12 +21,14 @@
 #include <rapidjson/document.h>
 
 #include "Classes/Durez/WWWConnection.h"
+#include "Managed/RazezAraruz.Analytics/StandardEventSender.h"
 #include "Modules/ConnectSettings/DurezConnectSettings.h"
 #include "Modules/DurezAnalytics/CoreStats/DurezConnectService.h"
 #include "Modules/DurezAnalytics/Public/DurezAnalytics.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/XR/XRSubsystemManager.h"
 #include "Modules/XR/XRSubsystemPluginInterfaces.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Misc/Player.h"
 #include "Tests/BuiltDataEnvironment.h"
@@ -316,6 +318,56 @@ TEST_F(PlayerAnalytics, SubsystemReportsReachTheServerAsCustomEvents)
     EXPECT_EQ(events[2].parameters, (Parameters{{"subsystem", kRaycastId}}));
     // The service keeps its events under the user data folder.
     EXPECT_TRUE(std::filesystem::is_directory(ServiceRoot()));
+}
+
+// The level events the game's flow sends (its start, completion and restart of a level) go out as
+// custom events of the standard names, the level's name their "level_name", and reach the server.
+TEST_F(PlayerAnalytics, LevelEventsReachTheServerAsCustomEvents)
+{
+    AnalyticsPeer peer;
+    ASSERT_TRUE(peer.IsListening());
+    ASSERT_EQ(m_Player.Start(PlayerAnalyticsEnvironment::DataFolder()), "");
+    DurezConnectSettings* settings = GetConnectSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->m_TestConfigUrl = core::string(peer.Url("/config").c_str());
+    settings->m_TestEventUrl = core::string(peer.Url("/events").c_str());
+    ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds)) << "the scene did not load";
+    DurezAnalytics* client = GetConnectClient();
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(m_Player.RunFramesUntil(kFrameSeconds, [&] { return client->GetState() == kClientRunning; }))
+        << "the client did not run (state " << client->GetState() << ")";
+
+    using RazezAraruz::Analytics::AnalyticsResult;
+    using RazezAraruz::Analytics::StandardEventSender;
+    EXPECT_EQ(StandardEventSender::StandardEvent1(scripting::StringNew("w1-1"), nullptr),
+              AnalyticsResult::Ok);
+    EXPECT_EQ(StandardEventSender::StandardEvent3(scripting::StringNew("w1-1"), nullptr),
+              AnalyticsResult::Ok);
+    EXPECT_EQ(StandardEventSender::StandardEvent2(scripting::StringNew("w1-1"), nullptr),
+              AnalyticsResult::Ok);
+    auto levelEvents = [&]
+    {
+        std::vector<SeenEvent> out;
+        for (const SeenEvent& event : peer.OfType("analytics.custom.v1"))
+            if (event.name.rfind("level_", 0) == 0)
+                out.push_back(event);
+        return out;
+    };
+    GetConnectService()->OnPlayerPause(true);
+    ASSERT_TRUE(m_Player.RunFramesUntil(kFrameSeconds, [&] { return levelEvents().size() >= 3; }))
+        << "events received: " << Names(peer.Events());
+    GetConnectService()->OnPlayerPause(false);
+
+    const std::vector<SeenEvent> events = levelEvents();
+    ASSERT_EQ(events.size(), 3u) << Names(events);
+    const char* names[] = {"level_start", "level_restart", "level_complete"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(events[i].name, names[i]);
+        EXPECT_EQ(events[i].parameters,
+                  (std::vector<std::pair<std::string, std::string>>{{"level_name", "w1-1"}}))
+            << names[i];
+    }
 }
 
 TEST_F(PlayerAnalytics, PerformanceEventsCarryTheFramesThePlayerRan)
