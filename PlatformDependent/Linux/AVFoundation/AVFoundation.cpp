@@ -388,7 +388,8 @@ void AVURLAsset::Load(const std::vector<std::string>& keys)
             description.mediaSubType = info.mediaSubType;
             if (info.video)
             {
-                track.naturalSize = AVTrackSize{static_cast<float>(info.width), static_cast<float>(info.height)};
+                track.naturalSize =
+                    AVTrackSize{static_cast<float>(info.width), static_cast<float>(info.height)};
                 description.width = info.width;
                 description.height = info.height;
                 description.hasDepth = info.depth > 0;
@@ -611,6 +612,19 @@ bool AVPlayerItemVideoOutput::HasNewPixelBufferForItemTime(CMTime t)
     return shown != m_LastCopiedTime;
 }
 
+namespace
+{
+// The decoded picture as a pixel buffer, its pixels moved out of the frame.
+std::shared_ptr<AVPixelBuffer> PixelBufferOfFrame(MediaVideoFrame& frame)
+{
+    auto buffer = std::make_shared<AVPixelBuffer>();
+    buffer->width = static_cast<uint32_t>(frame.width);
+    buffer->height = static_cast<uint32_t>(frame.height);
+    buffer->bytes = std::move(frame.bgra);
+    return buffer;
+}
+} // namespace
+
 std::shared_ptr<AVPixelBuffer> AVPlayerItemVideoOutput::CopyPixelBufferForItemTime(CMTime t,
                                                                                    CMTime* outDisplayTime)
 {
@@ -640,10 +654,7 @@ std::shared_ptr<AVPixelBuffer> AVPlayerItemVideoOutput::CopyPixelBufferForItemTi
         }
         if (m_Decoder && m_Decoder->FrameAt(item->MediaSecondsForItemTime(t), frame, error))
         {
-            buffer = std::make_shared<AVPixelBuffer>();
-            buffer->width = static_cast<uint32_t>(frame.width);
-            buffer->height = static_cast<uint32_t>(frame.height);
-            buffer->bytes = std::move(frame.bgra);
+            buffer = PixelBufferOfFrame(frame);
             m_LastCopiedTime = frame.time;
         }
     }
@@ -1395,7 +1406,6 @@ std::shared_ptr<AVAssetReader> AVAssetReader::AssetReaderWithAsset(std::shared_p
     if (source->StatusOfValueForKey("tracks", &loadError) != AVKeyValueStatusLoaded || !container)
         return fail(loadError.empty() ? "the asset's tracks cannot be loaded" : loadError);
     std::shared_ptr<AVAssetReader> reader(new AVAssetReader());
-    reader->m_Asset = std::move(asset);
     reader->m_Source = std::move(source);
     reader->m_Container = std::move(container);
     if (error)
@@ -1549,7 +1559,7 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::CopyNextSampleBuffer()
     if (!reader || reader->Status() != AVAssetReaderStatusReading || m_Finished || !m_Decoder)
         return nullptr;
     const int32_t timeScale = m_Track.naturalTimeScale > 0 ? m_Track.naturalTimeScale : 600;
-    while (m_Next < m_Times.size())
+    if (m_Next < m_Times.size())
     {
         const double wanted = m_Times[m_Next++];
         MediaVideoFrame frame;
@@ -1567,10 +1577,7 @@ std::shared_ptr<CMSampleBuffer> AVAssetReaderTrackOutput::CopyNextSampleBuffer()
             return nullptr;
         }
         auto sample = std::make_shared<CMSampleBuffer>();
-        sample->imageBuffer = std::make_shared<AVPixelBuffer>();
-        sample->imageBuffer->width = static_cast<uint32_t>(frame.width);
-        sample->imageBuffer->height = static_cast<uint32_t>(frame.height);
-        sample->imageBuffer->bytes = std::move(frame.bgra);
+        sample->imageBuffer = PixelBufferOfFrame(frame);
         sample->presentationTimeStamp = CMTimeMakeWithSeconds(frame.time, timeScale);
         return sample;
     }

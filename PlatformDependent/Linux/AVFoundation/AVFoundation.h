@@ -666,7 +666,7 @@ public:
                                                                std::string* error);
     ~AVAssetReader();
 
-    std::shared_ptr<AVAsset> Asset() const { return m_Asset; }
+    std::shared_ptr<AVAsset> Asset() const { return m_Source; }
     AVAssetReaderStatus Status() const;
     // Empty unless the reader failed.
     std::string Error() const;
@@ -697,7 +697,6 @@ private:
     // One output has handed out its last picture: the reader completes when every output has.
     void OutputFinished();
 
-    std::shared_ptr<AVAsset> m_Asset;
     std::shared_ptr<AVURLAsset> m_Source;
     std::shared_ptr<const MediaContainer> m_Container;
     CMTimeRange m_TimeRange{kCMTimeZero, kCMTimePositiveInfinity};

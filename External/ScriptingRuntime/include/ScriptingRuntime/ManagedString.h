@@ -27,9 +27,10 @@ bool Utf16ToUtf8(const char16_t* units, std::size_t unitCount, char* out, std::s
 inline constexpr std::size_t kMaxUtf8BytesPerUtf16Unit = 3;
 // UTF-8 to UTF-16; ill-formed input becomes U+FFFD. Appends to `out`.
 void Utf8ToUtf16(const char* utf8, std::size_t byteCount, std::u16string& out);
-// The whole string as UTF-8; false (and an empty result) for an unpaired surrogate. Null gives "".
+// The whole string as UTF-8; false (and an empty result) for an unpaired surrogate, and for a
+// length field no string can have (logged). Null gives "".
 bool StringToUtf8(const String* string, std::string& out);
-// The same as a value (an unpaired surrogate gives "").
+// The same as a value (a refused string gives "").
 inline std::string StringToUtf8(const String* string)
 {
     std::string out;
