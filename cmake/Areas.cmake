@@ -760,7 +760,7 @@ engine_area(GITextures
 engine_area(ShaderWriter
     DIRS Tools/ShaderWriter
     DEPS Graphics Writer
-    LIBS PkgConfig::LZ4)
+    LIBS PkgConfig::LZ4 OpenSSL::Crypto)
 engine_use_rapidjson(ShaderWriter)
 # The sky shaders' descriptions and program texts (Tools/Shaders/skybox-*) compiled into the writer,
 # so the data builder writes them into every data folder's default resources. The generated source

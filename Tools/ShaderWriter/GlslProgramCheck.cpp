@@ -1,5 +1,7 @@
 #include "Tools/ShaderWriter/GlslProgramCheck.h"
 
+#include <openssl/evp.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -15,7 +18,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <array>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -341,53 +343,6 @@ bool CheckStage(PrivateFolder& folder, const StageInfo& stage, const std::string
 
 // ---- kept answers
 
-void Sha256Block(uint32_t state[8], const unsigned char* block)
-{
-    static constexpr uint32_t k[64] = {
-        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-    const auto rotr = [](uint32_t x, int n) { return (x >> n) | (x << (32 - n)); };
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = uint32_t(block[4 * i]) << 24 | uint32_t(block[4 * i + 1]) << 16 | uint32_t(block[4 * i + 2]) << 8 |
-               uint32_t(block[4 * i + 3]);
-    for (int i = 16; i < 64; ++i)
-    {
-        const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4], f = state[5], g = state[6],
-             h = state[7];
-    for (int i = 0; i < 64; ++i)
-    {
-        const uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
-        const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
-}
-
 // Where `validator` resolves to (a name is looked up on PATH as the spawn does) with that file's
 // size and modification time; empty when no such executable file is found.
 std::string ValidatorIdentity(const char* validator)
@@ -466,15 +421,21 @@ std::string CacheFolder()
     if (value[0] != '/')
     {
         static std::once_flag said;
-        std::call_once(said, [&]
-                       { std::fprintf(stderr, "GLSL check: %s=\"%s\" is not an absolute folder; not used\n",
-                                      kGlslCheckCacheVariable, value); });
+        std::call_once(said,
+                       [&]
+                       {
+                           std::fprintf(stderr, "GLSL check: %s=\"%s\" is not an absolute folder; not used\n",
+                                        kGlslCheckCacheVariable, value);
+                       });
         return std::string();
     }
     return value;
 }
 
-std::string CacheEntry(const std::string& key) { return "glsl-check pass " + key + "\n"; }
+std::string CacheEntry(const std::string& key)
+{
+    return "glsl-check pass " + key + "\n";
+}
 
 bool CachedPass(const std::string& folder, const std::string& key)
 {
@@ -505,16 +466,17 @@ void StorePass(const std::string& folder, const std::string& key)
 {
     if (folder.empty())
         return;
-    for (size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1))
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1))
     {
         mkdir(folder.substr(0, slash).c_str(), 0700);
         if (slash == std::string::npos)
             break;
     }
     static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/.tmp-" + key + "-" + std::to_string(getpid()) + "-" +
-                                  std::to_string(counter.fetch_add(1));
-    if (!WriteNewFile(temporary, CacheEntry(key)) || rename(temporary.c_str(), (folder + "/" + key).c_str()) != 0)
+    const std::string temporary =
+        folder + "/.tmp-" + key + "-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    if (!WriteNewFile(temporary, CacheEntry(key)) ||
+        rename(temporary.c_str(), (folder + "/" + key).c_str()) != 0)
         unlink(temporary.c_str());
 }
 
@@ -573,13 +535,15 @@ ProgramPlan Plan(const Request& request, const std::string& identity)
         if (!problem.empty())
         {
             const int line = LineInText(text, stage, source, versionLine);
-            job.problem = std::string(stage.label) + " stage, " +
-                          (line > 0 ? "line " + std::to_string(line) : "stage line " + std::to_string(versionLine)) +
-                          ": " + problem;
+            job.problem =
+                std::string(stage.label) + " stage, " +
+                (line > 0 ? "line " + std::to_string(line) : "stage line " + std::to_string(versionLine)) +
+                ": " + problem;
         }
         else if (!identity.empty())
-            job.key = GlslCheckSha256(identity + '\n' + (request.level == GlslProgramLevel::kES2 ? "es2" : "es3") +
-                                      '\n' + stage.suffix + '\n' + source);
+            job.key =
+                GlslCheckSha256(identity + '\n' + (request.level == GlslProgramLevel::kES2 ? "es2" : "es3") +
+                                '\n' + stage.suffix + '\n' + source);
         job.source = std::move(source);
         plan.stages.push_back(std::move(job));
     };
@@ -729,26 +693,17 @@ int CheckRequests(const std::vector<Request>& requests, std::string& error, cons
 
 std::string GlslCheckSha256(const std::string& bytes)
 {
-    uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    size_t at = 0;
-    for (; at + 64 <= bytes.size(); at += 64)
-        Sha256Block(state, reinterpret_cast<const unsigned char*>(bytes.data()) + at);
-    unsigned char last[128] = {};
-    const size_t rest = bytes.size() - at;
-    std::memcpy(last, bytes.data() + at, rest);
-    last[rest] = 0x80;
-    const size_t blocks = rest + 9 > 64 ? 2 : 1;
-    const uint64_t bits = uint64_t(bytes.size()) * 8;
-    for (int b = 0; b < 8; ++b)
-        last[blocks * 64 - 1 - size_t(b)] = (unsigned char)(bits >> (8 * b));
-    for (size_t b = 0; b < blocks; ++b)
-        Sha256Block(state, last + 64 * b);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1 || size != 32)
+        return std::string();
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    for (uint32_t word : state)
-        for (int shift = 28; shift >= 0; shift -= 4)
-            hex.push_back(kDigits[(word >> shift) & 0xf]);
+    for (unsigned int i = 0; i < size; ++i)
+    {
+        hex.push_back(kDigits[digest[i] >> 4]);
+        hex.push_back(kDigits[digest[i] & 0xf]);
+    }
     return hex;
 }
 

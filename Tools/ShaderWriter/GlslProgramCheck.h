@@ -62,4 +62,5 @@ int CheckGlslProgramTexts(const std::vector<GlslProgramToCheck>& programs, std::
                           const char* validator = kGlslValidatorProgram);
 
 // The SHA-256 of `bytes` as 64 lowercase hexadecimal digits (the kept answers' key).
+// ("" should the digest not be made: the stage is then checked without a kept answer).
 std::string GlslCheckSha256(const std::string& bytes);
