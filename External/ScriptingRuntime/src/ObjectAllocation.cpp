@@ -14,6 +14,10 @@ std::atomic<std::size_t> g_CollectEvery{0};
 namespace
 {
 std::atomic<std::size_t> g_AllocationCount{0};
+// Moves at each list refill and each object too large for the lists. The collector's byte count
+// cannot stand for these alone: it may take a refill in later, so two states with one list drained
+// could otherwise read alike.
+std::atomic<std::uint64_t> g_OutOfListHandOuts{0};
 FreeLists* g_AllFreeLists = nullptr;                 // guarded by the collector's allocation lock
 GC_push_other_roots_proc g_PushOtherRoots = nullptr; // the collector's own, which runs first
 
@@ -39,6 +43,7 @@ void GC_CALLBACK MarkFreeLists()
 void* GC_CALLBACK FoldAllocationState(void* data)
 {
     std::uint64_t stamp = GC_get_total_bytes();
+    stamp = (stamp ^ g_OutOfListHandOuts.load(std::memory_order_relaxed)) * 0x100000001b3ull;
     for (FreeLists* lists = g_AllFreeLists; lists != nullptr; lists = lists->next)
         for (const auto& kind : lists->heads)
             for (void* head : kind)
@@ -72,8 +77,16 @@ void* GC_CALLBACK Unlink(void* data)
 void* TakeFromFreeList(void** head, std::size_t granules, int kind)
 {
     if (*head == nullptr)
+    {
         GC_generic_malloc_many(granules * kGranuleBytes, kind, head); // the slot size, padding included
+        g_OutOfListHandOuts.fetch_add(1, std::memory_order_relaxed);
+    }
     return *head != nullptr ? PopFreeList(head) : nullptr;
+}
+void* AllocateLarge(std::size_t size, int kind)
+{
+    g_OutOfListHandOuts.fetch_add(1, std::memory_order_relaxed);
+    return GC_malloc_kind_global(size, kind);
 }
 } // namespace
 
@@ -109,7 +122,7 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
     const std::size_t granules = GranulesFor(size);
     void* memory = size <= kLargestListedObject
                        ? TakeFromFreeList(&t_FreeLists.heads[kind][granules], granules, kind)
-                       : GC_malloc_kind_global(size, kind);
+                       : AllocateLarge(size, kind);
     if (memory == nullptr)
     {
         Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
@@ -130,7 +143,7 @@ Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFre
 void* AllocateScannedMemory(std::size_t size)
 {
     if (size > kLargestListedObject)
-        return GC_malloc_kind_global(size, GC_I_NORMAL);
+        return AllocateLarge(size, GC_I_NORMAL);
     const std::size_t granules = GranulesFor(size);
     void* memory = TakeFromFreeList(&t_FreeLists.heads[GC_I_NORMAL][granules], granules, GC_I_NORMAL);
     if (memory != nullptr)
