@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -66,7 +67,10 @@ bool WaitForGameKitIdle(int64_t timeoutMilliseconds);
 struct GcLocalUser
 {
     bool m_Supported = false;
-    // The local player's image (a Texture2D wrapper), held strongly while it is kept here.
+    // The local player's image (a Texture2D wrapper), held strongly while it is kept here. The
+    // photo's completion sets it on a kit thread while the main thread reads it, so both hold the
+    // mutex.
+    std::mutex m_UserImageMutex;
     ScriptingGCHandle m_UserImage;
 };
 // Made on first use (supported when the kit's local-player class was found) and kept.

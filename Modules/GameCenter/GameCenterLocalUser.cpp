@@ -159,7 +159,10 @@ void HandleAuthentication(void* viewController, const gk::Error* error)
                             ScriptingThreadAttachScope attach(ScriptingGetDomain());
                             GcLocalUser& user = GetInstance();
                             ScriptingObjectPtr image = UserImageFromPhoto(photo, photoError != nullptr);
-                            AcquireStrongGCHandle(user.m_UserImage, image);
+                            {
+                                std::lock_guard<std::mutex> lock(user.m_UserImageMutex);
+                                AcquireStrongGCHandle(user.m_UserImage, image);
+                            }
                             QueueGameCenterMethod("AuthenticateCallbackWrapper", 1, nullptr);
                         });
         return;
@@ -210,7 +213,10 @@ bool GameCenterGetIsUnderage()
 ScriptingObjectPtr GameCenterGetUserImage()
 {
     GcLocalUser& user = GetInstance();
-    if (GameCenterGetAuthenticated())
+    // Asked before the image's lock is taken: the question takes the record's lock.
+    const bool authenticated = GameCenterGetAuthenticated();
+    std::lock_guard<std::mutex> lock(user.m_UserImageMutex);
+    if (authenticated)
         if (ScriptingObjectPtr image = GetGCHandleTarget(user.m_UserImage))
             return image;
     ScriptingObjectPtr image = CreateBlankUserImage();

@@ -155,17 +155,23 @@ protected:
     {
         EnableFakeGameKit();
     }
-    // Passes of the player-loop system until `calls` calls were recorded (a generous bound).
+    // Passes of the player-loop system until `calls` calls were recorded (a generous bound). A
+    // plain score load answers on the kit's worker, so the record is read and the main thread's
+    // callbacks run only while the worker is idle; it is idle when this returns true.
     static bool PassUntil(std::size_t calls)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (g_Calls.size() < calls && std::chrono::steady_clock::now() < deadline)
+        for (;;)
         {
-            WaitForGameKitIdle(100);
-            ExecuteGameCenterCallbacks();
+            const bool idle = WaitForGameKitIdle(100);
+            if (idle && g_Calls.size() >= calls)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            if (idle)
+                ExecuteGameCenterCallbacks();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return g_Calls.size() >= calls;
     }
     template <typename... T>
     static scripting::ActionOf<T...>* Callback(const char* name)
@@ -253,6 +259,26 @@ TEST_F(PlatformTest, AResultOnlySignInWaitsAsACallbackOfTheResultAndAText)
     for (int pass = 0; pass < 5; ++pass)
         ExecuteGameCenterCallbacks();
     EXPECT_EQ(g_Calls.size(), 2u);
+}
+
+// The sign-in's photo lands on the kit's worker while the main thread may be reading the player's
+// image: the image the main thread gets is always a whole one, the blank or the photo.
+TEST_F(PlatformTest, ThePlayersImageCanBeReadWhileTheSignInPhotoLands)
+{
+    EnableKit();
+    platform->Authenticate(User(), Callback<bool>("OnFlag"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline)
+    {
+        ExecuteGameCenterCallbacks(); // the sign-in's answer asks for the photo on the worker
+        for (int read = 0; read < 20; ++read)
+            ASSERT_NE(GameCenterGetUserImage(), nullptr);
+        answered = WaitForGameKitIdle(0) && !g_Calls.empty();
+    }
+    ASSERT_TRUE(PassUntil(1));
+    EXPECT_EQ(g_Calls.back(), "flag True");
+    EXPECT_NE(GameCenterGetUserImage(), nullptr);
 }
 
 TEST_F(PlatformTest, ARefusedSignInAnswersFalseWithTheServicesTextAndLeavesTheUserOut)
