@@ -941,8 +941,17 @@ TEST_F(JobSystemTest, JobMadeReadyOnABusyThreadIsTakenByAnother)
                            "Steal Worker");
             StealCase c;
             c.queue = &queue;
-            queue.WaitForFence(
-                queue.ScheduleJob(&OuterJob, &c, JobFence(), JobScheduleFlags::kSubmitImmediate));
+            const JobFence outer =
+                queue.ScheduleJob(&OuterJob, &c, JobFence(), JobScheduleFlags::kSubmitImmediate);
+            // The main thread polls rather than waits: a waiting main thread that finds nothing to
+            // run parks until the group ends, and it may look before the job is made ready. With one
+            // worker it is the other thread, so it runs jobs as it polls; with two it only watches.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!JobFenceIsDone(outer) && std::chrono::steady_clock::now() < deadline)
+                if (workers > 1 || !queue.ExecuteOne())
+                    ThreadSleep(0);
+            ASSERT_TRUE(JobFenceIsDone(outer)) << workers << " workers, round " << round;
+            queue.WaitForFence(outer);
             EXPECT_TRUE(c.outerSawInner.load());
             queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
             EXPECT_EQ(c.innerRuns.load(), 1) << workers << " workers, round " << round;
