@@ -944,7 +944,29 @@ TEST_F(PlayerGameTest, TheBackgroundFadesToEachLevelsColourAndTheRigsShowOnTheir
     ASSERT_FALSE(run.timedOut) << run.out;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
+    constexpr std::uint32_t kOpenX = 735, kOpenY = 165, kStageX = 735, kStageY = 1200, kHaloX = 700,
+                            kHaloY = 470;
+    // Of each written frame only its three watched places are kept, as a 3 x 1 frame (open, stage,
+    // halo): the whole run's frames would hold some 1.5 GB, several times that under a sanitizer.
+    constexpr std::uint32_t kOpen = 0, kStage = 1, kHalo = 2;
+    const auto watched = [&](const Frame& frame)
+    {
+        Frame places;
+        places.width = 3;
+        places.height = 1;
+        const std::pair<std::uint32_t, std::uint32_t> spots[] = {
+            {kOpenX, kOpenY}, {kStageX, kStageY}, {kHaloX, kHaloY}};
+        for (const auto& [x, y] : spots)
+        {
+            const std::size_t at = (std::size_t(y) * frame.width + x) * 4;
+            places.rgba.insert(places.rgba.end(), frame.rgba.begin() + at, frame.rgba.begin() + at + 4);
+        }
+        return places;
+    };
+    Frame solvedFrame;
+    ASSERT_TRUE(ReadFrame(frames + "/solved.png", solvedFrame));
     std::vector<Frame> written;
+    std::size_t solved = SIZE_MAX; // the first written frame that is the snapshot
     for (std::size_t n = 1;; ++n)
     {
         Frame frame;
@@ -952,24 +974,19 @@ TEST_F(PlayerGameTest, TheBackgroundFadesToEachLevelsColourAndTheRigsShowOnTheir
             break;
         ASSERT_EQ(frame.width, 750u);
         ASSERT_EQ(frame.height, 1334u);
-        written.push_back(std::move(frame));
+        if (solved == SIZE_MAX && frame == solvedFrame)
+            solved = written.size();
+        written.push_back(watched(frame));
     }
-    Frame solvedFrame;
-    ASSERT_TRUE(ReadFrame(frames + "/solved.png", solvedFrame));
-    const auto solvedAt = std::find(written.begin(), written.end(), solvedFrame);
-    ASSERT_NE(solvedAt, written.end()) << "the snapshot is one of the written frames";
-    const std::size_t solved = std::size_t(solvedAt - written.begin());
-
-    constexpr std::uint32_t kOpenX = 735, kOpenY = 165, kStageX = 735, kStageY = 1200, kHaloX = 700,
-                            kHaloY = 470;
-    EXPECT_LE(DifferenceAt(written[solved], kOpenX, kOpenY, first), 1.0) << "the first level's colour";
-    EXPECT_GT(DifferenceBetween(written[solved], kStageX, kStageY, kOpenX, kOpenY), 20.0)
+    ASSERT_NE(solved, SIZE_MAX) << "the snapshot is one of the written frames";
+    EXPECT_LE(DifferenceAt(written[solved], kOpen, 0, first), 1.0) << "the first level's colour";
+    EXPECT_GT(DifferenceBetween(written[solved], kStage, 0, kOpen, 0), 20.0)
         << "the stage is shown";
 
     // The halo: absent until about a second after the level was solved, then shown.
     std::size_t haloFrom = solved;
     while (haloFrom < written.size() &&
-           DifferenceBetween(written[haloFrom], kHaloX, kHaloY, kOpenX, kOpenY) <= 1.0)
+           DifferenceBetween(written[haloFrom], kHalo, 0, kOpen, 0) <= 1.0)
         ++haloFrom;
     ASSERT_LT(haloFrom, written.size()) << "the halo never shows";
     EXPECT_GE(haloFrom, solved + 55) << "the halo shows before the solved level's second is over";
@@ -978,20 +995,20 @@ TEST_F(PlayerGameTest, TheBackgroundFadesToEachLevelsColourAndTheRigsShowOnTheir
     // The next level's apply: the first frame after the halo without the stage.
     std::size_t applied = haloFrom;
     while (applied < written.size() &&
-           DifferenceBetween(written[applied], kStageX, kStageY, kOpenX, kOpenY) > 1.0)
+           DifferenceBetween(written[applied], kStage, 0, kOpen, 0) > 1.0)
         ++applied;
     ASSERT_LT(applied + 60, written.size()) << "the next level is not applied (or too late to watch)";
     for (std::size_t n = haloFrom; n < applied; ++n)
-        ASSERT_GT(DifferenceBetween(written[n], kHaloX, kHaloY, kOpenX, kOpenY), 8.0)
+        ASSERT_GT(DifferenceBetween(written[n], kHalo, 0, kOpen, 0), 8.0)
             << "the halo stays until the next level, frame " << n + 1;
-    EXPECT_LE(DifferenceAt(written[applied], kOpenX, kOpenY, first), 1.0)
+    EXPECT_LE(DifferenceAt(written[applied], kOpen, 0, first), 1.0)
         << "the fade starts after the apply";
-    EXPECT_LE(DifferenceBetween(written[applied], kHaloX, kHaloY, kOpenX, kOpenY), 1.0)
+    EXPECT_LE(DifferenceBetween(written[applied], kHalo, 0, kOpen, 0), 1.0)
         << "the halo goes with the apply";
-    EXPECT_LE(DifferenceBetween(written[applied + 1], kStageX, kStageY, kOpenX, kOpenY), 1.0)
+    EXPECT_LE(DifferenceBetween(written[applied + 1], kStage, 0, kOpen, 0), 1.0)
         << "the stage is still hidden one frame after the apply";
     for (std::size_t n = applied + 2; n < applied + 60; ++n)
-        EXPECT_GT(DifferenceBetween(written[n], kStageX, kStageY, kOpenX, kOpenY), 20.0)
+        EXPECT_GT(DifferenceBetween(written[n], kStage, 0, kOpen, 0), 20.0)
             << "the stage shows from two frames after the apply, frame " << n + 1;
 
     // The fade: after k steps, 0.97^k of the difference is left (within the frame's rounding).
@@ -1001,7 +1018,7 @@ TEST_F(PlayerGameTest, TheBackgroundFadesToEachLevelsColourAndTheRigsShowOnTheir
         double expected[3];
         for (int c = 0; c < 3; ++c)
             expected[c] = next[c] + left * (first[c] - next[c]);
-        EXPECT_LE(DifferenceAt(written[applied + k], kOpenX, kOpenY, expected), 1.0)
+        EXPECT_LE(DifferenceAt(written[applied + k], kOpen, 0, expected), 1.0)
             << "the background after " << k << " steps of the fade, frame " << applied + k + 1;
     }
 }
